@@ -1,0 +1,69 @@
+#pragma once
+// The port component: classifies a port name and delivers the driver's bytes
+// to a printer queue, a parallel or serial port, a TCP socket, a file or a hook.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PexETQTypes.h"
+
+namespace etq {
+
+enum class TPexDeviceType : std::uint8_t { dtNenhum, dtParallel, dtSerial, dtFile, dtRawPrinter, dtTCP, dtHook };
+
+// One back end per kind of port (file, parallel, serial, TCP, printer queue, hook).
+class PexPortBackend {
+ public:
+  virtual ~PexPortBackend() = default;
+  virtual void Abrir() = 0;
+  virtual void Enviar(const AnsiString& bytes) = 0;
+  virtual void Fechar() = 0;
+};
+
+class TPexDevice {
+ public:
+  TPexDevice();
+  ~TPexDevice();
+  TPexDevice(const TPexDevice&) = delete;
+  TPexDevice& operator=(const TPexDevice&) = delete;
+
+  // The port name as kept after classification ("LPT"/"COM" names upper-cased).
+  const std::string& Porta() const { return fPorta; }
+  // Classifies the name. A different name while open fails with
+  // "Não é possível mudar a Porta com o Dispositivo Ativo".
+  void Porta(const std::string& nome);
+  TPexDeviceType DeviceType() const { return fDeviceType; }
+  bool Ativo() const { return fBackend != nullptr; }
+
+  void Ativar();
+  void Desativar();
+  void EnviaString(const AnsiString& bytes);
+  // One-line summary of the serial settings, for the driver's log.
+  std::string DeviceToString() const;
+
+  // Hooks of a hooked device ("USB", "DLL", ...); none are installed by default.
+  std::function<void(const std::string& porta)> HookAtivar;
+  std::function<void(const std::string& porta, const AnsiString& bytes)> HookEnviaString;
+  std::function<void(const std::string& porta)> HookDesativar;
+
+  // Serial settings (defaults 9600 8N1, no handshake) and the time-out, in ms,
+  // for serial and TCP connections.
+  int Baud = 9600;
+  int DataBits = 8;
+  char Parity = 'N';
+  int StopBits = 1;
+  int TimeOutMs = 3000;
+
+ private:
+  std::string fPorta;
+  TPexDeviceType fDeviceType = TPexDeviceType::dtNenhum;
+  std::unique_ptr<PexPortBackend> fBackend;
+};
+
+// Names of the installed printers (CUPS destinations; Windows printers there),
+// in the order the system lists them.
+std::vector<std::string> ImpressorasInstaladas();
+
+}  // namespace etq

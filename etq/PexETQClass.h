@@ -1,0 +1,100 @@
+#pragma once
+// Base of the language writers: defaults, the virtual command slots in the
+// order the driver relies on, and the helpers every writer shares.
+
+#include <istream>
+#include <string>
+
+#include "PexETQTypes.h"
+
+namespace etq {
+
+class TPexETQ;
+
+class TPexETQClass {
+ public:
+  // Refuses any owner that is not a driver:
+  // "Essa Classe deve ser instanciada por TPexETQ".
+  explicit TPexETQClass(TPexETQ* AOwner);
+  virtual ~TPexETQClass() = default;
+  TPexETQClass(const TPexETQClass&) = delete;
+  TPexETQClass& operator=(const TPexETQClass&) = delete;
+
+  // Properties.
+  const std::string& ModeloStr() const { return fpModeloStr; }
+  int Temperatura() const { return fTemperatura; }
+  void Temperatura(int v) { fTemperatura = v; }
+  int Velocidade() const { return fVelocidade; }
+  void Velocidade(int v) { fVelocidade = v; }
+  TPexETQBackFeed BackFeed() const { return fpBackFeed; }
+  void BackFeed(TPexETQBackFeed v) { fpBackFeed = v; }
+  bool LimparMemoria() const { return fpLimparMemoria; }
+  void LimparMemoria(bool v) { fpLimparMemoria = v; }
+  TPexETQUnidade Unidade() const { return fUnidade; }
+  void Unidade(TPexETQUnidade v) { fUnidade = v; }
+  TPexETQOrigem Origem() const { return fpOrigem; }
+  void Origem(TPexETQOrigem v) { fpOrigem = v; }
+  int Avanco() const { return fAvanco; }
+  void Avanco(int v) { fAvanco = v; }
+  TPexETQDPI DPI() const { return fDPI; }
+  void DPI(TPexETQDPI v) { fDPI = v; }
+  int LimiteCopias() const { return fpLimiteCopias; }
+
+  // Virtual operations, in slot order.
+  virtual int ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue);
+  virtual AnsiString ComandoAbertura();
+  virtual AnsiString ComandoBackFeed();
+  virtual AnsiString ComandoUnidade();
+  virtual AnsiString ComandoTemperatura();
+  virtual AnsiString ComandoResolucao();
+  virtual AnsiString ComandoOrigemCoordenadas();
+  virtual AnsiString ComandoVelocidade();
+  virtual AnsiString TratarComandoAntesDeEnviar(const AnsiString& aCmd);
+  virtual AnsiString ComandoLimparMemoria();
+  virtual AnsiString ComandoCopias(int NumCopias);
+  virtual AnsiString ComandoImprimir();
+  virtual AnsiString ComandoAvancarEtiqueta(int aAvancoEtq);
+  virtual AnsiString ComandosIniciarEtiqueta();
+  virtual AnsiString ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq);
+  virtual AnsiString ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte,
+                                          int aMultHorizontal, int aMultVertical, int aVertical,
+                                          int aHorizontal, const std::string& aTexto, int aSubFonte,
+                                          bool aImprimirReverso);
+  virtual std::string ConverterTipoBarras(TPexTipoCodBarra TipoBarras);
+  virtual AnsiString ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
+                                           int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal,
+                                           const std::string& aTexto, int aAlturaBarras,
+                                           TPexETQBarraExibeCodigo aExibeCodigo);
+  virtual AnsiString ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura);
+  virtual AnsiString ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura,
+                                          int aEspVertical, int aEspHorizontal);
+  virtual AnsiString ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal,
+                                           const std::string& aNomeImagem);
+  // The stream is read from position 0 to its end.
+  virtual AnsiString ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem,
+                                           bool aFlipped, const std::string& aTipo);
+
+  // Non-virtual helpers.
+  [[noreturn]] void ErroNaoImplementado(const std::string& aNomeMetodo) const;
+  static void AdicionarComandos(const AnsiString& ACmd, AnsiString& ACmdList);
+  void VerificarLimiteCopias(int NumCopias) const;
+
+ protected:
+  TPexETQUnidade fUnidade = TPexETQUnidade::etqDecimoDeMilimetros;
+  int fTemperatura = 10;
+  int fVelocidade = -1;
+  TPexETQDPI fDPI = TPexETQDPI::dpi203;
+  int fAvanco = 0;
+  TPexETQBackFeed fpBackFeed = TPexETQBackFeed::bfNone;
+  bool fpLimparMemoria = true;
+  TPexETQOrigem fpOrigem = TPexETQOrigem::ogNone;
+  std::string fpModeloStr = "Não Definida";
+  int fpLimiteCopias = 999;
+};
+
+// Line-break normalisation shared by the writers: CR LF, then lone CR, become
+// LF; a separator other than LF then replaces every LF. A text that is blank
+// once blanks and control characters are stripped is returned unchanged.
+AnsiString AjustarQuebrasDeLinha(const AnsiString& aCmd, const AnsiString& aSeparador = "\n");
+
+}  // namespace etq

@@ -1,0 +1,110 @@
+#include "PexETQTypes.h"
+
+#include <array>
+#include <cstdint>
+
+namespace etq {
+
+namespace {
+
+template <std::size_t N>
+std::string Nome(const std::array<const char*, N>& nomes, unsigned v) {
+  return v < N ? std::string(nomes[v]) : std::to_string(v);
+}
+
+// Code points of Windows-1252 bytes 0x80 to 0x9F; 0 marks the five unassigned
+// bytes, which Windows maps to the C1 control of the same value.
+constexpr std::array<char16_t, 32> kCp1252Alto = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char CodigoAnsi(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+  for (unsigned i = 0; i < kCp1252Alto.size(); ++i) {
+    const char32_t alvo = kCp1252Alto[i] ? kCp1252Alto[i] : 0x80 + i;
+    if (alvo == cp) return static_cast<char>(0x80 + i);
+  }
+  return '?';
+}
+
+void AnexarUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string NomeMembro(TPexETQModelo v) {
+  return Nome(std::array{"etqNenhum", "etqPpla", "etqPplb", "etqZPLII", "etqEpl2"}, static_cast<unsigned>(v));
+}
+std::string NomeMembro(TPexETQUnidade v) {
+  return Nome(std::array{"etqMilimetros", "etqPolegadas", "etqDots", "etqDecimoDeMilimetros"},
+              static_cast<unsigned>(v));
+}
+std::string NomeMembro(TPexETQDPI v) {
+  return Nome(std::array{"dpi203", "dpi300", "dpi600"}, static_cast<unsigned>(v));
+}
+std::string NomeMembro(TPexETQOrientacao v) {
+  return Nome(std::array{"orNormal", "or270", "or180", "or90"}, static_cast<unsigned>(v));
+}
+std::string NomeMembro(TPexETQBarraExibeCodigo v) {
+  return Nome(std::array{"becPadrao", "becSIM", "becNAO"}, static_cast<unsigned>(v));
+}
+std::string NomeMembro(TPexETQBackFeed v) {
+  return Nome(std::array{"bfNone", "bfOn", "bfOff"}, static_cast<unsigned>(v));
+}
+std::string NomeMembro(TPexETQOrigem v) {
+  return Nome(std::array{"ogNone", "ogTop", "ogBottom"}, static_cast<unsigned>(v));
+}
+std::string NomeMembro(TPexTipoCodBarra v) {
+  return Nome(std::array{"barEAN13", "barEAN8", "barSTANDARD", "barINTERLEAVED", "barCODE128", "barCODE39",
+                         "barCODE93", "barUPCA", "barCODABAR", "barMSI", "barCODE11"},
+              static_cast<unsigned>(v));
+}
+
+AnsiString ParaAnsi(std::string_view utf8) {
+  AnsiString out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {  // the common case: plain ASCII passes through
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    char32_t cp = len == 4 ? (b & 0x07) : len == 3 ? (b & 0x0F) : len == 2 ? (b & 0x1F) : 0xFFFD;
+    bool valido = len > 1 && i + len <= utf8.size();
+    for (std::size_t k = 1; valido && k < len; ++k) {
+      const auto c = static_cast<unsigned char>(utf8[i + k]);
+      if ((c & 0xC0) != 0x80) valido = false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    out += valido ? CodigoAnsi(cp) : '?';
+    i += valido ? len : 1;
+  }
+  return out;
+}
+
+std::string DeAnsi(std::string_view ansi) {
+  std::string out;
+  out.reserve(ansi.size());
+  for (const char c : ansi) {
+    const auto b = static_cast<unsigned char>(c);
+    char32_t cp = b;
+    if (b >= 0x80 && b < 0xA0 && kCp1252Alto[b - 0x80]) cp = kCp1252Alto[b - 0x80];
+    AnexarUtf8(out, cp);
+  }
+  return out;
+}
+
+}  // namespace etq

@@ -1,0 +1,58 @@
+#pragma once
+// Shared types of the label driver.
+//
+// Strings: every text a caller hands to the driver (texts to print, font
+// names, barcode type names, file names, port names) is UTF-8 in a
+// std::string. Every printer command is a byte string (`AnsiString`) in
+// Windows-1252; characters that code page lacks become '?'.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace etq {
+
+// Bytes in Windows-1252, as they go to the printer.
+using AnsiString = std::string;
+
+enum class TPexETQModelo : std::uint8_t { etqNenhum, etqPpla, etqPplb, etqZPLII, etqEpl2 };
+enum class TPexETQUnidade : std::uint8_t { etqMilimetros, etqPolegadas, etqDots, etqDecimoDeMilimetros };
+enum class TPexETQDPI : std::uint8_t { dpi203, dpi300, dpi600 };
+enum class TPexETQOrientacao : std::uint8_t { orNormal, or270, or180, or90 };
+enum class TPexETQBarraExibeCodigo : std::uint8_t { becPadrao, becSIM, becNAO };
+enum class TPexETQBackFeed : std::uint8_t { bfNone, bfOn, bfOff };
+enum class TPexETQOrigem : std::uint8_t { ogNone, ogTop, ogBottom };
+enum class TPexTipoCodBarra : std::uint8_t {
+  barEAN13, barEAN8, barSTANDARD, barINTERLEAVED, barCODE128, barCODE39,
+  barCODE93, barUPCA, barCODABAR, barMSI, barCODE11
+};
+
+// Member names, as the log prints them ("etqPpla", "orNormal", ...).
+// A value outside the members gives its ordinal in decimal.
+std::string NomeMembro(TPexETQModelo v);
+std::string NomeMembro(TPexETQUnidade v);
+std::string NomeMembro(TPexETQDPI v);
+std::string NomeMembro(TPexETQOrientacao v);
+std::string NomeMembro(TPexETQBarraExibeCodigo v);
+std::string NomeMembro(TPexETQBackFeed v);
+std::string NomeMembro(TPexETQOrigem v);
+std::string NomeMembro(TPexTipoCodBarra v);
+
+// The one error type of the driver; what() is the exact UTF-8 message.
+class EPexETQ : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Image conversion errors.
+class EPexImage : public EPexETQ {
+ public:
+  using EPexETQ::EPexETQ;
+};
+
+// UTF-8 text to Windows-1252 bytes; characters outside the code page become '?'.
+AnsiString ParaAnsi(std::string_view utf8);
+// Windows-1252 bytes to UTF-8 text.
+std::string DeAnsi(std::string_view ansi);
+
+}  // namespace etq
