@@ -1,0 +1,85 @@
+// File and parallel port: both are opened and written like a file.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "etq/ports/PexPortas.h"
+
+namespace etq::portas {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The system's error as "kind: message", e.g. "ENOENT: No such file or directory (/x/y.prn)".
+std::string ErroDoSistema(int erro, const std::string& caminho) {
+  const char* tipo = nullptr;
+#if defined(__GLIBC__)
+  tipo = strerrorname_np(erro);
+#endif
+  return (tipo ? std::string(tipo) : "Erro " + std::to_string(erro)) + ": " + std::strerror(erro) + " (" + caminho +
+         ")";
+}
+
+std::FILE* Abrir(const std::string& caminho, const char* modo) {
+#ifdef _WIN32
+  const fs::path p(std::u8string(caminho.begin(), caminho.end()));
+  const std::wstring wmodo(modo, modo + std::strlen(modo));
+  return _wfopen(p.c_str(), wmodo.c_str());
+#else
+  return std::fopen(caminho.c_str(), modo);
+#endif
+}
+
+class PortaArquivo final : public PexPortBackend {
+ public:
+  PortaArquivo(std::string caminho, bool anexar) : fCaminho(std::move(caminho)), fAnexar(anexar) {}
+
+  void Abrir() override {
+    if (fAnexar) ApagarArquivoAnterior();
+    // A parallel port is a device: never create it, only check it opens for writing.
+    FecharArquivo(AbrirOuFalhar(fAnexar ? "wb" : "r+b"));
+  }
+
+  void Enviar(const AnsiString& bytes) override {
+    std::FILE* f = AbrirOuFalhar(fAnexar ? "ab" : "r+b");
+    const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+    const int erro = errno;
+    FecharArquivo(f);
+    if (!escrito) throw EPexETQ(ErroDoSistema(erro, fCaminho));
+  }
+
+  void Fechar() override {}
+
+ private:
+  // Only a regular file (or a link to one, which loses only the link) is
+  // removed; a device node or folder given as the file is left alone.
+  void ApagarArquivoAnterior() const {
+    const fs::path p(std::u8string(fCaminho.begin(), fCaminho.end()));
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) return;
+    if (!fs::remove(p, ec) && ec) throw EPexETQ(ErroDoSistema(ec.default_error_condition().value(), fCaminho));
+  }
+
+  std::FILE* AbrirOuFalhar(const char* modo) const {
+    std::FILE* f = portas::Abrir(fCaminho, modo);
+    if (!f) throw EPexETQ(ErroDoSistema(errno, fCaminho));
+    return f;
+  }
+
+  void FecharArquivo(std::FILE* f) const {
+    if (std::fclose(f) != 0) throw EPexETQ(ErroDoSistema(errno, fCaminho));
+  }
+
+  std::string fCaminho;
+  bool fAnexar;
+};
+
+}  // namespace
+
+std::unique_ptr<PexPortBackend> CriarPortaArquivo(std::string caminho, bool anexar) {
+  return std::make_unique<PortaArquivo>(std::move(caminho), anexar);
+}
+
+}  // namespace etq::portas

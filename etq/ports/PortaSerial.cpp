@@ -1,0 +1,80 @@
+// Serial port through Asio: the device's settings, no handshake.
+#include <asio/io_context.hpp>
+#include <asio/serial_port.hpp>
+#include <asio/write.hpp>
+
+#include "etq/ports/PexPortas.h"
+
+namespace etq::portas {
+namespace {
+
+asio::serial_port_base::parity Paridade(char p) {
+  using P = asio::serial_port_base::parity;
+  switch (p) {
+    case 'E': case 'e': return P(P::even);
+    case 'O': case 'o': return P(P::odd);
+    default: return P(P::none);
+  }
+}
+
+asio::serial_port_base::stop_bits BitsDeParada(int n) {
+  using S = asio::serial_port_base::stop_bits;
+  return S(n == 2 ? S::two : S::one);
+}
+
+class PortaSerial final : public PexPortBackend {
+ public:
+  PortaSerial(std::string dispositivo, std::string porta, const TPexDevice& config)
+      : fDispositivo(std::move(dispositivo)), fPorta(std::move(porta)), fConfig(config), fSerial(fIo) {}
+
+  // Asio opens the device without blocking, so a missing or busy device
+  // fails at once instead of waiting for the time-out.
+  void Abrir() override {
+    std::error_code ec;
+    fSerial.open(fDispositivo, ec);
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::no_such_device ||
+        ec == std::errc::no_such_device_or_address)
+      throw EPexETQ("Porta " + fPorta + " não encontrada");
+    if (!ec) Configurar(ec);
+    if (ec) {
+      std::error_code ignorado;
+      fSerial.close(ignorado);
+      throw EPexETQ(ec.message());
+    }
+  }
+
+  void Enviar(const AnsiString& bytes) override {
+    std::error_code ec;
+    asio::write(fSerial, asio::buffer(bytes), ec);
+    if (ec) throw EPexETQ(ec.message());
+  }
+
+  void Fechar() override {
+    std::error_code ignorado;
+    fSerial.close(ignorado);
+  }
+
+ private:
+  void Configurar(std::error_code& ec) {
+    using B = asio::serial_port_base;
+    fSerial.set_option(B::baud_rate(static_cast<unsigned>(fConfig.Baud)), ec);
+    if (!ec) fSerial.set_option(B::character_size(static_cast<unsigned>(fConfig.DataBits)), ec);
+    if (!ec) fSerial.set_option(Paridade(fConfig.Parity), ec);
+    if (!ec) fSerial.set_option(BitsDeParada(fConfig.StopBits), ec);
+    if (!ec) fSerial.set_option(B::flow_control(B::flow_control::none), ec);
+  }
+
+  std::string fDispositivo;
+  std::string fPorta;
+  const TPexDevice& fConfig;
+  asio::io_context fIo;
+  asio::serial_port fSerial;
+};
+
+}  // namespace
+
+std::unique_ptr<PexPortBackend> CriarPortaSerial(std::string dispositivo, std::string porta, const TPexDevice& config) {
+  return std::make_unique<PortaSerial>(std::move(dispositivo), std::move(porta), config);
+}
+
+}  // namespace etq::portas
