@@ -1,0 +1,112 @@
+// Printer queues of the Windows spooler: each send is one RAW document.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <winspool.h>
+
+#include "etq/ports/PexPortas.h"
+
+namespace etq {
+namespace {
+
+std::wstring Largo(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring r(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), r.data(), n);
+  return r;
+}
+
+std::string Utf8(const wchar_t* largo) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, largo, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string r(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, largo, -1, r.data(), n, nullptr, nullptr);
+  r.resize(static_cast<size_t>(n - 1));
+  return r;
+}
+
+std::string MensagemDoWindows(DWORD erro) {
+  wchar_t* texto = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 erro, 0, reinterpret_cast<wchar_t*>(&texto), 0, nullptr);
+  std::string r = texto ? Utf8(texto) : "Erro " + std::to_string(erro);
+  LocalFree(texto);
+  while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.pop_back();
+  return r;
+}
+
+}  // namespace
+
+std::vector<std::string> ImpressorasInstaladas() {
+  const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+  DWORD tamanho = 0, quantas = 0;
+  EnumPrintersW(flags, nullptr, 4, nullptr, 0, &tamanho, &quantas);
+  std::vector<BYTE> buffer(tamanho);
+  std::vector<std::string> nomes;
+  if (tamanho == 0 || !EnumPrintersW(flags, nullptr, 4, buffer.data(), tamanho, &tamanho, &quantas)) return nomes;
+  const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+  for (DWORD i = 0; i < quantas; ++i) nomes.push_back(Utf8(info[i].pPrinterName));
+  return nomes;
+}
+
+namespace portas {
+
+std::string ImpressoraPadrao() {
+  DWORD tamanho = 0;
+  GetDefaultPrinterW(nullptr, &tamanho);
+  if (tamanho == 0) return {};
+  std::wstring nome(tamanho, L'\0');
+  if (!GetDefaultPrinterW(nome.data(), &tamanho)) return {};
+  return Utf8(nome.c_str());
+}
+
+namespace {
+
+class PortaWinspool final : public PexPortBackend {
+ public:
+  explicit PortaWinspool(std::string fila) : fFila(std::move(fila)) {}
+
+  void Abrir() override {}
+
+  void Enviar(const AnsiString& bytes) override {
+    std::wstring fila = Largo(fFila);
+    HANDLE impressora = nullptr;
+    if (!OpenPrinterW(fila.data(), &impressora, nullptr)) throw EPexETQ("Impressora não encontrada [" + fFila + "]");
+
+    std::wstring documento = L"Etiquetas";
+    std::wstring tipo = L"RAW";
+    DOC_INFO_1W doc{documento.data(), nullptr, tipo.data()};
+    DWORD escritos = 0;
+    DWORD erro = ERROR_SUCCESS;
+    if (StartDocPrinterW(impressora, 1, reinterpret_cast<LPBYTE>(&doc)) == 0) {
+      erro = GetLastError();
+    } else {
+      if (!StartPagePrinter(impressora) ||
+          !WritePrinter(impressora, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &escritos) ||
+          escritos != bytes.size()) {
+        erro = GetLastError();
+        if (erro == ERROR_SUCCESS) erro = ERROR_WRITE_FAULT;
+      }
+      EndPagePrinter(impressora);
+      EndDocPrinter(impressora);
+    }
+    ClosePrinter(impressora);
+    if (erro != ERROR_SUCCESS) throw EPexETQ(MensagemDoWindows(erro));
+  }
+
+  void Fechar() override {}
+
+ private:
+  std::string fFila;
+};
+
+}  // namespace
+
+std::unique_ptr<PexPortBackend> CriarPortaImpressora(std::string fila) {
+  return std::make_unique<PortaWinspool>(std::move(fila));
+}
+
+}  // namespace portas
+}  // namespace etq
