@@ -2,8 +2,11 @@
 // Base of the language writers: defaults, the virtual command slots in the
 // order the driver relies on, and the helpers every writer shares.
 
+#include <charconv>
 #include <istream>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "PexETQTypes.h"
 
@@ -96,5 +99,71 @@ class TPexETQClass {
 // LF; a separator other than LF then replaces every LF. A text that is blank
 // once blanks and control characters are stripped is returned unchanged.
 AnsiString AjustarQuebrasDeLinha(const AnsiString& aCmd, const AnsiString& aSeparador = "\n");
+
+// Pieces the writers share. The Anexar... ones append to a command under
+// construction, so a field costs one allocation.
+inline void AnexarNumero(AnsiString& aCmd, long long aValor) {
+  char buf[24];
+  const auto fim = std::to_chars(buf, buf + sizeof buf, aValor).ptr;
+  aCmd.append(buf, fim);
+}
+
+inline bool SoAscii(std::string_view aTexto) {
+  for (const char c : aTexto)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Caller text in Windows-1252; plain ASCII goes through untouched.
+inline void AnexarAnsi(AnsiString& aCmd, std::string_view aTexto) {
+  if (SoAscii(aTexto))
+    aCmd.append(aTexto);
+  else
+    aCmd += ParaAnsi(aTexto);
+}
+
+// Characters (not bytes) of a UTF-8 text.
+inline std::size_t ContarCaracteres(std::string_view aTexto) {
+  std::size_t n = 0;
+  for (const char c : aTexto)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// The ASCII letters and digits of an image name, cut to aMaximo, upper case:
+// the same name is used to store and to recall an image.
+inline std::string SoLetrasEDigitos(std::string_view aNome, std::size_t aMaximo) {
+  std::string nome;
+  for (const char c : aNome) {
+    if (nome.size() == aMaximo) break;
+    if (c >= 'a' && c <= 'z')
+      nome += static_cast<char>(c - 'a' + 'A');
+    else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+      nome += c;
+  }
+  return nome;
+}
+
+// An image type: aPadrao when aTipo is empty, else its last three characters
+// upper-cased (".pcx" and "pcx" both give "PCX").
+inline std::string NormalizarTipoImagem(std::string_view aTipo, std::string_view aPadrao) {
+  if (aTipo.empty()) return std::string(aPadrao);
+  std::size_t inicio = aTipo.size();
+  for (int n = 0; n < 3 && inicio > 0;) {  // characters, not bytes
+    --inicio;
+    if ((static_cast<unsigned char>(aTipo[inicio]) & 0xC0) != 0x80) ++n;
+  }
+  std::string tipo(aTipo.substr(inicio));
+  for (char& c : tipo)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return tipo;
+}
+
+// The whole stream from position 0.
+inline AnsiString LerStream(std::istream& aStream) {
+  aStream.clear();
+  aStream.seekg(0);
+  return AnsiString(std::istreambuf_iterator<char>(aStream), std::istreambuf_iterator<char>());
+}
 
 }  // namespace etq
