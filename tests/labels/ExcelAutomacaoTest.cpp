@@ -1,0 +1,120 @@
+// The automation layer written back as .xlsx and read again as a user would see it.
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "LeitorXlsx.h"
+#include "labels/ExcelAutomacao.h"
+
+namespace etiquetas::excel {
+namespace {
+
+using teste::LerXlsx;
+
+class ExcelAutomacaoTest : public ::testing::Test {
+ protected:
+  QTemporaryDir pasta;
+  QStringList abertos;
+  Aplicacao::Abridor abrir = [this](const QString& f) { abertos << f; };
+};
+
+TEST_F(ExcelAutomacaoTest, CellsRangesFontsFillAndWidthsReachTheFile) {
+  Aplicacao excel(pasta.path(), abrir);
+  excel.Visible(true);
+  excel.WorkBooks().add();
+  excel.ActiveSheet().Range("B1").Value("Título");
+  excel.ActiveSheet().Cells(3, 2).Value("x");
+  excel.ActiveSheet().Cells(4, 1).Value("");  // empty value: the cell stays empty
+  excel.Range("a1", "c1").font().name("Verdana");
+  excel.Range("A1", "C1").font().size(10);
+  excel.Range("A1", "C1").font().bold(true);
+  excel.Range("A1", "C1").font().italic(true);
+  excel.Range("A1", "C1").font().color(0x00FF80);  // Excel colour: blue 00, green FF, red 80
+  excel.Range("A1", "C1").Interior().Color(0);
+  excel.Range("C1").ColumnWidth(42);
+
+  const QStringList arquivos = excel.Liberar();
+  ASSERT_EQ(arquivos.size(), 1);
+  EXPECT_EQ(abertos, arquivos);
+  EXPECT_TRUE(arquivos[0].endsWith(".xlsx"));
+  EXPECT_EQ(QFileInfo(arquivos[0]).absolutePath(), QFileInfo(pasta.path()).absoluteFilePath());
+
+  const auto lida = LerXlsx(arquivos[0]);
+  EXPECT_EQ(lida.nomePlanilha, "Planilha1");
+  EXPECT_EQ(lida.celulas["B1"].valor, "Título");
+  EXPECT_EQ(lida.celulas["B3"].valor, "x");
+  EXPECT_FALSE(lida.celulas.contains("A4"));
+  // A1 and C1 have no value but carry the style, as in Excel.
+  for (const char* ref : {"A1", "B1", "C1"}) {
+    SCOPED_TRACE(ref);
+    const auto& c = lida.celulas[ref];
+    EXPECT_EQ(c.fonte, "Verdana");
+    EXPECT_EQ(c.tamanho, 10);
+    EXPECT_TRUE(c.negrito);
+    EXPECT_TRUE(c.italico);
+    EXPECT_EQ(c.corFonte, "FF80FF00");
+    EXPECT_EQ(c.padraoFundo, "solid");
+    EXPECT_EQ(c.corFundo, "FF000000");
+  }
+  EXPECT_EQ(lida.celulas["B3"].fonte, lida.fontePadrao);
+  EXPECT_FALSE(lida.celulas["B3"].negrito);
+  EXPECT_EQ(lida.celulas["B3"].padraoFundo, "");
+  EXPECT_EQ(lida.larguras.value(3), 42);
+  EXPECT_FALSE(lida.larguras.contains(1));
+}
+
+TEST_F(ExcelAutomacaoTest, EveryReleaseWritesNewFilesAndOnlyAVisibleApplicationOpensThem) {
+  Aplicacao excel(pasta.path(), abrir);
+  excel.WorkBooks().add();
+  excel.ActiveSheet().Range("A1").Value("1");
+  const QStringList primeira = excel.Liberar();
+  EXPECT_TRUE(abertos.isEmpty());
+
+  excel.Visible(true);
+  excel.WorkBooks().add();
+  excel.WorkBooks().add();
+  const QStringList segunda = excel.Liberar();
+  ASSERT_EQ(segunda.size(), 2);
+  EXPECT_NE(segunda[0], segunda[1]);
+  EXPECT_NE(segunda[0], primeira[0]);
+  EXPECT_EQ(abertos, segunda);
+  EXPECT_EQ(LerXlsx(primeira[0]).celulas["A1"].valor, "1");
+  EXPECT_TRUE(excel.Liberar().isEmpty());  // released workbooks are gone
+}
+
+TEST_F(ExcelAutomacaoTest, MistakesAreRefusedWithAMessage) {
+  Aplicacao excel(pasta.path(), abrir);
+  EXPECT_THROW(excel.ActiveSheet(), std::runtime_error);
+  excel.WorkBooks().add();
+  for (const char* nome : {"", "1A", "A0", "A", "XFE1", "A1048577", "A1:"}) {
+    SCOPED_TRACE(nome);
+    EXPECT_THROW(excel.Range(nome), std::runtime_error);
+  }
+  EXPECT_THROW(excel.ActiveSheet().Cells(0, 1), std::runtime_error);
+  EXPECT_THROW(excel.Range("A1").ColumnWidth(-1), std::runtime_error);
+}
+
+TEST_F(ExcelAutomacaoTest, AFolderThatCannotBeWrittenFailsWithItsName) {
+  Aplicacao excel(pasta.filePath("nao-existe"), abrir);
+  excel.Visible(true);
+  excel.WorkBooks().add();
+  try {
+    excel.Liberar();
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(QString::fromUtf8(e.what()).indexOf("nao-existe"), -1) << e.what();
+  }
+  EXPECT_TRUE(abertos.isEmpty());
+}
+
+TEST_F(ExcelAutomacaoTest, AnOpenerThatFailsReachesTheCaller) {
+  Aplicacao excel(pasta.path(), [](const QString&) { throw std::runtime_error("sem programa"); });
+  excel.Visible(true);
+  excel.WorkBooks().add();
+  EXPECT_THROW(excel.Liberar(), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace etiquetas::excel
