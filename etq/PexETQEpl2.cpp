@@ -1,11 +1,262 @@
 #include "PexETQEpl2.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "PexImage.h"
+
 namespace etq {
+
+namespace {
+
+char ConverterOrientacao(TPexETQOrientacao aOrientacao) {
+  switch (aOrientacao) {
+    case TPexETQOrientacao::or270: return '3';
+    case TPexETQOrientacao::or180: return '2';
+    case TPexETQOrientacao::or90: return '1';
+    default: return '0';
+  }
+}
+
+void ConverterMultiplicador(int aMultiplicador, AnsiString& aCmd) {
+  if (aMultiplicador < 1 || aMultiplicador > 24) throw EPexETQ("Multiplicador deve ser de 1 a 24");
+  AnexarNumero(aCmd, aMultiplicador);
+}
+
+char ConverterReverso(bool aImprimirReverso) { return aImprimirReverso ? 'R' : 'N'; }
+
+char ConverterExibeCodigo(TPexETQBarraExibeCodigo aExibeCodigo) {
+  return aExibeCodigo == TPexETQBarraExibeCodigo::becSIM ? 'B' : 'N';
+}
+
+}  // namespace
 
 TPexETQEpl2::TPexETQEpl2(TPexETQ* AOwner) : TPexETQClass(AOwner) {
   fUnidade = TPexETQUnidade::etqDots;
   fpModeloStr = "EPL2";
   fpLimiteCopias = 65535;
+}
+
+AnsiString TPexETQEpl2::ComandoAbertura() { return "R0,0"; }
+
+AnsiString TPexETQEpl2::ComandoBackFeed() {
+  switch (fpBackFeed) {
+    case TPexETQBackFeed::bfOn: return "JF";
+    case TPexETQBackFeed::bfOff: return "JB";
+    default: return {};
+  }
+}
+
+AnsiString TPexETQEpl2::ComandoTemperatura() {
+  if (fTemperatura < 0 || fTemperatura > 15) throw EPexETQ("Temperatura deve ser de 0 a 15");
+  AnsiString cmd = "D";
+  AnexarNumero(cmd, fTemperatura);
+  return cmd;
+}
+
+AnsiString TPexETQEpl2::ComandoOrigemCoordenadas() { return fpOrigem == TPexETQOrigem::ogTop ? "ZT" : "ZB"; }
+
+AnsiString TPexETQEpl2::ComandoVelocidade() {
+  if (fVelocidade < 0) return {};
+  if (fVelocidade > 6) throw EPexETQ("Velocidade deve ser de 0 a 6");
+  AnsiString cmd = "S";
+  AnexarNumero(cmd, fVelocidade);
+  return cmd;
+}
+
+AnsiString TPexETQEpl2::ComandoLimparMemoria() { return "N"; }
+
+AnsiString TPexETQEpl2::ComandoCopias(int NumCopias) {
+  TPexETQClass::ComandoCopias(NumCopias);
+  AnsiString cmd = "P";
+  AnexarNumero(cmd, NumCopias);
+  return cmd;
+}
+
+void TPexETQEpl2::ConverterCoordenadas(int aVertical, int aHorizontal, AnsiString& aCmd) {
+  AnexarNumero(aCmd, ConverterUnidade(TPexETQUnidade::etqDots, aHorizontal));
+  aCmd += ',';
+  AnexarNumero(aCmd, ConverterUnidade(TPexETQUnidade::etqDots, aVertical));
+}
+
+int TPexETQEpl2::ConverterUnidadeAlturaBarras(int aAlturaBarras) {
+  return ConverterUnidade(TPexETQUnidade::etqDots, aAlturaBarras);
+}
+
+int TPexETQEpl2::CalcularEspessuraLinha(int aVertical, int aHorizontal) {
+  return std::max(ConverterUnidade(TPexETQUnidade::etqDots, std::max(aVertical, aHorizontal)), 1);
+}
+
+char TPexETQEpl2::ConverterFonte(const std::string& aFonte, bool& aMaiusculas) {
+  const char fonte = aFonte.empty() ? '3' : aFonte[0];
+  if (fonte < '0' || fonte > '5') throw EPexETQ("Fonte deve ser de \"0\" a \"5\"");
+  aMaiusculas = fonte == '5';
+  return fonte == '0' ? '3' : fonte;
+}
+
+void TPexETQEpl2::VerificarTipoBarras(const std::string& aTipoBarras, int aBarraFina) {
+  // Selections whose narrow bar is limited; a selection found anywhere in
+  // this text counts, so "2", "3" and "E" fall under it too.
+  static constexpr std::string_view kRestritos = "E80;E82;E85;E30;E32;E35;UA0;UA2;UA5;UE0;UE2;UE5;2G";
+  int minimo = 1;
+  int maximo = 10;
+  if (aTipoBarras == "2G") {
+    minimo = 3;
+    maximo = 4;
+  } else if (!aTipoBarras.empty() && kRestritos.find(aTipoBarras) != std::string_view::npos) {
+    minimo = 2;
+    maximo = 4;
+  }
+  if (aBarraFina < minimo || aBarraFina > maximo) {
+    char msg[160];
+    std::snprintf(msg, sizeof msg, "Barra Fina para o Cod.Barras %s deve ser de %d a %d", aTipoBarras.c_str(),
+                  minimo, maximo);
+    throw EPexETQ(msg);
+  }
+}
+
+void TPexETQEpl2::ConverterLarguraBarras(int aBarraLarga, int aBarraFina, AnsiString& aCmd) {
+  if (aBarraFina < 1 || aBarraFina > 10) throw EPexETQ("Barra Fina deve ser de 1 a 10");
+  if (aBarraLarga < 2 || aBarraLarga > 30) throw EPexETQ("Barra Larga deve ser de 2 a 30");
+  if (aBarraFina > aBarraLarga) throw EPexETQ("Barra Fina deve ser inferior ou Igual a Barra Larga");
+  AnexarNumero(aCmd, aBarraFina);
+  aCmd += ',';
+  AnexarNumero(aCmd, aBarraLarga);
+}
+
+void TPexETQEpl2::FormatarTexto(const std::string& aTexto, AnsiString& aCmd, bool aMaiusculas) {
+  const std::size_t inicio = aCmd.size();
+  // A text already quoted by the caller goes as it is.
+  const bool citado = !aTexto.empty() && aTexto[0] == '"';
+  if (!citado) aCmd += '"';
+  const AnsiString ansi = SoAscii(aTexto) ? AnsiString() : ParaAnsi(aTexto);
+  for (const char c : ansi.empty() ? aTexto : ansi) {
+    if (!citado && (c == '\\' || c == '"')) aCmd += '\\';
+    aCmd += c;
+  }
+  if (!citado) aCmd += '"';
+  if (aMaiusculas)
+    for (std::size_t i = inicio; i < aCmd.size(); ++i)
+      if (aCmd[i] >= 'a' && aCmd[i] <= 'z') aCmd[i] = static_cast<char>(aCmd[i] - 'a' + 'A');
+}
+
+std::string TPexETQEpl2::AjustarNomeArquivoImagem(const std::string& aNomeImagem) {
+  return '"' + SoLetrasEDigitos(aNomeImagem, 16) + '"';
+}
+
+// aSubFonte has no EPL2 meaning; the text length is the printer's business.
+AnsiString TPexETQEpl2::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte,
+                                             int aMultHorizontal, int aMultVertical, int aVertical,
+                                             int aHorizontal, const std::string& aTexto, int /*aSubFonte*/,
+                                             bool aImprimirReverso) {
+  AnsiString cmd;
+  cmd.reserve(40 + aTexto.size());
+  cmd += 'A';
+  ConverterCoordenadas(aVertical, aHorizontal, cmd);
+  cmd += ',';
+  cmd += ConverterOrientacao(aOrientacao);
+  cmd += ',';
+  bool maiusculas = false;
+  cmd += ConverterFonte(aFonte, maiusculas);
+  cmd += ',';
+  ConverterMultiplicador(aMultHorizontal, cmd);
+  cmd += ',';
+  ConverterMultiplicador(aMultVertical, cmd);
+  cmd += ',';
+  cmd += ConverterReverso(aImprimirReverso);
+  cmd += ',';
+  FormatarTexto(aTexto, cmd, maiusculas);
+  return cmd;
+}
+
+std::string TPexETQEpl2::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
+  switch (TipoBarras) {
+    case TPexTipoCodBarra::barEAN13: return "E30";
+    case TPexTipoCodBarra::barEAN8: return "E80";
+    case TPexTipoCodBarra::barINTERLEAVED: return "2";
+    case TPexTipoCodBarra::barCODE128: return "1";
+    case TPexTipoCodBarra::barCODE39: return "3";
+    case TPexTipoCodBarra::barCODE93: return "9";
+    case TPexTipoCodBarra::barUPCA: return "UA0";
+    case TPexTipoCodBarra::barCODABAR: return "K";
+    case TPexTipoCodBarra::barMSI: return "L";
+    default: return {};  // barSTANDARD and barCODE11: no EPL2 selection
+  }
+}
+
+AnsiString TPexETQEpl2::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
+                                              int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal,
+                                              const std::string& aTexto, int aAlturaBarras,
+                                              TPexETQBarraExibeCodigo aExibeCodigo) {
+  VerificarTipoBarras(aTipoBarras, aBarraFina);
+  AnsiString cmd;
+  cmd.reserve(48 + aTexto.size());
+  cmd += 'B';
+  ConverterCoordenadas(aVertical, aHorizontal, cmd);
+  cmd += ',';
+  cmd += ConverterOrientacao(aOrientacao);
+  cmd += ',';
+  AnexarAnsi(cmd, aTipoBarras);
+  cmd += ',';
+  ConverterLarguraBarras(aBarraLarga, aBarraFina, cmd);
+  cmd += ',';
+  AnexarNumero(cmd, ConverterUnidadeAlturaBarras(aAlturaBarras));
+  cmd += ',';
+  cmd += ConverterExibeCodigo(aExibeCodigo);
+  cmd += ',';
+  FormatarTexto(aTexto, cmd);
+  return cmd;
+}
+
+AnsiString TPexETQEpl2::ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura) {
+  AnsiString cmd = "LO";
+  ConverterCoordenadas(aVertical, aHorizontal, cmd);
+  cmd += ',';
+  AnexarNumero(cmd, ConverterUnidade(TPexETQUnidade::etqDots, aLargura));
+  cmd += ',';
+  AnexarNumero(cmd, ConverterUnidade(TPexETQUnidade::etqDots, aAltura));
+  return cmd;
+}
+
+// The far corner is summed in the caller's unit, then converted.
+AnsiString TPexETQEpl2::ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura,
+                                             int aEspVertical, int aEspHorizontal) {
+  AnsiString cmd = "X";
+  ConverterCoordenadas(aVertical, aHorizontal, cmd);
+  cmd += ',';
+  AnexarNumero(cmd, CalcularEspessuraLinha(aEspVertical, aEspHorizontal));
+  cmd += ',';
+  ConverterCoordenadas(aVertical + aAltura, aHorizontal + aLargura, cmd);
+  return cmd;
+}
+
+// EPL2 prints stored graphics at their own size: aMultImagem is not used.
+AnsiString TPexETQEpl2::ComandoImprimirImagem(int /*aMultImagem*/, int aVertical, int aHorizontal,
+                                              const std::string& aNomeImagem) {
+  AnsiString cmd = "GG";
+  ConverterCoordenadas(aVertical, aHorizontal, cmd);
+  cmd += ',';
+  cmd += AjustarNomeArquivoImagem(aNomeImagem);
+  return cmd;
+}
+
+// Sent to the printer at once by the driver; aFlipped has no EPL2 meaning.
+AnsiString TPexETQEpl2::ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem,
+                                              bool /*aFlipped*/, const std::string& aTipo) {
+  if (NormalizarTipoImagem(aTipo, "PCX") != "PCX" || !IsPCX(aStream, true))
+    throw EPexETQ("Imagem não é PCX Monocromática");
+  const AnsiString bytes = LerStream(aStream);
+  const std::string nome = AjustarNomeArquivoImagem(aNomeImagem);
+  AnsiString cmd;
+  cmd.reserve(32 + 3 * nome.size() + bytes.size());
+  // The printer wants the delete command twice before it takes the new graphic.
+  cmd += "GK" + nome + '\n';
+  cmd += "GK" + nome + '\n';
+  cmd += "GM" + nome + ',';
+  AnexarNumero(cmd, static_cast<long long>(bytes.size()));
+  cmd += '\n';
+  cmd += bytes;
+  return cmd;
 }
 
 }  // namespace etq

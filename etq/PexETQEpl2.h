@@ -1,5 +1,9 @@
 #pragma once
-// EPL2 command writer; also serves PPLB printers.
+// EPL2 command writer; also serves PPLB printers. Positions and sizes go to
+// the printer in dots, the parameters of a command separated by commas.
+
+#include <istream>
+#include <string>
 
 #include "PexETQClass.h"
 
@@ -8,6 +12,41 @@ namespace etq {
 class TPexETQEpl2 : public TPexETQClass {
  public:
   explicit TPexETQEpl2(TPexETQ* AOwner);
+
+  AnsiString ComandoAbertura() override;
+  AnsiString ComandoBackFeed() override;
+  AnsiString ComandoTemperatura() override;
+  AnsiString ComandoOrigemCoordenadas() override;
+  AnsiString ComandoVelocidade() override;
+  AnsiString ComandoLimparMemoria() override;
+  AnsiString ComandoCopias(int NumCopias) override;
+  AnsiString ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte, int aMultHorizontal,
+                                  int aMultVertical, int aVertical, int aHorizontal, const std::string& aTexto,
+                                  int aSubFonte, bool aImprimirReverso) override;
+  std::string ConverterTipoBarras(TPexTipoCodBarra TipoBarras) override;
+  AnsiString ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras, int aBarraLarga,
+                                   int aBarraFina, int aVertical, int aHorizontal, const std::string& aTexto,
+                                   int aAlturaBarras, TPexETQBarraExibeCodigo aExibeCodigo) override;
+  AnsiString ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura) override;
+  AnsiString ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura, int aEspVertical,
+                                  int aEspHorizontal) override;
+  AnsiString ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal,
+                                   const std::string& aNomeImagem) override;
+  AnsiString ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool aFlipped,
+                                   const std::string& aTipo) override;
+
+  // Building blocks; those taking aCmd append their piece to it.
+  void ConverterCoordenadas(int aVertical, int aHorizontal, AnsiString& aCmd);
+  int ConverterUnidadeAlturaBarras(int aAlturaBarras);
+  int CalcularEspessuraLinha(int aVertical, int aHorizontal);
+  // The font character, validated; font 5 prints its text with a to z
+  // upper-cased, which aMaiusculas reports for FormatarTexto.
+  static char ConverterFonte(const std::string& aFonte, bool& aMaiusculas);
+  static void VerificarTipoBarras(const std::string& aTipoBarras, int aBarraFina);
+  static void ConverterLarguraBarras(int aBarraLarga, int aBarraFina, AnsiString& aCmd);
+  // The quoted data string, in Windows-1252.
+  static void FormatarTexto(const std::string& aTexto, AnsiString& aCmd, bool aMaiusculas = false);
+  static std::string AjustarNomeArquivoImagem(const std::string& aNomeImagem);
 };
 
 }  // namespace etq
