@@ -1,0 +1,38 @@
+#include "app/Conexao.h"
+
+namespace etiquetas {
+
+ConexaoRegistrada::ConexaoRegistrada(const QString& nome) : nome_(nome) {
+  QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome_);
+}
+
+ConexaoRegistrada::~ConexaoRegistrada() {
+  Banco().close();
+  QSqlDatabase::removeDatabase(nome_);
+}
+
+QSqlDatabase ConexaoRegistrada::Banco() const { return QSqlDatabase::database(nome_, false); }
+
+bool Conectar(QSqlDatabase banco, const QString& servidor, const ConfiguracaoConexao& conexao,
+              const std::function<void()>& aposConectar) {
+  banco.close();
+  banco.setHostName(servidor);
+  banco.setPort(conexao.porta);
+  banco.setDatabaseName(conexao.banco);
+  banco.setUserName(conexao.usuario);
+  banco.setPassword(conexao.senha);
+
+  const auto abrir = [&] {
+    if (banco.isOpen()) return true;
+    if (!banco.open()) return false;
+    aposConectar();
+    return true;
+  };
+  if (abrir()) return true;
+  banco.setDatabaseName(conexao.banco);
+  if (abrir()) return true;
+  banco.setPassword(conexao.senhaAlternativa);
+  return abrir();
+}
+
+}  // namespace etiquetas

@@ -1,0 +1,33 @@
+#pragma once
+// The program's one database connection, registered with Qt SQL under a name
+// for as long as this object lives, and the start-up's connection attempts.
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+#include "app/Configuracao.h"
+
+namespace etiquetas {
+
+class ConexaoRegistrada {
+ public:
+  explicit ConexaoRegistrada(const QString& nome);
+  ~ConexaoRegistrada();
+  ConexaoRegistrada(const ConexaoRegistrada&) = delete;
+  ConexaoRegistrada& operator=(const ConexaoRegistrada&) = delete;
+
+  QSqlDatabase Banco() const;
+
+ private:
+  QString nome_;
+};
+
+// Opens `banco` on `servidor`: the first attempt as configured, the second
+// with the database set again, the third with the fallback password. Runs
+// `aposConectar` once the connection is open. False when all three failed.
+bool Conectar(QSqlDatabase banco, const QString& servidor, const ConfiguracaoConexao& conexao,
+              const std::function<void()>& aposConectar);
+
+}  // namespace etiquetas

@@ -1,0 +1,91 @@
+#include "app/Configuracao.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace etiquetas {
+
+namespace {
+
+// A hand-written value with commas reads as a list in Qt's INI format; the
+// program means the text as written.
+QString LerTexto(const QSettings& ini, const QString& chave, const QString& padrao) {
+  const QVariant valor = ini.value(chave);
+  if (!valor.isValid()) return padrao;
+  if (valor.typeId() == QMetaType::QStringList) return valor.toStringList().join(QLatin1Char(','));
+  return valor.toString();
+}
+
+int LerInteiro(const QSettings& ini, const QString& chave, int padrao) {
+  bool ok = false;
+  const int valor = LerTexto(ini, chave, QString()).trimmed().toInt(&ok);
+  return ok ? valor : padrao;
+}
+
+}  // namespace
+
+CaminhosPrograma CaminhosPrograma::Padrao() {
+  CaminhosPrograma caminhos;
+#ifdef Q_OS_WIN
+  caminhos.configuracao = QStringLiteral("c:\\bkp\\sys.txt");
+#else
+  caminhos.configuracao =
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/etiquetas/sys.txt");
+#endif
+  const QFileInfo executavel(QCoreApplication::applicationFilePath());
+  caminhos.ini = executavel.absoluteDir().filePath(executavel.completeBaseName() + QStringLiteral(".ini"));
+  return caminhos;
+}
+
+std::optional<QString> LerServidor(const QString& caminhoConfiguracao) {
+  QFile arquivo(caminhoConfiguracao);
+  if (!arquivo.exists()) return std::nullopt;
+  if (!arquivo.open(QIODevice::ReadOnly)) return QString();
+  QByteArray linha = arquivo.readLine();
+  if (linha.endsWith('\n')) linha.chop(1);
+  if (linha.endsWith('\r')) linha.chop(1);
+  return QString::fromUtf8(linha);
+}
+
+ConfiguracaoConexao ConfiguracaoConexao::Ler(const QString& ini) {
+  const QSettings arquivo(ini, QSettings::IniFormat);
+  ConfiguracaoConexao c;
+  c.usuario = LerTexto(arquivo, QStringLiteral("Conexao/Usuario"), c.usuario);
+  c.banco = LerTexto(arquivo, QStringLiteral("Conexao/Banco"), c.banco);
+  c.porta = LerInteiro(arquivo, QStringLiteral("Conexao/Porta"), c.porta);
+  c.senha = LerTexto(arquivo, QStringLiteral("Conexao/Senha"), c.senha);
+  c.senhaAlternativa = LerTexto(arquivo, QStringLiteral("Conexao/SenhaAlternativa"), c.senhaAlternativa);
+  const QString chave = LerTexto(arquivo, QStringLiteral("Conexao/ChaveAES"), c.chaveAes).trimmed();
+  static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
+  if (digitos.match(chave).hasMatch()) c.chaveAes = chave;
+  return c;
+}
+
+ConfiguracaoImpressora ConfiguracaoImpressora::Ler(const QString& ini) {
+  const QSettings arquivo(ini, QSettings::IniFormat);
+  ConfiguracaoImpressora c;
+  c.temperatura = LerInteiro(arquivo, QStringLiteral("Alinhamento/Temperatura"), c.temperatura);
+  c.modelo = LerInteiro(arquivo, QStringLiteral("Alinhamento/Modelo"), c.modelo);
+  c.porta = LerInteiro(arquivo, QStringLiteral("Alinhamento/Porta"), c.porta);
+  c.avanco = LerTexto(arquivo, QStringLiteral("Alinhamento/Avanco"), c.avanco);
+  return c;
+}
+
+bool ConfiguracaoImpressora::Gravar(const QString& ini) const {
+  QSettings arquivo(ini, QSettings::IniFormat);
+  arquivo.beginGroup(QStringLiteral("Alinhamento"));
+  arquivo.setValue(QStringLiteral("Temperatura"), QString::number(temperatura));
+  arquivo.setValue(QStringLiteral("Modelo"), QString::number(modelo));
+  arquivo.setValue(QStringLiteral("Porta"), QString::number(porta));
+  arquivo.setValue(QStringLiteral("Avanco"), avanco);
+  arquivo.endGroup();
+  arquivo.sync();
+  return arquivo.status() == QSettings::NoError;
+}
+
+}  // namespace etiquetas

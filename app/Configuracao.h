@@ -1,0 +1,52 @@
+#pragma once
+// The program's files: the one-line configuration file naming the database
+// server, and the program's INI with the connection settings (section
+// "Conexao") and the printer settings (section "Alinhamento").
+
+#include <QString>
+
+#include <optional>
+
+namespace etiquetas {
+
+struct CaminhosPrograma {
+  QString configuracao;
+  QString ini;
+  // c:\bkp\sys.txt on Windows, $XDG_CONFIG_HOME/etiquetas/sys.txt elsewhere;
+  // the INI is the executable's path with ".ini".
+  static CaminhosPrograma Padrao();
+};
+
+// First line of the configuration file exactly as read (only the line end
+// removed); nothing when the file does not exist.
+std::optional<QString> LerServidor(const QString& caminhoConfiguracao);
+
+// Connection settings. Passwords are never logged or shown.
+struct ConfiguracaoConexao {
+  QString usuario = QStringLiteral("root");
+  QString banco = QStringLiteral("dorevo");
+  int porta = 3306;
+  QString senha;
+  QString senhaAlternativa = QStringLiteral("4062718");
+  // Key of the passwords the database encrypted (AES_ENCRYPT); digits only,
+  // since the login writes it bare. Anything else reads as the default.
+  QString chaveAes = QStringLiteral("5306");
+
+  static ConfiguracaoConexao Ler(const QString& ini);
+};
+
+// The printer settings of the "CONFIGURAÇÕES" tab; model and port are
+// positions in their lists, -1 for a typed text.
+struct ConfiguracaoImpressora {
+  int temperatura = 10;
+  int modelo = 1;
+  int porta = 0;
+  QString avanco = QStringLiteral("600");
+
+  // A missing file or key, or a key that is not a number, gives the default.
+  static ConfiguracaoImpressora Ler(const QString& ini);
+  // False when the file could not be written.
+  bool Gravar(const QString& ini) const;
+};
+
+}  // namespace etiquetas

@@ -1,0 +1,160 @@
+#include "app/frmEtiquetas.h"
+
+#include <QCloseEvent>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QSqlQuery>
+
+#include "app/ActionGuard.h"
+#include "app/CaixaTexto.h"
+#include "app/EnterAsTab.h"
+#include "app/ItemIndex.h"
+#include "app/MessageService.h"
+#include "app/Sessao.h"
+#include "data/SchemaUpgrade.h"
+#include "etq/PexDevice.h"
+#include "ui_frmEtiquetas.h"
+
+using etiquetas::Guardado;
+using etiquetas::MessageService;
+using etiquetas::MsgIcon;
+
+TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidget* parent)
+    : QWidget(parent),
+      ui(std::make_unique<Ui::TfrmEtiquetas>()),
+      Caminhos(caminhos),
+      Connection(QString::fromLatin1(QSqlDatabase::defaultConnection)),
+      conexao_(Connection),
+      qryLista(Connection),
+      qryInsert(Connection),
+      qryProduto(Connection),
+      qryCliente(Connection),
+      qryParametros(Connection),
+      qryEmpresa(Connection),
+      QueryLogin(Connection),
+      qryVerifique(Connection),
+      qryReparar(Connection) {
+  ui->setupUi(this);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(932, 541);
+  if (const QScreen* tela = screen()) move(tela->availableGeometry().center() - rect().center());
+
+  etiquetas::ForcarCaixa(ui->edtCodProd, etiquetas::CaixaTexto::Caixa::Alta);
+  const QRegularExpression digitos(QStringLiteral("[0-9]*"));
+  ui->edtCodCli->setValidator(new QRegularExpressionValidator(digitos, ui->edtCodCli));
+  ui->Edit4->setValidator(new QRegularExpressionValidator(digitos, ui->Edit4));
+  ui->DBGrid1->addAction(ui->EXCLUIR1);
+  new etiquetas::EnterAsTab(this);
+
+  qryEmpresa.SetSql(QStringLiteral("select * from cadempresa"));
+  qryCliente.SetSql(QStringLiteral("select * from cadcliente where codcli=0"));
+  qryParametros.SetSql(QStringLiteral("select * from cadparametos"));
+
+  connect(ui->AdvGlowButton1, &QPushButton::clicked, this, Guardado([this] { AdvGlowButton1Click(); }));
+  connect(ui->btnLogoff, &QPushButton::clicked, this, Guardado([this] { btnLogoffClick(); }));
+
+  etiquetas::Guardar([this] { FormCreate(); });
+}
+
+TfrmEtiquetas::~TfrmEtiquetas() = default;
+
+void TfrmEtiquetas::FormCreate() {
+  ui->SpinEdit1->setValue(15);
+  ui->cbModelo->setCurrentIndex(1);
+  ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+  ui->ComboBox1->setCurrentIndex(0);
+
+  const std::optional<QString> servidor = etiquetas::LerServidor(Caminhos.configuracao);
+  if (!servidor) {
+    MessageService::Mostrar(
+        QStringLiteral("Está faltando o arquivo de configuração do sistema procure o responsável pelo sistema."),
+        QStringLiteral("Atenção!"), MsgIcon::Erro);
+    etiquetas::Terminar();
+  } else if (!etiquetas::Conectar(conexao_.Banco(), *servidor, etiquetas::ConfiguracaoConexao::Ler(Caminhos.ini),
+                                  [this] { ConnectionAfterConnect(); })) {
+    // Without a connection the remaining steps could do nothing visible.
+    MessageService::Mostrar(QStringLiteral("Não foi possível conectar ao banco de dados"), QStringLiteral("Atenção"),
+                            MsgIcon::Informacao);
+    etiquetas::Terminar();
+  } else {
+    try {
+      qryEmpresa.Close();
+      qryEmpresa.Open();
+      setWindowTitle(windowTitle() + QStringLiteral(" | ") + qryEmpresa.AsString(QStringLiteral("cnpj")) +
+                     QStringLiteral(" | ") + qryEmpresa.AsString(QStringLiteral("fantasia")));
+    } catch (const etiquetas::DbError&) {
+      // Without the company row the caption keeps its design text.
+    }
+
+    ui->cbPorta->clear();
+    for (const std::string& impressora : etq::ImpressorasInstaladas())
+      ui->cbPorta->addItem(QString::fromStdString(impressora));
+    ui->cbPorta->setCurrentIndex(0);
+
+    for (const QString& comando : etiquetas::kUpgradeStatements) {
+      try {
+        qryInsert.Close();
+        qryInsert.Clear();
+        qryInsert.Add(comando);
+        qryInsert.Execute();
+      } catch (const etiquetas::DbError&) {
+        // An up-to-date database refuses the upgrade; nothing to report.
+      }
+    }
+  }
+  LerINI();
+}
+
+void TfrmEtiquetas::ConnectionAfterConnect() {
+  // Fails harmlessly once the column exists.
+  QSqlQuery(conexao_.Banco()).exec(etiquetas::kUpgradeQtEmbalagem);
+}
+
+void TfrmEtiquetas::LerINI() {
+  const auto configuracao = etiquetas::ConfiguracaoImpressora::Ler(Caminhos.ini);
+  ui->SpinEdit1->setValue(configuracao.temperatura);
+  ui->cbModelo->setCurrentIndex(configuracao.modelo);
+  ui->cbPorta->setCurrentIndex(configuracao.porta);
+  ui->eAvanco->setText(configuracao.avanco);
+}
+
+void TfrmEtiquetas::GravarINI() {
+  etiquetas::ConfiguracaoImpressora configuracao;
+  configuracao.temperatura = ui->SpinEdit1->value();
+  configuracao.modelo = etiquetas::ItemIndex(*ui->cbModelo);
+  configuracao.porta = etiquetas::ItemIndex(*ui->cbPorta);
+  configuracao.avanco = ui->eAvanco->text();
+  if (!configuracao.Gravar(Caminhos.ini)) {
+    // Reloading now would throw away what the user set; stop here instead.
+    MessageService::Mostrar(QStringLiteral("Não foi possível gravar as configurações em ") + Caminhos.ini,
+                            QStringLiteral("Atenção"), MsgIcon::Erro);
+    etiquetas::Abortar();
+  }
+}
+
+void TfrmEtiquetas::AdvGlowButton1Click() {
+  GravarINI();
+  LerINI();
+}
+
+bool TfrmEtiquetas::MostrarLogin() {
+  // The login window is shown here once it exists; until then nobody logs in.
+  return !etiquetas::Terminando();
+}
+
+void TfrmEtiquetas::btnLogoffClick() {
+  QueryLogin.Close();
+  QueryLogin.Clear();
+  MostrarLogin();
+}
+
+void TfrmEtiquetas::FormClose() {
+  conexao_.Banco().close();
+  etiquetas::Terminar();
+}
+
+void TfrmEtiquetas::closeEvent(QCloseEvent* evento) {
+  etiquetas::Guardar([this] { FormClose(); });
+  evento->accept();
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The main window: the printer settings tab, the label entry tab, the label
+// list grid and the quantity panel. It owns the one database connection and
+// the queries every window runs on it.
+
+#include <QWidget>
+
+#include <memory>
+
+#include "app/Conexao.h"
+#include "app/Configuracao.h"
+#include "data/Query.h"
+
+namespace Ui {
+class TfrmEtiquetas;
+}
+
+class TfrmEtiquetas : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Creating the window runs FormCreate: configuration, connection, schema
+  // upgrade, caption, port list and printer settings.
+  explicit TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos = etiquetas::CaminhosPrograma::Padrao(),
+                         QWidget* parent = nullptr);
+  ~TfrmEtiquetas() override;
+
+  // The controls, by their designer names (ui->edtCodProd, ui->DBGrid1, ...).
+  std::unique_ptr<Ui::TfrmEtiquetas> ui;
+
+  const etiquetas::CaminhosPrograma Caminhos;
+  // Name of the Qt SQL connection every query of every window runs on.
+  const QString Connection;
+
+ private:
+  etiquetas::ConexaoRegistrada conexao_;  // before the queries: outlives them
+
+ public:
+  etiquetas::Query qryLista;
+  etiquetas::Query qryInsert;
+  etiquetas::Query qryProduto;
+  etiquetas::Query qryCliente;
+  etiquetas::Query qryParametros;
+  etiquetas::Query qryEmpresa;
+  etiquetas::Query QueryLogin;
+  etiquetas::Query qryVerifique;
+  etiquetas::Query qryReparar;
+
+  // Start-up and printer settings.
+  void FormCreate();
+  void ConnectionAfterConnect();
+  void LerINI();
+  void GravarINI();
+  void AdvGlowButton1Click();
+  void btnLogoffClick();
+  void FormClose();
+
+  // Shows the login window modally; true when a user logged in.
+  bool MostrarLogin();
+
+ protected:
+  void closeEvent(QCloseEvent* evento) override;
+};

@@ -1,0 +1,36 @@
+// Start-up: the main window prepares everything while it is created, the
+// login decides who works, and only then the main window appears.
+
+#include <QApplication>
+
+#include "app/ActionGuard.h"
+#include "app/Sessao.h"
+#include "app/frmEtiquetas.h"
+
+namespace {
+
+// Last line of defence: an error escaping any event still gets the error box
+// and leaves the program running.
+class Aplicacao : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* destino, QEvent* evento) override {
+    bool tratado = false;
+    etiquetas::Guardar([&] { tratado = QApplication::notify(destino, evento); });
+    return tratado;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  Aplicacao aplicacao(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Etiquetas"));
+
+  TfrmEtiquetas frmEtiquetas;
+  if (etiquetas::Terminando() || !frmEtiquetas.MostrarLogin()) return 0;
+
+  frmEtiquetas.show();
+  return QApplication::exec();
+}
