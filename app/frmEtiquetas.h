@@ -10,6 +10,7 @@
 #include "app/Conexao.h"
 #include "app/Configuracao.h"
 #include "data/Query.h"
+#include "etq/PexETQ.h"
 
 namespace Ui {
 class TfrmEtiquetas;
@@ -45,6 +46,9 @@ class TfrmEtiquetas : public QWidget {
   etiquetas::Query QueryLogin;
   etiquetas::Query qryVerifique;
   etiquetas::Query qryReparar;
+
+  // The label driver the print job configures and feeds.
+  etq::TPexETQ PexETQ;
 
   // Start-up and printer settings.
   void FormCreate();
