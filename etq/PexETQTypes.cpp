@@ -34,8 +34,13 @@ void AnexarUtf8(std::string& out, char32_t cp) {
   } else if (cp < 0x800) {
     out += static_cast<char>(0xC0 | (cp >> 6));
     out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
+  } else if (cp < 0x10000) {
     out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
@@ -104,6 +109,12 @@ std::string DeAnsi(std::string_view ansi) {
     if (b >= 0x80 && b < 0xA0 && kCp1252Alto[b - 0x80]) cp = kCp1252Alto[b - 0x80];
     AnexarUtf8(out, cp);
   }
+  return out;
+}
+
+std::string CaractereUtf8(char32_t cp) {
+  std::string out;
+  AnexarUtf8(out, cp);
   return out;
 }
 

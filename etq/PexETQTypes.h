@@ -54,5 +54,7 @@ class EPexImage : public EPexETQ {
 AnsiString ParaAnsi(std::string_view utf8);
 // Windows-1252 bytes to UTF-8 text.
 std::string DeAnsi(std::string_view ansi);
+// One code point as UTF-8.
+std::string CaractereUtf8(char32_t cp);
 
 }  // namespace etq

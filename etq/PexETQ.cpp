@@ -1,0 +1,387 @@
+#include "PexETQ.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+
+#include "PexETQEpl2.h"
+#include "PexETQPpla.h"
+#include "PexETQZplII.h"
+
+namespace etq {
+
+namespace {
+
+const char* BoolStr(bool b) { return b ? "True" : "False"; }
+
+// The current local time as "dd/mm hh:nn:ss:zzz", with "/yy" after the month
+// when asked.
+std::string FormatarAgora(bool comAno) {
+  const auto agora = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(agora);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000;
+  std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
+  localtime_r(&t, &tm);
+#endif
+  char buf[40];
+  if (comAno)
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%02d %02d:%02d:%02d:%03d", tm.tm_mday, tm.tm_mon + 1,
+                  tm.tm_year % 100, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+  else
+    std::snprintf(buf, sizeof buf, "%02d/%02d %02d:%02d:%02d:%03d", tm.tm_mday, tm.tm_mon + 1, tm.tm_hour,
+                  tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+  return buf;
+}
+
+// Control bytes the log names instead of numbering.
+const char* NomeControle(unsigned char b) {
+  switch (b) {
+    case 0: return "[NUL]";
+    case 1: return "[SOH]";
+    case 2: return "[STX]";
+    case 3: return "[ETX]";
+    case 5: return "[ENQ]";
+    case 6: return "[ACK]";
+    case 8: return "[BS]";
+    case 9: return "[TAB]";
+    case 10: return "[LF]";
+    case 12: return "[FF]";
+    case 13: return "[CR]";
+    case 17: return "[WAK]";
+    case 21: return "[NAK]";
+    case 27: return "[ESC]";
+    case 28: return "[FS]";
+    case 29: return "[GS]";
+    default: return nullptr;
+  }
+}
+
+AnsiString Traduzir(const AnsiString& aString) {
+  AnsiString out;
+  out.reserve(aString.size() + aString.size() / 4);
+  for (const char c : aString) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 32 && b <= 126) {
+      out += c;
+    } else if (const char* nome = NomeControle(b)) {
+      out += nome;
+    } else {
+      out += '[';
+      out += std::to_string(b);
+      out += ']';
+    }
+  }
+  return out;
+}
+
+// Horizontal coordinate plus margin, saturated so extreme values reach the
+// writer's range check instead of wrapping.
+int SomarMargem(int aHorizontal, int aMargem) {
+  const long long soma = static_cast<long long>(aHorizontal) + aMargem;
+  if (soma > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (soma < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(soma);
+}
+
+// The first code point of a UTF-8 text (a stray byte counts as itself).
+char32_t PrimeiroCodigo(const std::string& s) {
+  const auto b = static_cast<unsigned char>(s[0]);
+  const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  if (len == 1 || s.size() < len) return b;
+  char32_t cp = len == 4 ? (b & 0x07) : len == 3 ? (b & 0x0F) : (b & 0x1F);
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
+  return cp;
+}
+
+int LarguraBarraDeTexto(const std::string& aLargura) {
+  if (aLargura.empty()) return 'A' - 55;
+  bool soDigitos = true;
+  for (const char c : aLargura) soDigitos = soDigitos && c >= '0' && c <= '9';
+  if (soDigitos) {
+    long long v = 0;
+    for (const char c : aLargura) {
+      v = v * 10 + (c - '0');
+      if (v > std::numeric_limits<int>::max()) return 0;
+    }
+    return static_cast<int>(v);
+  }
+  char32_t cp = PrimeiroCodigo(aLargura);
+  if (cp >= 'a' && cp <= 'z') cp = cp - 'a' + 'A';
+  return static_cast<int>(cp) - 55;
+}
+
+std::string FonteDeNumero(int aFonte) {
+  if (aFonte < 10) return std::to_string(aFonte);
+  const long long cp = static_cast<long long>(aFonte) + 55;
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return "?";
+  return CaractereUtf8(static_cast<char32_t>(cp));
+}
+
+std::unique_ptr<TPexETQClass> CriarWriter(TPexETQModelo aModelo, TPexETQ* aOwner) {
+  switch (aModelo) {
+    case TPexETQModelo::etqPpla: return std::make_unique<TPexETQPpla>(aOwner);
+    case TPexETQModelo::etqZPLII: return std::make_unique<TPexETQZplII>(aOwner);
+    case TPexETQModelo::etqPplb:
+    case TPexETQModelo::etqEpl2: return std::make_unique<TPexETQEpl2>(aOwner);
+    case TPexETQModelo::etqNenhum: break;
+  }
+  return std::make_unique<TPexETQClass>(aOwner);
+}
+
+// Empties the list and resets the framing however the send ends.
+class FimDeImpressao {
+ public:
+  FimDeImpressao(TPexETQCmdList& lista, bool& inicializada, bool& finalizada)
+      : fLista(lista), fInicializada(inicializada), fFinalizada(finalizada) {}
+  ~FimDeImpressao() {
+    fLista.Clear();
+    fInicializada = false;
+    fFinalizada = false;
+  }
+  FimDeImpressao(const FimDeImpressao&) = delete;
+  FimDeImpressao& operator=(const FimDeImpressao&) = delete;
+
+ private:
+  TPexETQCmdList& fLista;
+  bool& fInicializada;
+  bool& fFinalizada;
+};
+
+}  // namespace
+
+TPexETQ::TPexETQ() : fsDevice(std::make_unique<TPexDevice>()), fsETQ(std::make_unique<TPexETQClass>(this)) {
+  fsDevice->Porta("LPT1");
+}
+
+TPexETQ::~TPexETQ() {
+  try {
+    Desativar();
+  } catch (...) {
+    // Closing a port at destruction has no one left to report to.
+  }
+}
+
+void TPexETQ::Modelo(TPexETQModelo v) {
+  if (LogAtivo()) GravarLogTexto("- SetModelo. " + NomeMembro(v));
+  if (v == fsModelo) return;
+
+  const int temperatura = fsETQ->Temperatura();
+  const bool limparMemoria = fsETQ->LimparMemoria();
+  const int avanco = fsETQ->Avanco();
+  const TPexETQUnidade unidade = fsETQ->Unidade();
+  const TPexETQDPI dpi = fsETQ->DPI();
+  const int velocidade = fsETQ->Velocidade();
+
+  if (fsAtivo) throw EPexETQ("Não é possível mudar o Modelo com PexETQ Ativo");
+
+  auto novo = CriarWriter(v, this);
+  novo->Temperatura(temperatura);
+  novo->LimparMemoria(limparMemoria);
+  novo->Avanco(avanco);
+  novo->Unidade(unidade);
+  novo->DPI(dpi);
+  novo->Velocidade(velocidade);
+  fsETQ = std::move(novo);
+  fsModelo = v;
+}
+
+void TPexETQ::Ativar() {
+  if (fsAtivo) return;
+  if (LogAtivo()) {
+    const std::string tracos(80, '-');
+    GravarLogTexto("\r\n" + tracos + "\r\nATIVAR - " + FormatarAgora(true) + " - Modelo: " + ModeloStr() +
+                   " - Porta: " + Porta() + " - Device: " + fsDevice->DeviceToString() + "\r\n" + tracos +
+                   "\r\n");
+  }
+  if (!Porta().empty()) fsDevice->Ativar();
+  fsAtivo = true;
+  fsEtqInicializada = false;
+  fsEtqFinalizada = false;
+}
+
+void TPexETQ::Desativar() {
+  if (!fsAtivo) return;
+  if (LogAtivo()) GravarLogTexto("DESATIVAR");
+  if (!Porta().empty()) fsDevice->Desativar();
+  fsAtivo = false;
+}
+
+void TPexETQ::IniciarEtiqueta() {
+  if (LogAtivo()) GravarLogTexto("- IniciarEtiqueta");
+  if (!fsAtivo) Ativar();
+  const AnsiString cmd = fsETQ->ComandosIniciarEtiqueta();
+  // Nothing framed since the last send: drawing calls made before this one
+  // belong after the opening.
+  if (!fsEtqInicializada && !fsEtqFinalizada) fsListaCmd.Insert(0, cmd);
+  else fsListaCmd.Add(cmd);
+  fsEtqInicializada = true;
+  fsEtqFinalizada = false;
+}
+
+void TPexETQ::FinalizarEtiqueta(int Copias, int AvancoEtq) {
+  if (LogAtivo())
+    GravarLogTexto("- FinalizarEtiqueta: Copias:" + std::to_string(Copias) +
+                   ", AvancoEtq:" + std::to_string(AvancoEtq));
+  if (!fsAtivo) Ativar();
+  fsListaCmd.Add(fsETQ->ComandosFinalizarEtiqueta(Copias, AvancoEtq));
+  fsEtqInicializada = false;
+  fsEtqFinalizada = true;
+}
+
+void TPexETQ::Imprimir(int Copias, int AvancoEtq) {
+  if (LogAtivo())
+    GravarLogTexto("- Imprimir. Copias:" + std::to_string(Copias) + ", AvancoEtq:" + std::to_string(AvancoEtq));
+  FimDeImpressao fim(fsListaCmd, fsEtqInicializada, fsEtqFinalizada);
+  if (!fsAtivo) Ativar();
+  if (!fsEtqInicializada && !fsEtqFinalizada) IniciarEtiqueta();
+  if (!fsEtqFinalizada) FinalizarEtiqueta(Copias, AvancoEtq);
+  if (fsETQ->LimparMemoria()) fsListaCmd.Add(fsETQ->ComandoLimparMemoria());
+
+  AnsiString envio;
+  {
+    // The list's buffer is already the joined text; it is released before
+    // the send so only the writer's version stays in memory.
+    const AnsiString juntos = fsListaCmd.ExtrairTexto();
+    envio = fsETQ->TratarComandoAntesDeEnviar(juntos);
+  }
+  if (LogAtivo()) GravarLog(envio, true);
+  fsDevice->EnviaString(envio);
+}
+
+void TPexETQ::ImprimirTexto(TPexETQOrientacao Orientacao, const std::string& Fonte, int MultiplicadorH,
+                            int MultiplicadorV, int Vertical, int Horizontal, const std::string& Texto,
+                            int SubFonte, bool ImprimirReverso) {
+  if (LogAtivo())
+    GravarLogTexto("- ImprimirTexto:  Orientacao:" + NomeMembro(Orientacao) + ", Fonte:" + Fonte +
+                   ", MultiplicadorH:" + std::to_string(MultiplicadorH) +
+                   ", MultiplicadorV:" + std::to_string(MultiplicadorV) + ", Vertical:" + std::to_string(Vertical) +
+                   ", Horizontal:" + std::to_string(Horizontal) + ", Texto:" + Texto +
+                   ", SubFonte:" + std::to_string(SubFonte) + ", ImprimirReverso:" + BoolStr(ImprimirReverso));
+  fsListaCmd.Add(fsETQ->ComandoImprimirTexto(Orientacao, Fonte, MultiplicadorH, MultiplicadorV, Vertical,
+                                             SomarMargem(Horizontal, fsMargemEsquerda), Texto, SubFonte,
+                                             ImprimirReverso));
+}
+
+void TPexETQ::ImprimirTexto(TPexETQOrientacao Orientacao, int Fonte, int MultiplicadorH, int MultiplicadorV,
+                            int Vertical, int Horizontal, const std::string& Texto, int SubFonte,
+                            bool ImprimirReverso) {
+  ImprimirTexto(Orientacao, FonteDeNumero(Fonte), MultiplicadorH, MultiplicadorV, Vertical, Horizontal, Texto,
+                SubFonte, ImprimirReverso);
+}
+
+void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, const std::string& TipoBarras, int LarguraBarraLarga,
+                             int LarguraBarraFina, int Vertical, int Horizontal, const std::string& Texto,
+                             int AlturaCodBarras, TPexETQBarraExibeCodigo ExibeCodigo) {
+  if (LogAtivo())
+    GravarLogTexto("- ImprimirBarras:  Orientacao:" + NomeMembro(Orientacao) + ", TipoBarras:" + TipoBarras +
+                   ", LarguraBarraLarga:" + std::to_string(LarguraBarraLarga) +
+                   ", LarguraBarraFina:" + std::to_string(LarguraBarraFina) + ", Vertical:" + std::to_string(Vertical) +
+                   ", Horizontal:" + std::to_string(Horizontal) + ", Texto:" + Texto +
+                   ", AlturaCodBarras:" + std::to_string(AlturaCodBarras) + ", ExibeCodigo:" + NomeMembro(ExibeCodigo));
+  fsListaCmd.Add(fsETQ->ComandoImprimirBarras(Orientacao, TipoBarras, LarguraBarraLarga, LarguraBarraFina, Vertical,
+                                              SomarMargem(Horizontal, fsMargemEsquerda), Texto, AlturaCodBarras,
+                                              ExibeCodigo));
+}
+
+void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, TPexTipoCodBarra TipoBarras, int LarguraBarraLarga,
+                             int LarguraBarraFina, int Vertical, int Horizontal, const std::string& Texto,
+                             int AlturaCodBarras, TPexETQBarraExibeCodigo ExibeCodigo) {
+  const std::string nome = fsETQ->ConverterTipoBarras(TipoBarras);
+  if (nome.empty())
+    throw EPexETQ("Código " + NomeMembro(TipoBarras) + "não suportado por: " + fsETQ->ModeloStr());
+  ImprimirBarras(Orientacao, nome, LarguraBarraLarga, LarguraBarraFina, Vertical, Horizontal, Texto,
+                 AlturaCodBarras, ExibeCodigo);
+}
+
+void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, const std::string& TipoBarras,
+                             const std::string& LarguraBarraLarga, const std::string& LarguraBarraFina,
+                             int Vertical, int Horizontal, const std::string& Texto, int AlturaCodBarras,
+                             TPexETQBarraExibeCodigo ExibeCodigo) {
+  ImprimirBarras(Orientacao, TipoBarras, LarguraBarraDeTexto(LarguraBarraLarga),
+                 LarguraBarraDeTexto(LarguraBarraFina), Vertical, Horizontal, Texto, AlturaCodBarras, ExibeCodigo);
+}
+
+void TPexETQ::ImprimirLinha(int Vertical, int Horizontal, int Largura, int Altura) {
+  if (LogAtivo())
+    GravarLogTexto("- ImprimirLinha:  Vertical:" + std::to_string(Vertical) + ", Horizontal:" +
+                   std::to_string(Horizontal) + ", Largura:" + std::to_string(Largura) +
+                   ", Altura:" + std::to_string(Altura));
+  fsListaCmd.Add(fsETQ->ComandoImprimirLinha(Vertical, SomarMargem(Horizontal, fsMargemEsquerda), Largura, Altura));
+}
+
+void TPexETQ::ImprimirCaixa(int Vertical, int Horizontal, int Largura, int Altura, int EspessuraVertical,
+                            int EspessuraHorizontal) {
+  if (LogAtivo())
+    GravarLogTexto("- ImprimirCaixa:  Vertical:" + std::to_string(Vertical) + ", Horizontal:" +
+                   std::to_string(Horizontal) + ", Largura:" + std::to_string(Largura) +
+                   ", Altura:" + std::to_string(Altura) + ", EspessuraVertical:" + std::to_string(EspessuraVertical) +
+                   ", EspessuraHorizontal:" + std::to_string(EspessuraHorizontal));
+  fsListaCmd.Add(fsETQ->ComandoImprimirCaixa(Vertical, SomarMargem(Horizontal, fsMargemEsquerda), Largura, Altura,
+                                             EspessuraVertical, EspessuraHorizontal));
+}
+
+void TPexETQ::ImprimirImagem(int MultiplicadorImagem, int Vertical, int Horizontal, const std::string& NomeImagem) {
+  if (LogAtivo())
+    GravarLogTexto("- ImprimirImagem:  MultiplicadorImagem:" + std::to_string(MultiplicadorImagem) +
+                   ", Vertical:" + std::to_string(Vertical) + ", Horizontal:" + std::to_string(Horizontal) +
+                   ", NomeImagem:" + NomeImagem);
+  fsListaCmd.Add(
+      fsETQ->ComandoImprimirImagem(MultiplicadorImagem, Vertical, SomarMargem(Horizontal, fsMargemEsquerda), NomeImagem));
+}
+
+void TPexETQ::CarregarImagem(std::istream& aStream, const std::string& NomeImagem, bool Flipped,
+                             const std::string& Tipo) {
+  if (LogAtivo()) {
+    const auto posicao = aStream.tellg();
+    aStream.seekg(0, std::ios::end);
+    const auto tamanho = static_cast<long long>(aStream.tellg());
+    aStream.clear();
+    aStream.seekg(posicao);
+    GravarLogTexto("- CarregarImagem:  AStream.Size: " + std::to_string(tamanho) + ", NomeImagem: " + NomeImagem +
+                   ", Flipped: " + BoolStr(Flipped) + ", Tipo: " + Tipo);
+  }
+  if (!fsAtivo) Ativar();
+  const AnsiString cmd = fsETQ->ComandoCarregarImagem(aStream, NomeImagem, Flipped, Tipo);
+  if (LogAtivo()) GravarLog(cmd, true);
+  fsDevice->EnviaString(cmd);
+}
+
+void TPexETQ::CarregarImagem(const std::string& ArquivoImagem, const std::string& NomeImagem, bool Flipped) {
+  const std::filesystem::path caminho(ArquivoImagem);
+  std::error_code erro;
+  if (!std::filesystem::exists(caminho, erro) || std::filesystem::is_directory(caminho, erro))
+    throw EPexETQ("Arquivo " + ArquivoImagem + " não encontrado");
+  std::ifstream arquivo(caminho, std::ios::binary);
+  if (!arquivo) throw EPexETQ(ArquivoImagem + ": " + std::strerror(errno));
+  std::istringstream memoria(std::string(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>()),
+                             std::ios::binary);
+  CarregarImagem(memoria, NomeImagem, Flipped, caminho.extension().string());
+}
+
+void TPexETQ::GravarLog(const AnsiString& aString, bool Traduz) {
+  if (!LogAtivo()) return;
+  const std::string linha = DeAnsi(Traduz ? Traduzir(aString) : aString);
+  bool tratado = false;
+  if (fsOnGravarLog) fsOnGravarLog(linha, tratado);
+  if (tratado || fsArqLOG.empty()) return;
+  // A log that cannot be written must not stop a print.
+  std::ofstream arquivo(fsArqLOG, std::ios::app | std::ios::binary);
+  arquivo << "-- " << FormatarAgora(false) << ' ' << linha << "\r\n";
+}
+
+// Lines built from the caller's texts go through the code page like every
+// other log line.
+void TPexETQ::GravarLogTexto(const std::string& aTexto) { GravarLog(ParaAnsi(aTexto), false); }
+
+}  // namespace etq

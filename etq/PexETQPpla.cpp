@@ -1,0 +1,279 @@
+#include "PexETQPpla.h"
+
+#include "PexImage.h"
+
+namespace etq {
+
+namespace {
+
+constexpr char STX = '\x02';
+
+// Decimal digits left-filled with '0' to the field width; values are
+// validated before they get here, so they are never negative.
+void AnexarZeros(AnsiString& aCmd, long long aValor, int aLargura) {
+  char digitos[24];
+  int n = 0;
+  do {
+    digitos[n++] = static_cast<char>('0' + aValor % 10);
+    aValor /= 10;
+  } while (aValor > 0);
+  for (int i = n; i < aLargura; ++i) aCmd += '0';
+  while (n > 0) aCmd += digitos[--n];
+}
+
+void ValidarFaixa(long long aValor, long long aMinimo, long long aMaximo, const char* aMensagem) {
+  if (aValor < aMinimo || aValor > aMaximo) throw EPexETQ(aMensagem);
+}
+
+char ConverterOrientacao(TPexETQOrientacao aOrientacao) {
+  return static_cast<char>('1' + static_cast<int>(aOrientacao));
+}
+
+char ConverterMultiplicador(int aMultiplicador) {
+  ValidarFaixa(aMultiplicador, 0, 24, "Informe um valor entre 0 e 24");
+  return static_cast<char>(aMultiplicador < 10 ? '0' + aMultiplicador : 55 + aMultiplicador);
+}
+
+char ConverterVelocidade(int aVelocidade) {
+  switch (aVelocidade) {
+    case 1: return 'A';
+    case 2: return 'B';
+    case 4: return 'D';
+    default: return 'C';
+  }
+}
+
+// The first aMaximo characters (not bytes) of a UTF-8 text.
+std::string_view PrimeirosCaracteres(std::string_view aTexto, std::size_t aMaximo) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < aTexto.size(); ++i) {
+    if ((static_cast<unsigned char>(aTexto[i]) & 0xC0) != 0x80 && n++ == aMaximo) return aTexto.substr(0, i);
+  }
+  return aTexto;
+}
+
+char MaiusculaAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char MinusculaAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+TPexETQPpla::TPexETQPpla(TPexETQ* AOwner) : TPexETQClass(AOwner) {
+  fUnidade = TPexETQUnidade::etqMilimetros;
+  fpModeloStr = "PPLA";
+  fpLimiteCopias = 9999;
+}
+
+long long TPexETQPpla::ConverterUnidade(int AValue) {
+  switch (fUnidade) {
+    case TPexETQUnidade::etqMilimetros: return AValue * 10LL;
+    case TPexETQUnidade::etqPolegadas: return AValue * 100LL;
+    case TPexETQUnidade::etqDots:
+      return TPexETQClass::ConverterUnidade(TPexETQUnidade::etqMilimetros, AValue) * 10LL;
+    case TPexETQUnidade::etqDecimoDeMilimetros: break;
+  }
+  return AValue;
+}
+
+AnsiString TPexETQPpla::ComandoAbertura() { return {STX, 'L'}; }
+
+AnsiString TPexETQPpla::ComandoUnidade() {
+  return {STX, fUnidade == TPexETQUnidade::etqPolegadas ? 'n' : 'm'};
+}
+
+AnsiString TPexETQPpla::ComandoTemperatura() {
+  ValidarFaixa(fTemperatura, 0, 20, "Temperatura deve ser de 0 a 20");
+  if (fTemperatura == 0) return {};
+  AnsiString cmd = "H";
+  AnexarZeros(cmd, fTemperatura, 2);
+  return cmd;
+}
+
+AnsiString TPexETQPpla::ComandoResolucao() { return "D11"; }
+
+AnsiString TPexETQPpla::ComandoVelocidade() {
+  if (fVelocidade <= 0) return {};
+  if (fVelocidade > 4) throw EPexETQ("Velocidade deve ser de 1 a 4 ");
+  return {'P', ConverterVelocidade(fVelocidade)};
+}
+
+AnsiString TPexETQPpla::TratarComandoAntesDeEnviar(const AnsiString& aCmd) {
+  return AjustarQuebrasDeLinha(aCmd, "\r");
+}
+
+AnsiString TPexETQPpla::ComandoLimparMemoria() { return {STX, 'Q'}; }
+
+AnsiString TPexETQPpla::ComandoCopias(int NumCopias) {
+  TPexETQClass::ComandoCopias(NumCopias);
+  AnsiString cmd = "Q";
+  AnexarZeros(cmd, NumCopias, 4);
+  return cmd;
+}
+
+AnsiString TPexETQPpla::ComandoImprimir() { return "E"; }
+
+AnsiString TPexETQPpla::ComandoAvancarEtiqueta(int aAvancoEtq) {
+  if (aAvancoEtq <= 0) return {};
+  AnsiString cmd = {STX, 'f'};
+  AnexarZeros(cmd, aAvancoEtq, 3);
+  return cmd;
+}
+
+AnsiString TPexETQPpla::ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq) {
+  ValidarFaixa(aAvancoEtq, 0, 779, "Avanço de Etiquetas deve ser de 0 a 779");
+  return TPexETQClass::ComandosFinalizarEtiqueta(NumCopias, aAvancoEtq + 220);
+}
+
+AnsiString TPexETQPpla::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte,
+                                             int aMultHorizontal, int aMultVertical, int aVertical,
+                                             int aHorizontal, const std::string& aTexto, int aSubFonte,
+                                             bool aImprimirReverso) {
+  if (ContarCaracteres(aTexto) > 255) throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
+  const char fonte = aFonte.empty() ? '0' : aFonte[0];
+  if (fonte < '0' || fonte > '9') throw EPexETQ("Fonte deve ser de 0 a 9");
+
+  AnsiString cmd;
+  cmd.reserve(20 + aTexto.size());
+  if (aImprimirReverso != fImprimirReverso) cmd += aImprimirReverso ? "A5\r\n" : "A1\r\n";
+  cmd += ConverterOrientacao(aOrientacao);
+  cmd += fonte;
+  cmd += ConverterMultiplicador(aMultHorizontal);
+  cmd += ConverterMultiplicador(aMultVertical);
+  ValidarFaixa(aSubFonte, 0, 999, "Subfonte deve ser de 0 a 999");
+  if (fonte == '9') AnexarZeros(cmd, aSubFonte, 3);
+  else cmd += "000";
+  AnexarCoordenadas(cmd, aVertical, aHorizontal);
+  AnexarAnsi(cmd, aTexto);
+  // Kept only once the record is whole: a refused text sends no attribute
+  // change, so the printer's attribute is still the old one.
+  fImprimirReverso = aImprimirReverso;
+  return cmd;
+}
+
+std::string TPexETQPpla::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
+  switch (TipoBarras) {
+    case TPexTipoCodBarra::barEAN13: return "F";
+    case TPexTipoCodBarra::barEAN8: return "G";
+    case TPexTipoCodBarra::barINTERLEAVED: return "D";
+    case TPexTipoCodBarra::barCODE128: return "E";
+    case TPexTipoCodBarra::barCODE39: return "A";
+    case TPexTipoCodBarra::barCODE93: return "O";
+    case TPexTipoCodBarra::barUPCA: return "B";
+    case TPexTipoCodBarra::barCODABAR: return "I";
+    case TPexTipoCodBarra::barMSI: return "K";
+    case TPexTipoCodBarra::barSTANDARD:
+    case TPexTipoCodBarra::barCODE11: break;
+  }
+  return {};
+}
+
+AnsiString TPexETQPpla::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
+                                              int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal,
+                                              const std::string& aTexto, int aAlturaBarras,
+                                              TPexETQBarraExibeCodigo aExibeCodigo) {
+  AnsiString cmd;
+  cmd.reserve(24 + aTexto.size());
+  cmd += ConverterOrientacao(aOrientacao);
+
+  char tipo = aTipoBarras.empty() ? 'a' : aTipoBarras[0];
+  tipo = aExibeCodigo == TPexETQBarraExibeCodigo::becNAO ? MinusculaAscii(tipo) : MaiusculaAscii(tipo);
+  if (!((tipo >= 'A' && tipo <= 'T') || (tipo >= 'a' && tipo <= 't')))
+    throw EPexETQ("Tipo Cod.Barras deve ser de \"A\" a \"T\"");
+  cmd += tipo;
+
+  cmd += ConverterMultiplicador(aBarraLarga);
+  cmd += ConverterMultiplicador(aBarraFina);
+  const long long altura = ConverterUnidade(aAlturaBarras);
+  ValidarFaixa(altura, 0, 999, "Altura Barras deve ser de 0 a 999");
+  AnexarZeros(cmd, altura, 3);
+  AnexarCoordenadas(cmd, aVertical, aHorizontal);
+  AnexarAnsi(cmd, PrimeirosCaracteres(aTexto, 255));
+  return cmd;
+}
+
+AnsiString TPexETQPpla::ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura) {
+  AnsiString cmd;
+  cmd.reserve(24);
+  AnexarPrefixoLinhaECaixa(cmd, aVertical, aHorizontal);
+  cmd += 'L';
+  ValidarFaixa(aLargura, 0, 999, "Largura deve ser de 0 a 999");
+  ValidarFaixa(aAltura, 0, 999, "Altura deve ser de 0 a 999");
+  AnexarZeros(cmd, aLargura, 3);
+  AnexarZeros(cmd, aAltura, 3);
+  return cmd;
+}
+
+AnsiString TPexETQPpla::ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura,
+                                             int aEspVertical, int aEspHorizontal) {
+  AnsiString cmd;
+  cmd.reserve(32);
+  AnexarPrefixoLinhaECaixa(cmd, aVertical, aHorizontal);
+  cmd += 'B';
+  ValidarFaixa(aLargura, 0, 999, "Largura deve ser de 0 a 999");
+  ValidarFaixa(aAltura, 0, 999, "Altura deve ser de 0 a 999");
+  AnexarZeros(cmd, aLargura, 3);
+  AnexarZeros(cmd, aAltura, 3);
+  ValidarFaixa(aEspHorizontal, 0, 999, "Espessura Horizontal deve ser de 0 a 999");
+  ValidarFaixa(aEspVertical, 0, 999, "Espessura Vertical deve ser de 0 a 999");
+  AnexarZeros(cmd, aEspHorizontal, 3);
+  AnexarZeros(cmd, aEspVertical, 3);
+  return cmd;
+}
+
+AnsiString TPexETQPpla::ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal,
+                                              const std::string& aNomeImagem) {
+  AnsiString cmd = "1Y";
+  if (aMultImagem > 99) throw EPexETQ("Multiplicador Imagem deve ser de 0 a 99");
+  AnexarZeros(cmd, aMultImagem < 2 ? 1 : aMultImagem, 2);
+  cmd += "000";
+  AnexarCoordenadas(cmd, aVertical, aHorizontal);
+  cmd += AjustarNomeArquivoImagem(aNomeImagem);
+  return cmd;
+}
+
+AnsiString TPexETQPpla::ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem,
+                                              bool aFlipped, const std::string& aTipo) {
+  const std::string tipo = NormalizarTipoImagem(aTipo, "BMP");
+
+  char formato;
+  if (tipo == "PCX") {
+    if (!IsPCX(aStream, true)) throw EPexETQ("Imagem não é PCX Monocromática");
+    formato = 'p';
+  } else if (tipo == "BMP") {
+    if (!IsBMP(aStream, true)) throw EPexETQ("Imagem não é BMP Monocromática");
+    formato = 'b';
+  } else if (tipo == "IMG") {
+    formato = 'i';
+  } else if (tipo == "HEX") {
+    formato = 'f';
+  } else {
+    throw EPexETQ("Formato de Imagem deve ser: BMP, PCX, IMG ou HEX, e Monocromática");
+  }
+  if (aFlipped) formato = MaiusculaAscii(formato);
+
+  AnsiString cmd = {STX, 'I', 'A', formato};
+  cmd += AjustarNomeArquivoImagem(aNomeImagem);
+  cmd += '\r';
+  cmd += LerStream(aStream);
+  return cmd;
+}
+
+AnsiString TPexETQPpla::AjustarNomeArquivoImagem(const std::string& aNomeImagem) {
+  return SoLetrasEDigitos(aNomeImagem, 16);
+}
+
+void TPexETQPpla::AnexarCoordenadas(AnsiString& aCmd, int aVertical, int aHorizontal) {
+  const long long vertical = ConverterUnidade(aVertical);
+  const long long horizontal = ConverterUnidade(aHorizontal);
+  ValidarFaixa(vertical, 0, 9999, "Vertical deve ser de 0 a 9999");
+  ValidarFaixa(horizontal, 0, 9999, "Horizontal deve ser de 0 a 9999");
+  AnexarZeros(aCmd, vertical, 4);
+  AnexarZeros(aCmd, horizontal, 4);
+}
+
+void TPexETQPpla::AnexarPrefixoLinhaECaixa(AnsiString& aCmd, int aVertical, int aHorizontal) {
+  aCmd += ConverterOrientacao(TPexETQOrientacao::orNormal);
+  aCmd += "X11000";
+  AnexarCoordenadas(aCmd, aVertical, aHorizontal);
+}
+
+}  // namespace etq
