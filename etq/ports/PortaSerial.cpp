@@ -1,4 +1,7 @@
 // Serial port through Asio: the device's settings, no handshake.
+#include <cerrno>
+
+#include <asio/error.hpp>
 #include <asio/io_context.hpp>
 #include <asio/serial_port.hpp>
 #include <asio/write.hpp>
@@ -7,6 +10,16 @@
 
 namespace etq::portas {
 namespace {
+
+// Asio reports the system's error numbers in a category of its own.
+bool DispositivoInexistente(const std::error_code& ec) {
+  if (ec.category() != asio::error::get_system_category()) return false;
+#ifdef _WIN32
+  return ec.value() == ERROR_FILE_NOT_FOUND || ec.value() == ERROR_PATH_NOT_FOUND;
+#else
+  return ec.value() == ENOENT || ec.value() == ENODEV || ec.value() == ENXIO;
+#endif
+}
 
 asio::serial_port_base::parity Paridade(char p) {
   using P = asio::serial_port_base::parity;
@@ -32,8 +45,7 @@ class PortaSerial final : public PexPortBackend {
   void Abrir() override {
     std::error_code ec;
     fSerial.open(fDispositivo, ec);
-    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::no_such_device ||
-        ec == std::errc::no_such_device_or_address)
+    if (DispositivoInexistente(ec))
       throw EPexETQ("Porta " + fPorta + " não encontrada");
     if (!ec) Configurar(ec);
     if (ec) {

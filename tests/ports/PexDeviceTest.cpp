@@ -1,0 +1,425 @@
+// The port component against real peers: files, a TCP listener, a
+// pseudo-terminal, a private CUPS server and the hooks.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <system_error>
+
+#include "etq/PexDevice.h"
+#include "tests/ports/PortPeers.h"
+
+namespace etq {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CupsServer;
+using test::TcpListener;
+
+// Bytes a label job may carry: control characters, NUL and Windows-1252 letters.
+const AnsiString kBytes = std::string("\x02L\r\nD11\r\n\x00\xC7\xC3O\r\nE\r\n", 17);
+
+// The expected error message of an operation on `porta`.
+std::string ErroAo(const std::string& porta, void (*acao)(TPexDevice&)) {
+  TPexDevice d;
+  d.Porta(porta);
+  try {
+    acao(d);
+  } catch (const EPexETQ& e) {
+    return e.what();
+  }
+  return "(nenhum erro)";
+}
+
+void Ativar(TPexDevice& d) { d.Ativar(); }
+
+std::string Ler(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// One cupsd for the whole test binary, with two raw queues on two listeners.
+struct Cups {
+  CupsServer servidor;
+  TcpListener etiquetadora;
+  TcpListener outra;
+  Cups() {
+    servidor.AddRawQueue("Etiquetadora", etiquetadora.Port());
+    servidor.AddRawQueue("Outra", outra.Port());
+  }
+};
+
+Cups& ServidorCups() {
+  static Cups cups;
+  return cups;
+}
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/etq-ports-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+// --- classification -------------------------------------------------------
+
+TEST(Classificacao, TipoENomeGuardado) {
+  ServidorCups();  // "Etiquetadora" is an installed printer
+  using enum TPexDeviceType;
+  const struct {
+    const char* nome;
+    const char* guardado;
+    TPexDeviceType tipo;
+  } casos[] = {
+      {"*", "*", dtRawPrinter},
+      {"tcp:192.168.0.9", "tcp:192.168.0.9", dtTCP},
+      {"TCP:impressora.txt", "TCP:impressora.txt", dtTCP},
+      {"raw:Zebra", "raw:Zebra", dtRawPrinter},
+      {"RAW:etiqueta.txt", "RAW:etiqueta.txt", dtRawPrinter},
+      {"etiqueta.TxT", "etiqueta.TxT", dtFile},
+      {"file:saida.prn", "file:saida.prn", dtFile},
+      {"com1.txt", "COM1.TXT", dtFile},
+      {"lpt1", "LPT1", dtParallel},
+      {"Com2", "COM2", dtSerial},
+      {"\\\\.\\COM10", "\\\\.\\COM10", dtSerial},
+      {"/dev/ttyUSB0", "/dev/ttyUSB0", dtSerial},
+      {"/dev/pts/7", "/dev/pts/7", dtSerial},
+      {"USB", "USB", dtHook},
+      {"usb001", "usb001", dtHook},
+      {"DLL", "DLL", dtHook},
+      {"D", "D", dtHook},
+      {"sb", "sb", dtHook},
+      {"B|D", "B|D", dtHook},
+      {"Etiquetadora", "Etiquetadora", dtRawPrinter},
+      {"etiquetadora", "etiquetadora", dtRawPrinter},
+      {"\\\\servidor\\Zebra", "\\\\servidor\\Zebra", dtFile},
+      {"/var/tmp/etiqueta.prn", "/var/tmp/etiqueta.prn", dtFile},
+      {"Zebra", "Zebra", dtNenhum},
+      {"", "", dtNenhum},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    TPexDevice d;
+    d.Porta(caso.nome);
+    EXPECT_EQ(d.Porta(), caso.guardado);
+    EXPECT_EQ(d.DeviceType(), caso.tipo);
+  }
+}
+
+// --- messages ---------------------------------------------------------------
+
+TEST(Mensagens, PortaSemDestinoNaoEstaDefinida) {
+  EXPECT_EQ(ErroAo("", Ativar), "Porta não definida");
+  EXPECT_EQ(ErroAo("Zebra", Ativar), "Porta não definida");
+}
+
+TEST(Mensagens, EnviarSemPortaOuFechadoFalha) {
+  EXPECT_EQ(ErroAo("", [](TPexDevice& d) { d.EnviaString("x"); }), "Porta não definida");
+  EXPECT_EQ(ErroAo("USB", [](TPexDevice& d) { d.EnviaString("x"); }), "Porta USB não está ativa");
+}
+
+TEST(Mensagens, MudarPortaAtivaFalhaMesmoNomeNao) {
+  TPexDevice d;
+  d.Porta("usb");
+  d.Ativar();
+  EXPECT_NO_THROW(d.Porta("usb"));
+  try {
+    d.Porta("LPT1");
+    FAIL() << "mudou a porta ativa";
+  } catch (const EPexETQ& e) {
+    EXPECT_STREQ(e.what(), "Não é possível mudar a Porta com o Dispositivo Ativo");
+  }
+  EXPECT_EQ(d.Porta(), "usb");
+  d.Desativar();
+  d.Porta("lpt1");
+  EXPECT_EQ(d.Porta(), "LPT1");
+}
+
+TEST(Mensagens, ResumoDaSerial) {
+  EXPECT_EQ(TPexDevice().DeviceToString(), "Baud:9600 Data:8 Parity:N Stop:1 TimeOut:3000");
+}
+
+// --- files and parallel ports ---------------------------------------------
+
+TEST_F(TempDir, ArquivoCriadoAnexadoEReescritoNaProximaAbertura) {
+  const fs::path arq = dir_ / "etiqueta.prn";
+  std::ofstream(arq) << "conteudo antigo";
+  TPexDevice d;
+  d.Porta("FILE:" + arq.string());
+  d.Ativar();
+  EXPECT_EQ(Ler(arq), "");
+  d.EnviaString(kBytes);
+  d.EnviaString("fim");
+  EXPECT_EQ(Ler(arq), kBytes + "fim");
+  d.Desativar();
+
+  d.Ativar();
+  d.EnviaString("nova");
+  d.Desativar();
+  EXPECT_EQ(Ler(arq), "nova");
+}
+
+TEST_F(TempDir, NomeTerminadoEmTxtEOProprioArquivo) {
+  const fs::path arq = dir_ / "saida.txt";
+  TPexDevice d;
+  d.Porta(arq.string());
+  d.Ativar();
+  d.EnviaString(kBytes);
+  d.Desativar();
+  EXPECT_EQ(Ler(arq), kBytes);
+}
+
+TEST_F(TempDir, ErroDoSistemaAoAbrir) {
+  const fs::path semPasta = dir_ / "nao-existe" / "x.prn";
+  EXPECT_EQ(ErroAo("FILE:" + semPasta.string(), Ativar),
+            std::string("ENOENT: ") + std::strerror(ENOENT) + " (" + semPasta.string() + ")");
+  EXPECT_EQ(ErroAo("FILE:" + dir_.string(), Ativar),
+            std::string("EISDIR: ") + std::strerror(EISDIR) + " (" + dir_.string() + ")");
+  EXPECT_TRUE(fs::is_directory(dir_));
+  // A parallel port is never created as a file when the device is missing.
+  EXPECT_EQ(ErroAo("LPT9", Ativar), std::string("ENOENT: ") + std::strerror(ENOENT) + " (/dev/lp8)");
+  EXPECT_FALSE(fs::exists("/dev/lp8"));
+}
+
+TEST_F(TempDir, SoArquivoComumEApagadoAoAbrir) {
+  const fs::path alvo = dir_ / "alvo.prn";
+  const fs::path atalho = dir_ / "atalho.prn";
+  const fs::path paraDispositivo = dir_ / "nulo.prn";
+  std::ofstream(alvo) << "guardado";
+  fs::create_symlink(alvo, atalho);
+  fs::create_symlink("/dev/null", paraDispositivo);
+
+  TPexDevice d;
+  d.Porta("FILE:" + atalho.string());
+  d.Ativar();
+  d.EnviaString("x");
+  d.Desativar();
+  EXPECT_EQ(Ler(alvo), "guardado");  // only the link was replaced
+  EXPECT_FALSE(fs::is_symlink(atalho));
+  EXPECT_EQ(Ler(atalho), "x");
+
+  d.Porta("FILE:" + paraDispositivo.string());
+  d.Ativar();
+  d.EnviaString("x");
+  d.Desativar();
+  EXPECT_TRUE(fs::is_symlink(paraDispositivo));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// --- TCP ----------------------------------------------------------------------
+
+TEST(Tcp, EnviosDeUmaAtivacaoChegamInteiros) {
+  TcpListener ouvinte;
+  TPexDevice d;
+  d.Porta("TCP:127.0.0.1:" + std::to_string(ouvinte.Port()));
+  d.Ativar();
+  const AnsiString grande(200000, '\xAA');
+  d.EnviaString(kBytes);
+  d.EnviaString(grande);
+  d.Desativar();
+  EXPECT_EQ(ouvinte.NextConnection(), kBytes + grande);
+}
+
+TEST(Tcp, PortaTemNoMaximoCincoCaracteres) {
+  TcpListener ouvinte;
+  ASSERT_GE(ouvinte.Port(), 10000);
+  TPexDevice d;
+  d.Porta("TCP:127.0.0.1:" + std::to_string(ouvinte.Port()) + "7");
+  d.Ativar();
+  d.EnviaString(kBytes);
+  d.Desativar();
+  EXPECT_EQ(ouvinte.NextConnection(), kBytes);
+}
+
+TEST(Tcp, SemPortaUsa9100) {
+  // A listener on 9100 itself, so only the default port can reach it.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(9100);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int sim = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 1) != 0) {
+    ::close(fd);
+    GTEST_SKIP() << "porta 9100 em uso";
+  }
+  TPexDevice d;
+  d.Porta("TCP:127.0.0.1");
+  EXPECT_NO_THROW(d.Ativar());
+  d.Desativar();
+  ::close(fd);
+}
+
+TEST(Tcp, PortaRecusadaFalhaComAMensagemDoSocket) {
+  unsigned short livre;
+  {
+    TcpListener temporario;
+    livre = temporario.Port();
+  }
+  EXPECT_EQ(ErroAo("TCP:127.0.0.1:" + std::to_string(livre), Ativar),
+            std::error_code(ECONNREFUSED, std::system_category()).message());
+}
+
+TEST(Tcp, ConexaoSemRespostaTerminaNoTempoLimite) {
+  // A listener that never accepts, with its queue already full, drops new
+  // connection requests, as a printer that is switched off would.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), len), 0);
+  ASSERT_EQ(::listen(fd, 0), 0);
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  int enchendo[3];
+  for (int& c : enchendo) {
+    c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(c, reinterpret_cast<sockaddr*>(&addr), len);
+  }
+  ::usleep(100000);
+
+  TPexDevice d;
+  d.TimeOutMs = 300;
+  d.Porta("TCP:127.0.0.1:" + std::to_string(ntohs(addr.sin_port)));
+  const auto inicio = std::chrono::steady_clock::now();
+  try {
+    d.Ativar();
+    ADD_FAILURE() << "conectou";
+  } catch (const EPexETQ& e) {
+    EXPECT_EQ(e.what(), std::error_code(ETIMEDOUT, std::system_category()).message());
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+  EXPECT_FALSE(d.Ativo());
+  for (int c : enchendo) ::close(c);
+  ::close(fd);
+}
+
+// --- serial -------------------------------------------------------------------
+
+TEST(Serial, BytesChegamAoTerminal) {
+  int mestre = -1, escravo = -1;
+  ASSERT_EQ(::openpty(&mestre, &escravo, nullptr, nullptr, nullptr), 0);
+  const std::string nome = ::ttyname(escravo);
+
+  TPexDevice d;
+  d.Porta(nome);
+  ASSERT_EQ(d.DeviceType(), TPexDeviceType::dtSerial);
+  d.Ativar();
+  d.EnviaString(kBytes);
+  std::string recebido;
+  pollfd p{mestre, POLLIN, 0};
+  while (recebido.size() < kBytes.size() && ::poll(&p, 1, 5000) > 0) {
+    char buffer[256];
+    const ssize_t n = ::read(mestre, buffer, sizeof buffer);
+    if (n <= 0) break;
+    recebido.append(buffer, static_cast<size_t>(n));
+  }
+  d.Desativar();
+  EXPECT_EQ(recebido, kBytes);
+
+  termios t{};
+  ASSERT_EQ(::tcgetattr(escravo, &t), 0);
+  EXPECT_EQ(::cfgetospeed(&t), B9600);
+  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+  ::close(escravo);
+  ::close(mestre);
+}
+
+TEST(Serial, DispositivoInexistenteNaoEncontrado) {
+  EXPECT_EQ(ErroAo("/dev/ttyNaoExiste", Ativar), "Porta /dev/ttyNaoExiste não encontrada");
+  EXPECT_EQ(ErroAo("com99", Ativar), "Porta COM99 não encontrada");
+}
+
+// --- CUPS raw queues ------------------------------------------------------------
+
+TEST(Cups, ImpressorasInstaladasListaAsFilas) {
+  ServidorCups();
+  EXPECT_EQ(ImpressorasInstaladas(), (std::vector<std::string>{"Etiquetadora", "Outra"}));
+}
+
+TEST(Cups, CadaEnvioEUmTrabalhoComOsBytesExatos) {
+  Cups& cups = ServidorCups();
+  for (const std::string nome : {"Etiquetadora", "RAW:Etiquetadora", "etiquetadora"}) {
+    TPexDevice d;
+    d.Porta(nome);
+    d.Ativar();
+    d.EnviaString(kBytes);
+    d.EnviaString("segundo");
+    d.Desativar();
+    EXPECT_EQ(cups.etiquetadora.NextConnection(), kBytes) << nome;
+    EXPECT_EQ(cups.etiquetadora.NextConnection(), "segundo") << nome;
+  }
+}
+
+TEST(Cups, EstrelaUsaAPrimeiraSemPadraoEDepoisAPadrao) {
+  Cups& cups = ServidorCups();
+  auto enviar = [](const std::string& porta) {
+    TPexDevice d;
+    d.Porta(porta);
+    d.Ativar();
+    d.EnviaString(kBytes);
+  };
+  enviar("*");
+  EXPECT_EQ(cups.etiquetadora.NextConnection(), kBytes);
+  cups.servidor.SetDefault("Outra");
+  enviar("RAW:*");
+  EXPECT_EQ(cups.outra.NextConnection(), kBytes);
+}
+
+TEST(Cups, ImpressoraDesconhecida) {
+  ServidorCups();
+  EXPECT_EQ(ErroAo("RAW:Zebra", Ativar), "Impressora não encontrada [Zebra]");
+}
+
+TEST(Cups, SemNenhumaImpressoraNaoHaPadrao) {
+  // No server at all means no printer at all.
+  cupsSetServer("/nonexistent/cups.sock");
+  EXPECT_TRUE(ImpressorasInstaladas().empty());
+  EXPECT_EQ(ErroAo("*", Ativar), "Erro Nenhuma impressora Padrão foi detectada");
+  cupsSetServer(nullptr);
+}
+
+// --- hooks --------------------------------------------------------------------
+
+TEST(Hook, SemHooksNadaEEnviadoENadaFalha) {
+  TPexDevice d;
+  d.Porta("USB");
+  EXPECT_NO_THROW({
+    d.Ativar();
+    d.EnviaString(kBytes);
+    d.Desativar();
+  });
+}
+
+TEST(Hook, HooksRecebemPortaEBytes) {
+  std::string registro;
+  TPexDevice d;
+  d.HookAtivar = [&](const std::string& p) { registro += "ativar " + p + ";"; };
+  d.HookEnviaString = [&](const std::string& p, const AnsiString& b) { registro += "enviar " + p + " " + b + ";"; };
+  d.HookDesativar = [&](const std::string& p) { registro += "desativar " + p + ";"; };
+  d.Porta("DLL");
+  d.Ativar();
+  d.EnviaString("abc");
+  d.Desativar();
+  EXPECT_EQ(registro, "ativar DLL;enviar DLL abc;desativar DLL;");
+}
+
+}  // namespace
+}  // namespace etq
