@@ -56,9 +56,14 @@ class PortaCups final : public PexPortBackend {
   void Fechar() override {}
 
  private:
+  // libcups does not always say "not found" for a queue that is gone, so
+  // the queue is looked up again.
   [[noreturn]] void Falhar() const {
-    if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) throw EPexETQ("Impressora não encontrada [" + fFila + "]");
-    throw EPexETQ(cupsLastErrorString());
+    const std::string erro = cupsLastErrorString();
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, fFila.c_str(), nullptr);
+    if (!dest) throw EPexETQ("Impressora não encontrada [" + fFila + "]");
+    cupsFreeDests(1, dest);
+    throw EPexETQ(erro);
   }
 
   std::string fFila;

@@ -388,6 +388,22 @@ TEST(Cups, ImpressoraDesconhecida) {
   EXPECT_EQ(ErroAo("RAW:Zebra", Ativar), "Impressora não encontrada [Zebra]");
 }
 
+TEST(Cups, FilaRemovidaDepoisDeAbrir) {
+  Cups& cups = ServidorCups();
+  TcpListener ouvinte;
+  cups.servidor.AddRawQueue("Sumida", ouvinte.Port());
+  TPexDevice d;
+  d.Porta("Sumida");
+  d.Ativar();
+  cups.servidor.RemoveQueue("Sumida");
+  try {
+    d.EnviaString(kBytes);
+    ADD_FAILURE() << "enviou para uma fila removida";
+  } catch (const EPexETQ& e) {
+    EXPECT_STREQ(e.what(), "Impressora não encontrada [Sumida]");
+  }
+}
+
 TEST(Cups, SemNenhumaImpressoraNaoHaPadrao) {
   // No server at all means no printer at all.
   cupsSetServer("/nonexistent/cups.sock");

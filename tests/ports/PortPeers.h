@@ -170,6 +170,8 @@ class CupsServer {
     Admin("-p " + name + " -E -v socket://127.0.0.1:" + std::to_string(port));
   }
 
+  void RemoveQueue(const std::string& name) { Admin("-x " + name); }
+
   void SetDefault(const std::string& name) { Admin("-d " + name); }
 
  private:
