@@ -37,8 +37,10 @@ class TPexDevice {
   TPexDeviceType DeviceType() const { return fDeviceType; }
   bool Ativo() const { return fBackend != nullptr; }
 
+  // Opens the port; an empty or unknown name fails with "Porta não definida".
   void Ativar();
   void Desativar();
+  // Delivers the bytes; an empty port name or a closed device is an error.
   void EnviaString(const AnsiString& bytes);
   // One-line summary of the serial settings, for the driver's log.
   std::string DeviceToString() const;
