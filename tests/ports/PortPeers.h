@@ -139,7 +139,7 @@ class CupsServer {
       // The server dies with the test binary, even when it crashes.
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       const std::string conf = (dir_ / "cupsd.conf").string(), files = (dir_ / "cups-files.conf").string();
-      ::execlp("cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
+      ::execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     try {
@@ -189,7 +189,7 @@ class CupsServer {
 
   void Admin(const std::string& args) const {
     const std::string log = (dir_ / "log/lpadmin").string();
-    const std::string cmd = "lpadmin -h " + socket_ + " " + args + " >" + log + " 2>&1";
+    const std::string cmd = "/usr/sbin/lpadmin -h " + socket_ + " " + args + " >" + log + " 2>&1";
     if (std::system(cmd.c_str()) != 0) {
       std::ifstream in(log);
       throw std::runtime_error("lpadmin " + args + ": " + std::string(std::istreambuf_iterator<char>(in), {}));
