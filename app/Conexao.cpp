@@ -3,12 +3,14 @@
 namespace etiquetas {
 
 ConexaoRegistrada::ConexaoRegistrada(const QString& nome) : nome_(nome) {
+  if (QSqlDatabase::contains(nome_)) return;
   QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome_);
+  registrada_ = true;
 }
 
 ConexaoRegistrada::~ConexaoRegistrada() {
   Banco().close();
-  QSqlDatabase::removeDatabase(nome_);
+  if (registrada_) QSqlDatabase::removeDatabase(nome_);
 }
 
 QSqlDatabase ConexaoRegistrada::Banco() const { return QSqlDatabase::database(nome_, false); }

@@ -11,6 +11,8 @@
 
 namespace etiquetas {
 
+// A connection of that name registered before (a test's) is used and left
+// registered.
 class ConexaoRegistrada {
  public:
   explicit ConexaoRegistrada(const QString& nome);
@@ -22,6 +24,7 @@ class ConexaoRegistrada {
 
  private:
   QString nome_;
+  bool registrada_ = false;
 };
 
 // Opens `banco` on `servidor`: the first attempt as configured, the second
