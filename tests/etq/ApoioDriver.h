@@ -1,0 +1,33 @@
+#pragma once
+// A driver whose port is a hooked device: what it sends is kept in memory,
+// and a send can be made to fail.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "etq/PexETQ.h"
+
+namespace etq_teste {
+
+struct DriverCapturado {
+  etq::TPexETQ etq;
+  std::vector<etq::AnsiString> envios;
+  bool falharEnvio = false;
+  std::vector<std::string> log;
+
+  explicit DriverCapturado(etq::TPexETQModelo modelo = etq::TPexETQModelo::etqPpla) {
+    etq.Modelo(modelo);
+    etq.Porta("USB");
+    etq.Device().HookEnviaString = [this](const std::string&, const etq::AnsiString& bytes) {
+      if (falharEnvio) throw etq::EPexETQ("envio recusado");
+      envios.push_back(bytes);
+    };
+  }
+
+  void GuardarLog() {
+    etq.OnGravarLog([this](const std::string& linha, bool&) { log.push_back(linha); });
+  }
+};
+
+}  // namespace etq_teste

@@ -1,0 +1,150 @@
+// Writer base and command list: unit conversion, label opening and closing,
+// line breaks, and the list the driver gathers commands in.
+
+#include <gtest/gtest.h>
+
+#include "ApoioWriters.h"
+#include "etq/PexETQ.h"
+#include "etq/PexETQClass.h"
+#include "etq/PexETQCmdList.h"
+
+using namespace etq;
+using etq_teste::EsperarErro;
+
+namespace {
+
+// Writes each slot as its own name, so order and arguments show.
+class WriterEspiao : public TPexETQClass {
+ public:
+  using TPexETQClass::TPexETQClass;
+  AnsiString ComandoAbertura() override { return "Abertura"; }
+  AnsiString ComandoBackFeed() override { return "BackFeed"; }
+  AnsiString ComandoUnidade() override { return ""; }
+  AnsiString ComandoTemperatura() override { return "Temperatura"; }
+  AnsiString ComandoResolucao() override { return "Resolucao"; }
+  AnsiString ComandoOrigemCoordenadas() override { return "Origem"; }
+  AnsiString ComandoVelocidade() override { return "Velocidade"; }
+  AnsiString ComandoLimparMemoria() override { return "Limpar"; }
+  AnsiString ComandoCopias(int n) override {
+    TPexETQClass::ComandoCopias(n);
+    return "Copias" + std::to_string(n);
+  }
+  AnsiString ComandoImprimir() override { return "Imprimir"; }
+  AnsiString ComandoAvancarEtiqueta(int a) override { return "Avancar" + std::to_string(a); }
+};
+
+}  // namespace
+
+TEST(WriterBase, UnitConversion) {
+  using U = TPexETQUnidade;
+  const struct {
+    U de;
+    TPexETQDPI dpi;
+    U para;
+    int valor, esperado;
+  } casos[] = {
+      {U::etqDecimoDeMilimetros, TPexETQDPI::dpi203, U::etqDots, 100, 80},  // 79.92
+      {U::etqDots, TPexETQDPI::dpi203, U::etqMilimetros, 80, 10},
+      {U::etqDots, TPexETQDPI::dpi300, U::etqPolegadas, 150, 0},  // 0.5: even neighbour
+      {U::etqDots, TPexETQDPI::dpi300, U::etqPolegadas, 450, 2},  // 1.5
+      {U::etqDecimoDeMilimetros, TPexETQDPI::dpi203, U::etqMilimetros, 25, 2},
+      {U::etqDecimoDeMilimetros, TPexETQDPI::dpi203, U::etqMilimetros, 35, 4},
+      {U::etqDecimoDeMilimetros, TPexETQDPI::dpi203, U::etqMilimetros, -25, -2},
+      {U::etqDecimoDeMilimetros, TPexETQDPI::dpi203, U::etqPolegadas, 254, 1},
+      {U::etqMilimetros, TPexETQDPI::dpi203, U::etqDots, 10, 80},
+      {U::etqMilimetros, TPexETQDPI::dpi203, U::etqPolegadas, 127, 5},
+      {U::etqPolegadas, TPexETQDPI::dpi600, U::etqDots, 2, 1200},
+      {U::etqPolegadas, TPexETQDPI::dpi203, U::etqMilimetros, 1, 25},
+      {U::etqDots, TPexETQDPI::dpi600, U::etqDots, 12345, 12345},
+      {U::etqMilimetros, TPexETQDPI::dpi203, U::etqDecimoDeMilimetros, 7, 7},  // not defined: unchanged
+      {U::etqPolegadas, TPexETQDPI::dpi600, U::etqDots, 2000000000, 2147483647},
+  };
+  TPexETQ dono;
+  TPexETQClass base(&dono);
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(NomeMembro(caso.de) + " -> " + NomeMembro(caso.para) + " " + std::to_string(caso.valor));
+    base.Unidade(caso.de);
+    base.DPI(caso.dpi);
+    EXPECT_EQ(base.ConverterUnidade(caso.para, caso.valor), caso.esperado);
+  }
+}
+
+TEST(WriterBase, OpeningAndClosingOrder) {
+  TPexETQ dono;
+  WriterEspiao w(&dono);
+  EXPECT_EQ(w.ComandosIniciarEtiqueta(),
+            "BackFeed\r\nAbertura\r\nLimpar\r\nTemperatura\r\nResolucao\r\nOrigem\r\nVelocidade");
+  w.LimparMemoria(false);
+  EXPECT_EQ(w.ComandosIniciarEtiqueta(), "BackFeed\r\nAbertura\r\nTemperatura\r\nResolucao\r\nOrigem\r\nVelocidade");
+  w.Avanco(40);
+  EXPECT_EQ(w.ComandosFinalizarEtiqueta(0, 0), "Copias1\r\nImprimir\r\nAvancar40");
+  EXPECT_EQ(w.ComandosFinalizarEtiqueta(3, 7), "Copias3\r\nImprimir\r\nAvancar7");
+  EsperarErro([&] { w.ComandosFinalizarEtiqueta(1000, 7); }, "NumCopias deve ser de 1 a 999");
+}
+
+TEST(WriterBase, Helpers) {
+  AnsiString lista;
+  TPexETQClass::AdicionarComandos("", lista);
+  EXPECT_EQ(lista, "");
+  TPexETQClass::AdicionarComandos("A", lista);
+  TPexETQClass::AdicionarComandos("", lista);
+  TPexETQClass::AdicionarComandos("B", lista);
+  EXPECT_EQ(lista, "A\r\nB");
+
+  TPexETQ dono;
+  TPexETQClass base(&dono);
+  EsperarErro([&] { base.ErroNaoImplementado("ComandoX"); }, "Metodo: ComandoX não implementada em: Não Definida");
+  EXPECT_EQ(base.ConverterTipoBarras(TPexTipoCodBarra::barEAN13), "0");
+  EXPECT_EQ(base.ConverterTipoBarras(TPexTipoCodBarra::barMSI), "9");
+  EXPECT_EQ(base.ComandosIniciarEtiqueta(), "");
+  EXPECT_EQ(base.ComandosFinalizarEtiqueta(1, 1), "");
+}
+
+TEST(WriterBase, LineBreaks) {
+  EXPECT_EQ(AjustarQuebrasDeLinha("a\r\nb\rc\nd\r\r\ne"), "a\nb\nc\nd\n\ne");
+  EXPECT_EQ(AjustarQuebrasDeLinha("a\r\nb\rc\n", "\r\n"), "a\r\nb\r\nc\r\n");
+  EXPECT_EQ(AjustarQuebrasDeLinha("a\r\nb\rc\n", "\r"), "a\rb\rc\r");
+  EXPECT_EQ(AjustarQuebrasDeLinha(" \r\n\x02 "), " \r\n\x02 ");
+  TPexETQ dono;
+  TPexETQClass base(&dono);
+  EXPECT_EQ(base.TratarComandoAntesDeEnviar("A\r\nB\r\n"), "A\nB\n");
+}
+
+TEST(CmdList, EmptyBlocksAreIgnored) {
+  TPexETQCmdList lista;
+  EXPECT_EQ(lista.Add(""), -1);
+  lista.Insert(0, "");
+  EXPECT_EQ(lista.Count(), 0);
+  EXPECT_EQ(lista.Add("B"), 0);
+  EXPECT_EQ(lista.Add("C\r\nD"), 1);
+  lista.Insert(0, "A");
+  lista.Insert(3, "E");
+  lista.Insert(2, "x");
+  ASSERT_EQ(lista.Count(), 5);
+  EXPECT_EQ(lista[0], "A");
+  EXPECT_EQ(lista[1], "B");
+  EXPECT_EQ(lista[2], "x");
+  EXPECT_EQ(lista[3], "C\r\nD");
+  EXPECT_EQ(lista[4], "E");
+  EXPECT_EQ(lista.Text(), "A\r\nB\r\nx\r\nC\r\nD\r\nE\r\n");
+  EXPECT_THROW(lista.Insert(6, "y"), EPexETQ);
+  EXPECT_EQ(lista.ExtrairTexto(), "A\r\nB\r\nx\r\nC\r\nD\r\nE\r\n");
+  EXPECT_EQ(lista.Count(), 0);
+  EXPECT_EQ(lista.Text(), "");
+}
+
+TEST(CmdList, ManyBlocksKeepTheirPlaces) {
+  TPexETQCmdList lista;
+  std::string esperado;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string bloco = std::to_string(i);
+    lista.Add(bloco);
+    esperado += bloco + "\r\n";
+  }
+  lista.Insert(0, "inicio");
+  EXPECT_EQ(lista[0], "inicio");
+  EXPECT_EQ(lista[4321], "4320");
+  EXPECT_EQ(lista.Text(), "inicio\r\n" + esperado);
+  lista.Clear();
+  EXPECT_EQ(lista.Count(), 0);
+}
