@@ -3,16 +3,19 @@
 // back whole, and small image files made in memory for the uploads.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "etq/PexETQTypes.h"
+#include "etq/PexETQ.h"
+#include "etq/tool/EtqScript.h"
 
 namespace etq_teste {
 
@@ -28,6 +31,54 @@ inline void EsperarErro(const std::function<void()>& f, const std::string& mensa
 inline std::string LerArquivo(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::filesystem::path ArquivoTemporario(const std::string& nome) {
+  return std::filesystem::temp_directory_path() / ("etq-" + std::to_string(::getpid()) + '-' + nome + ".prn");
+}
+
+// The worked label of every language: a text and an EAN-13 barcode framed and
+// printed through a driver of the model whose port is a file; returns the
+// bytes that reached the file.
+inline std::string ImprimirExemplo(etq::TPexETQModelo modelo) {
+  const auto arquivo = ArquivoTemporario("exemplo-" + etq::NomeMembro(modelo));
+  {
+    etq::TPexETQ etq;
+    etq.Modelo(modelo);
+    etq.Porta(arquivo.string());
+    etq.Ativar();
+    etq.IniciarEtiqueta();
+    etq.ImprimirTexto(etq::TPexETQOrientacao::orNormal, 1, 1, 1, 20, 90, "ARROZ TIPO 1 5KG", 0, false);
+    etq.ImprimirBarras(etq::TPexETQOrientacao::orNormal, etq::TPexTipoCodBarra::barEAN13, 2, 2, 50, 90,
+                       "2000000000015", 65, etq::TPexETQBarraExibeCodigo::becSIM);
+    etq.FinalizarEtiqueta(1, 600);
+    etq.Imprimir(1, 600);
+  }
+  std::string bytes = LerArquivo(arquivo);
+  std::filesystem::remove(arquivo);
+  return bytes;
+}
+
+// Runs an etq script whose port is a file ("Porta = \"FILE:...\""), with that
+// file moved to the temporary folder; returns the bytes the label printed.
+inline std::string ImprimirScript(const std::filesystem::path& arquivoScript) {
+  std::string script = LerArquivo(arquivoScript);
+  const std::string chave = "Porta = \"FILE:";
+  const auto inicio = script.find(chave);
+  if (inicio == std::string::npos) {
+    ADD_FAILURE() << arquivoScript << " names no file port";
+    return {};
+  }
+  const auto fim = script.find('"', inicio + chave.size());
+  const auto saida = ArquivoTemporario(arquivoScript.stem().string());
+  script.replace(inicio + chave.size(), fim - inicio - chave.size(), saida.string());
+  std::istringstream entrada(script);
+  std::ostringstream mensagens, erros;
+  etq::TPexETQ etq;
+  EXPECT_EQ(etq::script::ExecutarScript(entrada, etq, mensagens, erros), 0) << erros.str();
+  std::string bytes = LerArquivo(saida);
+  std::filesystem::remove(saida);
+  return bytes;
 }
 
 inline void Poe16(std::string& s, std::size_t pos, std::uint16_t v) {

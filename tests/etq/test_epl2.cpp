@@ -2,7 +2,6 @@
 // cases of each command.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -15,10 +14,16 @@
 
 using namespace etq;
 using etq_teste::EsperarErro;
-using etq_teste::LerArquivo;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The worked label: a text and an EAN-13 barcode, in tenths of a millimetre at 203 dpi.
+const std::string kEtiquetaExemplo =
+    "R0,0\nN\nD10\nZB\n"
+    "A72,16,0,1,1,1,N,\"ARROZ TIPO 1 5KG\"\n"
+    "B72,40,0,E30,2,2,52,B,\"2000000000015\"\n"
+    "P1\nN\n";
 
 class Epl2 : public ::testing::Test {
  protected:
@@ -36,32 +41,10 @@ class Epl2 : public ::testing::Test {
 
 }  // namespace
 
-TEST(Epl2Driver, WorkedLabelReachesTheFileByteForByte) {
-  const fs::path pasta = fs::temp_directory_path() / ("etq-epl2-" + std::to_string(::getpid()));
-  fs::create_directories(pasta);
-  for (const auto modelo : {TPexETQModelo::etqEpl2, TPexETQModelo::etqPplb}) {
-    const fs::path arquivo = pasta / "saida.prn";
-    {
-      TPexETQ etq;
-      etq.Modelo(modelo);
-      EXPECT_EQ(etq.ModeloStr(), "EPL2");
-      etq.Porta(arquivo.string());
-      etq.Ativar();
-      etq.IniciarEtiqueta();
-      etq.ImprimirTexto(TPexETQOrientacao::orNormal, 1, 1, 1, 20, 90, "ARROZ TIPO 1 5KG", 0, false);
-      etq.ImprimirBarras(TPexETQOrientacao::orNormal, TPexTipoCodBarra::barEAN13, 2, 2, 50, 90, "2000000000015", 65,
-                         TPexETQBarraExibeCodigo::becSIM);
-      etq.FinalizarEtiqueta(1, 600);
-      etq.Imprimir(1, 600);
-    }
-    EXPECT_EQ(LerArquivo(arquivo),
-              "R0,0\nN\nD10\nZB\n"
-              "A72,16,0,1,1,1,N,\"ARROZ TIPO 1 5KG\"\n"
-              "B72,40,0,E30,2,2,52,B,\"2000000000015\"\n"
-              "P1\nN\n");
-    fs::remove(arquivo);
-  }
-  fs::remove_all(pasta);
+TEST(Epl2Driver, WorkedLabelAndDemoScriptReachTheFileByteForByte) {
+  EXPECT_EQ(etq_teste::ImprimirExemplo(TPexETQModelo::etqEpl2), kEtiquetaExemplo);
+  EXPECT_EQ(etq_teste::ImprimirExemplo(TPexETQModelo::etqPplb), kEtiquetaExemplo);  // the same writer
+  EXPECT_EQ(etq_teste::ImprimirScript(fs::path(ETQ_FONTES) / "scripts" / "demo-label-epl2.etq"), kEtiquetaExemplo);
 }
 
 TEST(Epl2Driver, UnsupportedBarCodeTypesAndRefusalsAddNothing) {

@@ -2,7 +2,6 @@
 // edge cases of each command.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -14,10 +13,16 @@
 
 using namespace etq;
 using etq_teste::EsperarErro;
-using etq_teste::LerArquivo;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The worked label: a text and an EAN-13 barcode, in tenths of a millimetre at 203 dpi.
+const std::string kEtiquetaExemplo =
+    "^XA\r\n^MCY\r\n~SD10\r\n^PON\r\n"
+    "^FO72,16^A1N,1,1^FDARROZ TIPO 1 5KG^FS\r\n"
+    "^FO72,40^BEN,52,Y,N^FD2000000000015^FS\r\n"
+    "^PQ1\r\n^XZ\r\n^PH\r\n^MCY\r\n";
 
 class ZplII : public ::testing::Test {
  protected:
@@ -35,28 +40,9 @@ class ZplII : public ::testing::Test {
 
 }  // namespace
 
-TEST(ZplIIDriver, WorkedLabelReachesTheFileByteForByte) {
-  const fs::path pasta = fs::temp_directory_path() / ("etq-zpl-" + std::to_string(::getpid()));
-  fs::create_directories(pasta);
-  const fs::path arquivo = pasta / "saida.prn";
-  {
-    TPexETQ etq;
-    etq.Modelo(TPexETQModelo::etqZPLII);
-    etq.Porta(arquivo.string());
-    etq.Ativar();
-    etq.IniciarEtiqueta();
-    etq.ImprimirTexto(TPexETQOrientacao::orNormal, 1, 1, 1, 20, 90, "ARROZ TIPO 1 5KG", 0, false);
-    etq.ImprimirBarras(TPexETQOrientacao::orNormal, TPexTipoCodBarra::barEAN13, 2, 2, 50, 90, "2000000000015", 65,
-                       TPexETQBarraExibeCodigo::becSIM);
-    etq.FinalizarEtiqueta(1, 600);
-    etq.Imprimir(1, 600);
-  }
-  EXPECT_EQ(LerArquivo(arquivo),
-            "^XA\r\n^MCY\r\n~SD10\r\n^PON\r\n"
-            "^FO72,16^A1N,1,1^FDARROZ TIPO 1 5KG^FS\r\n"
-            "^FO72,40^BEN,52,Y,N^FD2000000000015^FS\r\n"
-            "^PQ1\r\n^XZ\r\n^PH\r\n^MCY\r\n");
-  fs::remove_all(pasta);
+TEST(ZplIIDriver, WorkedLabelAndDemoScriptReachTheFileByteForByte) {
+  EXPECT_EQ(etq_teste::ImprimirExemplo(TPexETQModelo::etqZPLII), kEtiquetaExemplo);
+  EXPECT_EQ(etq_teste::ImprimirScript(fs::path(ETQ_FONTES) / "scripts" / "demo-label-zpl.etq"), kEtiquetaExemplo);
 }
 
 TEST(ZplIIDriver, RefusedFieldAddsNothingToTheLabel) {
