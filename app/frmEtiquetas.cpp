@@ -11,6 +11,7 @@
 #include "app/ItemIndex.h"
 #include "app/MessageService.h"
 #include "app/Sessao.h"
+#include "app/frmLogin.h"
 #include "data/SchemaUpgrade.h"
 #include "etq/PexDevice.h"
 #include "ui_frmEtiquetas.h"
@@ -139,8 +140,9 @@ void TfrmEtiquetas::AdvGlowButton1Click() {
 }
 
 bool TfrmEtiquetas::MostrarLogin() {
-  // The login window is shown here once it exists; until then nobody logs in.
-  return !etiquetas::Terminando();
+  if (etiquetas::Terminando()) return false;
+  TLogin Login(this);
+  return Login.exec() == QDialog::Accepted && !etiquetas::Terminando();
 }
 
 void TfrmEtiquetas::btnLogoffClick() {

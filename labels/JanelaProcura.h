@@ -1,0 +1,67 @@
+#pragma once
+// What the product and customer search windows share: a search box that runs
+// the search at creation and on every change, Down arrow from the box to the
+// grid, Escape and "SAIR [ESC]" to leave, and a double click on the grid to
+// hand the current row back to the main window.
+
+#include <QList>
+
+#include <memory>
+
+#include "data/Query.h"
+#include "data/QueryModel.h"
+#include "labels/UModelo.h"
+
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class TfrmEtiquetas;
+
+class TfrmProcura : public TfrmModelo {
+  Q_OBJECT
+
+ public:
+  ~TfrmProcura() override;
+
+  // Creates the window over `dono`, keeps it in `instancia` while it is shown
+  // modally, and frees it when it closes, also when an error escapes.
+  template <class Janela>
+  static void Executar(TfrmEtiquetas* dono, Janela*& instancia) {
+    const std::unique_ptr<Janela> janela = std::make_unique<Janela>(dono);
+    instancia = janela.get();
+    const struct Limpa {
+      Janela*& instancia;
+      ~Limpa() { instancia = nullptr; }
+    } limpa{instancia};
+    janela->exec();
+  }
+
+  virtual void FormCreate();
+  virtual void Edit1Change() = 0;
+  void Edit1KeyDown(QKeyEvent* tecla);
+  void btnSairClick();
+  virtual void DBGrid1DblClick() = 0;
+
+ protected:
+  explicit TfrmProcura(TfrmEtiquetas* dono);
+
+  // Once the derived form is set up: its search box, exit button and grid,
+  // and the grid's columns over `query`. Runs the first search.
+  void Montar(QLineEdit* edit1, QPushButton* btnSair, QTableView* dbGrid1, etiquetas::Query& query,
+              QList<etiquetas::GridColumn> colunas);
+
+  // A grid column showing `campo` as it is stored.
+  static etiquetas::GridColumn Coluna(const QString& titulo, const QString& campo, int largura = -1);
+
+  bool FormKeyDown(QKeyEvent* tecla) override;
+  bool ControleKeyDown(QWidget* controle, QKeyEvent* tecla) override;
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+  TfrmEtiquetas* const dono_;
+
+ private:
+  QLineEdit* edit1_ = nullptr;
+  QPushButton* btnSair_ = nullptr;
+  QTableView* dbGrid1_ = nullptr;
+  std::unique_ptr<etiquetas::QueryModel> modelo_;
+};

@@ -1,0 +1,53 @@
+#include "labels/uCadCliente.h"
+
+#include <QKeyEvent>
+
+#include "app/ActionGuard.h"
+#include "app/frmEtiquetas.h"
+#include "data/QueryModel.h"
+#include "labels/Procuras.h"
+#include "ui_frmEtiquetas.h"
+#include "ui_uCadCliente.h"
+
+TfrmCadCliente* frmCadCliente = nullptr;
+
+TfrmCadCliente::TfrmCadCliente(TfrmEtiquetas* dono)
+    : TfrmProcura(dono), ui(std::make_unique<Ui::TfrmCadCliente>()), qryLista(dono->Connection) {
+  ui->setupUi(this);
+  qryLista.SetSql(QStringLiteral("select * from cadcliente"));
+  Montar(ui->Edit1, ui->btnSair, ui->DBGrid1, qryLista,
+         {Coluna(QStringLiteral("CÓDIGO"), QStringLiteral("codcli"), 69),
+          Coluna(QStringLiteral("MARK UP"), QStringLiteral("MackUP")),
+          Coluna(QStringLiteral("CLIENTE"), QStringLiteral("cliente"), 273),
+          Coluna(QStringLiteral("FANTASIA"), QStringLiteral("fantasia"), 239),
+          Coluna(QStringLiteral("CNPJ"), QStringLiteral("cnpj"), 109),
+          Coluna(QStringLiteral("CPF"), QStringLiteral("cpf"), 90),
+          Coluna(QStringLiteral("CIDADE"), QStringLiteral("cidade"), 132),
+          Coluna(QStringLiteral("UF"), QStringLiteral("uf"))});
+}
+
+TfrmCadCliente::~TfrmCadCliente() = default;
+
+void TfrmCadCliente::Edit1Change() {
+  qryLista.Close();
+  qryLista.Clear();
+  for (const QString& linha : etiquetas::SqlProcuraCliente(ui->Edit1->text())) qryLista.Add(linha);
+  qryLista.Open();
+}
+
+void TfrmCadCliente::DBGrid1DblClick() {
+  dono_->ui->edtCodCli->setText(qryLista.AsString(QStringLiteral("codcli")));
+  close();
+}
+
+void TfrmCadCliente::DBGrid1KeyDown(QKeyEvent* tecla) {
+  if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) DBGrid1DblClick();
+}
+
+bool TfrmCadCliente::ControleKeyDown(QWidget* controle, QKeyEvent* tecla) {
+  if (controle == ui->DBGrid1 && (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)) {
+    etiquetas::Guardar([&] { DBGrid1KeyDown(tecla); });
+    return true;
+  }
+  return TfrmProcura::ControleKeyDown(controle, tecla);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Product search: finds a product by part of its description, its internal
+// code or its barcode, and hands the chosen barcode to the main window.
+
+#include <memory>
+
+#include "data/Query.h"
+#include "labels/JanelaProcura.h"
+
+namespace Ui {
+class TfrmProcProd;
+}
+
+class TfrmProcProd : public TfrmProcura {
+  Q_OBJECT
+
+ public:
+  explicit TfrmProcProd(TfrmEtiquetas* dono);
+  ~TfrmProcProd() override;
+
+  std::unique_ptr<Ui::TfrmProcProd> ui;
+  etiquetas::Query qryCont;
+
+  void Edit1Change() override;
+  // Writes the row's barcode into the main window's edtCodProd and closes.
+  void DBGrid1DblClick() override;
+};
+
+// The window while it is shown; nothing otherwise.
+extern TfrmProcProd* frmProcProd;
