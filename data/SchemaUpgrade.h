@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringList>
+
+namespace etiquetas {
+
+// Brings an older shop database to the columns the program needs. Each statement
+// fails harmlessly on a database that already has it.
+// Run every time the connection opens:
+inline const QString kUpgradeQtEmbalagem = QStringLiteral("ALTER TABLE Etiquetas ADD QtEmbalagem INT DEFAULT 0");
+// Run at start-up, in this order, after the company caption and the port list:
+inline const QStringList kUpgradeStatements{
+    QStringLiteral("alter TABLE etiquetas add numped int default '0'"),
+    QStringLiteral("ALTER TABLE cadcliente ADD MackUP float default 0"),
+    QStringLiteral("alter table etiquetas change quantidade quantidade bigint"),
+};
+
+} // namespace etiquetas

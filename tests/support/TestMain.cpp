@@ -1,0 +1,28 @@
+// Entry point of the program's test binaries: a QApplication on the offscreen platform,
+// the shop's pt_BR locale, and the private MariaDB server stopped when the tests end.
+#include "tests/support/MariaDbServer.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ServerEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { etiquetas::test::MariaDbServer::Shutdown(); }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+    return RUN_ALL_TESTS();
+}
