@@ -248,13 +248,8 @@ void TPexETQ::Imprimir(int Copias, int AvancoEtq) {
   if (!fsEtqFinalizada) FinalizarEtiqueta(Copias, AvancoEtq);
   if (fsETQ->LimparMemoria()) fsListaCmd.Add(fsETQ->ComandoLimparMemoria());
 
-  AnsiString envio;
-  {
-    // The list's buffer is already the joined text; it is released before
-    // the send so only the writer's version stays in memory.
-    const AnsiString juntos = fsListaCmd.ExtrairTexto();
-    envio = fsETQ->TratarComandoAntesDeEnviar(juntos);
-  }
+  // The list's buffer is already the joined text.
+  const AnsiString envio = fsETQ->TratarComandoAntesDeEnviar(fsListaCmd.Text());
   if (LogAtivo()) GravarLog(envio, true);
   fsDevice->EnviaString(envio);
 }

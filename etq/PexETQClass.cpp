@@ -1,6 +1,7 @@
 #include "PexETQClass.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace etq {
@@ -158,21 +159,32 @@ AnsiString AjustarQuebrasDeLinha(const AnsiString& aCmd, const AnsiString& aSepa
   if (branco) return aCmd;
 
   // One pass does what the three replacements do in turn: CR LF, a lone CR
-  // and a lone LF each become the separator.
+  // and a lone LF each become the separator. Line ends are found with memchr,
+  // as a whole batch of labels goes through here at once.
   AnsiString out;
   out.reserve(aCmd.size() + aCmd.size() / 16);
-  const std::size_t n = aCmd.size();
   const char* p = aCmd.data();
-  std::size_t inicio = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = p[i];
-    if (c != '\r' && c != '\n') continue;
-    out.append(p + inicio, i - inicio);
-    out += aSeparador;
-    if (c == '\r' && i + 1 < n && p[i + 1] == '\n') ++i;
-    inicio = i + 1;
+  const char* const fim = p + aCmd.size();
+  while (p < fim) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fim - p)));
+    const char* fimLinha = lf ? lf : fim;
+    bool parCrLf = false;
+    while (const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(fimLinha - p)))) {
+      out.append(p, cr);
+      out += aSeparador;
+      p = cr + 1;
+      if (p == lf) {  // CR LF: one separator for the pair
+        parCrLf = true;
+        break;
+      }
+    }
+    if (!parCrLf) {
+      out.append(p, fimLinha);
+      if (lf) out += aSeparador;
+    }
+    if (!lf) break;
+    p = lf + 1;
   }
-  out.append(p + inicio, n - inicio);
   return out;
 }
 

@@ -43,8 +43,8 @@ void TPexETQCmdList::Insert(int Index, std::string_view ACmd) {
 }
 
 void TPexETQCmdList::Clear() {
-  AnsiString().swap(fBuffer);
-  std::vector<std::uint32_t>().swap(fInicios);
+  fBuffer.clear();
+  fInicios.clear();
 }
 
 std::string_view TPexETQCmdList::operator[](int Index) const {
@@ -54,12 +54,6 @@ std::string_view TPexETQCmdList::operator[](int Index) const {
   const std::size_t inicio = fInicios[i];
   const std::size_t fim = (i + 1 < fInicios.size() ? fInicios[i + 1] : fBuffer.size()) - kFimDeLinha.size();
   return std::string_view(fBuffer).substr(inicio, fim - inicio);
-}
-
-AnsiString TPexETQCmdList::ExtrairTexto() {
-  AnsiString texto = std::move(fBuffer);
-  Clear();
-  return texto;
 }
 
 // Grows by half rather than doubling, with an exact reservation on a fresh

@@ -22,6 +22,8 @@ class TPexETQCmdList {
   int Add(std::string_view ACmd);
   // Puts a block at position Index (0 to Count); an empty block adds nothing.
   void Insert(int Index, std::string_view ACmd);
+  // Empties the list; its memory is kept for the next batch, whose pages are
+  // then already in place.
   void Clear();
 
   int Count() const { return static_cast<int>(fInicios.size()); }
@@ -31,8 +33,6 @@ class TPexETQCmdList {
 
   // Every entry followed by CR LF, in order.
   const AnsiString& Text() const { return fBuffer; }
-  // Hands the joined text over and leaves the list empty, releasing its memory.
-  AnsiString ExtrairTexto();
 
  private:
   void Reservar(std::size_t aTamanho);

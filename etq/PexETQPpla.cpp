@@ -12,13 +12,13 @@ constexpr char STX = '\x02';
 // validated before they get here, so they are never negative.
 void AnexarZeros(AnsiString& aCmd, long long aValor, int aLargura) {
   char digitos[24];
-  int n = 0;
+  char* inicio = digitos + sizeof digitos;
   do {
-    digitos[n++] = static_cast<char>('0' + aValor % 10);
+    *--inicio = static_cast<char>('0' + aValor % 10);
     aValor /= 10;
   } while (aValor > 0);
-  for (int i = n; i < aLargura; ++i) aCmd += '0';
-  while (n > 0) aCmd += digitos[--n];
+  while (digitos + sizeof digitos - inicio < aLargura) *--inicio = '0';
+  aCmd.append(inicio, digitos + sizeof digitos);
 }
 
 void ValidarFaixa(long long aValor, long long aMinimo, long long aMaximo, const char* aMensagem) {

@@ -128,7 +128,7 @@ TEST(CmdList, EmptyBlocksAreIgnored) {
   EXPECT_EQ(lista[4], "E");
   EXPECT_EQ(lista.Text(), "A\r\nB\r\nx\r\nC\r\nD\r\nE\r\n");
   EXPECT_THROW(lista.Insert(6, "y"), EPexETQ);
-  EXPECT_EQ(lista.ExtrairTexto(), "A\r\nB\r\nx\r\nC\r\nD\r\nE\r\n");
+  lista.Clear();
   EXPECT_EQ(lista.Count(), 0);
   EXPECT_EQ(lista.Text(), "");
 }
