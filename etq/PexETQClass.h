@@ -105,7 +105,7 @@ AnsiString AjustarQuebrasDeLinha(const AnsiString& aCmd, const AnsiString& aSepa
 inline void AnexarNumero(AnsiString& aCmd, long long aValor) {
   char buf[24];
   const auto fim = std::to_chars(buf, buf + sizeof buf, aValor).ptr;
-  aCmd.append(buf, fim);
+  aCmd.append(buf, static_cast<std::size_t>(fim - buf));  // the (pointer, size) form: no aliasing checks
 }
 
 inline bool SoAscii(std::string_view aTexto) {

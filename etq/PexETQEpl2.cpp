@@ -130,9 +130,15 @@ void TPexETQEpl2::FormatarTexto(const std::string& aTexto, AnsiString& aCmd, boo
   const bool citado = !aTexto.empty() && aTexto[0] == '"';
   if (!citado) aCmd += '"';
   const AnsiString ansi = SoAscii(aTexto) ? AnsiString() : ParaAnsi(aTexto);
-  for (const char c : ansi.empty() ? aTexto : ansi) {
-    if (!citado && (c == '\\' || c == '"')) aCmd += '\\';
-    aCmd += c;
+  const std::string_view dados = ansi.empty() ? std::string_view(aTexto) : std::string_view(ansi);
+  const bool escapar = !citado && std::any_of(dados.begin(), dados.end(), [](char c) { return c == '\\' || c == '"'; });
+  if (!escapar) {
+    aCmd.append(dados);
+  } else {
+    for (const char c : dados) {
+      if (c == '\\' || c == '"') aCmd += '\\';
+      aCmd += c;
+    }
   }
   if (!citado) aCmd += '"';
   if (aMaiusculas)
