@@ -1,0 +1,216 @@
+#include "labels/ListaEtiquetas.h"
+
+#include "data/FormatFloat.h"
+#include "data/SqlQuote.h"
+#include "labels/TextHelpers.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace etiquetas {
+
+namespace {
+
+bool SoDigitos(const QString& texto)
+{
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
+    return digitos.match(texto).hasMatch();
+}
+
+} // namespace
+
+QString InteiroSql(const QString& texto, const QString& oQue)
+{
+    static const QRegularExpression inteiro(QStringLiteral("^-?[0-9]+$"));
+    if (!inteiro.match(texto).hasMatch())
+        throw ValorInvalido(QStringLiteral("%1 inválido: \"%2\". Use apenas números.")
+                                .arg(oQue, texto)
+                                .toStdString());
+    return texto;
+}
+
+QString PrecoSql(const QString& textoPreco)
+{
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    const QString preco = TrocaVirgula(textoPreco);
+    if (!decimal.match(preco).hasMatch())
+        throw ValorInvalido(QStringLiteral("Preço inválido: \"%1\". Confirme o código do produto "
+                                           "para buscar o preço novamente.")
+                                .arg(textoPreco)
+                                .toStdString());
+    return preco;
+}
+
+std::optional<QString> QuantidadeSql(const QString& texto, const QLocale& local)
+{
+    const QString t = texto.trimmed();
+    if (SoDigitos(t))
+        return t;
+    bool ok = false;
+    double valor = local.toDouble(t, &ok);
+    // "2.5" typed on a comma locale still means two and a half.
+    if (!ok)
+        valor = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(valor) || valor < 0)
+        return std::nullopt;
+    // Labels are whole: a fraction asks for one more.
+    return QString::number(std::ceil(valor), 'f', 0);
+}
+
+QString QuantidadeEtiquetasSql(const QString& texto, const QLocale& local)
+{
+    if (auto numero = QuantidadeSql(texto, local))
+        return *numero;
+    return SoNumeros(texto);
+}
+
+QString QuantidadePainelSql(const QString& texto, const QLocale& local)
+{
+    if (auto numero = QuantidadeSql(texto, local))
+        return *numero;
+    throw ValorInvalido(QStringLiteral("Quantidade inválida: \"%1\". Digite um número.")
+                            .arg(texto)
+                            .toStdString());
+}
+
+namespace {
+
+std::optional<double> Numero(const QVariant& valor)
+{
+    bool ok = false;
+    const double numero = valor.toDouble(&ok);
+    if (!ok || !std::isfinite(numero))
+        return std::nullopt;
+    return numero;
+}
+
+} // namespace
+
+std::optional<QString> PrecoDoProduto(const QVariant& punit, const QLocale& local)
+{
+    // A null price reads as 0, as the data-access layer hands it over.
+    if (punit.isNull())
+        return FormatFloat(QStringLiteral("0.00"), 0, local);
+    const auto preco = Numero(punit);
+    if (!preco)
+        return std::nullopt;
+    return FormatFloat(QStringLiteral("0.00"), *preco, local);
+}
+
+std::optional<QString> PrecoComMarkup(const QVariant& punit, const QVariant& markup, const QLocale& local)
+{
+    const auto percentual = Numero(markup);
+    if (!percentual || *percentual <= 0)
+        return std::nullopt;
+    const auto preco = punit.isNull() ? std::optional<double>(0) : Numero(punit);
+    if (!preco)
+        return std::nullopt;
+    const double comMarkup = *preco * (1 + *percentual / 100);
+    if (!std::isfinite(comMarkup))
+        return std::nullopt;
+    return FormatFloat(QStringLiteral("00"), comMarkup, local);
+}
+
+QString TextoRegistros(int quantidade)
+{
+    return QStringLiteral("REGISTROS ") + QString::number(quantidade).rightJustified(2, u'0');
+}
+
+QString ProximaOrdenacao(const QString& ordemAtual, const QString& campo)
+{
+    const QString ascendente = campo + QStringLiteral(" ASC");
+    return ordemAtual == ascendente ? campo + QStringLiteral(" DESC") : ascendente;
+}
+
+QImage FotoDoProduto(const QString& fotos, const QString& referencia)
+{
+    QImage foto;
+    if (foto.load(fotos + referencia + QStringLiteral(".jpg")))
+        return foto;
+    if (foto.load(fotos + QStringLiteral("logo.jpg")))
+        return foto;
+    return {};
+}
+
+namespace lista_sql {
+
+namespace {
+
+QString Texto(const QString& valor)
+{
+    return u'\'' + Aspas(valor) + u'\'';
+}
+
+QString CodProduto(const QString& codprod)
+{
+    return InteiroSql(codprod, QStringLiteral("Código do produto"));
+}
+
+QString CodUsuario(const QString& codUsuario)
+{
+    return InteiroSql(codUsuario, QStringLiteral("Código do usuário"));
+}
+
+} // namespace
+
+QStringList ProdutoAoDigitar(const QString& codigo)
+{
+    return {QStringLiteral("select * from cadprod "),
+            QStringLiteral(" where cadprod.ean13 = ") + Texto(codigo),
+            QStringLiteral(" and (cadprod.ean13 is not null or length(cadprod.ean13)>1)")};
+}
+
+QStringList ProdutoConfirmado(const QString& codigo)
+{
+    return {QStringLiteral("select * from cadprod where ean13 = ") + Texto(codigo),
+            QStringLiteral(" and (cadprod.ean13 is not null or length(cadprod.ean13)>1)")};
+}
+
+QStringList ItemDoUsuario(const QString& codprod, const QString& codUsuario)
+{
+    return {QStringLiteral("select * from etiquetas where codprod=") + CodProduto(codprod),
+            QStringLiteral("and CodUsur=") + CodUsuario(codUsuario)};
+}
+
+QString Inserir(const ItemNovo& item)
+{
+    return QStringLiteral("INSERT   INTO Etiquetas set  codprod=") + CodProduto(item.codprod)
+           + QStringLiteral(",referencia=") + Texto(item.referencia)
+           + QStringLiteral(",prunit=") + PrecoSql(item.preco)
+           + QStringLiteral(",quantidade=") + QuantidadeEtiquetasSql(item.quantidade)
+           + QStringLiteral(",QtEmbalagem=") + SoNumeros(item.qtEmbalagem)
+           + QStringLiteral(",CodUsur=") + CodUsuario(item.codUsuario);
+}
+
+QStringList AlterarQuantidade(const QString& quantidade, const QString& codprod, const QString& codUsuario)
+{
+    return {QStringLiteral("update Etiquetas set quantidade=") + QuantidadePainelSql(quantidade)
+                + QStringLiteral(" where codprod =") + CodProduto(codprod),
+            QStringLiteral("and CodUsur=") + CodUsuario(codUsuario)};
+}
+
+QStringList Excluir(const QString& codprod, const QString& codUsuario)
+{
+    return {QStringLiteral("delete from Etiquetas where codprod= ") + SoNumeros(codprod),
+            QStringLiteral("and CodUsur=") + CodUsuario(codUsuario)};
+}
+
+QString Limpar(const QString& codUsuario)
+{
+    return QStringLiteral("delete from etiquetas where CodUsur=") + CodUsuario(codUsuario);
+}
+
+QString Cliente(const QString& codigo)
+{
+    return QStringLiteral("select * from cadcliente where codcli=") + SoNumeros(codigo);
+}
+
+QString Parametros()
+{
+    return QStringLiteral("select * from cadparametos");
+}
+
+} // namespace lista_sql
+
+} // namespace etiquetas

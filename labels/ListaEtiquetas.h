@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QImage>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+#include <stdexcept>
+
+// The label list of one user: the texts and statements of the label entry,
+// kept apart from the window so they can be checked without a screen.
+namespace etiquetas {
+
+// A box or row value that cannot go bare into a statement. Its message tells
+// the user what to type; nothing has been written when it is thrown.
+class ValorInvalido : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A whole number ready to be written bare (an optional minus and digits only).
+// `oQue` names the value in the message of the ValorInvalido thrown otherwise.
+QString InteiroSql(const QString& texto, const QString& oQue);
+
+// The price box text as it goes into a statement: commas become points, and
+// the result must read as a decimal number.
+QString PrecoSql(const QString& textoPreco);
+
+// A quantity of labels as a bare number: digits as typed, or a number in the
+// locale's form rounded up to whole labels ("2,5" gives 3). Empty when the
+// text is neither.
+std::optional<QString> QuantidadeSql(const QString& texto, const QLocale& local = QLocale());
+
+// The quantity box of the entry: a number as above, else only its digits
+// (eleven zeros, that is 0, when it has none).
+QString QuantidadeEtiquetasSql(const QString& texto, const QLocale& local = QLocale());
+
+// The quantity panel's box: a number as above, else ValorInvalido.
+QString QuantidadePainelSql(const QString& texto, const QLocale& local = QLocale());
+
+// The price box text for a product: `punit` with two decimals, the locale's
+// separator and no grouping. Empty when the value is not a number.
+std::optional<QString> PrecoDoProduto(const QVariant& punit, const QLocale& local = QLocale());
+
+// The price box text with a customer's mark-up in percent: whole, halves away
+// from zero, at least two digits. Empty when the mark-up is 0 or less, or a
+// value is not a number, so the plain price stays.
+std::optional<QString> PrecoComMarkup(const QVariant& punit, const QVariant& markup,
+                                      const QLocale& local = QLocale());
+
+// "REGISTROS " and the row count with at least two digits.
+QString TextoRegistros(int quantidade);
+
+// The local sort after a click on the title of `campo`: ascending, unless it
+// already is, then descending.
+QString ProximaOrdenacao(const QString& ordemAtual, const QString& campo);
+
+// The product photo: `fotos` + reference + ".jpg", else `fotos` + "logo.jpg",
+// else an empty picture. The folder text carries its own trailing separator.
+QImage FotoDoProduto(const QString& fotos, const QString& referencia);
+
+// The statements of the label entry, as the lines a query is given. Texts are
+// escaped with the connection's quoting; numbers are checked before they go in
+// bare (ValorInvalido otherwise).
+namespace lista_sql {
+
+// The live lookup while the code is typed.
+QStringList ProdutoAoDigitar(const QString& codigo);
+// The lookup when the code is confirmed.
+QStringList ProdutoConfirmado(const QString& codigo);
+// The user's row of a product, if the product is already in the list.
+QStringList ItemDoUsuario(const QString& codprod, const QString& codUsuario);
+
+struct ItemNovo {
+    QString codprod;
+    QString referencia;
+    QString preco;          // the price box as shown
+    QString quantidade;     // the labels box as typed
+    QString qtEmbalagem;    // the packing box as typed
+    QString codUsuario;
+};
+QString Inserir(const ItemNovo& item);
+
+// The quantity of the user's row of a product, as typed in the panel.
+QStringList AlterarQuantidade(const QString& quantidade, const QString& codprod, const QString& codUsuario);
+QStringList Excluir(const QString& codprod, const QString& codUsuario);
+QString Limpar(const QString& codUsuario);
+// The customer whose code is typed (only its digits count).
+QString Cliente(const QString& codigo);
+QString Parametros();
+
+} // namespace lista_sql
+
+} // namespace etiquetas
