@@ -258,7 +258,7 @@ AnsiString TPexETQEpl2::ComandoCarregarImagem(std::istream& aStream, const std::
   // The printer wants the delete command twice before it takes the new graphic.
   cmd += "GK" + nome + '\n';
   cmd += "GK" + nome + '\n';
-  cmd += "GM" + nome + ',';
+  cmd += "GM" + nome;  // the size follows the closing quote of the name
   AnexarNumero(cmd, static_cast<long long>(bytes.size()));
   cmd += '\n';
   cmd += bytes;

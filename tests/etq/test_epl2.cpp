@@ -201,7 +201,7 @@ TEST_F(Epl2, StoredImages) {
   std::istringstream pcx(arquivo);
   pcx.seekg(9);
   EXPECT_EQ(epl.ComandoCarregarImagem(pcx, "logo", true, ""),
-            "GK\"LOGO\"\nGK\"LOGO\"\nGM\"LOGO\"," + std::to_string(arquivo.size()) + "\n" + arquivo);
+            "GK\"LOGO\"\nGK\"LOGO\"\nGM\"LOGO\"" + std::to_string(arquivo.size()) + "\n" + arquivo);
 
   for (const char* tipo : {"BMP", ".bmp", "jpg"}) {
     std::istringstream s(arquivo);
