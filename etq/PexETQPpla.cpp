@@ -191,27 +191,12 @@ AnsiString TPexETQPpla::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, con
 }
 
 AnsiString TPexETQPpla::ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura) {
-  AnsiString cmd;
-  cmd.reserve(24);
-  AnexarPrefixoLinhaECaixa(cmd, aVertical, aHorizontal);
-  cmd += 'L';
-  ValidarFaixa(aLargura, 0, 999, "Largura deve ser de 0 a 999");
-  ValidarFaixa(aAltura, 0, 999, "Altura deve ser de 0 a 999");
-  AnexarZeros(cmd, aLargura, 3);
-  AnexarZeros(cmd, aAltura, 3);
-  return cmd;
+  return RegistroLinhaOuCaixa('L', aVertical, aHorizontal, aLargura, aAltura);
 }
 
 AnsiString TPexETQPpla::ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura,
                                              int aEspVertical, int aEspHorizontal) {
-  AnsiString cmd;
-  cmd.reserve(32);
-  AnexarPrefixoLinhaECaixa(cmd, aVertical, aHorizontal);
-  cmd += 'B';
-  ValidarFaixa(aLargura, 0, 999, "Largura deve ser de 0 a 999");
-  ValidarFaixa(aAltura, 0, 999, "Altura deve ser de 0 a 999");
-  AnexarZeros(cmd, aLargura, 3);
-  AnexarZeros(cmd, aAltura, 3);
+  AnsiString cmd = RegistroLinhaOuCaixa('B', aVertical, aHorizontal, aLargura, aAltura);
   ValidarFaixa(aEspHorizontal, 0, 999, "Espessura Horizontal deve ser de 0 a 999");
   ValidarFaixa(aEspVertical, 0, 999, "Espessura Vertical deve ser de 0 a 999");
   AnexarZeros(cmd, aEspHorizontal, 3);
@@ -270,10 +255,19 @@ void TPexETQPpla::AnexarCoordenadas(AnsiString& aCmd, int aVertical, int aHorizo
   AnexarZeros(aCmd, horizontal, 4);
 }
 
-void TPexETQPpla::AnexarPrefixoLinhaECaixa(AnsiString& aCmd, int aVertical, int aHorizontal) {
-  aCmd += ConverterOrientacao(TPexETQOrientacao::orNormal);
-  aCmd += "X11000";
-  AnexarCoordenadas(aCmd, aVertical, aHorizontal);
+// Lines and boxes are always written with rotation 1; width, then height.
+AnsiString TPexETQPpla::RegistroLinhaOuCaixa(char aTipo, int aVertical, int aHorizontal, int aLargura, int aAltura) {
+  AnsiString cmd;
+  cmd.reserve(32);
+  cmd += ConverterOrientacao(TPexETQOrientacao::orNormal);
+  cmd += "X11000";
+  AnexarCoordenadas(cmd, aVertical, aHorizontal);
+  cmd += aTipo;
+  ValidarFaixa(aLargura, 0, 999, "Largura deve ser de 0 a 999");
+  ValidarFaixa(aAltura, 0, 999, "Altura deve ser de 0 a 999");
+  AnexarZeros(cmd, aLargura, 3);
+  AnexarZeros(cmd, aAltura, 3);
+  return cmd;
 }
 
 }  // namespace etq

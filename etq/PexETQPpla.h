@@ -49,7 +49,7 @@ class TPexETQPpla : public TPexETQClass {
 
  private:
   void AnexarCoordenadas(AnsiString& aCmd, int aVertical, int aHorizontal);
-  void AnexarPrefixoLinhaECaixa(AnsiString& aCmd, int aVertical, int aHorizontal);
+  AnsiString RegistroLinhaOuCaixa(char aTipo, int aVertical, int aHorizontal, int aLargura, int aAltura);
 
   bool fImprimirReverso = false;
 };

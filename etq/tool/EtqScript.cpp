@@ -309,6 +309,8 @@ std::vector<Chamada> LerScript(std::istream& aScript) {
   int numero = 0;
   while (std::getline(aScript, linha)) {
     ++numero;
+    // Editors on Windows may start a UTF-8 file with a byte order mark.
+    if (numero == 1 && linha.rfind("\xEF\xBB\xBF", 0) == 0) linha.erase(0, 3);
     const auto primeiro = linha.find_first_not_of(" \t\r");
     if (primeiro == std::string::npos || linha[primeiro] == '#') continue;
     chamadas.push_back(LerLinha(linha, numero));

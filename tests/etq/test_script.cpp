@@ -87,7 +87,7 @@ TEST(EtqScript, PropertiesAndImages) {
   std::ofstream(pasta / "logo.dat", std::ios::binary) << pcx;
   DriverCapturado d;
   const Resultado r = Rodar(
-      "# settings\n"
+      "\xEF\xBB\xBF# settings, in a file that starts with a byte order mark\n"
       "\n"
       "  Temperatura = 15\n"
       "Velocidade=2\n"
