@@ -1,0 +1,267 @@
+// The main window's shell without a database: printer settings, Enter as Tab,
+// the action guard and the message service.
+#include "app/ActionGuard.h"
+#include "app/Configuracao.h"
+#include "app/MessageService.h"
+#include "app/Sessao.h"
+#include "app/frmEtiquetas.h"
+#include "ui_frmEtiquetas.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace etiquetas {
+namespace {
+
+// A main window started without a configuration file: the connection is
+// never tried, and the printer settings are still loaded.
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("CUPS_SERVER", "/nonexistent/etiquetas-cups.sock");
+        NovaExecucao();
+    }
+
+    CaminhosPrograma Caminhos() const
+    {
+        return {pasta.filePath(QStringLiteral("sys.txt")), pasta.filePath(QStringLiteral("etiquetas.ini"))};
+    }
+    QSettings Ini() const { return {Caminhos().ini, QSettings::IniFormat}; }
+
+    QTemporaryDir pasta;
+    MessageRecorder mensagens;
+};
+
+TEST_F(ShellTest, WindowHasTheFixedSizeAndDesignCaption)
+{
+    TfrmEtiquetas frm(Caminhos());
+    EXPECT_EQ(frm.size(), QSize(932, 541));
+    EXPECT_EQ(frm.minimumSize(), frm.maximumSize());
+    EXPECT_EQ(frm.windowTitle(), QStringLiteral("IMPRESSÃO ETIQUETAS  "));
+    EXPECT_EQ(frm.ui->PageControl1->tabText(0), QStringLiteral("CONFIGURAÇÕES"));
+    EXPECT_EQ(frm.ui->PageControl1->tabText(1), QStringLiteral("DIGITAÇÃO"));
+    EXPECT_EQ(frm.ui->ComboBox1->currentText(), QStringLiteral("NORMAL (CÓDIGO DE BARRAS)"));
+    EXPECT_EQ(frm.ui->Panel1->size(), QSize(289, 109));
+    EXPECT_TRUE(frm.ui->Panel1->isHidden());
+    EXPECT_EQ(frm.ui->DBGrid1->geometry(), QRect(0, 154, 932, 387));
+    EXPECT_EQ(frm.ui->btnLogoff->geometry(), QRect(684, 84, 113, 41));
+    EXPECT_EQ(frm.ui->AdvGlowButton5->geometry(), QRect(557, 84, 113, 41));
+}
+
+TEST_F(ShellTest, SettingsDefaultWithoutAnIniFile)
+{
+    const ConfiguracaoImpressora padrao = ConfiguracaoImpressora::Ler(Caminhos().ini);
+    EXPECT_EQ(padrao.temperatura, 10);
+    EXPECT_EQ(padrao.modelo, 1);
+    EXPECT_EQ(padrao.porta, 0);
+    EXPECT_EQ(padrao.avanco, QStringLiteral("600"));
+
+    TfrmEtiquetas frm(Caminhos());
+    EXPECT_EQ(frm.ui->SpinEdit1->value(), 10);
+    EXPECT_EQ(frm.ui->cbModelo->currentText(), QStringLiteral("etqPpla"));
+    EXPECT_EQ(frm.ui->cbPorta->currentText(), QStringLiteral("LPT1"));
+    EXPECT_EQ(frm.ui->eAvanco->text(), QStringLiteral("600"));
+    EXPECT_FALSE(QFile::exists(Caminhos().ini)) << "reading never writes";
+}
+
+TEST_F(ShellTest, KeysThatAreNotNumbersTakeTheirDefaults)
+{
+    {
+        QSettings ini = Ini();
+        ini.setValue(QStringLiteral("Alinhamento/Temperatura"), QStringLiteral("quente"));
+        ini.setValue(QStringLiteral("Alinhamento/Modelo"), QStringLiteral("3"));
+        ini.setValue(QStringLiteral("Alinhamento/Porta"), QString());
+    }
+    const ConfiguracaoImpressora lida = ConfiguracaoImpressora::Ler(Caminhos().ini);
+    EXPECT_EQ(lida.temperatura, 10);
+    EXPECT_EQ(lida.modelo, 3);
+    EXPECT_EQ(lida.porta, 0);
+    EXPECT_EQ(lida.avanco, QStringLiteral("600"));
+}
+
+TEST_F(ShellTest, SavingCreatesTheIniWithAllFourKeys)
+{
+    TfrmEtiquetas frm(Caminhos());
+    frm.ui->SpinEdit1->setValue(-3);
+    frm.ui->cbModelo->setCurrentIndex(3);
+    frm.ui->cbPorta->setCurrentIndex(2);
+    frm.ui->eAvanco->setText(QStringLiteral("450"));
+
+    QTest::mouseClick(frm.ui->AdvGlowButton1, Qt::LeftButton);
+
+    QSettings ini = Ini();
+    EXPECT_EQ(ini.childGroups(), QStringList{QStringLiteral("Alinhamento")});
+    ini.beginGroup(QStringLiteral("Alinhamento"));
+    EXPECT_EQ(ini.childKeys().size(), 4);
+    EXPECT_EQ(ini.value(QStringLiteral("Temperatura")).toString(), QStringLiteral("-3"));
+    EXPECT_EQ(ini.value(QStringLiteral("Modelo")).toString(), QStringLiteral("3"));
+    EXPECT_EQ(ini.value(QStringLiteral("Porta")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(ini.value(QStringLiteral("Avanco")).toString(), QStringLiteral("450"));
+    EXPECT_EQ(frm.ui->cbPorta->currentText(), QStringLiteral("LPT3"));
+    EXPECT_TRUE(mensagens.caixas.size() == 1u) << "only the missing configuration file was reported";
+}
+
+TEST_F(ShellTest, TypedPortIsStoredAsMinusOneAndReloadsEmpty)
+{
+    TfrmEtiquetas frm(Caminhos());
+    frm.ui->cbPorta->setEditText(QStringLiteral("TCP:127.0.0.1:9100"));
+
+    QTest::mouseClick(frm.ui->AdvGlowButton1, Qt::LeftButton);
+
+    EXPECT_EQ(Ini().value(QStringLiteral("Alinhamento/Porta")).toString(), QStringLiteral("-1"));
+    EXPECT_EQ(frm.ui->cbPorta->currentIndex(), -1);
+    EXPECT_EQ(frm.ui->cbPorta->currentText(), QString());
+}
+
+TEST_F(ShellTest, StoredPositionOutsideTheListSelectsNothing)
+{
+    TfrmEtiquetas frm(Caminhos());
+    frm.ui->cbPorta->clear();
+    frm.ui->cbPorta->addItems({QStringLiteral("etiquetadora"), QStringLiteral("laser")});
+    Ini().setValue(QStringLiteral("Alinhamento/Porta"), 3);
+
+    frm.LerINI();
+
+    EXPECT_EQ(frm.ui->cbPorta->currentIndex(), -1);
+    EXPECT_EQ(frm.ui->cbPorta->currentText(), QString());
+}
+
+TEST_F(ShellTest, UnwritableIniIsReportedAndKeepsWhatTheUserSet)
+{
+    // Root writes into read-only folders, so the folder is a plain file here.
+    QFile bloqueio(pasta.filePath(QStringLiteral("pasta")));
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    CaminhosPrograma caminhos = Caminhos();
+    caminhos.ini = pasta.filePath(QStringLiteral("pasta/etiquetas.ini"));
+    TfrmEtiquetas frm(caminhos);
+    mensagens.caixas.clear();
+    frm.ui->eAvanco->setText(QStringLiteral("321"));
+
+    QTest::mouseClick(frm.ui->AdvGlowButton1, Qt::LeftButton);
+
+    ASSERT_EQ(mensagens.caixas.size(), 1u);
+    EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Não foi possível gravar as configurações em ") + caminhos.ini);
+    EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
+    EXPECT_EQ(frm.ui->eAvanco->text(), QStringLiteral("321"));
+}
+
+class EnterAsTabTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        frm = std::make_unique<TfrmEtiquetas>(Caminhos());
+        frm->show();
+        frm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    }
+    std::unique_ptr<TfrmEtiquetas> frm;
+};
+
+TEST_F(EnterAsTabTest, EnterWalksTheEntryFieldsSkippingHiddenOnes)
+{
+    frm->ui->edtCodProd->setFocus();
+    QTest::keyClick(frm->ui->edtCodProd, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), frm->ui->edtPr);
+    QTest::keyClick(frm->ui->edtPr, Qt::Key_Enter);
+    EXPECT_EQ(QApplication::focusWidget(), frm->ui->edtQt);
+    QTest::keyClick(frm->ui->edtQt, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), frm->ui->CheckBox1);
+}
+
+TEST_F(EnterAsTabTest, EnterRunsTheControlsOwnHandlerFirstAndIsSwallowed)
+{
+    QWidget* focoNoHandler = nullptr;
+    QObject::connect(frm->ui->edtQt, &QLineEdit::returnPressed, frm.get(),
+                     [&] { focoNoHandler = QApplication::focusWidget(); });
+    int teclasNaJanela = 0;
+    struct Contador : QObject {
+        int* n;
+        explicit Contador(int* contador) : n(contador) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress) ++*n;
+            return false;
+        }
+    } contador(&teclasNaJanela);
+    frm->installEventFilter(&contador);
+
+    frm->ui->edtQt->setFocus();
+    QTest::keyClick(frm->ui->edtQt, Qt::Key_Return);
+
+    EXPECT_EQ(focoNoHandler, frm->ui->edtQt);
+    EXPECT_EQ(QApplication::focusWidget(), frm->ui->CheckBox1);
+    EXPECT_EQ(teclasNaJanela, 1) << "the key reaches the window once and goes no further";
+}
+
+TEST_F(EnterAsTabTest, EnterOnTheCheckBoxClicksItAndStays)
+{
+    frm->ui->CheckBox1->setFocus();
+    QTest::keyClick(frm->ui->CheckBox1, Qt::Key_Return);
+    EXPECT_TRUE(frm->ui->CheckBox1->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), frm->ui->CheckBox1);
+}
+
+TEST_F(EnterAsTabTest, EnterOnTheSettingsTabWalksItsControls)
+{
+    frm->ui->PageControl1->setCurrentWidget(frm->ui->TabSheet1);
+    frm->ui->cbModelo->setFocus();
+    QTest::keyClick(frm->ui->cbModelo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), frm->ui->cbPorta);
+    QTest::keyClick(frm->ui->cbPorta, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), frm->ui->SpinEdit1);
+    QTest::keyClick(frm->ui->SpinEdit1, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), frm->ui->eAvanco);
+    EXPECT_EQ(frm->ui->cbPorta->count(), 9) << "Enter adds no typed entry to the list";
+}
+
+TEST(ActionGuardTest, SilentAbortEndsTheActionAndTheLoopsThatCalledIt)
+{
+    MessageRecorder mensagens;
+    int itens = 0;
+    const bool concluida = Guardar([&] {
+        for (int i = 0; i < 5; ++i) {
+            ++itens;
+            if (i == 1)
+                Abortar();
+        }
+    });
+    EXPECT_FALSE(concluida);
+    EXPECT_EQ(itens, 2);
+    EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+TEST(ActionGuardTest, OtherErrorsShowTheErrorBoxWithTheirMessage)
+{
+    MessageRecorder mensagens;
+    EXPECT_FALSE(Guardar([] { throw std::runtime_error("Tabela 'x' não existe"); }));
+    ASSERT_EQ(mensagens.caixas.size(), 1u);
+    EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Tabela 'x' não existe"));
+    EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
+    EXPECT_EQ(mensagens.caixas[0].titulo, MessageService::TituloAplicacao());
+    EXPECT_TRUE(Guardar([] {}));
+}
+
+TEST(MessageServiceTest, QuestionsTakeTheQueuedAnswersInOrder)
+{
+    MessageRecorder mensagens({MsgResult::Nao, MsgResult::Sim});
+    EXPECT_FALSE(MessageService::Perguntar(QStringLiteral("Deseja limpar?"), QStringLiteral("Atenção")));
+    EXPECT_TRUE(MessageService::Perguntar(QStringLiteral("Deseja limpar?"), QStringLiteral("Atenção")));
+    MessageService::Mensagem(QStringLiteral("Nao encontrado"));
+    ASSERT_EQ(mensagens.caixas.size(), 3u);
+    EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Pergunta);
+    EXPECT_EQ(mensagens.caixas[0].botoes, MsgButtons::SimNao);
+    EXPECT_EQ(mensagens.caixas[2].icone, MsgIcon::Nenhum);
+    EXPECT_EQ(mensagens.caixas[2].botoes, MsgButtons::Ok);
+}
+
+} // namespace
+} // namespace etiquetas
