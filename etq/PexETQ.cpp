@@ -1,8 +1,8 @@
 #include "PexETQ.h"
 
-#include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
