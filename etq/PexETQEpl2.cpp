@@ -131,13 +131,16 @@ void TPexETQEpl2::FormatarTexto(const std::string& aTexto, AnsiString& aCmd, boo
   if (!citado) aCmd += '"';
   const AnsiString ansi = SoAscii(aTexto) ? AnsiString() : ParaAnsi(aTexto);
   const std::string_view dados = ansi.empty() ? std::string_view(aTexto) : std::string_view(ansi);
-  const bool escapar = !citado && std::any_of(dados.begin(), dados.end(), [](char c) { return c == '\\' || c == '"'; });
-  if (!escapar) {
+  // A line break ends an EPL2 command and has no escape: inside data it
+  // becomes a blank, so a text can never carry commands of its own.
+  const auto quebra = [](char c) { return c == '\r' || c == '\n'; };
+  const auto aEscapar = [citado](char c) { return !citado && (c == '\\' || c == '"'); };
+  if (std::none_of(dados.begin(), dados.end(), [&](char c) { return quebra(c) || aEscapar(c); })) {
     aCmd.append(dados);
   } else {
     for (const char c : dados) {
-      if (c == '\\' || c == '"') aCmd += '\\';
-      aCmd += c;
+      if (aEscapar(c)) aCmd += '\\';
+      aCmd += quebra(c) ? ' ' : c;
     }
   }
   if (!citado) aCmd += '"';

@@ -76,6 +76,9 @@ TEST_F(Epl2, QuotedData) {
       {"\\\"", "\"\\\\\\\"\""},
       {"\"já citado\\", "\"j\xE1 citado\\"},  // begins with a quote: left as it is
       {"AÇÚCAR", "\"A\xC7\xDA" "CAR\""},
+      // A line break would end the command and run the rest as commands.
+      {"ARROZ\r\nP9999", "\"ARROZ  P9999\""},
+      {"\"x\"\nN", "\"x\" N"},
       {"", "\"\""},
   };
   for (const auto& c : casos) {
