@@ -176,6 +176,11 @@ TEST_F(ZplII, BarCodes) {
               "Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
   EsperarErro([&] { Barras("", TPexETQBarraExibeCodigo::becSIM); },
               "Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
+  // Bar code data is field data too: the same limit applies.
+  EsperarErro([&] {
+    zpl.ComandoImprimirBarras(TPexETQOrientacao::orNormal, "C", 2, 2, 0, 0, std::string(256, '1'), 10,
+                              TPexETQBarraExibeCodigo::becSIM);
+  }, "Tamanho máximo para o texto 255 caracteres");
 }
 
 TEST_F(ZplII, LinesAndBoxes) {
