@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -80,7 +81,11 @@ void MariaDbServer::Shutdown()
 
 MariaDbServer::MariaDbServer()
 {
-    QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/etiquetas-mariadb-XXXXXX"));
+    // Memory-backed when the machine has it: every test recreates its tables, and on a
+    // disk the file syncs of that make up most of a test's time.
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    QTemporaryDir temporary(base + QStringLiteral("/etiquetas-mariadb-XXXXXX"));
     temporary.setAutoRemove(false);
     if (!temporary.isValid())
         throw std::runtime_error("cannot create a temporary folder for MariaDB");
