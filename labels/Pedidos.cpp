@@ -1,0 +1,42 @@
+#include "labels/Pedidos.h"
+
+#include "data/SqlQuote.h"
+#include "labels/TextHelpers.h"
+
+namespace etiquetas {
+
+QString SqlProcuraPedidos(const QString& texto, const QDate& inicio, const QDate& fim) {
+  const QString valor = Aspas(texto);
+  const QString formatoData = QStringLiteral("yyyyMMdd");
+  return QStringLiteral(
+             "select cadcliente.codcli, pedido.numped, pedido.dtpedido,cadcliente.cliente, "
+             "ifnull(pedido.vlliquido,0) TotalLiquido,cadcliente.fantasia from cadcliente, pedido  "
+             "where pedido.estatistica='S' and pedido.codcli=cadcliente.codcli and pedido.tipoPedido<>'S' and "
+             "(cadcliente.cliente like '%") +
+         valor + QStringLiteral("%") + QStringLiteral("'") + QStringLiteral(" or pedido.numped=") +
+         SoNumeros(texto) + QStringLiteral(" or cadcliente.fantasia like ") + QStringLiteral("'") +
+         QStringLiteral("%") + valor + QStringLiteral("%") + QStringLiteral("'") + QStringLiteral(")") +
+         QStringLiteral(" and pedido.dtpedido between ") + inicio.toString(formatoData) + QStringLiteral(" and ") +
+         fim.toString(formatoData) + QStringLiteral(" group by pedido.numped") +
+         QStringLiteral(" order by pedido.dtpedido desc");
+}
+
+QString SqlItensPedido(const QString& numero) {
+  return QStringLiteral(
+             " select  pedidoitens.codprod, cadprod.Referencia, pedidoitens.qt ,cadprod.descricao from pedidoitens, "
+             "cadprod  where pedidoitens.codprod = cadprod.codprod and numped=") +
+         numero;
+}
+
+QString TextoDeEdicao(const QVariant& valor, const QLocale& local) {
+  if (valor.isNull()) return {};
+  bool numero = false;
+  const double quantidade = valor.toDouble(&numero);
+  if (!numero) return valor.toString();
+  QLocale semGrupos = local;
+  semGrupos.setNumberOptions(semGrupos.numberOptions() | QLocale::OmitGroupSeparator);
+  // Fifteen significant digits, as a floating-point field is edited.
+  return semGrupos.toString(quantidade, 'g', 15);
+}
+
+}  // namespace etiquetas
