@@ -23,6 +23,8 @@ bool Conectar(QSqlDatabase banco, const QString& servidor, const ConfiguracaoCon
   banco.setDatabaseName(conexao.banco);
   banco.setUserName(conexao.usuario);
   banco.setPassword(conexao.senha);
+  // An unreachable server must not hold the start-up for minutes per attempt.
+  banco.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15"));
 
   const auto abrir = [&] {
     if (banco.isOpen()) return true;
