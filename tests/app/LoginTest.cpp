@@ -268,7 +268,9 @@ TEST_F(LoginTest, ABarredUserIsToldSoAndTheProgramEnds)
 TEST_F(LoginTest, EscapeDisconnectsAndEnds)
 {
     QTest::keyClicks(login->ui->ValorNome, QStringLiteral("ANA"));
-    QTest::keyClick(login->ui->ValorNome, Qt::Key_Escape);
+    QTest::keyClick(login->ui->ValorNome, Qt::Key_Tab);
+    QTest::keyClicks(login->ui->ValorSenha, QStringLiteral("abc1"));
+    QTest::keyClick(login->ui->ValorSenha, Qt::Key_Escape);
     EXPECT_EQ(login->result(), QDialog::Rejected);
     EXPECT_FALSE(login->isVisible());
     EXPECT_TRUE(Terminando());
