@@ -30,11 +30,15 @@ init() {
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
   [[ -d $dir/data/mysql ]] && return 0
-  mkdir -p "$dir/data"
+  # Installed aside and renamed, so an interrupted install never passes for a finished one.
+  rm -rf "$dir/data.new"
+  mkdir -p "$dir/data.new"
   mariadb-install-db --no-defaults --auth-root-authentication-method=normal \
-    --datadir="$dir/data" --user="$(id -un)" --skip-test-db \
+    --datadir="$dir/data.new" --user="$(id -un)" --skip-test-db \
     --lower-case-table-names=1 >"$dir/install.log" 2>&1 ||
     { cat "$dir/install.log" >&2; exit 1; }
+  rm -rf "$dir/data"
+  mv "$dir/data.new" "$dir/data"
 }
 
 start() {
