@@ -1,0 +1,41 @@
+#pragma once
+// What every benchmark binary shares: Google Benchmark runs whose medians are
+// kept, and the lines of the final table (what, figure, target, met).
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The median of a benchmark's repetitions (or its only run), in seconds per
+// iteration, with its user counters.
+struct Medida {
+  double tempoReal = 0;
+  double tempoCpu = 0;
+  benchmark::UserCounters contadores;
+};
+
+// Runs every registered benchmark with the console output as usual and
+// returns the measure of each, by the name it was registered with.
+std::map<std::string, Medida> Executar(int& argc, char** argv);
+
+struct Linha {
+  std::string oQue;
+  std::string medida;
+  std::string meta;
+  bool atingida = false;
+};
+
+// Prints the line and appends it, tab-separated, to the file named by the
+// environment variable ETIQUETAS_BENCH_TABELA (scripts/bench.sh gathers them).
+void Registrar(const Linha& linha);
+
+// "1,234,567": thousands grouped with commas, whatever the locale.
+std::string Agrupado(double valor);
+// The value with `casas` decimals and the unit ("12.3 ms").
+std::string ComUnidade(double valor, int casas, const std::string& unidade);
+
+}  // namespace bench

@@ -1,0 +1,181 @@
+// Label driver generation: 100,000 barcode labels (two texts and one EAN-13
+// each, three across, as the print job draws them) framed, joined and
+// line-fixed in memory, for each printer language. Figures: labels per second
+// of CPU time, and the peak heap in use during one job over the bytes it sent.
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "bench/Resultados.h"
+#include "etq/PexETQ.h"
+
+// Heap accounting for the memory figure: every operator new/delete of this
+// process passes here. Counting is off while the speed is timed.
+namespace {
+bool gContando = false;
+long long gEmUso = 0;
+long long gPico = 0;
+
+void* Alocar(std::size_t tamanho) {
+  void* bloco = std::malloc(tamanho ? tamanho : 1);
+  if (bloco && gContando) {
+    gEmUso += static_cast<long long>(malloc_usable_size(bloco));
+    gPico = std::max(gPico, gEmUso);
+  }
+  return bloco;
+}
+
+void Liberar(void* bloco) noexcept {
+  if (bloco && gContando) gEmUso -= static_cast<long long>(malloc_usable_size(bloco));
+  std::free(bloco);
+}
+}  // namespace
+
+void* operator new(std::size_t tamanho) {
+  if (void* bloco = Alocar(tamanho)) return bloco;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t tamanho) {
+  if (void* bloco = Alocar(tamanho)) return bloco;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t tamanho, const std::nothrow_t&) noexcept { return Alocar(tamanho); }
+void* operator new[](std::size_t tamanho, const std::nothrow_t&) noexcept { return Alocar(tamanho); }
+void operator delete(void* bloco) noexcept { Liberar(bloco); }
+void operator delete[](void* bloco) noexcept { Liberar(bloco); }
+void operator delete(void* bloco, std::size_t) noexcept { Liberar(bloco); }
+void operator delete[](void* bloco, std::size_t) noexcept { Liberar(bloco); }
+
+namespace {
+
+using etq::TPexETQ;
+using etq::TPexETQModelo;
+
+constexpr int kEtiquetas = 100'000;
+constexpr double kMetaEtiquetasPorSegundo = 1'000'000;
+constexpr double kMetaMemoria = 3.0;
+
+// The print job's input, ready before the clock starts: description lines 1
+// and 2 (characters 1 to 20 and 21 to 40) and a 13-digit code per label.
+struct Etiqueta {
+  std::string linha1, linha2, barras;
+};
+
+const std::vector<Etiqueta>& Etiquetas() {
+  static const std::vector<Etiqueta> etiquetas = [] {
+    static const char* const produtos[] = {"ARROZ TIPO 1", "FEIJAO CARIOCA", "CANETA ESFEROGRAFICA", "CADERNO 96 FOLHAS",
+                                           "SABONETE LIQUIDO", "PARAFUSO SEXTAVADO", "LAMPADA LED"};
+    static const char* const detalhes[] = {" AZUL", " 5KG", " 200ML PACOTE COM 12", " INOX 3/8 X 2", " BRANCA 9W BIVOLT"};
+    std::vector<Etiqueta> lista;
+    lista.reserve(kEtiquetas);
+    for (int i = 0; i < kEtiquetas; ++i) {
+      const std::string descricao = std::string(produtos[i % 7]) + detalhes[i % 5] + " " + std::to_string(i);
+      std::string barras = std::to_string(7890000000000LL + i);  // the check digit is not the driver's concern
+      lista.push_back({descricao.substr(0, 20), descricao.size() > 20 ? descricao.substr(20, 20) : std::string(),
+                       std::move(barras)});
+    }
+    return lista;
+  }();
+  return etiquetas;
+}
+
+// A driver on a hooked port whose sink only counts what it receives.
+struct Driver {
+  TPexETQ PexETQ;
+  std::size_t bytesEnviados = 0;
+
+  explicit Driver(TPexETQModelo modelo) {
+    PexETQ.Modelo(modelo);
+    PexETQ.Porta("USB");
+    PexETQ.Avanco(600);
+    PexETQ.LimparMemoria(true);
+    PexETQ.Device().HookEnviaString = [this](const std::string&, const etq::AnsiString& bytes) {
+      bytesEnviados += bytes.size();
+      benchmark::DoNotOptimize(bytes.data());
+    };
+    PexETQ.Ativar();
+  }
+
+  // One job of the barcode path: rows of up to three labels, one send.
+  void Job() {
+    static const int horizontalTexto[] = {90, 390, 680};
+    static const int horizontalBarras[] = {90, 385, 680};
+    const auto& etiquetas = Etiquetas();
+    for (std::size_t i = 0; i < etiquetas.size(); i += 3) {
+      PexETQ.IniciarEtiqueta();
+      for (std::size_t coluna = 0; coluna < 3 && i + coluna < etiquetas.size(); ++coluna) {
+        const Etiqueta& etiqueta = etiquetas[i + coluna];
+        PexETQ.ImprimirTexto(etq::TPexETQOrientacao::orNormal, 1, 1, 1, 1, horizontalTexto[coluna], etiqueta.linha1, 0,
+                             false);
+        PexETQ.ImprimirTexto(etq::TPexETQOrientacao::orNormal, 1, 1, 1, 20, horizontalTexto[coluna], etiqueta.linha2,
+                             0, false);
+        PexETQ.ImprimirBarras(etq::TPexETQOrientacao::orNormal, etq::TPexTipoCodBarra::barEAN13, 2, 2, 50,
+                              horizontalBarras[coluna], etiqueta.barras, 65, etq::TPexETQBarraExibeCodigo::becSIM);
+      }
+      PexETQ.FinalizarEtiqueta(1, 600);
+    }
+    PexETQ.Imprimir(1, 600);
+  }
+};
+
+struct Linguagem {
+  const char* nome;
+  TPexETQModelo modelo;
+};
+const Linguagem kLinguagens[] = {
+    {"PPLA", TPexETQModelo::etqPpla}, {"ZPL II", TPexETQModelo::etqZPLII}, {"EPL2", TPexETQModelo::etqEpl2}};
+
+// Speed on a driver kept between jobs, as the main window keeps its own.
+void Geracao(benchmark::State& estado, TPexETQModelo modelo) {
+  Etiquetas();
+  Driver driver(modelo);
+  for (auto _ : estado) driver.Job();
+  estado.counters["etiquetas/s"] =
+      benchmark::Counter(static_cast<double>(kEtiquetas), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Peak heap in use from just before a new driver is made until its one job
+// has been sent, over the bytes sent.
+double PicoSobreBytes(TPexETQModelo modelo) {
+  Etiquetas();
+  gEmUso = gPico = 0;
+  gContando = true;
+  std::size_t enviados = 0;
+  {
+    Driver driver(modelo);
+    driver.Job();
+    enviados = driver.bytesEnviados;
+  }
+  gContando = false;
+  return static_cast<double>(gPico) / static_cast<double>(enviados);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const Linguagem& linguagem : kLinguagens)
+    benchmark::RegisterBenchmark((std::string("driver/") + linguagem.nome).c_str(), Geracao, linguagem.modelo)
+        ->Unit(benchmark::kMillisecond)
+        ->MinWarmUpTime(0.5)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+  const auto medidas = bench::Executar(argc, argv);
+
+  for (const Linguagem& linguagem : kLinguagens) {
+    const std::string nome = std::string("driver/") + linguagem.nome;
+    if (const auto medida = medidas.find(nome); medida != medidas.end()) {
+      const double taxa = kEtiquetas / medida->second.tempoCpu;
+      bench::Registrar({std::string("driver generation, ") + linguagem.nome + ": labels per CPU second",
+                        bench::Agrupado(taxa) + " labels/s", ">= 1,000,000 labels/s", taxa >= kMetaEtiquetasPorSegundo});
+    }
+    const double razao = PicoSobreBytes(linguagem.modelo);
+    bench::Registrar({std::string("driver generation, ") + linguagem.nome + ": peak heap / bytes sent",
+                      bench::ComUnidade(razao, 2, "x"), "<= 3 x", razao <= kMetaMemoria});
+  }
+  return 0;
+}

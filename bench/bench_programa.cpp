@@ -1,0 +1,287 @@
+// The waits of a shop employee, measured on the program's own windows
+// (offscreen) against the private MariaDB server with the benchmark
+// catalogue (bench/catalogo.sql, 100,000 products): the print job, the live
+// barcode lookup, the product search, the quote import and the spreadsheet
+// export. Each figure is the median of single runs of wall-clock time, since
+// much of the work is the server's.
+//
+//   bench_programa PORTA [BANCO] [Google Benchmark options]
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/MessageService.h"
+#include "app/Sessao.h"
+#include "app/frmEtiquetas.h"
+#include "bench/Resultados.h"
+#include "data/ListaQuery.h"
+#include "labels/ExcelAutomacao.h"
+#include "labels/ExportacaoExcel.h"
+#include "labels/uPedidos.h"
+#include "labels/uProcProd.h"
+#include "ui_frmEtiquetas.h"
+#include "ui_uProcProd.h"
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+// Durations of single runs, in seconds, per benchmark.
+std::map<std::string, std::vector<double>> gAmostras;
+
+double Mediana(std::vector<double> valores) {
+  if (valores.empty()) return 0;
+  const auto meio = valores.begin() + static_cast<std::ptrdiff_t>(valores.size() / 2);
+  std::nth_element(valores.begin(), meio, valores.end());
+  return *meio;
+}
+
+// Times `acao` as one run of the benchmark `nome`.
+template <class Acao>
+void Medir(benchmark::State& estado, const std::string& nome, Acao&& acao) {
+  const auto inicio = Relogio::now();
+  acao();
+  const double segundos = std::chrono::duration<double>(Relogio::now() - inicio).count();
+  estado.SetIterationTime(segundos);
+  gAmostras[nome].push_back(segundos);
+}
+
+class Bancada {
+ public:
+  Bancada(int porta, const QString& banco) {
+    const QString pasta = pasta_.path();
+    QFile configuracao(pasta + QStringLiteral("/sys.txt"));
+    configuracao.open(QIODevice::WriteOnly);
+    configuracao.write("127.0.0.1\n");
+    configuracao.close();
+    {
+      QSettings ini(pasta + QStringLiteral("/etiquetas.ini"), QSettings::IniFormat);
+      ini.setValue(QStringLiteral("Conexao/Porta"), porta);
+      ini.setValue(QStringLiteral("Conexao/Banco"), banco);
+      ini.setValue(QStringLiteral("Conexao/Senha"), QString());
+    }
+    frm = std::make_unique<TfrmEtiquetas>(
+        etiquetas::CaminhosPrograma{pasta + QStringLiteral("/sys.txt"), pasta + QStringLiteral("/etiquetas.ini")});
+    frm->show();
+  }
+
+  QString Pasta() const { return pasta_.path(); }
+  Ui::TfrmEtiquetas& ui() const { return *frm->ui; }
+
+  void Usuario(const QString& codigo) const {
+    etiquetas::CODUSUARIO = codigo;
+    etiquetas::AbrirLista(frm->qryLista, codigo);
+  }
+
+  void Sql(const QString& comando) const {
+    QSqlQuery query(QSqlDatabase::database(frm->Connection));
+    if (!query.exec(comando)) throw std::runtime_error("statement failed: " + comando.toStdString());
+  }
+
+  // A message box during a run means the run did not do its work.
+  bool SemMensagens(benchmark::State& estado) {
+    if (mensagens.caixas.empty()) return true;
+    estado.SkipWithError(("message box: " + mensagens.caixas.front().texto.toStdString()).c_str());
+    mensagens.caixas.clear();
+    return false;
+  }
+
+  etiquetas::MessageRecorder mensagens;
+  std::unique_ptr<TfrmEtiquetas> frm;
+
+ private:
+  QTemporaryDir pasta_;
+};
+
+Bancada* gBancada = nullptr;
+
+// "IMPRIMIR ETIQUETA", barcode path, PPLA to a file port: user 1's list of
+// 2,000 products with 5 labels each.
+void ImpressaoEtiquetas(benchmark::State& estado) {
+  Bancada& b = *gBancada;
+  b.Usuario(QStringLiteral("1"));
+  const QString arquivo = b.Pasta() + QStringLiteral("/etiquetas.prn");
+  b.ui().cbModelo->setCurrentIndex(1);
+  b.ui().cbPorta->setEditText(arquivo);
+  b.ui().SpinEdit1->setValue(10);
+  b.ui().eAvanco->setText(QStringLiteral("600"));
+  b.ui().ComboBox1->setCurrentIndex(0);
+  for (auto _ : estado) {
+    QFile::remove(arquivo);
+    Medir(estado, "print job", [&] { b.ui().AdvGlowButton3->click(); });
+    if (!b.SemMensagens(estado)) break;
+    if (QFileInfo(arquivo).size() == 0) {
+      estado.SkipWithError("nothing printed");
+      break;
+    }
+  }
+}
+
+// One keystroke in the code box: the last digit of a barcode typed after
+// its first twelve (the lookup of the twelve is not timed).
+void ConsultaAoDigitar(benchmark::State& estado) {
+  Bancada& b = *gBancada;
+  b.Usuario(QStringLiteral("1"));
+  int produto = 0;
+  for (auto _ : estado) {
+    produto = (produto + 7919) % 100000;
+    QSqlQuery query(QSqlDatabase::database(b.frm->Connection));
+    query.exec(QStringLiteral("select ean13, descricao from cadprod where codprod=%1").arg(produto + 1));
+    query.next();
+    const QString codigo = query.value(0).toString();
+    const QString descricao = query.value(1).toString();
+    b.ui().edtCodProd->setText(codigo.left(12));
+    Medir(estado, "live lookup", [&] { QTest::keyClick(b.ui().edtCodProd, codigo.back().toLatin1()); });
+    if (b.ui().DBText1->text() != descricao) {
+      estado.SkipWithError("the typed product was not found");
+      break;
+    }
+  }
+  b.ui().edtCodProd->clear();
+}
+
+// One letter typed into the empty box of the product search window, until
+// the grid has painted its first rows; deleting it again is not timed.
+void ProcuraProdutos(benchmark::State& estado) {
+  Bancada& b = *gBancada;
+  TfrmProcProd janela(b.frm.get());
+  janela.show();
+  QApplication::processEvents();
+  const char letras[] = "CAPETOSRLIBMFUD";
+  int i = 0;
+  for (auto _ : estado) {
+    const char letra = letras[i++ % (sizeof letras - 1)];
+    Medir(estado, "product search", [&] {
+      QTest::keyClick(janela.ui->Edit1, letra);
+      QApplication::processEvents();
+      janela.ui->DBGrid1->viewport()->repaint();
+    });
+    if (janela.ui->DBGrid1->model()->rowCount() == 0) {
+      estado.SkipWithError("the search found nothing");
+      break;
+    }
+    QTest::keyClick(janela.ui->Edit1, Qt::Key_Backspace);
+    QApplication::processEvents();
+  }
+}
+
+// A double click on today's quote (100 items) imports it into user 3's empty list.
+void ImportacaoOrcamento(benchmark::State& estado) {
+  Bancada& b = *gBancada;
+  for (auto _ : estado) {
+    b.Sql(QStringLiteral("delete from etiquetas where CodUsur=3"));
+    b.Usuario(QStringLiteral("3"));
+    TfrmPedidos janela(b.frm.get());
+    janela.show();
+    QApplication::processEvents();
+    if (janela.qryPedido.AsString(QStringLiteral("numped")) != QStringLiteral("1")) {
+      estado.SkipWithError("today's quote is not the current one");
+      break;
+    }
+    Medir(estado, "quote import", [&] { janela.DBGrid1DblClick(); });
+    if (!b.SemMensagens(estado)) break;
+    if (b.frm->qryLista.RecordCount() != 100) {
+      estado.SkipWithError("the quote's 100 items did not reach the list");
+      break;
+    }
+  }
+  b.Sql(QStringLiteral("delete from etiquetas where CodUsur=3"));
+}
+
+// "GERAR EXCEL" for user 2's list of 10,000 rows, up to the written .xlsx
+// (the desktop program that would open it is left out).
+void ExportacaoPlanilha(benchmark::State& estado) {
+  Bancada& b = *gBancada;
+  b.Usuario(QStringLiteral("2"));
+  const QString pasta = b.Pasta() + QStringLiteral("/planilhas");
+  QDir().mkpath(pasta);
+  for (auto _ : estado) {
+    QStringList arquivos;
+    Medir(estado, "spreadsheet export", [&] {
+      etiquetas::excel::Aplicacao excel(pasta, [](const QString&) {});
+      arquivos = etiquetas::ExportarListaParaExcel(b.frm->qryLista, excel);
+    });
+    if (arquivos.isEmpty() || QFileInfo(arquivos.front()).size() == 0) {
+      estado.SkipWithError("no spreadsheet written");
+      break;
+    }
+    for (const QString& arquivo : arquivos) QFile::remove(arquivo);
+  }
+}
+
+struct Meta {
+  const char* nome;
+  const char* oQue;
+  double limite;  // seconds
+  const char* textoMeta;
+};
+const Meta kMetas[] = {
+    {"print job", "print job: 2,000 products x 5 labels to a file port (median)", 0.3, "< 0.3 s"},
+    {"live lookup", "live barcode lookup: one keystroke, 100,000 products (median)", 0.002, "median < 2 ms"},
+    {"product search", "product search: one keystroke until first rows show (median)", 0.050, "< 50 ms"},
+    {"quote import", "quote import: 100 items into the list (median)", 2.0, "< 2 s"},
+    {"spreadsheet export", "spreadsheet export: 10,000 rows to .xlsx (median)", 1.0, "< 1 s"},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication aplicacao(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s PORT [DATABASE] [benchmark options]\n", argv[0]);
+    return 2;
+  }
+  const int porta = std::atoi(argv[1]);
+  QString banco = QStringLiteral("dorevo");
+  int primeiraOpcao = 2;
+  if (argc > 2 && argv[2][0] != '-') banco = QString::fromLocal8Bit(argv[primeiraOpcao++]);
+  std::vector<char*> opcoes{argv[0]};
+  for (int i = primeiraOpcao; i < argc; ++i) opcoes.push_back(argv[i]);
+  int nOpcoes = static_cast<int>(opcoes.size());
+
+  Bancada bancada(porta, banco);
+  if (!bancada.mensagens.caixas.empty()) {
+    std::fprintf(stderr, "start-up failed: %s\n", bancada.mensagens.caixas.front().texto.toLocal8Bit().constData());
+    return 1;
+  }
+  gBancada = &bancada;
+
+  const auto registrar = [](const char* nome, void (*funcao)(benchmark::State&), int repeticoes) {
+    benchmark::RegisterBenchmark(nome, funcao)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Repetitions(repeticoes)
+        ->ReportAggregatesOnly(true);
+  };
+  registrar("print job", ImpressaoEtiquetas, 3);
+  registrar("live lookup", ConsultaAoDigitar, 3);
+  registrar("product search", ProcuraProdutos, 3);
+  registrar("quote import", ImportacaoOrcamento, 3);
+  registrar("spreadsheet export", ExportacaoPlanilha, 3);
+  bench::Executar(nOpcoes, opcoes.data());
+
+  for (const Meta& meta : kMetas) {
+    const auto amostras = gAmostras.find(meta.nome);
+    if (amostras == gAmostras.end()) continue;
+    const double mediana = Mediana(amostras->second);
+    const bool ms = meta.limite < 1;
+    bench::Registrar({meta.oQue, bench::ComUnidade(ms ? mediana * 1000 : mediana, ms ? 1 : 2, ms ? "ms" : "s"),
+                      meta.textoMeta, mediana < meta.limite});
+  }
+  gBancada = nullptr;
+  return 0;
+}
