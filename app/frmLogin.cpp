@@ -47,10 +47,7 @@ TLogin::TLogin(TfrmEtiquetas* principal)
   for (QWidget* controle : {static_cast<QWidget*>(ui->ValorNome), static_cast<QWidget*>(ui->ValorSenha),
                             static_cast<QWidget*>(ui->Label1)})
     controle->installEventFilter(this);
-  connect(ui->BitBtn1, &QPushButton::clicked, this, [this] {
-    // A check already running (its message box is up) is not started again.
-    if (!verificando_) etiquetas::Guardar([this] { BitBtn1Click(); });
-  });
+  connect(ui->BitBtn1, &QPushButton::clicked, this, etiquetas::Guardado([this] { BitBtn1Click(); }));
   connect(ui->BitBtn2, &QPushButton::clicked, this, etiquetas::Guardado([this] { BitBtn2Click(); }));
 }
 
@@ -101,12 +98,6 @@ void TLogin::ValorSenhaExit() {
 }
 
 void TLogin::BitBtn1Click() {
-  verificando_ = true;
-  const struct Fim {
-    bool& flag;
-    ~Fim() { flag = false; }
-  } fim{verificando_};
-
   const QString chave = etiquetas::ConfiguracaoConexao::Ler(principal_->Caminhos.ini).chaveAes;
   etiquetas::VerificacaoLogin verificacao(principal_->QueryLogin, chave);
   const auto usuario = verificacao.Verificar(ui->ValorNome->text(), ui->ValorSenha->text());

@@ -42,5 +42,4 @@ class TLogin : public QDialog {
 
  private:
   TfrmEtiquetas* principal_;
-  bool verificando_ = false;
 };
