@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libqt6svg6
   libxlsxwriter-dev
   mariadb-server mariadb-client
-  xvfb xauth xdg-utils unzip python3 fonts-dejavu-core
+  xvfb xauth xdg-utils unzip python3 fonts-dejavu-core fonts-wine
   locales
 )
 
