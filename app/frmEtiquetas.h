@@ -62,6 +62,15 @@ class TfrmEtiquetas : public QWidget {
   // Shows the login window modally; true when a user logged in.
   bool MostrarLogin();
 
+  // Print job (printing/frmEtiquetasImpressao.cpp).
+  void PrepararImpressao();
+  void AdvGlowButton3Click();
+  void FinalizarEtiquetaComCopiasEAvanco();
+
+  // Spreadsheet export (labels/frmEtiquetasExcel.cpp).
+  void PrepararExcel();
+  void AdvGlowButton5Click();
+
  protected:
   void closeEvent(QCloseEvent* evento) override;
 };

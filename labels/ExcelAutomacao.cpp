@@ -7,6 +7,8 @@
 
 #include <xlsxwriter.h>
 
+#include <clocale>
+#include <locale.h>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -94,7 +96,44 @@ Retangulo Area(const QString& celula1, const QString& celula2) {
   return {std::min(l1, l2), std::min(c1, c2), std::max(l1, l2), std::max(c1, c2)};
 }
 
+// libxlsxwriter prints the numbers of the XML (widths, font sizes) with the
+// locale's decimal separator, which makes "12,71" under pt_BR: a file Excel
+// calls damaged. The numbers are written with the C locale, on this thread only.
+class NumerosEmLocaleC {
+ public:
+#ifdef _WIN32
+  NumerosEmLocaleC() : modo_(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE)) {
+    const char* atual = std::setlocale(LC_NUMERIC, nullptr);
+    anterior_ = atual ? atual : "C";
+    std::setlocale(LC_NUMERIC, "C");
+  }
+  ~NumerosEmLocaleC() {
+    std::setlocale(LC_NUMERIC, anterior_.c_str());
+    _configthreadlocale(modo_);
+  }
+
+ private:
+  int modo_;
+  std::string anterior_;
+#else
+  NumerosEmLocaleC() : c_(newlocale(LC_ALL_MASK, "C", locale_t(nullptr))), anterior_(c_ ? uselocale(c_) : nullptr) {}
+  ~NumerosEmLocaleC() {
+    if (!c_) return;
+    uselocale(anterior_);
+    freelocale(c_);
+  }
+
+ private:
+  locale_t c_;
+  locale_t anterior_;
+#endif
+ public:
+  NumerosEmLocaleC(const NumerosEmLocaleC&) = delete;
+  NumerosEmLocaleC& operator=(const NumerosEmLocaleC&) = delete;
+};
+
 void GravarPasta(const EstadoPlanilha& planilha, const QString& arquivo) {
+  const NumerosEmLocaleC numerosEmC;
   const QByteArray nomeArquivo = QFile::encodeName(arquivo);
   lxw_workbook* pasta = workbook_new(nomeArquivo.constData());
   if (!pasta) Falhar(QStringLiteral("Não foi possível criar a planilha %1").arg(arquivo));

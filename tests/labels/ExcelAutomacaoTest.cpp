@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <clocale>
+#include <string>
+
 #include "LeitorXlsx.h"
 #include "labels/ExcelAutomacao.h"
 
@@ -63,6 +66,22 @@ TEST_F(ExcelAutomacaoTest, CellsRangesFontsFillAndWidthsReachTheFile) {
   EXPECT_EQ(lida.celulas["B3"].padraoFundo, "");
   EXPECT_EQ(lida.larguras.value(3), 42);
   EXPECT_FALSE(lida.larguras.contains(1));
+}
+
+// The shop's locale prints "10,5"; the file's numbers must still read "10.5".
+TEST_F(ExcelAutomacaoTest, NumbersInTheFileDoNotFollowTheLocalesDecimalComma) {
+  const std::string anterior = std::setlocale(LC_NUMERIC, nullptr);
+  ASSERT_TRUE(std::setlocale(LC_NUMERIC, "pt_BR.UTF-8")) << "pt_BR.UTF-8 is not installed";
+  Aplicacao excel(pasta.path(), abrir);
+  excel.WorkBooks().add();
+  excel.Range("A1").Value("x");
+  excel.Range("A1").font().size(10.5);
+  excel.Range("B1").ColumnWidth(12);
+  const QString arquivo = excel.Liberar().value(0);
+  std::setlocale(LC_NUMERIC, anterior.c_str());
+  const auto lida = LerXlsx(arquivo);
+  EXPECT_EQ(lida.celulas["A1"].tamanho, 10.5);
+  EXPECT_EQ(lida.larguras.value(2), 12);
 }
 
 TEST_F(ExcelAutomacaoTest, EveryReleaseWritesNewFilesAndOnlyAVisibleApplicationOpensThem) {

@@ -1,0 +1,45 @@
+#include "labels/ExportacaoExcel.h"
+
+#include "data/Query.h"
+#include "data/FormatFloat.h"
+
+namespace etiquetas {
+
+QStringList ExportarListaParaExcel(Query& qryLista, excel::Aplicacao& excel) {
+  excel.Visible(true);
+  excel.WorkBooks().add();
+
+  excel.ActiveSheet().Range(QStringLiteral("A1")).Value(QStringLiteral("CODIGO"));
+  excel.ActiveSheet().Range(QStringLiteral("B1")).Value(QStringLiteral("BARRAS"));
+  excel.ActiveSheet().Range(QStringLiteral("C1")).Value(QStringLiteral("DESCRIÇÃO"));
+  excel.ActiveSheet().Range(QStringLiteral("D1")).Value(QStringLiteral("PREÇO"));
+
+  const QString a1 = QStringLiteral("A1"), d1 = QStringLiteral("D1");
+  excel.Range(a1, d1).font().name(QStringLiteral("Verdana"));
+  excel.Range(a1, d1).font().size(10);
+  excel.Range(a1, d1).font().bold(true);
+  excel.Range(a1, d1).font().italic(true);
+  excel.Range(a1, d1).font().color(65535);  // yellow: Excel colours keep blue in the high byte
+  excel.Range(a1, d1).Interior().Color(0);
+
+  qryLista.Refresh();
+  qryLista.First();
+  int linha = 1;
+  while (!qryLista.Eof()) {
+    excel.ActiveSheet().Cells(linha + 1, 1).Value(qryLista.AsString(QStringLiteral("referencia")));
+    excel.ActiveSheet().Cells(linha + 1, 2).Value(qryLista.AsString(QStringLiteral("ean13")));
+    excel.ActiveSheet().Cells(linha + 1, 3).Value(qryLista.AsString(QStringLiteral("descricao")));
+    excel.ActiveSheet().Cells(linha + 1, 4).Value(FormatFloat(QStringLiteral("0.00"), qryLista.FieldByName(QStringLiteral("prunit")).toDouble()));
+    ++linha;
+    qryLista.Next();
+  }
+
+  excel.Range(QStringLiteral("A1")).ColumnWidth(12);
+  excel.Range(QStringLiteral("B1")).ColumnWidth(12);
+  excel.Range(QStringLiteral("C1")).ColumnWidth(42);
+  excel.Range(QStringLiteral("D1")).ColumnWidth(14);
+
+  return excel.Liberar();
+}
+
+}  // namespace etiquetas

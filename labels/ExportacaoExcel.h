@@ -1,0 +1,18 @@
+#pragma once
+// The user's label list copied into a new spreadsheet ("GERAR EXCEL").
+
+#include <QStringList>
+
+#include "labels/ExcelAutomacao.h"
+
+namespace etiquetas {
+
+class Query;
+
+// Fills a new workbook of `excel` from the list query: the styled heading row,
+// one row per entry from row 2 in the list's order, and the column widths;
+// then releases the application, which saves the workbook and opens it.
+// Returns the file written.
+QStringList ExportarListaParaExcel(Query& qryLista, excel::Aplicacao& excel);
+
+}  // namespace etiquetas

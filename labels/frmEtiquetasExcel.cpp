@@ -1,0 +1,16 @@
+// The main window's "GERAR EXCEL": the label list copied into a new spreadsheet.
+
+#include "app/ActionGuard.h"
+#include "app/frmEtiquetas.h"
+#include "labels/ExcelAutomacao.h"
+#include "labels/ExportacaoExcel.h"
+#include "ui_frmEtiquetas.h"
+
+void TfrmEtiquetas::PrepararExcel() {
+  connect(ui->AdvGlowButton5, &QPushButton::clicked, this, etiquetas::Guardado([this] { AdvGlowButton5Click(); }));
+}
+
+void TfrmEtiquetas::AdvGlowButton5Click() {
+  etiquetas::excel::Aplicacao excel;
+  etiquetas::ExportarListaParaExcel(qryLista, excel);
+}

@@ -1,0 +1,140 @@
+// "GERAR EXCEL" on the main window: the workbook it writes, read back from the
+// .xlsx. The desktop's default program is replaced by a recorder.
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QTest>
+
+#include "LeitorXlsx.h"
+#include "app/MessageService.h"
+#include "app/Sessao.h"
+#include "app/frmEtiquetas.h"
+#include "data/ListaQuery.h"
+#include "labels/ExcelAutomacao.h"
+#include "tests/support/ArquivosPrograma.h"
+#include "tests/support/DbTest.h"
+#include "ui_frmEtiquetas.h"
+
+namespace etiquetas::test {
+namespace {
+
+class ExcelJanelaTest : public DbTest {
+ protected:
+  ExcelJanelaTest() : DbTest(Options{.upgraded = true, .connect = false}) {}
+
+  void SetUp() override {
+    DbTest::SetUp();
+    qputenv("CUPS_SERVER", "/nonexistent/etiquetas-cups.sock");
+    NovaExecucao();
+    abridorOriginal = excel::Aplicacao::AbridorPadrao();
+    excel::Aplicacao::AbridorPadrao() = [this](const QString& arquivo) { abertos << arquivo; };
+    frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
+    CODUSUARIO = QStringLiteral("4");
+    AbrirLista(frm->qryLista, CODUSUARIO);
+    frm->show();
+  }
+  void TearDown() override {
+    frm.reset();
+    for (const QString& arquivo : abertos) QFile::remove(arquivo);
+    excel::Aplicacao::AbridorPadrao() = abridorOriginal;
+    DbTest::TearDown();
+  }
+
+  teste::PlanilhaLida Exportar() {
+    const auto antes = abertos.size();
+    QTest::mouseClick(frm->ui->AdvGlowButton5, Qt::LeftButton);
+    EXPECT_TRUE(mensagens.caixas.empty());
+    EXPECT_EQ(abertos.size(), antes + 1);
+    return abertos.size() > antes ? teste::LerXlsx(abertos.back()) : teste::PlanilhaLida{};
+  }
+
+  static void EsperarCabecalho(const teste::PlanilhaLida& planilha) {
+    const std::pair<const char*, QString> cabecalho[] = {
+        {"A1", "CODIGO"}, {"B1", "BARRAS"}, {"C1", QStringLiteral("DESCRIÇÃO")}, {"D1", QStringLiteral("PREÇO")}};
+    for (const auto& [celula, texto] : cabecalho) {
+      SCOPED_TRACE(celula);
+      const auto c = planilha.celulas.value(celula);
+      EXPECT_EQ(c.valor, texto);
+      EXPECT_EQ(c.fonte, "Verdana");
+      EXPECT_EQ(c.tamanho, 10);
+      EXPECT_TRUE(c.negrito);
+      EXPECT_TRUE(c.italico);
+      EXPECT_EQ(c.corFonte, "FFFFFF00");  // yellow
+      EXPECT_EQ(c.padraoFundo, "solid");
+      EXPECT_EQ(c.corFundo, "FF000000");  // black
+    }
+    const QMap<int, double> larguras{{1, 12}, {2, 12}, {3, 42}, {4, 14}};
+    EXPECT_EQ(planilha.larguras, larguras);
+  }
+
+  QStringList abertos;
+  excel::Aplicacao::Abridor abridorOriginal;
+  MessageRecorder mensagens;
+  ArquivosPrograma arquivos;
+  std::unique_ptr<TfrmEtiquetas> frm;
+};
+
+TEST_F(ExcelJanelaTest, AnEmptyListGivesTheStyledHeadingAndTheWidthsOnly) {
+  const auto planilha = Exportar();
+  EsperarCabecalho(planilha);
+  EXPECT_EQ(planilha.celulas.keys(), QStringList({"A1", "B1", "C1", "D1"}));
+}
+
+TEST_F(ExcelJanelaTest, EveryEntryIsARowInListOrderWithThePriceAsText) {
+  Sql(QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
+                     "(10, 'ZARCÃO', '7891234567895', 'P-10'), (20, 'ABRAÇADEIRA', NULL, 'P-20'), "
+                     "(30, 'OUTRO', '7890000000017', 'P-30')"));
+  Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) values "
+                     "(10, 'REF-10', 0.5, 3, 1, 4), (20, 'REF-20', 1234.5, 1, 1, 4), (30, 'REF-30', 7, 1, 1, 5)"));
+  frm->qryLista.Refresh();
+
+  const auto planilha = Exportar();
+  EsperarCabecalho(planilha);
+  const auto valor = [&](const char* celula) { return planilha.celulas.value(celula).valor; };
+  // By description: ABRAÇADEIRA (no barcode) first; the reference of the list row, not the product code.
+  EXPECT_EQ(valor("A2"), "REF-20");
+  EXPECT_FALSE(planilha.celulas.contains("B2"));
+  EXPECT_EQ(valor("C2"), QStringLiteral("ABRAÇADEIRA"));
+  EXPECT_EQ(valor("D2"), "1234,50");
+  EXPECT_EQ(planilha.celulas.value("D2").tipo, "s");  // text, not a number
+  EXPECT_EQ(valor("A3"), "REF-10");
+  EXPECT_EQ(valor("B3"), "7891234567895");
+  EXPECT_EQ(valor("C3"), QStringLiteral("ZARCÃO"));
+  EXPECT_EQ(valor("D3"), "0,50");
+  EXPECT_FALSE(planilha.celulas.contains("A4"));  // another user's row
+  // Data rows keep the default style.
+  EXPECT_EQ(planilha.celulas.value("C3").fonte, planilha.fontePadrao);
+  EXPECT_FALSE(planilha.celulas.value("C3").negrito);
+  EXPECT_EQ(planilha.celulas.value("C3").padraoFundo, "");
+  EXPECT_EQ(frm->qryLista.RecordCount(), 2);
+}
+
+TEST_F(ExcelJanelaTest, EveryPressOpensANewWorkbook) {
+  Exportar();
+  Exportar();
+  ASSERT_EQ(abertos.size(), 2);
+  EXPECT_NE(abertos[0], abertos[1]);
+  EXPECT_TRUE(QFileInfo::exists(abertos[0]));
+}
+
+TEST_F(ExcelJanelaTest, AFailureShowsTheErrorBoxAndOpensNothing) {
+  excel::Aplicacao::AbridorPadrao() = [this](const QString& arquivo) {
+    abertos << arquivo;
+    throw std::runtime_error("Não foi possível abrir a planilha no programa padrão");
+  };
+  QTest::mouseClick(frm->ui->AdvGlowButton5, Qt::LeftButton);
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Não foi possível abrir a planilha no programa padrão"));
+  EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
+
+  frm->qryLista.Close();  // the list cannot be refreshed
+  excel::Aplicacao::AbridorPadrao() = [this](const QString& arquivo) { abertos << arquivo; };
+  QTest::mouseClick(frm->ui->AdvGlowButton5, Qt::LeftButton);
+  ASSERT_EQ(mensagens.caixas.size(), 2u);
+  EXPECT_EQ(mensagens.caixas[1].icone, MsgIcon::Erro);
+  EXPECT_EQ(abertos.size(), 1);
+}
+
+}  // namespace
+}  // namespace etiquetas::test

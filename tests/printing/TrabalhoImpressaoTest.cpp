@@ -1,0 +1,393 @@
+// The print job on a real database, printing to a file port (and once to a
+// TCP listener). What reaches the port is compared with what a second driver
+// sends for the calls the layout prescribes, in each printer language; the
+// driver's log tells the calls and the sends apart.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/ListaQuery.h"
+#include "data/Query.h"
+#include "etq/PexETQ.h"
+#include "printing/TrabalhoImpressao.h"
+#include "tests/ports/PortPeers.h"
+#include "tests/support/DbTest.h"
+
+namespace etiquetas {
+namespace {
+
+using etq::TPexETQ;
+using etq::TPexETQModelo;
+using Chamada = std::function<void(TPexETQ&)>;
+
+constexpr const char* kUsuario = "7";
+constexpr int kAvanco = 600;
+// A 50-character description with accents, and what the barcode path prints of it.
+const QString kDescricao50 = QStringLiteral("AÇÚCAR CRISTAL ÚNICO D'ÁGUA PACOTE COM 5KG ÓTIMO A");
+const char* const kSemAcento1a20 = "ACUCAR CRISTAL UNICO";
+const char* const kSemAcento21a40 = " D AGUA PACOTE COM 5";
+
+// The calls of one layout, spelled out with their coordinates.
+Chamada Iniciar() { return [](TPexETQ& d) { d.IniciarEtiqueta(); }; }
+Chamada Finalizar() { return [](TPexETQ& d) { d.FinalizarEtiqueta(1, kAvanco); }; }
+Chamada Enviar() { return [](TPexETQ& d) { d.Imprimir(1, kAvanco); }; }
+Chamada Texto(int fonte, int v, int h, std::string texto) {
+  return [=](TPexETQ& d) { d.ImprimirTexto(etq::TPexETQOrientacao::orNormal, fonte, 1, 1, v, h, texto, 0, false); };
+}
+Chamada Barras(int v, int h, std::string dados) {
+  return [=](TPexETQ& d) {
+    d.ImprimirBarras(etq::TPexETQOrientacao::orNormal, etq::TPexTipoCodBarra::barEAN13, 2, 2, v, h, dados, 65,
+                     etq::TPexETQBarraExibeCodigo::becSIM);
+  };
+}
+// One label of the barcode path in column 1, 2 or 3.
+std::vector<Chamada> EtiquetaBarras(int coluna, const std::string& linha1, const std::string& linha2,
+                                    const std::string& barras) {
+  const int texto[] = {90, 390, 680}, codigo[] = {90, 385, 680};
+  return {Texto(1, 1, texto[coluna - 1], linha1), Texto(1, 20, texto[coluna - 1], linha2),
+          Barras(50, codigo[coluna - 1], barras)};
+}
+void Juntar(std::vector<Chamada>& a, const std::vector<Chamada>& b) { a.insert(a.end(), b.begin(), b.end()); }
+
+std::string LerArquivo(const QString& caminho) {
+  QFile f(caminho);
+  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+class JanelaTeste final : public JanelaImpressao {
+ public:
+  explicit JanelaTeste(TPexETQ& driver) : driver_(driver) {}
+  QString TextoAvanco() const override { return avanco; }
+  void LimparMemo() override { memo.clear(); }
+  void AdicionarAoMemo(const QString& linha) override { memo << linha; }
+  void AvisarNaoEncontrado() override { ++avisos; }
+  void FinalizarEtiquetaComCopiasEAvanco() override { etiquetas::FinalizarEtiquetaComCopiasEAvanco(driver_, avanco); }
+
+  QString avanco = QString::number(kAvanco);
+  QStringList memo{QStringLiteral("linha do trabalho anterior")};
+  int avisos = 0;
+
+ private:
+  TPexETQ& driver_;
+};
+
+class TrabalhoImpressaoTest : public test::DbTest {
+ protected:
+  TrabalhoImpressaoTest() : DbTest(Options{.upgraded = true}) {}
+
+  void SetUp() override {
+    DbTest::SetUp();
+    AbrirLista(qryLista, kUsuario);
+    PexETQ.OnGravarLog([this](const std::string& linha, bool& tratado) {
+      tratado = true;
+      for (const char* chamada : {"- IniciarEtiqueta", "- FinalizarEtiqueta", "- Imprimir.", "- ImprimirTexto",
+                                  "- ImprimirBarras"})
+        if (linha.rfind(chamada, 0) == 0) chamadas.push_back(linha);
+    });
+  }
+
+  void Produto(int codprod, const QString& descricao, const QString& ean13) {
+    Sql(QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values (%1, '%2', %3, 'REF%1')")
+            .arg(codprod)
+            .arg(QString(descricao).replace(u'\'', QStringLiteral("''")),
+                 ean13.isNull() ? QStringLiteral("null") : "'" + ean13 + "'"));
+  }
+  void Etiqueta(int codprod, qlonglong quantidade, const QString& usuario = kUsuario) {
+    Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
+                       "values (%1, 'REF%1', 9.9, %2, 1, %3)")
+            .arg(codprod)
+            .arg(quantidade)
+            .arg(usuario));
+  }
+  void Preco(int codprod, double qtde, double preco) {
+    Sql(QStringLiteral("insert into PrecoQtde (codprod, qtde, preco) values (%1, %2, %3)")
+            .arg(codprod)
+            .arg(qtde)
+            .arg(preco));
+  }
+
+  // Runs the job as the window would, to a file port unless `porta` is given.
+  void Executar(TPexETQModelo modelo, int layout, QString porta = {}, int temperatura = 10) {
+    ConfiguracaoImpressao configuracao{int(modelo), porta.isEmpty() ? Arquivo() : porta, temperatura, layout};
+    TrabalhoImpressao trabalho(PexETQ, qryLista, qryInsert, janela, configuracao);
+    trabalho.Executar();
+  }
+
+  QString Arquivo() const { return pasta.filePath(QStringLiteral("etiquetas.prn")); }
+  std::string Enviado() const { return LerArquivo(Arquivo()); }
+
+  // What a driver configured as the job configures it sends for `chamadas`.
+  std::string Esperado(TPexETQModelo modelo, const std::vector<Chamada>& esperadas) {
+    const QString arquivo = pasta.filePath(QStringLiteral("esperado.prn"));
+    TPexETQ referencia;
+    referencia.Modelo(modelo);
+    referencia.Porta(arquivo.toStdString());
+    referencia.Avanco(kAvanco);
+    referencia.LimparMemoria(true);
+    referencia.Temperatura(10);
+    referencia.Ativar();
+    for (const auto& c : esperadas) c(referencia);
+    referencia.Desativar();
+    return LerArquivo(arquivo);
+  }
+
+  int Envios() const {
+    return int(std::count_if(chamadas.begin(), chamadas.end(),
+                             [](const std::string& l) { return l.rfind("- Imprimir.", 0) == 0; }));
+  }
+  int Fechamentos() const {
+    return int(std::count_if(chamadas.begin(), chamadas.end(),
+                             [](const std::string& l) { return l.rfind("- FinalizarEtiqueta", 0) == 0; }));
+  }
+
+  QTemporaryDir pasta;
+  Query qryLista;
+  Query qryInsert;
+  TPexETQ PexETQ;
+  JanelaTeste janela{PexETQ};
+  std::vector<std::string> chamadas;
+};
+
+// ---------------------------------------------------------------- in each language
+
+class PorLinguagem : public TrabalhoImpressaoTest, public ::testing::WithParamInterface<TPexETQModelo> {};
+
+INSTANTIATE_TEST_SUITE_P(Linguagens, PorLinguagem,
+                         ::testing::Values(TPexETQModelo::etqPpla, TPexETQModelo::etqZPLII, TPexETQModelo::etqPplb),
+                         [](const auto& info) { return etq::NomeMembro(info.param); });
+
+TEST_P(PorLinguagem, FourLabelsMakeTwoRowsClosedOnceEachInOneSend) {
+  Produto(1, QStringLiteral("CAFÉ TORRADO"), QStringLiteral("7891234567895"));
+  Etiqueta(1, 4);
+  Executar(GetParam(), LayoutCodigoDeBarras);
+
+  std::vector<Chamada> esperadas{Iniciar()};
+  for (int coluna : {1, 2, 3}) Juntar(esperadas, EtiquetaBarras(coluna, "CAFE TORRADO", "", "7891234567895"));
+  Juntar(esperadas, {Finalizar(), Iniciar()});
+  Juntar(esperadas, EtiquetaBarras(1, "CAFE TORRADO", "", "7891234567895"));
+  Juntar(esperadas, {Finalizar(), Enviar()});
+  EXPECT_EQ(Enviado(), Esperado(GetParam(), esperadas));
+  EXPECT_EQ(Fechamentos(), 2);
+  EXPECT_EQ(Envios(), 1);
+  EXPECT_FALSE(PexETQ.Ativo());
+  EXPECT_TRUE(janela.memo.isEmpty());
+}
+
+TEST_P(PorLinguagem, FiveLabelsInListOrderWithoutAccentsAndNoneForQuantityZero) {
+  Produto(1, QStringLiteral("ZINCO"), QStringLiteral("7890000000017"));
+  Produto(2, kDescricao50, QStringLiteral("7890000000024"));
+  Produto(3, QStringLiteral("BANANA"), QStringLiteral("7890000000031"));
+  Produto(4, QStringLiteral("MELAO"), QStringLiteral("7890000000048"));
+  Etiqueta(1, 2);
+  Etiqueta(2, 3);
+  Etiqueta(3, 0);   // no label
+  Etiqueta(4, -1);  // none either
+  Produto(5, QStringLiteral("OUTRO USUARIO"), QStringLiteral("7890000000055"));
+  Etiqueta(5, 3, QStringLiteral("8"));
+  Executar(GetParam(), LayoutCodigoDeBarras);
+
+  // By description: the accented one ("AÇÚCAR...") first, then ZINCO.
+  std::vector<Chamada> esperadas{Iniciar()};
+  for (int coluna : {1, 2, 3})
+    Juntar(esperadas, EtiquetaBarras(coluna, kSemAcento1a20, kSemAcento21a40, "7890000000024"));
+  Juntar(esperadas, {Finalizar(), Iniciar()});
+  for (int coluna : {1, 2}) Juntar(esperadas, EtiquetaBarras(coluna, "ZINCO", "", "7890000000017"));
+  Juntar(esperadas, {Finalizar(), Enviar()});
+  EXPECT_EQ(Enviado(), Esperado(GetParam(), esperadas));
+  EXPECT_EQ(Fechamentos(), 2);
+  EXPECT_EQ(Envios(), 1);
+}
+
+TEST_P(PorLinguagem, AnEmptyListFeedsOneBlankLabelOnTheBarcodePathAndNothingOnThePriceTable) {
+  Executar(GetParam(), LayoutCodigoDeBarras);
+  EXPECT_EQ(Enviado(), Esperado(GetParam(), {Enviar()}));
+  EXPECT_FALSE(Enviado().empty());
+
+  chamadas.clear();
+  Executar(GetParam(), LayoutTabelaDePrecos);
+  EXPECT_EQ(Enviado(), "");
+  EXPECT_EQ(Envios(), 0);
+  EXPECT_FALSE(PexETQ.Ativo());
+}
+
+TEST_P(PorLinguagem, TwoColumnLayoutFramesTheRowsButDrawsNothing) {
+  Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
+  Etiqueta(1, 4);
+  Executar(GetParam(), LayoutPrecoPorQuantidade);
+  EXPECT_EQ(Enviado(), Esperado(GetParam(), {Iniciar(), Finalizar(), Iniciar(), Finalizar(), Enviar()}));
+}
+
+TEST_P(PorLinguagem, PriceTableSendsEachLabelWithItsPricesInTwoColumns) {
+  Produto(1, kDescricao50, QStringLiteral("7891234567895"));
+  Preco(1, 20, 3);
+  Preco(1, 5, 3.5);
+  Preco(1, 0, 9);  // quantity 0 does not count
+  Preco(1, 10, 1234.5);
+  Produto(2, QStringLiteral("SEM PRECOS"), QString());
+  Etiqueta(1, 0);  // the quantity does not matter here: one label per row
+  Etiqueta(2, 3);
+  Executar(GetParam(), LayoutTabelaDePrecos);
+
+  const std::string barras = std::string(12, ' ') + "7891234567895";
+  const std::vector<Chamada> esperadas{
+      Iniciar(),
+      Texto(4, 1, 180, kDescricao50.left(36).toStdString()),
+      Texto(4, 30, 180, kDescricao50.mid(36).toStdString()),
+      Texto(3, 70, 180, barras),
+      Texto(4, 100, 180, "05      3,50"),
+      Texto(4, 100, 450, "10  1.234,50"),
+      Texto(4, 140, 180, "20      3,00"),
+      Finalizar(),
+      Enviar(),
+      Iniciar(),
+      Texto(4, 1, 180, "SEM PRECOS"),
+      Texto(4, 30, 180, ""),
+      Texto(3, 70, 180, std::string(25, ' ')),
+      Finalizar(),
+      Enviar(),
+  };
+  EXPECT_EQ(Enviado(), Esperado(GetParam(), esperadas));
+  EXPECT_EQ(Envios(), 2);
+  EXPECT_EQ(janela.avisos, 1);
+  EXPECT_EQ(janela.memo, QStringList({"05           3,50", "10       1.234,50", "20           3,00"}));
+  EXPECT_FALSE(PexETQ.Ativo());
+}
+
+TEST_P(PorLinguagem, ATcpPortReceivesTheSameBytesOnOneConnection) {
+  Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
+  Etiqueta(1, 5);
+  etq::test::TcpListener impressora;
+  Executar(GetParam(), LayoutCodigoDeBarras, QStringLiteral("TCP:127.0.0.1:%1").arg(impressora.Port()));
+  const auto recebido = impressora.NextConnection();
+  ASSERT_TRUE(recebido);
+
+  std::vector<Chamada> esperadas{Iniciar()};
+  for (int coluna : {1, 2, 3}) Juntar(esperadas, EtiquetaBarras(coluna, "CAFE", "", "7891234567895"));
+  Juntar(esperadas, {Finalizar(), Iniciar()});
+  for (int coluna : {1, 2}) Juntar(esperadas, EtiquetaBarras(coluna, "CAFE", "", "7891234567895"));
+  Juntar(esperadas, {Finalizar(), Enviar()});
+  EXPECT_EQ(*recebido, Esperado(GetParam(), esperadas));
+  EXPECT_FALSE(impressora.NextConnection(std::chrono::milliseconds(200)));
+}
+
+// ---------------------------------------------------------------- PPLA bytes as printed
+
+TEST_F(TrabalhoImpressaoTest, PplaRecordsCarryTheColumnsPositionsAndThePriceRows) {
+  Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
+  Etiqueta(1, 2);
+  Executar(TPexETQModelo::etqPpla, LayoutCodigoDeBarras);
+  const std::string barras = Enviado();
+  EXPECT_NE(barras.find("\r111100000010090CAFE\r"), std::string::npos);
+  EXPECT_NE(barras.find("\r111100000010390CAFE\r"), std::string::npos);
+  EXPECT_NE(barras.find("\r1F2206500500385"), std::string::npos);  // column 2's barcode at 385
+  EXPECT_NE(barras.find("\x02" "f820\r"), std::string::npos);
+
+  Preco(1, 5, 3.5);
+  Executar(TPexETQModelo::etqPpla, LayoutTabelaDePrecos);
+  const std::string precos = Enviado();
+  EXPECT_NE(precos.find("\r131100000700180            7891234567895\r"), std::string::npos);
+  EXPECT_NE(precos.find("\r141100001000180" "05      3,50\r"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- failures
+
+TEST_F(TrabalhoImpressaoTest, WithoutAModelTheDrawingLayoutsFailAtTheFirstText) {
+  Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
+  Etiqueta(1, 1);
+  for (int layout : {LayoutCodigoDeBarras, LayoutTabelaDePrecos}) {
+    SCOPED_TRACE(layout);
+    try {
+      Executar(TPexETQModelo::etqNenhum, layout);
+      FAIL() << "no error";
+    } catch (const etq::EPexETQ& e) {
+      EXPECT_STREQ(e.what(), "Metodo: ComandoImprimirTexto não implementada em: Não Definida");
+    }
+    EXPECT_TRUE(PexETQ.Ativo());  // a failed job leaves it active; the next one deactivates it first
+  }
+  EXPECT_NO_THROW(Executar(TPexETQModelo::etqNenhum, LayoutPrecoPorQuantidade));
+  EXPECT_EQ(Enviado(), "");
+  EXPECT_EQ(Value(QStringLiteral("select count(*) from etiquetas")).toInt(), 1);
+}
+
+TEST_F(TrabalhoImpressaoTest, AHookedUsbPortTakesTheJobAndSendsNothing) {
+  Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
+  Etiqueta(1, 4);
+  EXPECT_NO_THROW(Executar(TPexETQModelo::etqPpla, LayoutCodigoDeBarras, QStringLiteral("USB")));
+  EXPECT_EQ(Envios(), 1);
+  EXPECT_EQ(PexETQ.Device().DeviceType(), etq::TPexDeviceType::dtHook);
+  EXPECT_FALSE(PexETQ.Ativo());
+  EXPECT_FALSE(QFile::exists(Arquivo()));
+}
+
+TEST_F(TrabalhoImpressaoTest, PplaRefusesTemperature25AtTheFirstLabelAndTheListStays) {
+  Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
+  Etiqueta(1, 4);
+  try {
+    Executar(TPexETQModelo::etqPpla, LayoutCodigoDeBarras, {}, 25);
+    FAIL() << "no error";
+  } catch (const etq::EPexETQ& e) {
+    EXPECT_STREQ(e.what(), "Temperatura deve ser de 0 a 20");
+  }
+  EXPECT_EQ(Enviado(), "");
+  EXPECT_EQ(chamadas, std::vector<std::string>{"- IniciarEtiqueta"});
+  EXPECT_EQ(Value(QStringLiteral("select quantidade from etiquetas where codprod=1")).toInt(), 4);
+  EXPECT_EQ(qryLista.RecordCount(), 1);
+
+  // The next job starts over and prints.
+  Executar(TPexETQModelo::etqPpla, LayoutCodigoDeBarras, {}, 10);
+  EXPECT_NE(Enviado().find("H10"), std::string::npos);
+}
+
+TEST_F(TrabalhoImpressaoTest, AnAdvanceThatIsNotAWholeNumberStopsBeforeThePortOpens) {
+  Etiqueta(1, 4);
+  for (const char* texto : {"abc", "", "1,5", "99999999999"}) {
+    SCOPED_TRACE(texto);
+    janela.avanco = QString::fromUtf8(texto);
+    try {
+      Executar(TPexETQModelo::etqZPLII, LayoutCodigoDeBarras);
+      FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
+    }
+    EXPECT_EQ(PexETQ.Modelo(), TPexETQModelo::etqZPLII);
+    EXPECT_EQ(PexETQ.Porta(), Arquivo().toStdString());
+    EXPECT_FALSE(PexETQ.Ativo());
+    EXPECT_FALSE(QFile::exists(Arquivo()));
+    EXPECT_TRUE(janela.memo.isEmpty());
+  }
+}
+
+TEST_F(TrabalhoImpressaoTest, APortThatCannotOpenStopsTheJob) {
+  Etiqueta(1, 1);
+  EXPECT_THROW(Executar(TPexETQModelo::etqPpla, LayoutCodigoDeBarras, pasta.filePath("nao/existe.prn")),
+               std::exception);
+  EXPECT_FALSE(PexETQ.Ativo());
+  EXPECT_TRUE(chamadas.empty());
+}
+
+// ---------------------------------------------------------------- small pieces
+
+TEST(InteiroDoTexto, ReadsWholeNumbersAsThePlatformDoes) {
+  EXPECT_EQ(InteiroDoTexto("600"), 600);
+  EXPECT_EQ(InteiroDoTexto("  -5"), -5);
+  EXPECT_EQ(InteiroDoTexto("+7"), 7);
+  EXPECT_EQ(InteiroDoTexto("2147483647"), 2147483647);
+  EXPECT_EQ(InteiroDoTexto("-2147483648"), -2147483647 - 1);
+  for (const char* ruim : {"", " ", "-", "5 ", "2147483648", "1e3", "0x10", "٣"}) EXPECT_FALSE(InteiroDoTexto(ruim)) << ruim;
+}
+
+TEST(LinhaDePreco, QuantityInTwoDigitsAndThePriceRightAligned) {
+  EXPECT_EQ(LinhaDePreco(5, 3.5, 10), "05      3,50");
+  EXPECT_EQ(LinhaDePreco(5, 3.5, 15), "05           3,50");
+  EXPECT_EQ(LinhaDePreco(120, 1234567.891, 10), "1201.234.567,89");  // longer than the width: no blanks
+  EXPECT_EQ(LinhaDePreco(2.5, 0, 10), "03      0,00");
+}
+
+}  // namespace
+}  // namespace etiquetas
