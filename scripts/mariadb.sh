@@ -35,7 +35,7 @@ init() {
   mkdir -p "$dir/data.new"
   mariadb-install-db --no-defaults --auth-root-authentication-method=normal \
     --datadir="$dir/data.new" --user="$(id -un)" --skip-test-db \
-    --lower-case-table-names=1 >"$dir/install.log" 2>&1 ||
+    --lower-case-table-names=1 --innodb-log-file-size=16M >"$dir/install.log" 2>&1 ||
     { cat "$dir/install.log" >&2; exit 1; }
   rm -rf "$dir/data"
   mv "$dir/data.new" "$dir/data"
