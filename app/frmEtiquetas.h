@@ -62,6 +62,30 @@ class TfrmEtiquetas : public QWidget {
   // Shows the login window modally; true when a user logged in.
   bool MostrarLogin();
 
+  // Label entry and the list grid (labels/frmEtiquetasLista.cpp).
+  void PrepararLista();
+  void edtCodProdChange();
+  void edtCodProdKeyDown(int tecla);
+  void ProcuraProduto();
+  void InserirItens();
+  void CriarEan();
+  void edtQtKeyDown(int tecla);
+  void DBGrid1DblClick();
+  void Edit4KeyDown(int tecla);
+  void btnSalvarClick();
+  void AdvGlowButton4Click();
+  void Panel1MouseDown(const QPointF& global);
+  void Panel2MouseDown(const QPointF& global);
+  void DBGrid1KeyDown(int tecla);
+  void EXCLUIR1Click();
+  void AdvGlowButton2Click();
+  void DBGrid1TitleClick(int coluna);
+  void qryListaAfterOpen();
+  void qryListaAfterRefresh();
+  void CheckBox1Click();
+  void edtCodCliChange();
+  void edtCodCliKeyDown(int tecla);
+
   // Print job (printing/frmEtiquetasImpressao.cpp).
   void PrepararImpressao();
   void AdvGlowButton3Click();

@@ -50,7 +50,7 @@ TEST(Quantidade, TheEntryBoxFallsBackToItsDigits)
 {
     EXPECT_EQ(QuantidadeEtiquetasSql(QStringLiteral("2,5"), kPtBr), QStringLiteral("3"));
     EXPECT_EQ(QuantidadeEtiquetasSql(QStringLiteral("3 un"), kPtBr), QStringLiteral("3"));
-    EXPECT_EQ(QuantidadeEtiquetasSql(QStringLiteral("1) or (1=1"), kPtBr), QStringLiteral("11"));
+    EXPECT_EQ(QuantidadeEtiquetasSql(QStringLiteral("1) or (1=1"), kPtBr), QStringLiteral("111"));
     EXPECT_EQ(QuantidadeEtiquetasSql(QStringLiteral("abc"), kPtBr), QStringLiteral("00000000000"));
     EXPECT_EQ(QuantidadeEtiquetasSql(QString(), kPtBr), QStringLiteral("00000000000"));
 }

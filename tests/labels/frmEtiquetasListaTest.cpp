@@ -348,7 +348,8 @@ TEST_F(ListaTest, QuantityPanelStoresCancelsAndDrags)
     // Dragging by the title bar moves the panel with the mouse.
     QTest::mousePress(ui().Panel2, Qt::LeftButton, {}, QPoint(50, 10));
     QTest::mouseMove(ui().Panel2, QPoint(80, 30));
-    QTest::mouseRelease(ui().Panel2, Qt::LeftButton, {}, QPoint(80, 30));
+    // The title bar has followed the mouse: the button comes up over the same spot of it.
+    QTest::mouseRelease(ui().Panel2, Qt::LeftButton, {}, QPoint(50, 10));
     EXPECT_EQ(ui().Panel1->pos(), QPoint(352, 159));
 
     // "X" closes without storing.
