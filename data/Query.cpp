@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QMetaType>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -407,9 +408,11 @@ QString Query::AsString(const QString& name) const
     if (value.isNull())
         return {};
     if (value.metaType().id() == QMetaType::Double) {
-        // Whole numbers read without a decimal part, and never in exponent form.
-        const double d = value.toDouble();
-        return QString::number(d, 'f', d == static_cast<double>(static_cast<qlonglong>(d)) ? 0 : -1);
+        // As the shop's software shows a float field's text: the locale's decimal separator,
+        // no grouping, no exponent, and whole numbers without a decimal part.
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
     }
     return value.toString();
 }

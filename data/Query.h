@@ -84,6 +84,7 @@ public:
     void SetCurrentRow(int row);
 
     QVariant FieldByName(const QString& name) const;
+    // The field as text; null reads as empty, floats with the locale's decimal separator.
     QString AsString(const QString& name) const;
     bool HasField(const QString& name) const;
     QStringList FieldNames() const { return columnNames_; }

@@ -61,6 +61,8 @@ TEST_F(QueryTest, WalksRowsAndReadsFieldsByNameWhateverTheCase)
     EXPECT_TRUE(q.FieldByName("ean13").isNull());
     EXPECT_EQ(q.AsString("ean13"), "");
     EXPECT_EQ(q.AsString("punit"), "1");
+    q.Next();
+    EXPECT_EQ(q.AsString("punit"), "0,75");
     EXPECT_THROW(q.FieldByName("nada"), DbError);
 }
 
