@@ -98,6 +98,11 @@ public:
     QString IndexFieldNames() const { return indexFieldNames_; }
     void SetIndexFieldNames(const QString& spec);
 
+    // While disabled (calls nest), grids are not told of moves and resets; enabling
+    // again tells them once. For walks over the whole result.
+    void DisableControls();
+    void EnableControls();
+
     // For models: rows converted so far, and converting more of them.
     int FetchedCount() const { return static_cast<int>(rows_.size()); }
     bool FetchedAll() const { return fetchedAll_; }
@@ -131,6 +136,8 @@ private:
     int ColumnOrThrow(const QString& name) const;
     void MoveTo(int row, bool force = false);
     void Reset();
+    void NotifyReset();
+    void NotifyCurrentRow();
 
     QString connectionName_;
     QStringList lines_;
@@ -148,6 +155,9 @@ private:
     int current_ = -1;
     bool eof_ = true;
     QString indexFieldNames_;
+    int controlsDisabled_ = 0;
+    bool pendingReset_ = false;
+    bool pendingMove_ = false;
 };
 
 } // namespace etiquetas
