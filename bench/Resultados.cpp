@@ -1,5 +1,6 @@
 #include "bench/Resultados.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -36,7 +37,23 @@ class Coletor : public benchmark::ConsoleReporter {
   }
 };
 
+std::map<std::string, std::vector<double>> gAmostras;
+
 }  // namespace
+
+void Amostra(benchmark::State& estado, const std::string& nome, double segundos) {
+  estado.SetIterationTime(segundos);
+  gAmostras[nome].push_back(segundos);
+}
+
+std::optional<double> Mediana(const std::string& nome) {
+  const auto amostras = gAmostras.find(nome);
+  if (amostras == gAmostras.end() || amostras->second.empty()) return std::nullopt;
+  std::vector<double> valores = amostras->second;
+  const auto meio = valores.begin() + static_cast<std::ptrdiff_t>(valores.size() / 2);
+  std::nth_element(valores.begin(), meio, valores.end());
+  return *meio;
+}
 
 std::map<std::string, Medida> Executar(int& argc, char** argv) {
   benchmark::Initialize(&argc, argv);

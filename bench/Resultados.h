@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ struct Medida {
 // Runs every registered benchmark with the console output as usual and
 // returns the measure of each, by the name it was registered with.
 std::map<std::string, Medida> Executar(int& argc, char** argv);
+
+// Single runs timed by the benchmark itself (manual time): each is given to
+// Google Benchmark as the iteration's time and kept, so the figure can be the
+// median of single runs rather than of repetition means.
+void Amostra(benchmark::State& estado, const std::string& nome, double segundos);
+// The median of the runs kept under `nome`; nothing when there were none.
+std::optional<double> Mediana(const std::string& nome);
 
 struct Linha {
   std::string oQue;

@@ -15,11 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -39,24 +37,12 @@ namespace {
 
 using Relogio = std::chrono::steady_clock;
 
-// Durations of single runs, in seconds, per benchmark.
-std::map<std::string, std::vector<double>> gAmostras;
-
-double Mediana(std::vector<double> valores) {
-  if (valores.empty()) return 0;
-  const auto meio = valores.begin() + static_cast<std::ptrdiff_t>(valores.size() / 2);
-  std::nth_element(valores.begin(), meio, valores.end());
-  return *meio;
-}
-
 // Times `acao` as one run of the benchmark `nome`.
 template <class Acao>
 void Medir(benchmark::State& estado, const std::string& nome, Acao&& acao) {
   const auto inicio = Relogio::now();
   acao();
-  const double segundos = std::chrono::duration<double>(Relogio::now() - inicio).count();
-  estado.SetIterationTime(segundos);
-  gAmostras[nome].push_back(segundos);
+  bench::Amostra(estado, nome, std::chrono::duration<double>(Relogio::now() - inicio).count());
 }
 
 class Bancada {
@@ -236,9 +222,16 @@ const Meta kMetas[] = {
     {"spreadsheet export", "spreadsheet export: 10,000 rows to .xlsx (median)", 1.0, "< 1 s"},
 };
 
+// The offscreen platform warns on every window it shows; the warnings hide the table.
+QtMessageHandler gAvisosPadrao = nullptr;
+void SemAvisosDaPlataforma(QtMsgType tipo, const QMessageLogContext& contexto, const QString& mensagem) {
+  if (!mensagem.contains(QStringLiteral("propagateSizeHints"))) gAvisosPadrao(tipo, contexto, mensagem);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  gAvisosPadrao = qInstallMessageHandler(SemAvisosDaPlataforma);
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication aplicacao(argc, argv);
   if (argc < 2) {
@@ -275,9 +268,9 @@ int main(int argc, char** argv) {
   bench::Executar(nOpcoes, opcoes.data());
 
   for (const Meta& meta : kMetas) {
-    const auto amostras = gAmostras.find(meta.nome);
-    if (amostras == gAmostras.end()) continue;
-    const double mediana = Mediana(amostras->second);
+    const std::optional<double> medida = bench::Mediana(meta.nome);
+    if (!medida) continue;
+    const double mediana = *medida;
     const bool ms = meta.limite < 1;
     bench::Registrar({meta.oQue, bench::ComUnidade(ms ? mediana * 1000 : mediana, ms ? 1 : 2, ms ? "ms" : "s"),
                       meta.textoMeta, mediana < meta.limite});

@@ -29,7 +29,7 @@ SELECT i,
          ELT(1 + (i DIV 20) % 12, 'TIPO 1', 'INTEGRAL', 'AZUL', 'PRETO', 'INOX', 'LED BRANCA', 'DE BANHO',
              'NEUTRO', 'RECHEADO', 'EXTRA FORTE', 'REFINADO', 'ESPAGUETE'), ' ',
          ELT(1 + (i DIV 240) % 10, '1KG', '5KG', '200ML', 'PACOTE COM 12', '3/8 X 2', '9W BIVOLT', '70X140CM',
-             '500ML', '140G', '2 METROS'), ' COD ', i),
+             '500ML', '140G', '2 METROS'), ' ', i),
   CONCAT(c, (10 - (  (SUBSTR(c, 1, 1) + SUBSTR(c, 3, 1) + SUBSTR(c, 5, 1) + SUBSTR(c, 7, 1) + SUBSTR(c, 9, 1) + SUBSTR(c, 11, 1))
                    + 3 * (SUBSTR(c, 2, 1) + SUBSTR(c, 4, 1) + SUBSTR(c, 6, 1) + SUBSTR(c, 8, 1) + SUBSTR(c, 10, 1) + SUBSTR(c, 12, 1))
                  ) % 10) % 10),

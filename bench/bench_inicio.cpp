@@ -1,0 +1,195 @@
+// Start-up: from the moment the program's process is started until its login
+// window has painted, with the database server already running.
+//
+// The parent starts this same binary as a child in the mode "--programa",
+// which runs the program's own start-up (the main window created with its
+// configuration, connection, schema upgrade, caption, port list and printer
+// settings, then the login shown modally) and, once the login window has
+// painted, reports the time and ends. The program itself carries nothing for
+// this: the watching is an event filter of this binary.
+//
+//   bench_inicio PORTA [BANCO] [Google Benchmark options]
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/Sessao.h"
+#include "app/frmEtiquetas.h"
+#include "app/frmLogin.h"
+#include "bench/Resultados.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr double kMeta = 0.5;
+
+long long AgoraNs() {
+  timespec agora{};
+  clock_gettime(CLOCK_MONOTONIC, &agora);
+  return agora.tv_sec * 1'000'000'000LL + agora.tv_nsec;
+}
+
+// Sees the login window's first paint; once that has finished (the next
+// turn of the event loop) prints the clock and ends the process.
+class VigiaLogin : public QObject {
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    if (!visto_ && evento->type() == QEvent::Paint && qobject_cast<TLogin*>(objeto)) {
+      visto_ = true;
+      QTimer::singleShot(0, [] {
+        std::printf("%lld\n", AgoraNs());
+        std::fflush(stdout);
+        std::_Exit(0);
+      });
+    }
+    return false;
+  }
+
+ private:
+  bool visto_ = false;
+};
+
+int Programa(int argc, char** argv, const QString& configuracao, const QString& ini) {
+  QApplication aplicacao(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Etiquetas"));
+  VigiaLogin vigia;
+  aplicacao.installEventFilter(&vigia);
+
+  TfrmEtiquetas frmEtiquetas(etiquetas::CaminhosPrograma{configuracao, ini});
+  if (etiquetas::Terminando()) return 1;
+  frmEtiquetas.MostrarLogin();
+  return 1;  // the login closed without having painted
+}
+
+struct Arquivos {
+  QTemporaryDir pasta;
+  QString configuracao, ini;
+};
+
+std::string gPrograma;
+Arquivos* gArquivos = nullptr;
+
+// CPU seconds (user and system) of every start, beside the wall-clock ones:
+// on a loaded machine the gap is the time the start-up waited for a core.
+std::vector<double> gCpu;
+
+// One start of the program as a child process; seconds until its login painted.
+double UmInicio() {
+  int canal[2];
+  if (pipe(canal) != 0) return -1;
+  posix_spawn_file_actions_t acoes;
+  posix_spawn_file_actions_init(&acoes);
+  posix_spawn_file_actions_adddup2(&acoes, canal[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&acoes, canal[0]);
+  const std::string configuracao = gArquivos->configuracao.toStdString(), ini = gArquivos->ini.toStdString();
+  std::vector<char*> argumentos{gPrograma.data(), const_cast<char*>("--programa"),
+                                const_cast<char*>(configuracao.c_str()), const_cast<char*>(ini.c_str()), nullptr};
+  const long long inicio = AgoraNs();
+  pid_t filho = 0;
+  const int erro = posix_spawn(&filho, gPrograma.c_str(), &acoes, nullptr, argumentos.data(), environ);
+  posix_spawn_file_actions_destroy(&acoes);
+  close(canal[1]);
+  if (erro != 0) {
+    close(canal[0]);
+    return -1;
+  }
+  char texto[64] = {};
+  std::size_t lidos = 0;
+  for (ssize_t n; lidos < sizeof texto - 1 && (n = read(canal[0], texto + lidos, sizeof texto - 1 - lidos)) > 0;)
+    lidos += static_cast<std::size_t>(n);
+  close(canal[0]);
+  int estado = 0;
+  rusage uso{};
+  wait4(filho, &estado, 0, &uso);
+  if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || lidos == 0) return -1;
+  gCpu.push_back(static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+                 static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6);
+  return static_cast<double>(std::atoll(texto) - inicio) / 1e9;
+}
+
+void Inicio(benchmark::State& estado) {
+  const std::size_t antes = gCpu.size();
+  UmInicio();  // the first start reads the libraries from disk; not counted
+  gCpu.resize(antes);
+  for (auto _ : estado) {
+    const double segundos = UmInicio();
+    if (segundos < 0) {
+      estado.SkipWithError("the program did not reach its login window");
+      break;
+    }
+    bench::Amostra(estado, "start-up", segundos);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--programa") == 0) {
+    int argcQt = 1;
+    return Programa(argcQt, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+  }
+  if (argc < 2 || argv[1][0] == '-') {
+    std::fprintf(stderr, "usage: %s PORT [DATABASE] [benchmark options]\n", argv[0]);
+    return 2;
+  }
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  const int porta = std::atoi(argv[1]);
+  QString banco = QStringLiteral("dorevo");
+  int primeiraOpcao = 2;
+  if (argc > 2 && argv[2][0] != '-') banco = QString::fromLocal8Bit(argv[primeiraOpcao++]);
+  std::vector<char*> opcoes{argv[0]};
+  for (int i = primeiraOpcao; i < argc; ++i) opcoes.push_back(argv[i]);
+  int nOpcoes = static_cast<int>(opcoes.size());
+
+  Arquivos arquivos;
+  arquivos.configuracao = arquivos.pasta.path() + QStringLiteral("/sys.txt");
+  arquivos.ini = arquivos.pasta.path() + QStringLiteral("/etiquetas.ini");
+  QFile configuracao(arquivos.configuracao);
+  configuracao.open(QIODevice::WriteOnly);
+  configuracao.write("127.0.0.1\n");
+  configuracao.close();
+  {
+    QSettings ini(arquivos.ini, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Conexao/Porta"), porta);
+    ini.setValue(QStringLiteral("Conexao/Banco"), banco);
+    ini.setValue(QStringLiteral("Conexao/Senha"), QString());
+  }
+  gArquivos = &arquivos;
+  gPrograma = "/proc/self/exe";
+  char caminho[4096];
+  if (const ssize_t n = readlink("/proc/self/exe", caminho, sizeof caminho - 1); n > 0) gPrograma.assign(caminho, n);
+
+  benchmark::RegisterBenchmark("start-up", Inicio)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(10)
+      ->Repetitions(3)
+      ->ReportAggregatesOnly(true);
+  bench::Executar(nOpcoes, opcoes.data());
+
+  if (const std::optional<double> mediana = bench::Mediana("start-up")) {
+    std::nth_element(gCpu.begin(), gCpu.begin() + static_cast<std::ptrdiff_t>(gCpu.size() / 2), gCpu.end());
+    bench::Registrar({"start-up: process start until the login window shows (median)",
+                      bench::ComUnidade(*mediana * 1000, 0, "ms") + " (CPU " +
+                          bench::ComUnidade(gCpu[gCpu.size() / 2] * 1000, 0, "ms") + ")",
+                      "< 500 ms", *mediana < kMeta});
+  }
+  return 0;
+}
