@@ -55,6 +55,7 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
   connect(ui->AdvGlowButton1, &QPushButton::clicked, this, Guardado([this] { AdvGlowButton1Click(); }));
   connect(ui->btnLogoff, &QPushButton::clicked, this, Guardado([this] { btnLogoffClick(); }));
   PrepararLista();
+  PrepararPedidos();
   PrepararImpressao();
   PrepararExcel();
 

@@ -86,6 +86,10 @@ class TfrmEtiquetas : public QWidget {
   void edtCodCliChange();
   void edtCodCliKeyDown(int tecla);
 
+  // Quote import (labels/frmEtiquetasPedidos.cpp).
+  void PrepararPedidos();
+  void AdvGlowButton6Click();
+
   // Print job (printing/frmEtiquetasImpressao.cpp).
   void PrepararImpressao();
   void AdvGlowButton3Click();

@@ -97,6 +97,18 @@ protected:
             valores << modelo->index(linha, coluna).data().toString();
         return valores;
     }
+    // Runs `acao` on the quote window as soon as the main window has shown it.
+    void QuandoAbrir(std::function<void(TfrmPedidos&)> acao)
+    {
+        QObject::connect(&espera, &QTimer::timeout, [this, acao] {
+            if (!frmPedidos || !frmPedidos->isVisible())
+                return;
+            espera.stop();
+            acao(*frmPedidos);
+        });
+        espera.start(0);
+    }
+
     // A click, or a double click, on a row of the grid (its current row when -1).
     static void Escolher(QTableView* grade, int linha)
     {
@@ -109,7 +121,7 @@ protected:
         const QRect retangulo = grade->visualRect(grade->currentIndex());
         QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, retangulo.isValid() ? retangulo.center() : QPoint(20, 20));
     }
-    int LinhaDoPedido(const QString& numped) const { return Coluna(janela->ui->DBGrid1, 0).indexOf(numped); }
+    static int LinhaDoPedido(const QTableView* grade, const QString& numped) { return Coluna(grade, 0).indexOf(numped); }
 
     // codprod|prunit|quantidade of the user's rows, by product.
     QStringList Lista() const
@@ -127,13 +139,17 @@ protected:
         return textos;
     }
 
+    QTimer espera;
     MessageRecorder mensagens;
     ArquivosPrograma arquivos;
     std::unique_ptr<TfrmEtiquetas> frm;
     std::unique_ptr<TfrmPedidos> janela;
 };
 
-TEST(SqlPedidos, StatementsForTextsWithoutQuotes)
+// The statements quote texts with the connection's driver.
+using SqlPedidosTest = DbTest;
+
+TEST_F(SqlPedidosTest, StatementsForTextsWithoutQuotes)
 {
     const QString pedidos = SqlProcuraPedidos(QStringLiteral("SILVA"), QDate(2019, 12, 1), QDate(2019, 12, 11));
     EXPECT_EQ(pedidos,
@@ -185,7 +201,7 @@ TEST_F(PedidosTest, WindowAndThePeriodWithBothEnds)
 
     // The items follow the current quote.
     EXPECT_EQ(Coluna(ui.DBGrid2, 1), QStringList{"BORRACHA"});
-    Escolher(ui.DBGrid1, LinhaDoPedido("100"));
+    Escolher(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "100"));
     EXPECT_EQ(Coluna(ui.DBGrid2, 0), (QStringList{kCaneta, kLapis, kBorracha}));
     EXPECT_EQ(Coluna(ui.DBGrid2, 2), (QStringList{"3", "2", "1"}));
 
@@ -196,7 +212,7 @@ TEST_F(PedidosTest, WindowAndThePeriodWithBothEnds)
     EXPECT_EQ(ui.dt1->date(), Hoje().addDays(-9));
     EXPECT_EQ(Coluna(ui.DBGrid1, 0), (QStringList{"300", "100", "200"}));
     QCalendarWidget* calendario = ui.dt1->calendarWidget();
-    QTest::keyClick(ui.dt1, Qt::Key_Down, Qt::AltModifier);
+    QTest::mouseClick(ui.dt1, Qt::LeftButton, {}, QPoint(ui.dt1->width() - 6, ui.dt1->height() / 2));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(calendario->window()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -238,10 +254,9 @@ TEST_F(PedidosTest, SearchByNameTradeNameNumberAndAQuote)
 TEST_F(PedidosTest, WholeQuoteImportedForItsCustomerThenTheWindowCloses)
 {
     bool importou = false;
-    QTimer::singleShot(0, [&] {
-        ASSERT_EQ(QApplication::activeModalWidget(), frmPedidos);
-        Ui::TfrmPedidos& ui = *frmPedidos->ui;
-        DuploClique(ui.DBGrid1, LinhaDoPedido("100"));
+    QuandoAbrir([&](TfrmPedidos& pedidos) {
+        EXPECT_EQ(QApplication::activeModalWidget(), &pedidos);
+        DuploClique(pedidos.ui->DBGrid1, LinhaDoPedido(pedidos.ui->DBGrid1, "100"));
         importou = true;
     });
     QTest::mouseClick(frm->ui->AdvGlowButton6, Qt::LeftButton);
@@ -260,7 +275,7 @@ TEST_F(PedidosTest, WholeQuoteImportedForItsCustomerThenTheWindowCloses)
 TEST_F(PedidosTest, ImportStopsAtAnItemAlreadyInTheList)
 {
     Ui::TfrmPedidos& ui = Abrir();
-    Escolher(ui.DBGrid1, LinhaDoPedido("100"));
+    Escolher(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "100"));
     // Whatever order the items come in, the second one is already listed.
     const QStringList referencias = Coluna(ui.DBGrid2, 0);
     ASSERT_EQ(referencias.size(), 3);
@@ -281,15 +296,29 @@ TEST_F(PedidosTest, ImportStopsAtAnItemAlreadyInTheList)
     EXPECT_TRUE(ui.DBGrid1->isEnabled()) << "the window takes input again";
 }
 
+TEST_F(PedidosTest, AnInsertTheDatabaseRejectsIsShownAndTheImportGoesOn)
+{
+    Sql(QStringLiteral("create trigger recusa_lapis before insert on etiquetas for each row "
+                       "if new.codprod = 2 then signal sqlstate '45000' set message_text = 'recusado'; end if"));
+    Ui::TfrmPedidos& ui = Abrir();
+    DuploClique(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "100"));
+
+    ASSERT_EQ(mensagens.caixas.size(), 1u);
+    EXPECT_TRUE(mensagens.caixas[0].texto.startsWith(QStringLiteral("INSERT   INTO Etiquetas set  codprod=2,")))
+        << mensagens.caixas[0].texto.toStdString();
+    EXPECT_EQ(Lista(), (QStringList{"1|16|3", "3|1|1"}));
+    EXPECT_FALSE(janela->isVisible());
+}
+
 TEST_F(PedidosTest, SecondImportOfTheSameQuoteStopsAtItsFirstItem)
 {
     Ui::TfrmPedidos& ui = Abrir();
-    DuploClique(ui.DBGrid1, LinhaDoPedido("100"));
+    DuploClique(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "100"));
     EXPECT_FALSE(janela->isVisible());
     ASSERT_EQ(Lista().size(), 3);
 
     Ui::TfrmPedidos& denovo = Abrir();
-    DuploClique(denovo.DBGrid1, LinhaDoPedido("100"));
+    DuploClique(denovo.DBGrid1, LinhaDoPedido(denovo.DBGrid1, "100"));
     EXPECT_EQ(Textos(), QStringList{QStringLiteral("Item já lançado")});
     EXPECT_TRUE(janela->isVisible());
     EXPECT_EQ(janela->qryItens.CurrentRow(), 0);
@@ -299,7 +328,7 @@ TEST_F(PedidosTest, SecondImportOfTheSameQuoteStopsAtItsFirstItem)
 TEST_F(PedidosTest, SingleItemsOneAfterAnotherWithoutTheCustomer)
 {
     Ui::TfrmPedidos& ui = Abrir();
-    Escolher(ui.DBGrid1, LinhaDoPedido("100"));
+    Escolher(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "100"));
     const QStringList referencias = Coluna(ui.DBGrid2, 0);
     ASSERT_EQ(referencias, (QStringList{kCaneta, kLapis, kBorracha}));
 
@@ -320,7 +349,7 @@ TEST_F(PedidosTest, SingleItemsOneAfterAnotherWithoutTheCustomer)
 TEST_F(PedidosTest, SecondImportStartedWhileOneRunsIsIgnored)
 {
     Ui::TfrmPedidos& ui = Abrir();
-    Escolher(ui.DBGrid1, LinhaDoPedido("100"));
+    Escolher(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "100"));
     // Runs while the first item's pending events are processed.
     int tentativas = 0;
     QTimer::singleShot(0, [&] {
