@@ -14,7 +14,7 @@ bin=$root/build/bench/bench
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/etiquetas-bench.XXXXXX")
 cleanup() {
-  ./scripts/mariadb.sh stop "$work/db" || true
+  "$root/scripts/mariadb.sh" stop "$work/db" || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -26,7 +26,8 @@ echo "Starting a private MariaDB server on port $port and loading the catalogue.
 mariadb --no-defaults --protocol=TCP -h 127.0.0.1 -P "$port" -u root dorevo <bench/catalogo.sql
 
 export ETIQUETAS_BENCH_TABELA=$work/tabela.tsv
-export QT_QPA_PLATFORM=offscreen LC_ALL=pt_BR.UTF-8
+export QT_QPA_PLATFORM=offscreen LC_ALL=pt_BR.UTF-8 XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 cd "$work"
 "$bin/bench_driver" --benchmark_color=false "$@"
 "$bin/bench_programa" "$port" dorevo --benchmark_color=false "$@"
