@@ -28,15 +28,4 @@ QString SqlItensPedido(const QString& numero) {
          numero;
 }
 
-QString TextoDeEdicao(const QVariant& valor, const QLocale& local) {
-  if (valor.isNull()) return {};
-  bool numero = false;
-  const double quantidade = valor.toDouble(&numero);
-  if (!numero) return valor.toString();
-  QLocale semGrupos = local;
-  semGrupos.setNumberOptions(semGrupos.numberOptions() | QLocale::OmitGroupSeparator);
-  // Fifteen significant digits, as a floating-point field is edited.
-  return semGrupos.toString(quantidade, 'g', 15);
-}
-
 }  // namespace etiquetas

@@ -1,11 +1,9 @@
 #pragma once
-// Statements and texts of the quote window, kept apart from the window so they
+// Statements of the quote window, kept apart from the window so they
 // can be checked without a screen.
 
 #include <QDate>
-#include <QLocale>
 #include <QString>
-#include <QVariant>
 
 namespace etiquetas {
 
@@ -17,9 +15,5 @@ QString SqlProcuraPedidos(const QString& texto, const QDate& inicio, const QDate
 // The items of the quote `numero`, with their product's reference and description.
 // `numero` goes in bare: the caller hands digits only.
 QString SqlItensPedido(const QString& numero);
-
-// A quantity as its box shows it for editing: the locale's decimal separator,
-// no grouping, no needless decimals ("3", "2,5").
-QString TextoDeEdicao(const QVariant& valor, const QLocale& local = QLocale());
 
 }  // namespace etiquetas

@@ -142,13 +142,12 @@ void TfrmPedidos::DBGrid2DblClick() {
 }
 
 void TfrmPedidos::ImportarItem() {
-  const auto campo = [this](const QString& nome) {
-    return qryItens.Active() ? qryItens.FieldByName(nome) : QVariant();
-  };
+  // The quantity as its edit text: the locale's decimal separator, no grouping.
+  const auto campo = [this](const QString& nome) { return qryItens.Active() ? qryItens.AsString(nome) : QString(); };
   Ui::TfrmEtiquetas& principal = *dono_->ui;
-  principal.edtCodProd->setText(campo(QStringLiteral("Referencia")).toString());
+  principal.edtCodProd->setText(campo(QStringLiteral("Referencia")));
   dono_->ProcuraProduto();
-  principal.edtQt->setText(etiquetas::TextoDeEdicao(campo(QStringLiteral("qt"))));
+  principal.edtQt->setText(campo(QStringLiteral("qt")));
   dono_->InserirItens();
   qryItens.Next();
   ui->Gauge1->setValue(qryItens.CurrentRow() + 1);

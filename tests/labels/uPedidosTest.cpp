@@ -61,7 +61,7 @@ protected:
                     .arg(p.codcli)
                     .arg(QLatin1String(p.estatistica), QLatin1String(p.tipo)));
         Sql(QStringLiteral("insert into pedidoitens (numped, codprod, qt) values "
-                           "(100, 1, 3), (100, 2, 2), (100, 3, 1), (200, 2, 4), (300, 3, 5)"));
+                           "(100, 1, 3), (100, 2, 2), (100, 3, 1), (200, 3, 2.5), (300, 3, 5)"));
 
         frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
         ASSERT_TRUE(mensagens.caixas.empty());
@@ -165,15 +165,6 @@ TEST_F(SqlPedidosTest, StatementsForTextsWithoutQuotes)
               QStringLiteral(" select  pedidoitens.codprod, cadprod.Referencia, pedidoitens.qt ,cadprod.descricao "
                              "from pedidoitens, cadprod  where pedidoitens.codprod = cadprod.codprod and "
                              "numped=00000000000"));
-}
-
-TEST(SqlPedidos, QuantityAsEditedWithTheLocale)
-{
-    const QLocale ptBr(QLocale::Portuguese, QLocale::Brazil);
-    EXPECT_EQ(TextoDeEdicao(3.0, ptBr), QStringLiteral("3"));
-    EXPECT_EQ(TextoDeEdicao(2.5, ptBr), QStringLiteral("2,5"));
-    EXPECT_EQ(TextoDeEdicao(1234567.0, ptBr), QStringLiteral("1234567"));
-    EXPECT_EQ(TextoDeEdicao(QVariant(), ptBr), QString());
 }
 
 TEST_F(PedidosTest, WindowAndThePeriodWithBothEnds)
@@ -338,6 +329,12 @@ TEST_F(PedidosTest, SingleItemsOneAfterAnotherWithoutTheCustomer)
     EXPECT_EQ(ui.DBGrid2->currentIndex().row(), 1);
     DuploClique(ui.DBGrid2);
     EXPECT_EQ(Lista(), (QStringList{"1|12.5|3", "2|5.2|2"}));
+
+    // A fractional quantity reaches the entry as its edit text.
+    Escolher(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "200"));
+    DuploClique(ui.DBGrid2);
+    EXPECT_EQ(frm->ui->edtQt->text(), QStringLiteral("2,5"));
+    EXPECT_EQ(Lista().size(), 3);
 
     EXPECT_TRUE(janela->isVisible());
     EXPECT_FALSE(ui.Gauge1->isVisible());
