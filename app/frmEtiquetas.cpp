@@ -1,6 +1,7 @@
 #include "app/frmEtiquetas.h"
 
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSqlQuery>
@@ -20,6 +21,18 @@ using etiquetas::Guardado;
 using etiquetas::MessageService;
 using etiquetas::MsgIcon;
 
+namespace {
+
+// The windows are laid out for Tahoma. Where the system has no Tahoma of its
+// own, Wine's metric-compatible one is used when it is installed.
+void CarregarTahoma() {
+  if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) return;
+  for (const char* arquivo : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+    QFontDatabase::addApplicationFont(QString::fromLatin1(arquivo));
+}
+
+}  // namespace
+
 TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidget* parent)
     : QWidget(parent),
       ui(std::make_unique<Ui::TfrmEtiquetas>()),
@@ -35,6 +48,7 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
       QueryLogin(Connection),
       qryVerifique(Connection),
       qryReparar(Connection) {
+  CarregarTahoma();
   ui->setupUi(this);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
