@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace etiquetas::test {
@@ -119,6 +120,22 @@ MariaDbServer::MariaDbServer()
                 throw;
         }
     }
+
+    // A test process that crashes, is killed or calls exit() never reaches Shutdown():
+    // a watcher outside it removes the server once the process is gone.
+    QProcess watcher;
+    watcher.setProgram(QStringLiteral("bash"));
+    watcher.setArguments(
+        {QStringLiteral("-c"),
+         QStringLiteral("while kill -0 \"$1\" 2>/dev/null; do sleep 1; done; "
+                        "p=$(cat \"$2/mariadb.pid\" 2>/dev/null) && kill -9 \"$p\" 2>/dev/null; rm -rf \"$2\""),
+         QStringLiteral("watch"), QString::number(::getpid()), dir_});
+    // Holding none of the test's output open, so the test runner does not wait for it.
+    watcher.setStandardInputFile(QProcess::nullDevice());
+    watcher.setStandardOutputFile(QProcess::nullDevice());
+    watcher.setStandardErrorFile(QProcess::nullDevice());
+    watcher.startDetached();
+    std::atexit(&MariaDbServer::Shutdown);
 }
 
 MariaDbServer::~MariaDbServer()
