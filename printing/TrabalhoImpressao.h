@@ -72,9 +72,6 @@ class TrabalhoImpressao {
   // is thrown as it comes and leaves the label list untouched.
   void Executar();
 
-  // The labels of the last barcode-path run, in print order.
-  const std::vector<RegistroEtiqueta>& ClientDataSet1() const { return fClientDataSet1; }
-
  private:
   void Configurar();
   void ImprimirTabelaDePrecos();
@@ -88,6 +85,7 @@ class TrabalhoImpressao {
   Query& qryInsert;
   JanelaImpressao& fJanela;
   ConfiguracaoImpressao fConfiguracao;
+  // One record per label of the barcode path, in print order; emptied at the start of that path.
   std::vector<RegistroEtiqueta> fClientDataSet1;
 };
 
