@@ -19,6 +19,11 @@
 #include "tests/ports/PortPeers.h"
 #include "tests/support/DbTest.h"
 
+namespace etq {
+// Test names and messages show the model by its member name.
+void PrintTo(TPexETQModelo modelo, std::ostream* saida) { *saida << NomeMembro(modelo); }
+}  // namespace etq
+
 namespace etiquetas {
 namespace {
 
@@ -83,6 +88,8 @@ class TrabalhoImpressaoTest : public test::DbTest {
 
   void SetUp() override {
     DbTest::SetUp();
+    // No printer queues: port names are never taken for one.
+    qputenv("CUPS_SERVER", "/nonexistent/etiquetas-cups.sock");
     AbrirLista(qryLista, kUsuario);
     PexETQ.OnGravarLog([this](const std::string& linha, bool& tratado) {
       tratado = true;
