@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QTimer>
 
 namespace etiquetas {
 
@@ -140,13 +141,33 @@ void QueryModel::FollowQuery(int row)
     if (row >= exposed_)
         Expose(std::max(row + 1, exposed_ + kChunk));
     syncing_ = true;
+    // A loop walking the query (export, print job) would otherwise scroll the
+    // view at every row, which costs more than the walk: the view scrolls once,
+    // to the row the query is on when the program next yields.
+    const bool autoScroll = view_->hasAutoScroll();
+    view_->setAutoScroll(false);
     if (row >= 0 && row < exposed_) {
         const QModelIndex index = this->index(row, std::max(0, view_->currentIndex().column()));
         view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     } else {
         view_->selectionModel()->clearCurrentIndex();
     }
+    view_->setAutoScroll(autoScroll);
     syncing_ = false;
+    if (autoScroll)
+        ScrollToCurrentLater();
+}
+
+void QueryModel::ScrollToCurrentLater()
+{
+    if (scrollPending_)
+        return;
+    scrollPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        scrollPending_ = false;
+        if (view_ && view_->currentIndex().isValid())
+            view_->scrollTo(view_->currentIndex());
+    });
 }
 
 } // namespace etiquetas

@@ -57,6 +57,7 @@ private:
     void Reset();
     void Expose(int rows);
     void FollowQuery(int row);
+    void ScrollToCurrentLater();
     void ApplyWidths();
 
     QPointer<Query> query_;
@@ -64,6 +65,7 @@ private:
     int exposed_ = 0;
     QPointer<QTableView> view_;
     bool syncing_ = false;
+    bool scrollPending_ = false;
 };
 
 } // namespace etiquetas
