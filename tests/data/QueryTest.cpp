@@ -4,6 +4,7 @@
 #include "data/SqlQuote.h"
 #include "tests/support/DbTest.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTableView>
 
@@ -251,6 +252,25 @@ TEST_F(QueryModelTest, GridFetchesInChunksAndFollowsTheCurrentRow)
 
     q.Close();
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(QueryModelTest, GridScrollsToTheQueryRowOnceTheProgramYields)
+{
+    Sql("insert into cadprod (codprod, descricao) select seq + 100, concat('ITEM ', seq) from seq_1_to_300");
+    Query q;
+    q.SetSql("select codprod, descricao from cadprod order by codprod");
+    q.Open();
+    QueryModel model(q, {{"CÓDIGO", "codprod", 60, {}, {}}});
+    QTableView view;
+    model.AttachView(view);
+    view.resize(200, 150);
+    view.show();
+
+    for (q.First(); !q.Eof() && q.CurrentRow() < 250; q.Next()) {
+    }
+    EXPECT_EQ(view.currentIndex().row(), 250); // the selection follows at once
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.viewport()->rect().intersects(view.visualRect(view.currentIndex())));
 }
 
 } // namespace
