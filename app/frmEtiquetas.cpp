@@ -111,7 +111,20 @@ void TfrmEtiquetas::FormCreate() {
       ui->cbPorta->addItem(QString::fromStdString(impressora));
     ui->cbPorta->setCurrentIndex(0);
 
+    // When the check itself fails, the type change runs as it always did.
+    const auto quantidadeJaBigint = [this] {
+      try {
+        qryInsert.Close();
+        qryInsert.Clear();
+        qryInsert.Add(etiquetas::kQuantidadeJaBigint);
+        qryInsert.Open();
+        return !qryInsert.IsEmpty();
+      } catch (const etiquetas::DbError&) {
+        return false;
+      }
+    };
     for (const QString& comando : etiquetas::kUpgradeStatements) {
+      if (comando == etiquetas::kUpgradeStatements.back() && quantidadeJaBigint()) continue;
       try {
         qryInsert.Close();
         qryInsert.Clear();

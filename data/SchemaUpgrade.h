@@ -15,4 +15,11 @@ inline const QStringList kUpgradeStatements{
     QStringLiteral("alter table etiquetas change quantidade quantidade bigint"),
 };
 
+// The server accepts the type change again on a column that is BIGINT already,
+// as a change of the table's definition under an exclusive lock (tens of
+// milliseconds at every start); this finds the column done, so it is skipped.
+inline const QString kQuantidadeJaBigint = QStringLiteral(
+    "select 1 from information_schema.columns where table_schema=database() and table_name='etiquetas' "
+    "and column_name='quantidade' and data_type='bigint'");
+
 } // namespace etiquetas
