@@ -31,7 +31,10 @@ MsgResult MessageService::Mostrar(const QString& texto, const QString& titulo, M
   if (Respondedor()) return Respondedor()(caixa);
 
   // Owned by the application, not by a window: modal over every window.
-  QMessageBox box(IconeQt(caixa.icone), caixa.titulo, caixa.texto,
+  // Texts break lines with a bare CR as the Windows boxes did; Qt wants LF.
+  QString mostrado = caixa.texto;
+  mostrado.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QMessageBox box(IconeQt(caixa.icone), caixa.titulo, mostrado,
                   botoes == MsgButtons::SimNao ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
   const int resposta = box.exec();

@@ -467,10 +467,10 @@ bool Query::Locate(const QString& field, const QVariant& value)
     }
 }
 
-std::vector<Query::SortKey> Query::ParseSort(const QString& spec) const
+std::vector<Query::SortKey> Query::ParseSort(const QString& ordem) const
 {
     std::vector<SortKey> keys;
-    for (const QString& part : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& part : ordem.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList words = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (words.isEmpty())
             continue;
@@ -509,11 +509,11 @@ void Query::ApplySort()
     });
 }
 
-void Query::SetIndexFieldNames(const QString& spec)
+void Query::SetIndexFieldNames(const QString& ordem)
 {
     if (active_)
-        ParseSort(spec); // an unknown field is refused before anything changes
-    indexFieldNames_ = spec;
+        ParseSort(ordem); // an unknown field is refused before anything changes
+    indexFieldNames_ = ordem;
     if (!active_)
         return;
     const int order = current_ >= 0 ? rows_[static_cast<size_t>(current_)].order : -1;

@@ -96,7 +96,7 @@ public:
     // Local sort of the fetched rows: "F", "F ASC", "F DESC", several joined by ";".
     // No statement is sent; an empty text restores the statement's order.
     QString IndexFieldNames() const { return indexFieldNames_; }
-    void SetIndexFieldNames(const QString& spec);
+    void SetIndexFieldNames(const QString& ordem);
 
     // While disabled (calls nest), grids are not told of moves and resets; enabling
     // again tells them once. For walks over the whole result.
@@ -132,7 +132,7 @@ private:
     void CheckFields(const QSqlQuery& result) const;
     void FetchAll();
     void ApplySort();
-    std::vector<SortKey> ParseSort(const QString& spec) const;
+    std::vector<SortKey> ParseSort(const QString& ordem) const;
     int ColumnOrThrow(const QString& name) const;
     void MoveTo(int row, bool force = false);
     void Reset();
