@@ -17,9 +17,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QFile>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,6 +29,7 @@
 #include "app/Sessao.h"
 #include "app/frmEtiquetas.h"
 #include "app/frmLogin.h"
+#include "bench/Bancada.h"
 #include "bench/Resultados.h"
 
 extern char** environ;
@@ -78,13 +76,8 @@ int Programa(int argc, char** argv, const QString& configuracao, const QString& 
   return 1;  // the login closed without having painted
 }
 
-struct Arquivos {
-  QTemporaryDir pasta;
-  QString configuracao, ini;
-};
-
 std::string gPrograma;
-Arquivos* gArquivos = nullptr;
+etiquetas::CaminhosPrograma gCaminhos;
 
 // CPU seconds (user and system) of every start, beside the wall-clock ones:
 // on a loaded machine the gap is the time the start-up waited for a core.
@@ -98,7 +91,7 @@ double UmInicio() {
   posix_spawn_file_actions_init(&acoes);
   posix_spawn_file_actions_adddup2(&acoes, canal[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&acoes, canal[0]);
-  const std::string configuracao = gArquivos->configuracao.toStdString(), ini = gArquivos->ini.toStdString();
+  const std::string configuracao = gCaminhos.configuracao.toStdString(), ini = gCaminhos.ini.toStdString();
   std::vector<char*> argumentos{gPrograma.data(), const_cast<char*>("--programa"),
                                 const_cast<char*>(configuracao.c_str()), const_cast<char*>(ini.c_str()), nullptr};
   const long long inicio = AgoraNs();
@@ -145,33 +138,11 @@ int main(int argc, char** argv) {
     int argcQt = 1;
     return Programa(argcQt, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
   }
-  if (argc < 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: %s PORT [DATABASE] [benchmark options]\n", argv[0]);
-    return 2;
-  }
+  std::optional<bench::Argumentos> argumentos = bench::LerArgumentos(argc, argv);
+  if (!argumentos) return 2;
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-  const int porta = std::atoi(argv[1]);
-  QString banco = QStringLiteral("dorevo");
-  int primeiraOpcao = 2;
-  if (argc > 2 && argv[2][0] != '-') banco = QString::fromLocal8Bit(argv[primeiraOpcao++]);
-  std::vector<char*> opcoes{argv[0]};
-  for (int i = primeiraOpcao; i < argc; ++i) opcoes.push_back(argv[i]);
-  int nOpcoes = static_cast<int>(opcoes.size());
-
-  Arquivos arquivos;
-  arquivos.configuracao = arquivos.pasta.path() + QStringLiteral("/sys.txt");
-  arquivos.ini = arquivos.pasta.path() + QStringLiteral("/etiquetas.ini");
-  QFile configuracao(arquivos.configuracao);
-  configuracao.open(QIODevice::WriteOnly);
-  configuracao.write("127.0.0.1\n");
-  configuracao.close();
-  {
-    QSettings ini(arquivos.ini, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Conexao/Porta"), porta);
-    ini.setValue(QStringLiteral("Conexao/Banco"), banco);
-    ini.setValue(QStringLiteral("Conexao/Senha"), QString());
-  }
-  gArquivos = &arquivos;
+  const bench::ArquivosPrograma arquivos(argumentos->porta, argumentos->banco);
+  gCaminhos = arquivos.Caminhos();
   gPrograma = "/proc/self/exe";
   char caminho[4096];
   if (const ssize_t n = readlink("/proc/self/exe", caminho, sizeof caminho - 1); n > 0) gPrograma.assign(caminho, n);
@@ -182,7 +153,7 @@ int main(int argc, char** argv) {
       ->Iterations(10)
       ->Repetitions(3)
       ->ReportAggregatesOnly(true);
-  bench::Executar(nOpcoes, opcoes.data());
+  bench::Executar(argumentos->nOpcoes, argumentos->opcoes.data());
 
   if (const std::optional<double> mediana = bench::Mediana("start-up")) {
     std::nth_element(gCpu.begin(), gCpu.begin() + static_cast<std::ptrdiff_t>(gCpu.size() / 2), gCpu.end());

@@ -10,9 +10,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
+#include <QFileInfo>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
@@ -24,6 +23,7 @@
 #include "app/MessageService.h"
 #include "app/Sessao.h"
 #include "app/frmEtiquetas.h"
+#include "bench/Bancada.h"
 #include "bench/Resultados.h"
 #include "data/ListaQuery.h"
 #include "labels/ExcelAutomacao.h"
@@ -47,24 +47,12 @@ void Medir(benchmark::State& estado, const std::string& nome, Acao&& acao) {
 
 class Bancada {
  public:
-  Bancada(int porta, const QString& banco) {
-    const QString pasta = pasta_.path();
-    QFile configuracao(pasta + QStringLiteral("/sys.txt"));
-    configuracao.open(QIODevice::WriteOnly);
-    configuracao.write("127.0.0.1\n");
-    configuracao.close();
-    {
-      QSettings ini(pasta + QStringLiteral("/etiquetas.ini"), QSettings::IniFormat);
-      ini.setValue(QStringLiteral("Conexao/Porta"), porta);
-      ini.setValue(QStringLiteral("Conexao/Banco"), banco);
-      ini.setValue(QStringLiteral("Conexao/Senha"), QString());
-    }
-    frm = std::make_unique<TfrmEtiquetas>(
-        etiquetas::CaminhosPrograma{pasta + QStringLiteral("/sys.txt"), pasta + QStringLiteral("/etiquetas.ini")});
+  Bancada(int porta, const QString& banco)
+      : arquivos_(porta, banco), frm(std::make_unique<TfrmEtiquetas>(arquivos_.Caminhos())) {
     frm->show();
   }
 
-  QString Pasta() const { return pasta_.path(); }
+  QString Pasta() const { return arquivos_.Pasta(); }
   Ui::TfrmEtiquetas& ui() const { return *frm->ui; }
 
   void Usuario(const QString& codigo) const {
@@ -86,10 +74,12 @@ class Bancada {
   }
 
   etiquetas::MessageRecorder mensagens;
-  std::unique_ptr<TfrmEtiquetas> frm;
 
  private:
-  QTemporaryDir pasta_;
+  bench::ArquivosPrograma arquivos_;
+
+ public:
+  std::unique_ptr<TfrmEtiquetas> frm;
 };
 
 Bancada* gBancada = nullptr;
@@ -234,19 +224,10 @@ int main(int argc, char** argv) {
   gAvisosPadrao = qInstallMessageHandler(SemAvisosDaPlataforma);
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication aplicacao(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s PORT [DATABASE] [benchmark options]\n", argv[0]);
-    return 2;
-  }
-  const int porta = std::atoi(argv[1]);
-  QString banco = QStringLiteral("dorevo");
-  int primeiraOpcao = 2;
-  if (argc > 2 && argv[2][0] != '-') banco = QString::fromLocal8Bit(argv[primeiraOpcao++]);
-  std::vector<char*> opcoes{argv[0]};
-  for (int i = primeiraOpcao; i < argc; ++i) opcoes.push_back(argv[i]);
-  int nOpcoes = static_cast<int>(opcoes.size());
+  std::optional<bench::Argumentos> argumentos = bench::LerArgumentos(argc, argv);
+  if (!argumentos) return 2;
 
-  Bancada bancada(porta, banco);
+  Bancada bancada(argumentos->porta, argumentos->banco);
   if (!bancada.mensagens.caixas.empty()) {
     std::fprintf(stderr, "start-up failed: %s\n", bancada.mensagens.caixas.front().texto.toLocal8Bit().constData());
     return 1;
@@ -265,7 +246,7 @@ int main(int argc, char** argv) {
   registrar("product search", ProcuraProdutos, 3);
   registrar("quote import", ImportacaoOrcamento, 3);
   registrar("spreadsheet export", ExportacaoPlanilha, 3);
-  bench::Executar(nOpcoes, opcoes.data());
+  bench::Executar(argumentos->nOpcoes, argumentos->opcoes.data());
 
   for (const Meta& meta : kMetas) {
     const std::optional<double> medida = bench::Mediana(meta.nome);
