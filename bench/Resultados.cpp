@@ -12,6 +12,9 @@ namespace bench {
 
 namespace {
 
+std::map<std::string, std::vector<double>> gAmostras;
+std::map<std::string, std::string> gErros;
+
 // Prints as the console reporter does and keeps the medians (or the single
 // runs of benchmarks without repetitions).
 class Coletor : public benchmark::ConsoleReporter {
@@ -21,7 +24,10 @@ class Coletor : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
+      if (run.error_occurred) {
+        gErros[run.run_name.function_name] = run.error_message;
+        continue;
+      }
       const bool mediana = run.aggregate_name == "median";
       if (!mediana && !run.aggregate_name.empty()) continue;
       const std::string nome = run.run_name.function_name;
@@ -37,8 +43,6 @@ class Coletor : public benchmark::ConsoleReporter {
   }
 };
 
-std::map<std::string, std::vector<double>> gAmostras;
-
 }  // namespace
 
 void Amostra(benchmark::State& estado, const std::string& nome, double segundos) {
@@ -48,11 +52,16 @@ void Amostra(benchmark::State& estado, const std::string& nome, double segundos)
 
 std::optional<double> Mediana(const std::string& nome) {
   const auto amostras = gAmostras.find(nome);
-  if (amostras == gAmostras.end() || amostras->second.empty()) return std::nullopt;
+  if (amostras == gAmostras.end() || amostras->second.empty() || gErros.count(nome)) return std::nullopt;
   std::vector<double> valores = amostras->second;
   const auto meio = valores.begin() + static_cast<std::ptrdiff_t>(valores.size() / 2);
   std::nth_element(valores.begin(), meio, valores.end());
   return *meio;
+}
+
+std::string Erro(const std::string& nome) {
+  const auto erro = gErros.find(nome);
+  return erro == gErros.end() ? std::string() : erro->second;
 }
 
 std::map<std::string, Medida> Executar(int& argc, char** argv) {

@@ -27,8 +27,11 @@ std::map<std::string, Medida> Executar(int& argc, char** argv);
 // Google Benchmark as the iteration's time and kept, so the figure can be the
 // median of single runs rather than of repetition means.
 void Amostra(benchmark::State& estado, const std::string& nome, double segundos);
-// The median of the runs kept under `nome`; nothing when there were none.
+// The median of the runs kept under `nome`; nothing when there were none or
+// the benchmark stopped with an error.
 std::optional<double> Mediana(const std::string& nome);
+// The error a benchmark stopped with; empty when none.
+std::string Erro(const std::string& nome);
 
 struct Linha {
   std::string oQue;

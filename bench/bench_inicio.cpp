@@ -10,6 +10,8 @@
 //
 //   bench_inicio PORTA [BANCO] [Google Benchmark options]
 
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MessageService.h"
 #include "app/Sessao.h"
 #include "app/frmEtiquetas.h"
 #include "app/frmLogin.h"
@@ -37,6 +40,7 @@ extern char** environ;
 namespace {
 
 constexpr double kMeta = 0.5;
+constexpr int kLimiteMs = 30'000;
 
 long long AgoraNs() {
   timespec agora{};
@@ -70,6 +74,11 @@ int Programa(int argc, char** argv, const QString& configuracao, const QString& 
   VigiaLogin vigia;
   aplicacao.installEventFilter(&vigia);
 
+  // A message box here means the start-up failed; it is told, not waited on.
+  etiquetas::MessageService::InstalarRespondedor([](const etiquetas::CaixaMensagem& caixa) {
+    std::fprintf(stderr, "message box: %s\n", caixa.texto.toLocal8Bit().constData());
+    return etiquetas::MsgResult::Ok;
+  });
   TfrmEtiquetas frmEtiquetas(etiquetas::CaminhosPrograma{configuracao, ini});
   if (etiquetas::Terminando()) return 1;
   frmEtiquetas.MostrarLogin();
@@ -105,8 +114,16 @@ double UmInicio() {
   }
   char texto[64] = {};
   std::size_t lidos = 0;
-  for (ssize_t n; lidos < sizeof texto - 1 && (n = read(canal[0], texto + lidos, sizeof texto - 1 - lidos)) > 0;)
+  pollfd espera{canal[0], POLLIN, 0};
+  while (lidos < sizeof texto - 1) {
+    if (poll(&espera, 1, kLimiteMs) <= 0) {
+      kill(filho, SIGKILL);  // a start that hangs is a failed one
+      break;
+    }
+    const ssize_t n = read(canal[0], texto + lidos, sizeof texto - 1 - lidos);
+    if (n <= 0) break;
     lidos += static_cast<std::size_t>(n);
+  }
   close(canal[0]);
   int estado = 0;
   rusage uso{};
@@ -155,6 +172,8 @@ int main(int argc, char** argv) {
       ->ReportAggregatesOnly(true);
   bench::Executar(argumentos->nOpcoes, argumentos->opcoes.data());
 
+  if (const std::string erro = bench::Erro("start-up"); !erro.empty())
+    bench::Registrar({"start-up: process start until the login window shows", "failed: " + erro, "< 500 ms", false});
   if (const std::optional<double> mediana = bench::Mediana("start-up")) {
     std::nth_element(gCpu.begin(), gCpu.begin() + static_cast<std::ptrdiff_t>(gCpu.size() / 2), gCpu.end());
     bench::Registrar({"start-up: process start until the login window shows (median)",

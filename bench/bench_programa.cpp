@@ -250,6 +250,8 @@ int main(int argc, char** argv) {
 
   for (const Meta& meta : kMetas) {
     const std::optional<double> medida = bench::Mediana(meta.nome);
+    if (const std::string erro = bench::Erro(meta.nome); !erro.empty())
+      bench::Registrar({meta.oQue, "failed: " + erro, meta.textoMeta, false});
     if (!medida) continue;
     const double mediana = *medida;
     const bool ms = meta.limite < 1;

@@ -29,15 +29,19 @@ export ETIQUETAS_BENCH_TABELA=$work/tabela.tsv
 export QT_QPA_PLATFORM=offscreen LC_ALL=pt_BR.UTF-8 XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 cd "$work"
-"$bin/bench_driver" --benchmark_color=false "$@"
-"$bin/bench_programa" "$port" dorevo --benchmark_color=false "$@"
-"$bin/bench_inicio" "$port" dorevo --benchmark_color=false "$@"
+# A benchmark binary that fails (or hangs on a window) still leaves the
+# others' lines in the table.
+status=0
+timeout 900 "$bin/bench_driver" --benchmark_color=false "$@" || status=1
+timeout 900 "$bin/bench_programa" "$port" dorevo --benchmark_color=false "$@" || status=1
+timeout 900 "$bin/bench_inicio" "$port" dorevo --benchmark_color=false "$@" || status=1
 
 echo
 echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 {
   printf 'WHAT\tMEASURED\tTARGET\tMET\n'
-  cat "$ETIQUETAS_BENCH_TABELA"
+  cat "$ETIQUETAS_BENCH_TABELA" 2>/dev/null || true
 } | awk -F '\t' '
   { for (i = 1; i <= NF; i++) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } }
   END { for (r = 1; r <= NR; r++) printf "%-*s  %-*s  %-*s  %s\n", w[1], cell[r, 1], w[2], cell[r, 2], w[3], cell[r, 3], cell[r, 4] }'
+exit $status
