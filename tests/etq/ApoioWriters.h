@@ -38,22 +38,24 @@ inline std::filesystem::path ArquivoTemporario(const std::string& nome) {
 }
 
 // The worked label of every language: a text and an EAN-13 barcode framed and
-// printed through a driver of the model whose port is a file; returns the
-// bytes that reached the file.
+// printed through a driver of the model, sent to the port.
+inline void EnviarExemplo(etq::TPexETQModelo modelo, const std::string& porta) {
+  etq::TPexETQ etq;
+  etq.Modelo(modelo);
+  etq.Porta(porta);
+  etq.Ativar();
+  etq.IniciarEtiqueta();
+  etq.ImprimirTexto(etq::TPexETQOrientacao::orNormal, 1, 1, 1, 20, 90, "ARROZ TIPO 1 5KG", 0, false);
+  etq.ImprimirBarras(etq::TPexETQOrientacao::orNormal, etq::TPexTipoCodBarra::barEAN13, 2, 2, 50, 90,
+                     "2000000000015", 65, etq::TPexETQBarraExibeCodigo::becSIM);
+  etq.FinalizarEtiqueta(1, 600);
+  etq.Imprimir(1, 600);
+}
+
+// The worked label sent to a file port; returns the bytes that reached the file.
 inline std::string ImprimirExemplo(etq::TPexETQModelo modelo) {
   const auto arquivo = ArquivoTemporario("exemplo-" + etq::NomeMembro(modelo));
-  {
-    etq::TPexETQ etq;
-    etq.Modelo(modelo);
-    etq.Porta(arquivo.string());
-    etq.Ativar();
-    etq.IniciarEtiqueta();
-    etq.ImprimirTexto(etq::TPexETQOrientacao::orNormal, 1, 1, 1, 20, 90, "ARROZ TIPO 1 5KG", 0, false);
-    etq.ImprimirBarras(etq::TPexETQOrientacao::orNormal, etq::TPexTipoCodBarra::barEAN13, 2, 2, 50, 90,
-                       "2000000000015", 65, etq::TPexETQBarraExibeCodigo::becSIM);
-    etq.FinalizarEtiqueta(1, 600);
-    etq.Imprimir(1, 600);
-  }
+  EnviarExemplo(modelo, arquivo.string());
   std::string bytes = LerArquivo(arquivo);
   std::filesystem::remove(arquivo);
   return bytes;
