@@ -58,6 +58,12 @@ else
     "(127.0.0.1, port $port)."
 fi
 
+# The demo shop is Brazilian: without a locale of the user's own, numbers
+# follow pt_BR (decimal comma) as they would on the shop's machines.
+if [[ -z ${LC_ALL:-}${LC_NUMERIC:-}${LANG:-} ]]; then
+  export LC_ALL=pt_BR.UTF-8
+fi
+
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   echo "No display found: running the program under Xvfb (a virtual screen)."
   xvfb-run -a "$program"
