@@ -239,7 +239,7 @@ void Query::Open()
     CheckFields(*result);
     Adopt(std::move(result));
     ApplySort();
-    NotifyReset();
+    emit RowsReset();
     MoveTo(0, true);
     emit AfterOpen();
 }
@@ -260,7 +260,7 @@ void Query::Close()
     if (!active_)
         return;
     Reset();
-    NotifyReset();
+    emit RowsReset();
     MoveTo(-1, true);
 }
 
@@ -274,7 +274,7 @@ void Query::Execute()
     CheckFields(*result);
     Adopt(std::move(result));
     ApplySort();
-    NotifyReset();
+    emit RowsReset();
     MoveTo(0, true);
     emit AfterOpen();
 }
@@ -287,7 +287,7 @@ void Query::Refresh()
     CheckFields(*result);
     Adopt(std::move(result));
     ApplySort();
-    NotifyReset();
+    emit RowsReset();
     MoveTo(0, true);
     emit AfterRefresh();
 }
@@ -353,39 +353,6 @@ void Query::MoveTo(int row, bool force)
         eof_ = false;
     }
     if (force || current_ != before)
-        NotifyCurrentRow();
-}
-
-void Query::NotifyReset()
-{
-    if (controlsDisabled_ > 0)
-        pendingReset_ = true;
-    else
-        emit RowsReset();
-}
-
-void Query::NotifyCurrentRow()
-{
-    if (controlsDisabled_ > 0)
-        pendingMove_ = true;
-    else
-        emit CurrentRowChanged(current_);
-}
-
-void Query::DisableControls()
-{
-    ++controlsDisabled_;
-}
-
-void Query::EnableControls()
-{
-    if (controlsDisabled_ == 0 || --controlsDisabled_ > 0)
-        return;
-    const bool reset = std::exchange(pendingReset_, false);
-    const bool moved = std::exchange(pendingMove_, false);
-    if (reset)
-        emit RowsReset();
-    if (reset || moved)
         emit CurrentRowChanged(current_);
 }
 
@@ -518,7 +485,7 @@ void Query::SetIndexFieldNames(const QString& ordem)
         return;
     const int order = current_ >= 0 ? rows_[static_cast<size_t>(current_)].order : -1;
     ApplySort();
-    NotifyReset();
+    emit RowsReset();
     // The current row stays the same record.
     int row = 0;
     for (size_t i = 0; i < rows_.size(); ++i)

@@ -98,11 +98,6 @@ public:
     QString IndexFieldNames() const { return indexFieldNames_; }
     void SetIndexFieldNames(const QString& ordem);
 
-    // While disabled (calls nest), grids are not told of moves and resets; enabling
-    // again tells them once. For walks over the whole result.
-    void DisableControls();
-    void EnableControls();
-
     // For models: rows converted so far, and converting more of them.
     int FetchedCount() const { return static_cast<int>(rows_.size()); }
     bool FetchedAll() const { return fetchedAll_; }
@@ -136,8 +131,6 @@ private:
     int ColumnOrThrow(const QString& name) const;
     void MoveTo(int row, bool force = false);
     void Reset();
-    void NotifyReset();
-    void NotifyCurrentRow();
 
     QString connectionName_;
     QStringList lines_;
@@ -155,9 +148,6 @@ private:
     int current_ = -1;
     bool eof_ = true;
     QString indexFieldNames_;
-    int controlsDisabled_ = 0;
-    bool pendingReset_ = false;
-    bool pendingMove_ = false;
 };
 
 } // namespace etiquetas

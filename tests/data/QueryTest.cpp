@@ -238,18 +238,6 @@ TEST_F(QueryModelTest, GridFetchesInChunksAndFollowsTheCurrentRow)
     view.selectRow(10);
     EXPECT_EQ(q.CurrentRow(), 10);
 
-    // A walk with the controls disabled leaves the grid alone until they are enabled.
-    QSignalSpy moved(&q, &Query::CurrentRowChanged);
-    q.DisableControls();
-    for (q.First(); !q.Eof(); q.Next()) {
-    }
-    EXPECT_EQ(moved.count(), 0);
-    EXPECT_EQ(view.currentIndex().row(), 10);
-    q.First();
-    q.EnableControls();
-    EXPECT_EQ(moved.count(), 1);
-    EXPECT_EQ(view.currentIndex().row(), 0);
-
     q.Close();
     EXPECT_EQ(model.rowCount(), 0);
 }
