@@ -229,6 +229,15 @@ void Query::Adopt(std::unique_ptr<QSqlQuery> result)
         FetchAll();
 }
 
+void Query::Load(std::unique_ptr<QSqlQuery> result)
+{
+    CheckFields(*result);
+    Adopt(std::move(result));
+    ApplySort();
+    emit RowsReset();
+    MoveTo(0, true);
+}
+
 void Query::Open()
 {
     if (active_)
@@ -236,11 +245,7 @@ void Query::Open()
     auto result = Run(true);
     if (!result->isSelect())
         throw DbError(QStringLiteral("Query does not return a result set"));
-    CheckFields(*result);
-    Adopt(std::move(result));
-    ApplySort();
-    emit RowsReset();
-    MoveTo(0, true);
+    Load(std::move(result));
     emit AfterOpen();
 }
 
@@ -271,11 +276,7 @@ void Query::Execute()
     rowsAffected_ = result->numRowsAffected();
     if (!result->isSelect())
         return;
-    CheckFields(*result);
-    Adopt(std::move(result));
-    ApplySort();
-    emit RowsReset();
-    MoveTo(0, true);
+    Load(std::move(result));
     emit AfterOpen();
 }
 
@@ -284,11 +285,7 @@ void Query::Refresh()
     if (!active_)
         throw DbError(QStringLiteral("Cannot perform this operation on a closed dataset"));
     auto result = Run(true);
-    CheckFields(*result);
-    Adopt(std::move(result));
-    ApplySort();
-    emit RowsReset();
-    MoveTo(0, true);
+    Load(std::move(result));
     emit AfterRefresh();
 }
 

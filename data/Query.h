@@ -125,6 +125,8 @@ private:
     std::unique_ptr<QSqlQuery> Run(bool forwardOnly);
     void Adopt(std::unique_ptr<QSqlQuery> result);
     void CheckFields(const QSqlQuery& result) const;
+    // Takes a fresh result as the rows shown, in the current order, on the first row.
+    void Load(std::unique_ptr<QSqlQuery> result);
     void FetchAll();
     void ApplySort();
     std::vector<SortKey> ParseSort(const QString& ordem) const;
