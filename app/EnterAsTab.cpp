@@ -22,10 +22,12 @@ QWidget* EnterAsTab::ProximoControle(QWidget* atual) {
   return nullptr;
 }
 
+bool EhEnter(int tecla) { return tecla == Qt::Key_Return || tecla == Qt::Key_Enter; }
+
 bool EnterAsTab::eventFilter(QObject* objeto, QEvent* evento) {
   if (objeto != janela_ || evento->type() != QEvent::KeyPress) return false;
   const auto* tecla = static_cast<QKeyEvent*>(evento);
-  if (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter) return false;
+  if (!EhEnter(tecla->key())) return false;
 
   QWidget* foco = QApplication::focusWidget();
   if (!foco || foco->window() != janela_) return true;

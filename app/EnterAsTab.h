@@ -11,6 +11,9 @@ class QWidget;
 
 namespace etiquetas {
 
+// Return on the main keyboard or Enter on the keypad.
+bool EhEnter(int tecla);
+
 class EnterAsTab : public QObject {
  public:
   // Serves `janela` and the controls on it; lives as long as the window.

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "app/EnterAsTab.h"
 #include "ui_UModelo.h"
 
 TfrmModelo::TfrmModelo(QWidget* dono) : TfrmModelo(dono, FormProprio{}) {
@@ -40,7 +41,7 @@ bool TfrmModelo::FormKeyDown(QKeyEvent*) { return false; }
 bool TfrmModelo::ControleKeyDown(QWidget*, QKeyEvent*) { return false; }
 
 void TfrmModelo::FormKeyPress(QKeyEvent* tecla) {
-  if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) focusNextChild();
+  if (etiquetas::EhEnter(tecla->key())) focusNextChild();
 }
 
 bool TfrmModelo::eventFilter(QObject* objeto, QEvent* evento) {

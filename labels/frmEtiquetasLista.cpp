@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include "app/ActionGuard.h"
+#include "app/EnterAsTab.h"
 #include "app/MessageService.h"
 #include "app/Sessao.h"
 #include "data/QueryModel.h"
@@ -27,7 +28,6 @@ namespace lista_sql = etiquetas::lista_sql;
 
 namespace {
 
-bool Enter(int tecla) { return tecla == Qt::Key_Return || tecla == Qt::Key_Enter; }
 
 // Hands the keys and mouse presses of the entry controls to the window's
 // handlers. Keys go on to the control afterwards, so Enter as Tab still
@@ -156,7 +156,7 @@ void TfrmEtiquetas::edtCodProdChange() {
 }
 
 void TfrmEtiquetas::edtCodProdKeyDown(int tecla) {
-  if (Enter(tecla)) ProcuraProduto();
+  if (etiquetas::EhEnter(tecla)) ProcuraProduto();
 }
 
 void TfrmEtiquetas::ProcuraProduto() {
@@ -232,7 +232,7 @@ void TfrmEtiquetas::CriarEan() {
 }
 
 void TfrmEtiquetas::edtQtKeyDown(int tecla) {
-  if (Enter(tecla)) InserirItens();
+  if (etiquetas::EhEnter(tecla)) InserirItens();
 }
 
 void TfrmEtiquetas::DBGrid1DblClick() {
@@ -250,7 +250,7 @@ void TfrmEtiquetas::DBGrid1DblClick() {
 }
 
 void TfrmEtiquetas::Edit4KeyDown(int tecla) {
-  if (Enter(tecla)) ui->btnSalvar->click();
+  if (etiquetas::EhEnter(tecla)) ui->btnSalvar->click();
 }
 
 void TfrmEtiquetas::btnSalvarClick() {
@@ -322,7 +322,7 @@ void TfrmEtiquetas::edtCodCliChange() {
 }
 
 void TfrmEtiquetas::edtCodCliKeyDown(int tecla) {
-  if (!Enter(tecla)) return;
+  if (!etiquetas::EhEnter(tecla)) return;
   edtCodCliChange();
   if (qryCliente.IsEmpty()) TfrmProcura::Executar(this, frmCadCliente);
 }

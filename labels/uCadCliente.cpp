@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "app/ActionGuard.h"
+#include "app/EnterAsTab.h"
 #include "app/frmEtiquetas.h"
 #include "data/QueryModel.h"
 #include "labels/Procuras.h"
@@ -41,11 +42,11 @@ void TfrmCadCliente::DBGrid1DblClick() {
 }
 
 void TfrmCadCliente::DBGrid1KeyDown(QKeyEvent* tecla) {
-  if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) DBGrid1DblClick();
+  if (etiquetas::EhEnter(tecla->key())) DBGrid1DblClick();
 }
 
 bool TfrmCadCliente::ControleKeyDown(QWidget* controle, QKeyEvent* tecla) {
-  if (controle == ui->DBGrid1 && (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)) {
+  if (controle == ui->DBGrid1 && etiquetas::EhEnter(tecla->key())) {
     etiquetas::Guardar([&] { DBGrid1KeyDown(tecla); });
     return true;
   }
