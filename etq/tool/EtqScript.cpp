@@ -318,7 +318,8 @@ std::vector<Chamada> LerScript(std::istream& aScript) {
   return chamadas;
 }
 
-int ExecutarScript(std::istream& aScript, TPexETQ& aETQ, std::ostream& aSaida, std::ostream& aErros) {
+int ExecutarScript(std::istream& aScript, TPexETQ& aETQ, std::ostream& aSaida, std::ostream& aErros,
+                   const std::function<bool(const Chamada&)>& aExecutar) {
   std::vector<Chamada> chamadas;
   try {
     chamadas = LerScript(aScript);
@@ -327,6 +328,7 @@ int ExecutarScript(std::istream& aScript, TPexETQ& aETQ, std::ostream& aSaida, s
     return 2;
   }
   for (const Chamada& chamada : chamadas) {
+    if (aExecutar && !aExecutar(chamada)) continue;
     try {
       chamada.Executar(aETQ, aSaida);
     } catch (const std::exception& e) {

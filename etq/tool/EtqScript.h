@@ -45,7 +45,9 @@ std::vector<Chamada> LerScript(std::istream& aScript);
 
 // Reads and runs a script on the driver. Returns the exit status: 0 when
 // every call ran, 1 at the first driver error (its message on aErros), 2 for
-// a line that cannot be read (named on aErros).
-int ExecutarScript(std::istream& aScript, TPexETQ& aETQ, std::ostream& aSaida, std::ostream& aErros);
+// a line that cannot be read (named on aErros). Calls for which aExecutar
+// says false are skipped (the preview keeps the script's port out).
+int ExecutarScript(std::istream& aScript, TPexETQ& aETQ, std::ostream& aSaida, std::ostream& aErros,
+                   const std::function<bool(const Chamada&)>& aExecutar = nullptr);
 
 }  // namespace etq::script

@@ -1,0 +1,144 @@
+#define ZX_USE_UTF8 1
+#include "visualizacao/Conferencia.h"
+
+#include <ZXing/ReadBarcode.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace visualizacao {
+
+namespace {
+
+ZXing::BarcodeFormat Formato(Simbologia tipo) {
+  using F = ZXing::BarcodeFormat;
+  switch (tipo) {
+    case Simbologia::EAN13: return F::EAN13;
+    case Simbologia::EAN8: return F::EAN8;
+    case Simbologia::UPCA: return F::UPCA;
+    case Simbologia::Code128: return F::Code128;
+    case Simbologia::Code39: return F::Code39;
+    case Simbologia::Code93: return F::Code93;
+    case Simbologia::Codabar: return F::Codabar;
+    case Simbologia::Interleaved2de5: return F::ITF;
+    default: return F::None;
+  }
+}
+
+const char* Nome(Simbologia tipo) {
+  switch (tipo) {
+    case Simbologia::EAN13: return "EAN-13";
+    case Simbologia::EAN8: return "EAN-8";
+    case Simbologia::UPCA: return "UPC-A";
+    case Simbologia::Code128: return "Code 128";
+    case Simbologia::Code39: return "Code 39";
+    case Simbologia::Code93: return "Code 93";
+    case Simbologia::Codabar: return "Codabar";
+    case Simbologia::Interleaved2de5: return "2 de 5 intercalado";
+    case Simbologia::Standard2de5: return "2 de 5";
+    case Simbologia::MSI: return "MSI";
+    case Simbologia::Code11: return "Code 11";
+  }
+  return "";
+}
+
+// The data as the printer encodes it reads back the same; EAN and UPC sent
+// without their check digit read back with the one the printer added, and an
+// odd-length 2 of 5 gets a leading zero.
+bool Confere(Simbologia tipo, const std::string& enviado, const std::string& lido) {
+  if (lido == enviado) return true;
+  const std::size_t semDigito = tipo == Simbologia::EAN13 ? 12 : tipo == Simbologia::EAN8 ? 7
+                               : tipo == Simbologia::UPCA ? 11 : 0;
+  if (semDigito && enviado.size() == semDigito) return lido.size() == semDigito + 1 && lido.rfind(enviado, 0) == 0;
+  if (tipo == Simbologia::Interleaved2de5) return lido == "0" + enviado;
+  if (tipo == Simbologia::Codabar && enviado.size() >= 2)
+    return lido == enviado.substr(1, enviado.size() - 2);
+  return false;
+}
+
+std::string Produto(const Etiqueta& e, const CodigoBarras& b) {
+  const TextoImpresso* melhor = nullptr;
+  long distancia = LONG_MAX;
+  for (const auto& t : e.Textos) {
+    const long d = std::labs(t.X - b.X) * 4 + std::labs(t.Y - b.Y);
+    if (d < distancia) {
+      distancia = d;
+      melhor = &t;
+    }
+  }
+  if (!melhor) return {};
+  std::string texto = melhor->Texto;
+  while (!texto.empty() && texto.back() == ' ') texto.pop_back();
+  while (!texto.empty() && texto.front() == ' ') texto.erase(0, 1);
+  return texto;
+}
+
+}  // namespace
+
+bool TemLeitor(Simbologia tipo) { return Formato(tipo) != ZXing::BarcodeFormat::None; }
+
+std::string Descrever(const Achado& a) {
+  std::string r = "etiqueta " + std::to_string(a.Etiqueta);
+  if (!a.Produto.empty()) r += " (" + a.Produto + ")";
+  return r + ": " + a.Mensagem;
+}
+
+std::optional<Leitura> LerBarras(const Imagem& imagem, const CodigoBarras& b) {
+  if (!TemLeitor(b.Tipo)) return std::nullopt;
+  // The symbol with a quiet zone of ten modules all round; what lies beyond
+  // the label is blank, as the liner would be.
+  const int margem = 10 * b.Modulo;
+  const int x0 = b.X - margem, y0 = b.Y - margem;
+  const int largura = b.Largura + 2 * margem, altura = b.Altura + 2 * margem;
+  std::vector<std::uint8_t> luz(static_cast<std::size_t>(largura) * altura, 255);
+  for (int y = 0; y < altura; ++y)
+    for (int x = 0; x < largura; ++x)
+      if (imagem.Dentro(x0 + x, y0 + y) && imagem.Preto(x0 + x, y0 + y))
+        luz[static_cast<std::size_t>(y) * largura + x] = 0;
+  const auto dicas = ZXing::DecodeHints()
+                         .setFormats(Formato(b.Tipo))
+                         .setTryHarder(true)
+                         .setTryRotate(true)
+                         .setTryDownscale(false);
+  const auto resultado = ZXing::ReadBarcode({luz.data(), largura, altura, ZXing::ImageFormat::Lum}, dicas);
+  if (!resultado.isValid()) return std::nullopt;
+  const auto& p = resultado.position();
+  int xm = INT_MAX, ym = INT_MAX;
+  for (int i = 0; i < 4; ++i) {
+    xm = std::min(xm, p[i].x);
+    ym = std::min(ym, p[i].y);
+  }
+  return Leitura{resultado.text(), x0 + xm, y0 + ym};
+}
+
+std::vector<Achado> ConferirBarras(const Etiqueta& e) {
+  std::vector<Achado> achados;
+  const Imagem& imagem = *e.Figura;
+  for (const auto& b : e.Barras) {
+    const std::string qual = std::string(Nome(b.Tipo)) + " \"" + b.Dados + "\"";
+    auto achar = [&](const std::string& m) { achados.push_back({e.Numero, Produto(e, b), qual + " " + m}); };
+    if (b.X < 0 || b.Y < 0 || b.X + b.Largura > imagem.Largura || b.Y + b.Altura > imagem.Altura)
+      achar("passa da borda da etiqueta");
+    if (!TemLeitor(b.Tipo)) continue;
+    const auto leitura = LerBarras(imagem, b);
+    if (!leitura)
+      achar("não foi lido");
+    else if (!Confere(b.Tipo, b.Dados, leitura->Texto))
+      achar("é lido como \"" + leitura->Texto + "\"");
+  }
+  return achados;
+}
+
+std::vector<Achado> Conferir(const Resultado& r) {
+  std::vector<Achado> achados;
+  for (const auto& a : r.Avisos) achados.push_back({a.Etiqueta, {}, a.Mensagem});
+  for (const auto& e : r.Etiquetas) {
+    if (e.Copia != 0) continue;
+    auto daEtiqueta = ConferirBarras(e);
+    achados.insert(achados.end(), daEtiqueta.begin(), daEtiqueta.end());
+  }
+  return achados;
+}
+
+}  // namespace visualizacao

@@ -1,0 +1,45 @@
+#pragma once
+// The barcode self-check: every barcode of a rendered label is read back from
+// the picture, at the printer's resolution, with ZXing-cpp.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "visualizacao/Renderizador.h"
+
+namespace visualizacao {
+
+// Something that will not print as sent: a barcode that does not read, reads
+// other data, or runs past the label's edge, or a command the renderer could
+// not draw.
+struct Achado {
+  int Etiqueta = 0;
+  std::string Produto;  // a text printed beside the barcode, when there is one
+  std::string Mensagem;
+};
+
+// "etiqueta 3 (ARROZ TIPO 1 5KG): ..."
+std::string Descrever(const Achado& achado);
+
+struct Leitura {
+  std::string Texto;
+  int X = 0, Y = 0;  // top-left corner of the symbol as read, in label dots
+};
+
+// Reads the barcode from the picture around where it was drawn; nothing when
+// it does not read, or when ZXing has no reader for its symbology.
+std::optional<Leitura> LerBarras(const Imagem& imagem, const CodigoBarras& barras);
+
+// Whether ZXing-cpp can read this symbology at all (MSI, Code 11 and
+// Standard 2 of 5 it cannot).
+bool TemLeitor(Simbologia tipo);
+
+// The findings of one printed label's barcodes.
+std::vector<Achado> ConferirBarras(const Etiqueta& etiqueta);
+
+// The findings of a whole job: the warnings of the rendering, then each label
+// format's barcodes (copies are checked once).
+std::vector<Achado> Conferir(const Resultado& resultado);
+
+}  // namespace visualizacao

@@ -1,0 +1,201 @@
+// EPL2 (and PPLB): one command per line, fields separated by commas, in dots
+// from the top-left corner of the label (shifted by R). The image buffer
+// holds its drawing until N clears it; P prints it.
+
+#include <algorithm>
+
+#include "visualizacao/Leitores.h"
+
+namespace visualizacao {
+
+namespace {
+
+// Fonts 1 to 5, advance, cell height, glyph width and height in dots, from
+// the font table of the EPL2 programming manual: at 203 dpi 8x12, 10x16,
+// 12x20, 14x24 and 32x48 glyphs (20.3, 16.9, 14.5, 12.7 and 5.6 characters
+// per inch); at 300 dpi 12x20, 16x28, 20x36, 24x44 and 48x80.
+constexpr Celula kFontes203[5] = {{10, 12, 8, 12}, {12, 16, 10, 16}, {14, 20, 12, 20}, {16, 24, 14, 24}, {36, 48, 32, 48}};
+constexpr Celula kFontes300[5] = {{14, 20, 12, 20}, {18, 28, 16, 28}, {22, 36, 20, 36}, {26, 44, 24, 44}, {52, 80, 48, 80}};
+
+// Fields of one command: the text after the command's name, split at commas
+// outside double quotes; quoted fields lose their quotes and escapes.
+std::vector<std::string> Campos(std::string_view c) {
+  std::vector<std::string> campos(1);
+  bool aspas = false;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const char ch = c[i];
+    if (aspas) {
+      if (ch == '\\' && i + 1 < c.size()) {
+        campos.back() += c[++i];
+      } else if (ch == '"') {
+        aspas = false;
+      } else {
+        campos.back() += ch;
+      }
+    } else if (ch == '"') {
+      aspas = true;
+    } else if (ch == ',') {
+      campos.emplace_back();
+    } else {
+      campos.back() += ch;
+    }
+  }
+  return campos;
+}
+
+class LeitorEpl2 {
+ public:
+  explicit LeitorEpl2(Quadro& q) : fQ(q) {}
+
+  void Ler(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      std::size_t fim = bytes.find('\n', i);
+      if (fim == std::string_view::npos) fim = bytes.size();
+      std::string_view linha = bytes.substr(i, fim - i);
+      i = fim + (fim < bytes.size() ? 1 : 0);
+      if (!linha.empty() && linha.back() == '\r') linha.remove_suffix(1);
+      if (linha.empty()) continue;
+      if (linha.substr(0, 2) == "GM") {
+        i = GuardarImagem(linha.substr(2), bytes, i);
+        continue;
+      }
+      Comando(linha);
+    }
+  }
+
+ private:
+  void Comando(std::string_view c) {
+    const auto dois = c.substr(0, 2);
+    if (dois == "LO" || dois == "LE") {
+      const auto f = Campos(c.substr(2));
+      if (f.size() < 4) return Desconhecido(c);
+      fQ.Caixa(fRefX + Numero(f[0]), fRefY + Numero(f[1]), Numero(f[2]), Numero(f[3]),
+               dois == "LE" ? Modo::Inverter : Modo::Sobrepor);
+      return;
+    }
+    if (dois == "GG") {
+      const auto f = Campos(c.substr(2));
+      if (f.size() < 3) return Desconhecido(c);
+      const Imagem* imagem = fQ.ImagemGuardada(f[2]);
+      if (!imagem) return fQ.Aviso("EPL2: imagem não carregada: " + f[2]);
+      fQ.Bloco(*imagem, {fRefX + Numero(f[0]), fRefY + Numero(f[1])}, Modo::Sobrepor);
+      return;
+    }
+    if (dois == "GK") {
+      const auto f = Campos(c.substr(2));
+      fQ.ApagarImagem(f[0]);
+      return;
+    }
+    if (dois == "ZT" || dois == "ZB") {
+      fGirar = dois == "ZT";
+      return;
+    }
+    if (dois == "JF" || dois == "JB") return;
+    switch (c[0]) {
+      case 'N': fQ.Limpar(); return;
+      case 'D':  // density
+      case 'S':  // speed
+      case 'O':  // options
+      case 'I':  // character set
+        return;
+      case 'R': {
+        const auto f = Campos(c.substr(1));
+        fRefX = Numero(f[0]);
+        fRefY = f.size() > 1 ? Numero(f[1]) : 0;
+        return;
+      }
+      case 'q': fQ.Tamanho(Numero(c.substr(1)), 0); fQ.Limpar(); return;
+      case 'Q': fQ.Tamanho(0, Numero(Campos(c.substr(1))[0])); fQ.Limpar(); return;
+      case 'P': {
+        const auto f = Campos(c.substr(1));
+        const int conjuntos = std::max(1, Numero(f[0], 1));
+        const int copias = f.size() > 1 ? std::max(1, Numero(f[1], 1)) : 1;
+        fQ.Imprimir(conjuntos * copias, fGirar);
+        return;
+      }
+      case 'A': return Texto(c);
+      case 'B': return Barras(c);
+      case 'X': {
+        const auto f = Campos(c.substr(1));
+        if (f.size() < 5) return Desconhecido(c);
+        const int x1 = fRefX + Numero(f[0]), y1 = fRefY + Numero(f[1]), t = std::max(1, Numero(f[2]));
+        const int x2 = fRefX + Numero(f[3]), y2 = fRefY + Numero(f[4]);
+        fQ.Caixa(x1, y1, x2 - x1, t);
+        fQ.Caixa(x1, y2 - t, x2 - x1, t);
+        fQ.Caixa(x1, y1, t, y2 - y1);
+        fQ.Caixa(x2 - t, y1, t, y2 - y1);
+        return;
+      }
+      default: Desconhecido(c);
+    }
+  }
+
+  void Desconhecido(std::string_view c) { fQ.Aviso("EPL2: comando desconhecido: " + Visivel(c)); }
+
+  Posicao Onde(const std::string& x, const std::string& y, const std::string& rotacao) const {
+    return {fRefX + Numero(x), fRefY + Numero(y), (Numero(rotacao) & 3) * 90, Ancora::SuperiorEsquerda};
+  }
+
+  void Texto(std::string_view c) {
+    const auto f = Campos(c.substr(1));
+    if (f.size() < 8) return Desconhecido(c);
+    const int fonte = Numero(f[3]);
+    if (fonte < 1 || fonte > 5) return fQ.Aviso("EPL2: fonte desconhecida: " + Visivel(c));
+    const int dpi = fQ.Config().Dpi;
+    const Celula celula = dpi >= 300 ? Escalar(kFontes300[fonte - 1], dpi * 203 / 300) : kFontes203[fonte - 1];
+    fQ.Texto(f[7], celula, Numero(f[4], 1), Numero(f[5], 1), Onde(f[0], f[1], f[2]),
+             f[6] == "R" ? Modo::Negativo : Modo::Sobrepor);
+  }
+
+  void Barras(std::string_view c) {
+    const auto f = Campos(c.substr(1));
+    if (f.size() < 9) return Desconhecido(c);
+    const std::string& sel = f[3];
+    Simbologia s;
+    if (sel == "E30" || sel == "E32" || sel == "E35")
+      s = Simbologia::EAN13;
+    else if (sel == "E80" || sel == "E82" || sel == "E85")
+      s = Simbologia::EAN8;
+    else if (sel == "UA0" || sel == "UA2" || sel == "UA5")
+      s = Simbologia::UPCA;
+    else if (sel == "1" || sel == "1A" || sel == "1B" || sel == "1C")
+      s = Simbologia::Code128;
+    else if (sel == "3" || sel == "3C")
+      s = Simbologia::Code39;
+    else if (sel == "9")
+      s = Simbologia::Code93;
+    else if (sel == "K")
+      s = Simbologia::Codabar;
+    else if (sel == "L")
+      s = Simbologia::MSI;
+    else if (sel == "2" || sel == "2C" || sel == "2D")
+      s = Simbologia::Interleaved2de5;
+    else
+      return fQ.Aviso("EPL2: tipo de código de barras não desenhado: " + Visivel(c));
+    fQ.Barras(s, f[8], Numero(f[4], 1), Numero(f[6]), f[7] == "B", Onde(f[0], f[1], f[2]));
+  }
+
+  // GM"NAME",size then the PCX file.
+  std::size_t GuardarImagem(std::string_view c, std::string_view bytes, std::size_t dados) {
+    const auto f = Campos(c);
+    const std::size_t tamanho = f.size() > 1 ? static_cast<std::size_t>(std::max(0, Numero(f[1]))) : 0;
+    const std::string_view arquivo = bytes.substr(std::min(dados, bytes.size()), tamanho);
+    Imagem imagem = LerPcx(arquivo);
+    if (imagem.Largura == 0)
+      fQ.Aviso("EPL2: imagem inválida: " + f[0]);
+    else
+      fQ.GuardarImagem(f[0], std::move(imagem));
+    return dados + arquivo.size();
+  }
+
+  Quadro& fQ;
+  int fRefX = 0, fRefY = 0;
+  bool fGirar = false;
+};
+
+}  // namespace
+
+void LerEpl2(std::string_view bytes, Quadro& quadro) { LeitorEpl2(quadro).Ler(bytes); }
+
+}  // namespace visualizacao

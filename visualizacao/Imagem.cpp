@@ -1,0 +1,108 @@
+#include "visualizacao/Imagem.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace visualizacao {
+
+Imagem::Imagem(int largura, int altura)
+    : Largura(std::max(0, largura)),
+      Altura(std::max(0, altura)),
+      Pontos(static_cast<std::size_t>(Largura) * Altura, 0) {}
+
+Imagem Girar(const Imagem& o, int graus) {
+  graus = ((graus % 360) + 360) % 360;
+  if (graus == 0) return o;
+  const bool deitado = graus == 90 || graus == 270;
+  Imagem r(deitado ? o.Altura : o.Largura, deitado ? o.Largura : o.Altura);
+  for (int y = 0; y < o.Altura; ++y)
+    for (int x = 0; x < o.Largura; ++x) {
+      if (!o.Preto(x, y)) continue;
+      switch (graus) {
+        case 90: r.Ponto(o.Altura - 1 - y, x) = 1; break;
+        case 180: r.Ponto(o.Largura - 1 - x, o.Altura - 1 - y) = 1; break;
+        default: r.Ponto(y, o.Largura - 1 - x) = 1; break;
+      }
+    }
+  return r;
+}
+
+Imagem Ampliar(const Imagem& o, int mh, int mv) {
+  mh = std::max(1, mh);
+  mv = std::max(1, mv);
+  if (mh == 1 && mv == 1) return o;
+  Imagem r(o.Largura * mh, o.Altura * mv);
+  for (int y = 0; y < r.Altura; ++y)
+    for (int x = 0; x < r.Largura; ++x) r.Ponto(x, y) = o.Preto(x / mh, y / mv);
+  return r;
+}
+
+void Colocar(Imagem& tela, const Imagem& bloco, int x, int y, Modo modo) {
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(tela.Largura, x + bloco.Largura), y1 = std::min(tela.Altura, y + bloco.Altura);
+  for (int ty = y0; ty < y1; ++ty) {
+    const std::uint8_t* de = &bloco.Pontos[static_cast<std::size_t>(ty - y) * bloco.Largura + (x0 - x)];
+    std::uint8_t* para = &tela.Ponto(0, ty);
+    for (int tx = x0; tx < x1; ++tx, ++de) {
+      switch (modo) {
+        case Modo::Sobrepor: para[tx] |= *de; break;
+        case Modo::Inverter: para[tx] ^= *de; break;
+        case Modo::Negativo: para[tx] ^= static_cast<std::uint8_t>(1 - *de); break;
+      }
+    }
+  }
+}
+
+void Retangulo(Imagem& tela, int x, int y, int largura, int altura, Modo modo) {
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(tela.Largura, x + largura), y1 = std::min(tela.Altura, y + altura);
+  for (int ty = y0; ty < y1; ++ty)
+    for (int tx = x0; tx < x1; ++tx) {
+      std::uint8_t& p = tela.Ponto(tx, ty);
+      p = modo == Modo::Inverter ? static_cast<std::uint8_t>(p ^ 1) : std::uint8_t{1};
+    }
+}
+
+namespace {
+
+// Kept apart so that libpng's jump back on error finds no object that needs
+// its destructor; false when libpng failed.
+bool EscreverPng(png_structp png, png_infop info, FILE* arquivo, const Imagem& imagem, png_bytep linha) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, arquivo);
+  png_set_IHDR(png, info, imagem.Largura, imagem.Altura, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const std::size_t bytes = (static_cast<std::size_t>(imagem.Largura) + 7) / 8;
+  for (int y = 0; y < imagem.Altura; ++y) {
+    std::fill(linha, linha + bytes, png_byte{0xFF});
+    for (int x = 0; x < imagem.Largura; ++x)
+      if (imagem.Preto(x, y)) linha[x / 8] &= static_cast<png_byte>(~(0x80 >> (x % 8)));
+    png_write_row(png, linha);
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+void GravarPng(const Imagem& imagem, const std::string& caminho) {
+  std::unique_ptr<FILE, int (*)(FILE*)> arquivo(std::fopen(caminho.c_str(), "wb"), &std::fclose);
+  if (!arquivo) throw std::runtime_error("não foi possível criar " + caminho);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    throw std::runtime_error("sem memória para gravar " + caminho);
+  }
+  std::vector<png_byte> linha((static_cast<std::size_t>(imagem.Largura) + 7) / 8 + 1);
+  const bool gravou = EscreverPng(png, info, arquivo.get(), imagem, linha.data());
+  png_destroy_write_struct(&png, &info);
+  if (!gravou || std::fflush(arquivo.get()) != 0) throw std::runtime_error("erro ao gravar " + caminho);
+}
+
+}  // namespace visualizacao

@@ -1,0 +1,252 @@
+// PPLA (Datamax DPL): STX system commands, and label formats from STX L to E
+// whose records are placed by row and column from the label's bottom-left
+// corner, in tenths of a millimetre (STX m) or hundredths of an inch (STX n).
+
+#include <algorithm>
+#include <cmath>
+
+#include "visualizacao/Leitores.h"
+
+namespace visualizacao {
+
+namespace {
+
+constexpr char STX = 0x02;
+
+// Fonts 0 to 8 at 203 dpi: advance, cell height, glyph width and height in
+// dots, after the font table of the DPL programmer's manual (font 0 is the
+// 5x7 font, 7 and 8 are OCR-A and OCR-B). Font 9 is scalable: its sub-font
+// gives the height in points.
+constexpr Celula kFontes[9] = {
+    {6, 7, 5, 7},     {9, 13, 7, 13},   {12, 18, 10, 18}, {16, 27, 14, 27}, {21, 36, 18, 36},
+    {21, 52, 18, 52}, {36, 64, 32, 64}, {17, 24, 15, 24}, {22, 24, 20, 24},
+};
+
+int Multiplicador(char c) {
+  if (c >= '1' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'O') return c - 55;
+  return 1;  // 0 counts as 1
+}
+
+int Graus(char rotacao) {
+  switch (rotacao) {
+    case '2': return 270;  // 90 degrees counter-clockwise
+    case '3': return 180;
+    case '4': return 90;
+    default: return 0;
+  }
+}
+
+class LeitorPpla {
+ public:
+  explicit LeitorPpla(Quadro& q) : fQ(q) {}
+
+  void Ler(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      std::size_t fim = bytes.find_first_of("\r\n", i);
+      if (fim == std::string_view::npos) fim = bytes.size();
+      const std::string_view linha = bytes.substr(i, fim - i);
+      i = fim + (fim < bytes.size() ? 1 : 0);
+      if (linha.empty()) continue;
+      if (linha.size() >= 4 && linha[0] == STX && linha[1] == 'I') {
+        i = CarregarImagem(linha, bytes, i);
+        continue;
+      }
+      if (linha[0] == STX)
+        Sistema(linha.substr(1));
+      else if (fFormato)
+        Formato(linha);
+      else
+        fQ.Aviso("PPLA: comando fora de um formato de etiqueta: " + Visivel(linha));
+    }
+  }
+
+ private:
+  void Sistema(std::string_view c) {
+    if (c.empty()) return;
+    switch (c[0]) {
+      case 'L':
+        fFormato = true;
+        fCopias = 1;
+        fModo = Modo::Inverter;  // XOR is the printer's default attribute
+        fLinhaOffset = fColunaOffset = 0;
+        fPontoH = fPontoV = 1;
+        fQ.Limpar();
+        return;
+      case 'm': fMetrico = true; return;
+      case 'n': fMetrico = false; return;
+      case 'Q':  // clear memory
+      case 'f':  // stop position (label advance)
+        return;
+      default: fQ.Aviso("PPLA: comando desconhecido: " + Visivel(std::string(1, STX) + std::string(c)));
+    }
+  }
+
+  void Formato(std::string_view c) {
+    if (c[0] >= '1' && c[0] <= '4' && c.size() >= 15) {
+      Registro(c);
+      return;
+    }
+    switch (c[0]) {
+      case 'E':
+        fQ.Imprimir(fCopias);
+        fFormato = false;
+        return;
+      case 'Q': fCopias = std::max(1, Numero(c.substr(1), 1)); return;
+      case 'H':  // heat
+      case 'P':  // print speed
+      case 'S':  // slew speed
+        return;
+      case 'D':
+        if (c.size() == 3) {
+          fPontoH = std::max(1, c[1] - '0');
+          fPontoV = std::max(1, c[2] - '0');
+        }
+        return;
+      case 'A': {
+        const int a = Numero(c.substr(1), 1);
+        fModo = a == 5 ? Modo::Negativo : a == 1 ? Modo::Inverter : Modo::Sobrepor;
+        return;
+      }
+      case 'C': fColunaOffset = Pontos(Numero(c.substr(1))); return;
+      case 'R': fLinhaOffset = Pontos(Numero(c.substr(1))); return;
+      case 'm': fMetrico = true; return;
+      case 'n': fMetrico = false; return;
+      default: fQ.Aviso("PPLA: comando desconhecido: " + Visivel(c));
+    }
+  }
+
+  int Pontos(int unidades) const {
+    const double dpi = fQ.Config().Dpi;
+    return static_cast<int>(std::lround(unidades * dpi / (fMetrico ? 254.0 : 100.0)));
+  }
+
+  // Row and column give the field's bottom-left corner.
+  Posicao Onde(std::string_view c, char rotacao) const {
+    const int linha = Pontos(Numero(c.substr(7, 4))) + fLinhaOffset;
+    const int coluna = Pontos(Numero(c.substr(11, 4))) + fColunaOffset;
+    return {coluna, fQ.Altura() - linha, Graus(rotacao), Ancora::InferiorEsquerda};
+  }
+
+  void Registro(std::string_view c) {
+    const char tipo = c[1];
+    const Posicao p = Onde(c, c[0]);
+    const std::string dados(c.substr(15));
+    if (tipo >= '0' && tipo <= '9') {
+      Celula celula;
+      if (tipo == '9') {
+        const int pontos = std::max(4, Numero(c.substr(4, 3), 10));
+        const int altura = pontos * fQ.Config().Dpi / 72;
+        celula = {altura * 6 / 10, altura, altura / 2, altura * 7 / 10};
+      } else {
+        celula = Escalar(kFontes[tipo - '0'], fQ.Config().Dpi);
+      }
+      fQ.Texto(dados, celula, Multiplicador(c[2]) * fPontoH, Multiplicador(c[3]) * fPontoV, p, fModo);
+      return;
+    }
+    if (tipo == 'X' && c.size() >= 16) {
+      LinhaOuCaixa(c, p);
+      return;
+    }
+    if (tipo == 'Y') {
+      const Imagem* imagem = fQ.ImagemGuardada(dados);
+      if (!imagem) {
+        fQ.Aviso("PPLA: imagem não carregada: " + dados);
+        return;
+      }
+      fQ.Bloco(Ampliar(*imagem, Multiplicador(c[2]), Multiplicador(c[3])), p, fModo);
+      return;
+    }
+    const char maiuscula = static_cast<char>(tipo >= 'a' && tipo <= 't' ? tipo - 32 : tipo);
+    Simbologia s;
+    switch (maiuscula) {
+      case 'A': s = Simbologia::Code39; break;
+      case 'B': s = Simbologia::UPCA; break;
+      case 'D': s = Simbologia::Interleaved2de5; break;
+      case 'E': s = Simbologia::Code128; break;
+      case 'F': s = Simbologia::EAN13; break;
+      case 'G': s = Simbologia::EAN8; break;
+      case 'I': s = Simbologia::Codabar; break;
+      case 'K': s = Simbologia::MSI; break;
+      case 'O': s = Simbologia::Code93; break;
+      default: fQ.Aviso("PPLA: registro desconhecido: " + Visivel(c)); return;
+    }
+    const int altura = Pontos(Numero(c.substr(4, 3)));
+    fQ.Barras(s, dados, Multiplicador(c[3]) * fPontoH, altura, tipo == maiuscula, p);
+  }
+
+  void LinhaOuCaixa(std::string_view c, const Posicao& p) {
+    const int x = p.X, base = p.Y;
+    const std::string_view n = c.substr(16);
+    if (c[15] == 'l' || c[15] == 'L') {
+      const int largura = Pontos(Numero(n.substr(0, 3))), altura = Pontos(Numero(n.substr(3, 3)));
+      fQ.Caixa(x, base - altura, largura, altura);
+      return;
+    }
+    if ((c[15] == 'b' || c[15] == 'B') && n.size() >= 12) {
+      const int largura = Pontos(Numero(n.substr(0, 3))), altura = Pontos(Numero(n.substr(3, 3)));
+      const int topo = std::max(1, Pontos(Numero(n.substr(6, 3))));
+      const int lado = std::max(1, Pontos(Numero(n.substr(9, 3))));
+      const int y = base - altura;
+      fQ.Caixa(x, y, largura, topo);
+      fQ.Caixa(x, base - topo, largura, topo);
+      fQ.Caixa(x, y, lado, altura);
+      fQ.Caixa(x + largura - lado, y, lado, altura);
+      return;
+    }
+    fQ.Aviso("PPLA: registro desconhecido: " + Visivel(c));
+  }
+
+  // STX I A, format letter, name, CR, then the file; returns where the next
+  // command starts.
+  std::size_t CarregarImagem(std::string_view linha, std::string_view bytes, std::size_t dados) {
+    const std::size_t p = linha[2] == 'A' || linha[2] == 'B' || linha[2] == 'C' || linha[2] == 'D' ? 3 : 2;
+    if (linha.size() <= p) {
+      fQ.Aviso("PPLA: carga de imagem sem formato");
+      return dados;
+    }
+    const char formato = linha[p];
+    const std::string nome(linha.substr(p + 1));
+    const std::string_view resto = bytes.substr(std::min(dados, bytes.size()));
+    Imagem imagem;
+    std::size_t usados = 0;
+    if (formato == 'b' || formato == 'B') {
+      usados = resto.size() >= 6 ? std::min<std::size_t>(resto.size(), static_cast<unsigned char>(resto[2]) |
+                                                                           static_cast<unsigned char>(resto[3]) << 8 |
+                                                                           static_cast<unsigned char>(resto[4]) << 16)
+                                 : resto.size();
+      imagem = LerBmp(resto.substr(0, usados));
+    } else if (formato == 'p' || formato == 'P') {
+      imagem = LerPcx(resto, &usados);
+    } else {
+      // Datamax 7-bit and hex images end with a line "FFFF"; they are kept
+      // out of the picture.
+      const std::size_t fimImagem = resto.find("FFFF");
+      usados = fimImagem == std::string_view::npos ? resto.size() : fimImagem + 4;
+      fQ.Aviso("PPLA: imagem no formato '" + std::string(1, formato) + "' não desenhada: " + nome);
+      return dados + usados;
+    }
+    if (imagem.Largura == 0) {
+      fQ.Aviso("PPLA: imagem inválida: " + nome);
+      return bytes.size();
+    }
+    // A flipped upload (capital letter) is stored upside down.
+    fQ.GuardarImagem(nome, formato == 'B' || formato == 'P' ? Girar(imagem, 180) : std::move(imagem));
+    return dados + usados;
+  }
+
+  Quadro& fQ;
+  bool fFormato = false;
+  bool fMetrico = false;  // the printer starts in inches
+  int fCopias = 1;
+  Modo fModo = Modo::Inverter;
+  int fLinhaOffset = 0, fColunaOffset = 0;
+  int fPontoH = 1, fPontoV = 1;
+};
+
+}  // namespace
+
+void LerPpla(std::string_view bytes, Quadro& quadro) { LeitorPpla(quadro).Ler(bytes); }
+
+}  // namespace visualizacao

@@ -1,0 +1,83 @@
+#pragma once
+// The label being built, shared by the three language readers: drawing in
+// printer dots, barcodes by libzint, stored images, and printing copies.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "visualizacao/Fonte.h"
+#include "visualizacao/Renderizador.h"
+
+namespace visualizacao {
+
+// Which point of a field its coordinates name, before and after rotation.
+enum class Ancora {
+  SuperiorEsquerda,     // the upright field's top-left corner; the field turns about it (EPL2)
+  InferiorEsquerda,     // the upright field's bottom-left corner; the field turns about it (PPLA)
+  CaixaSuperiorEsquerda // the top-left corner of the turned field (ZPL II)
+};
+
+struct Posicao {
+  int X = 0, Y = 0;
+  int Graus = 0;  // clockwise
+  Ancora Referencia = Ancora::SuperiorEsquerda;
+};
+
+class Quadro {
+ public:
+  Quadro(const Parametros& parametros, const std::function<void(Etiqueta&&)>& aoImprimir);
+
+  const Parametros& Config() const { return fParametros; }
+  void Tamanho(int largura, int altura);  // the stock changed; takes effect on the next label
+  int Largura() const { return fTela.Largura; }
+  int Altura() const { return fTela.Altura; }
+
+  void Aviso(const std::string& mensagem);
+  std::vector<visualizacao::Aviso> Avisos() && { return std::move(fAvisos); }
+
+  // Starts an empty label.
+  void Limpar();
+  // Prints the label as it stands, `copias` times; `girar` turns it half round.
+  void Imprimir(int copias, bool girar = false);
+
+  void Texto(std::string_view texto, const Celula& celula, int multH, int multV, const Posicao& p, Modo modo);
+  // bars: height of the bars alone, in dots; legenda: the human-readable line.
+  void Barras(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda,
+              const Posicao& p, Modo modo = Modo::Sobrepor);
+  void Bloco(const Imagem& bloco, const Posicao& p, Modo modo);
+  void Caixa(int x, int y, int largura, int altura, Modo modo = Modo::Sobrepor) {
+    Retangulo(fTela, x, y, largura, altura, modo);
+  }
+
+  void GuardarImagem(const std::string& nome, Imagem imagem) { fImagens[nome] = std::move(imagem); }
+  const Imagem* ImagemGuardada(const std::string& nome) const;
+  void ApagarImagem(const std::string& nome) { fImagens.erase(nome); }
+
+ private:
+  // Where the turned block goes; returns its top-left corner.
+  std::pair<int, int> Lugar(const Imagem& ereto, const Posicao& p) const;
+
+  Parametros fParametros;
+  const std::function<void(Etiqueta&&)>& fAoImprimir;
+  Imagem fTela;
+  std::vector<CodigoBarras> fBarras;
+  std::vector<TextoImpresso> fTextos;
+  std::vector<visualizacao::Aviso> fAvisos;
+  std::map<std::string, Imagem> fImagens;
+  int fImpressas = 0;
+};
+
+// Image files as the printers store them. Each returns the picture, or an
+// empty one when the bytes are not such a file; `usados` gets the bytes the
+// file took from `dados` (PCX carries no length of its own).
+Imagem LerPcx(std::string_view dados, std::size_t* usados = nullptr);
+Imagem LerBmp(std::string_view dados);
+// Rows of `bytesPorLinha` packed bytes, 1 black.
+Imagem LerRaster(std::string_view bytes, int bytesPorLinha);
+
+// Whole numbers of a command's fields; `padrao` when the text is not one.
+int Numero(std::string_view texto, int padrao = 0);
+
+}  // namespace visualizacao

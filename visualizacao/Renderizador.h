@@ -1,0 +1,73 @@
+#pragma once
+// Renders the bytes a label job sends to a PPLA, EPL2 or ZPL II printer into
+// one monochrome picture per printed label, at printer dots.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "visualizacao/Imagem.h"
+
+namespace visualizacao {
+
+enum class Linguagem { PPLA, EPL2, ZPL };
+
+// The language of a job by its first commands: STX for PPLA, a caret or tilde
+// command for ZPL II, anything else EPL2.
+Linguagem DetectarLinguagem(std::string_view bytes);
+
+struct Parametros {
+  Linguagem Comandos = Linguagem::PPLA;
+  int Dpi = 203;
+  // The label stock, in dots; EPL2 (q, Q) and ZPL II (^PW, ^LL) may change it.
+  int Largura = 800;
+  int Altura = 200;
+};
+
+enum class Simbologia { EAN13, EAN8, UPCA, Code128, Code39, Code93, Codabar, Interleaved2de5, Standard2de5, MSI, Code11 };
+
+// A barcode as drawn: what the command asked for and where it landed (its
+// rectangle may reach past the label).
+struct CodigoBarras {
+  Simbologia Tipo = Simbologia::Code128;
+  std::string Dados;  // as sent, Windows-1252
+  int X = 0, Y = 0, Largura = 0, Altura = 0;
+  int Modulo = 1;  // narrow bar, in dots
+};
+
+struct TextoImpresso {
+  int X = 0, Y = 0;
+  std::string Texto;
+};
+
+struct Etiqueta {
+  int Numero = 0;  // 1, 2, … counting every copy
+  int Copia = 0;   // 0 for the first copy of a label format
+  std::shared_ptr<const Imagem> Figura;
+  std::vector<CodigoBarras> Barras;
+  std::vector<TextoImpresso> Textos;
+};
+
+// A command the renderer did not draw (unknown, or with values it cannot use),
+// with the number the label being built would have.
+struct Aviso {
+  int Etiqueta = 0;
+  std::string Mensagem;
+};
+
+struct Resultado {
+  std::vector<Etiqueta> Etiquetas;
+  std::vector<Aviso> Avisos;
+};
+
+Resultado Renderizar(std::string_view bytes, const Parametros& parametros);
+
+// The same, handing each printed label over as soon as it is printed, so a
+// long job need not be held in memory; returns the warnings.
+std::vector<Aviso> Renderizar(std::string_view bytes, const Parametros& parametros,
+                              const std::function<void(Etiqueta&&)>& aoImprimir);
+
+}  // namespace visualizacao
