@@ -1,0 +1,195 @@
+// The renderer reads what the three writers send: the demo label in each
+// language, where its barcode lands, the self-check's findings, and the etq
+// tool's --preview.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ApoioDriver.h"
+#include "etq/tool/EtqScript.h"
+#include "visualizacao/Conferencia.h"
+#include "visualizacao/Renderizador.h"
+
+using namespace visualizacao;
+using etq::TPexETQModelo;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The demo label stock: 100 by 25 mm at 203 dpi.
+constexpr int kLargura = 799, kAltura = 200;
+
+Parametros Em(Linguagem linguagem) {
+  Parametros p;
+  p.Comandos = linguagem;
+  p.Largura = kLargura;
+  p.Altura = kAltura;
+  return p;
+}
+
+// The bytes the driver sends for a script, its port left out.
+std::string BytesDoScript(const fs::path& caminho, Linguagem& linguagem) {
+  etq_teste::DriverCapturado driver;
+  std::ifstream script(caminho);
+  std::ostringstream saida, erros;
+  EXPECT_EQ(etq::script::ExecutarScript(script, driver.etq, saida, erros,
+                                        [](const etq::script::Chamada& c) { return c.Nome != "Porta"; }),
+            0)
+      << erros.str();
+  linguagem = DetectarLinguagem(driver.envios.empty() ? std::string() : driver.envios.front());
+  std::string bytes;
+  for (const auto& envio : driver.envios) bytes += envio;
+  return bytes;
+}
+
+// One label with a text and an EAN-13 barcode drawn through the driver.
+std::string LabelComBarras(TPexETQModelo modelo, int horizontal, const std::string& codigo) {
+  etq_teste::DriverCapturado driver(modelo);
+  driver.etq.IniciarEtiqueta();
+  driver.etq.ImprimirTexto(etq::TPexETQOrientacao::orNormal, 1, 1, 1, 20, horizontal, "FEIJAO CARIOCA 1KG", 0, false);
+  driver.etq.ImprimirBarras(etq::TPexETQOrientacao::orNormal, etq::TPexTipoCodBarra::barEAN13, 2, 2, 50, horizontal,
+                            codigo, 65, etq::TPexETQBarraExibeCodigo::becSIM);
+  driver.etq.FinalizarEtiqueta(1, 0);
+  driver.etq.Imprimir(1, 0);
+  return driver.envios.at(0);
+}
+
+Linguagem LinguagemDo(TPexETQModelo modelo) {
+  return modelo == TPexETQModelo::etqPpla ? Linguagem::PPLA
+         : modelo == TPexETQModelo::etqZPLII ? Linguagem::ZPL
+                                              : Linguagem::EPL2;
+}
+
+const char* const kDemos[] = {"demo-label.etq", "demo-label-epl2.etq", "demo-label-zpl.etq"};
+
+}  // namespace
+
+TEST(Visualizacao, TheDemoLabelOfEachLanguageReadsBackItsBarcode) {
+  std::map<Linguagem, Leitura> leituras;
+  std::map<Linguagem, CodigoBarras> barras;
+  for (const char* demo : kDemos) {
+    SCOPED_TRACE(demo);
+    Linguagem linguagem;
+    const std::string bytes = BytesDoScript(fs::path(ETQ_FONTES) / "scripts" / demo, linguagem);
+    const Resultado r = Renderizar(bytes, Em(linguagem));
+    ASSERT_EQ(r.Etiquetas.size(), 1u);
+    EXPECT_TRUE(r.Avisos.empty()) << r.Avisos.front().Mensagem;
+    const Etiqueta& e = r.Etiquetas[0];
+    ASSERT_EQ(e.Barras.size(), 1u);
+    ASSERT_EQ(e.Textos.size(), 1u);
+    EXPECT_EQ(e.Textos[0].Texto, "ARROZ TIPO 1 5KG");
+    const auto leitura = LerBarras(*e.Figura, e.Barras[0]);
+    ASSERT_TRUE(leitura);
+    EXPECT_EQ(leitura->Texto, "2000000000015");
+    EXPECT_TRUE(Conferir(r).empty());
+    leituras[linguagem] = *leitura;
+    barras[linguagem] = e.Barras[0];
+  }
+  // Horizontal 90 tenths of a millimetre is 72 dots in every language; EPL2
+  // and ZPL II count the vertical 50 (40 dots) from the top, PPLA its row
+  // from the bottom.
+  for (const auto l : {Linguagem::PPLA, Linguagem::ZPL}) EXPECT_NEAR(leituras[l].X, leituras[Linguagem::EPL2].X, 3);
+  EXPECT_NEAR(leituras[Linguagem::ZPL].Y, leituras[Linguagem::EPL2].Y, 3);
+  EXPECT_NEAR(barras[Linguagem::EPL2].Y, 40, 1);
+  EXPECT_NEAR(barras[Linguagem::PPLA].Y + barras[Linguagem::PPLA].Altura, kAltura - 40, 1);
+}
+
+TEST(Visualizacao, FindingsOfBarcodesThatWillNotPrintAsSent) {
+  struct Caso {
+    int horizontal;
+    std::string codigo, achado;
+  };
+  const Caso casos[] = {
+      {90, "2000000000016", "EAN-13 \"2000000000016\" é lido como \"2000000000015\""},  // the printer's own check digit
+      {750, "2000000000015", "EAN-13 \"2000000000015\" passa da borda da etiqueta"},
+      {90, "789100031550", ""},  // 12 digits: the printer adds the check digit
+  };
+  for (const auto modelo : {TPexETQModelo::etqPpla, TPexETQModelo::etqEpl2, TPexETQModelo::etqZPLII}) {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(modelo)) + " " + c.codigo + " at " + std::to_string(c.horizontal));
+      const auto achados = Conferir(Renderizar(LabelComBarras(modelo, c.horizontal, c.codigo), Em(LinguagemDo(modelo))));
+      if (c.achado.empty()) {
+        EXPECT_TRUE(achados.empty()) << Descrever(achados.front());
+        continue;
+      }
+      ASSERT_FALSE(achados.empty());
+      EXPECT_EQ(achados[0].Etiqueta, 1);
+      EXPECT_EQ(achados[0].Produto, "FEIJAO CARIOCA 1KG");
+      EXPECT_EQ(achados[0].Mensagem, c.achado);
+    }
+  }
+}
+
+TEST(Visualizacao, UnknownCommandsAreFindings) {
+  const struct {
+    Linguagem linguagem;
+    std::string bytes, aviso;
+  } casos[] = {
+      {Linguagem::PPLA, "\x02L\rZ\r1911000001000100TEXTO\rE\r", "PPLA: comando desconhecido: Z"},
+      {Linguagem::PPLA, "\x02L\r1Z11000001000100TEXTO\rE\r", "PPLA: registro desconhecido: 1Z11000001000100TEXTO"},
+      {Linguagem::EPL2, "N\nU\nA10,10,0,3,1,1,N,\"TEXTO\"\nP1\n", "EPL2: comando desconhecido: U"},
+      {Linguagem::ZPL, "^XA^FO10,10^ADN,18,10^FDTEXTO^FS^QQ3^XZ", "ZPL: comando desconhecido: ^QQ3"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.aviso);
+    const Resultado r = Renderizar(c.bytes, Em(c.linguagem));
+    ASSERT_EQ(r.Etiquetas.size(), 1u);  // the rest of the label is still drawn
+    const auto achados = Conferir(r);
+    ASSERT_EQ(achados.size(), 1u);
+    EXPECT_EQ(achados[0].Mensagem, c.aviso);
+    EXPECT_EQ(achados[0].Etiqueta, 1);
+  }
+}
+
+TEST(Visualizacao, CopiesAreLabelsOfTheirOwn) {
+  const Resultado r = Renderizar("N\nA10,10,0,3,1,1,N,\"TEXTO\"\nP3\n", Em(Linguagem::EPL2));
+  ASSERT_EQ(r.Etiquetas.size(), 3u);
+  EXPECT_EQ(r.Etiquetas[2].Numero, 3);
+  EXPECT_EQ(r.Etiquetas[2].Copia, 2);
+}
+
+// The program itself: the preview writes the pictures and exits 3 on findings.
+TEST(EtqPreview, WritesOnePngPerLabelAndTheFindings) {
+  const fs::path pasta = fs::temp_directory_path() / ("etq-preview-" + std::to_string(::getpid()));
+  fs::remove_all(pasta);
+  fs::create_directories(pasta);
+  const auto rodar = [&](const std::string& script) {
+    std::ofstream(pasta / "script.etq") << script;
+    const std::string comando = std::string("'") + ETQ_TOOL + "' --preview '" + (pasta / "png").string() + "' '" +
+                                (pasta / "script.etq").string() + "' 2>'" + (pasta / "erros").string() + "'";
+    const int status = std::system(comando.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const auto erros = [&] {
+    std::ifstream f(pasta / "erros");
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+
+  EXPECT_EQ(rodar("Modelo = etqZPLII\nPorta = \"FILE:" + (pasta / "nunca.prn").string() +
+                  "\"\nIniciarEtiqueta\n"
+                  "ImprimirTexto orNormal 1 1 1 20 90 \"ARROZ TIPO 1 5KG\" 0 False\n"
+                  "ImprimirBarras orNormal barEAN13 2 2 50 90 \"2000000000016\" 65 becSIM\n"
+                  "FinalizarEtiqueta 2 0\nImprimir 1 0\n"),
+            3);
+  EXPECT_EQ(erros(), "etiqueta 1 (ARROZ TIPO 1 5KG): EAN-13 \"2000000000016\" é lido como \"2000000000015\"\n");
+  EXPECT_TRUE(fs::exists(pasta / "png" / "label-0001.png"));
+  EXPECT_TRUE(fs::exists(pasta / "png" / "label-0002.png"));  // the second copy
+  EXPECT_FALSE(fs::exists(pasta / "nunca.prn"));              // nothing was sent
+
+  std::ifstream demo(fs::path(ETQ_FONTES) / "scripts" / "demo-label-epl2.etq");
+  fs::remove_all(pasta / "png");
+  EXPECT_EQ(rodar(std::string(std::istreambuf_iterator<char>(demo), {})), 0);
+  EXPECT_EQ(erros(), "");
+  std::ifstream png(pasta / "png" / "label-0001.png", std::ios::binary);
+  std::string cabecalho(26, '\0');
+  png.read(cabecalho.data(), 26);
+  EXPECT_EQ(cabecalho.substr(1, 3), "PNG");
+  EXPECT_EQ(static_cast<int>(cabecalho[24]), 1);  // bit depth
+  fs::remove_all(pasta);
+}
