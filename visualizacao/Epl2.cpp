@@ -178,14 +178,24 @@ class LeitorEpl2 {
 
   // GM"NAME",size then the PCX file.
   std::size_t GuardarImagem(std::string_view c, std::string_view bytes, std::size_t dados) {
-    const auto f = Campos(c);
-    const std::size_t tamanho = f.size() > 1 ? static_cast<std::size_t>(std::max(0, Numero(f[1]))) : 0;
+    const std::size_t fimNome = c.size() > 1 && c[0] == '"' ? c.find('"', 1) : std::string_view::npos;
+    if (fimNome == std::string_view::npos) {
+      Desconhecido(std::string("GM") + std::string(c));
+      return dados;
+    }
+    const std::string nome(c.substr(1, fimNome - 1));
+    std::string_view tamanhoTexto = c.substr(fimNome + 1);
+    if (!tamanhoTexto.empty() && tamanhoTexto[0] == ',')
+      tamanhoTexto.remove_prefix(1);
+    else
+      fQ.Aviso("EPL2: GM sem a vírgula entre o nome e o tamanho: " + Visivel(std::string("GM") + std::string(c)));
+    const std::size_t tamanho = static_cast<std::size_t>(std::max(0, Numero(tamanhoTexto)));
     const std::string_view arquivo = bytes.substr(std::min(dados, bytes.size()), tamanho);
     Imagem imagem = LerPcx(arquivo);
     if (imagem.Largura == 0)
-      fQ.Aviso("EPL2: imagem inválida: " + f[0]);
+      fQ.Aviso("EPL2: imagem inválida: " + nome);
     else
-      fQ.GuardarImagem(f[0], std::move(imagem));
+      fQ.GuardarImagem(nome, std::move(imagem));
     return dados + arquivo.size();
   }
 

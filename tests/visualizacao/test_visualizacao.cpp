@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,81 @@ TEST(Visualizacao, CopiesAreLabelsOfTheirOwn) {
   ASSERT_EQ(r.Etiquetas.size(), 3u);
   EXPECT_EQ(r.Etiquetas[2].Numero, 3);
   EXPECT_EQ(r.Etiquetas[2].Copia, 2);
+}
+
+namespace {
+
+void Le16(std::string& s, std::size_t i, int v) {
+  s[i] = static_cast<char>(v & 0xFF);
+  s[i + 1] = static_cast<char>(v >> 8 & 0xFF);
+}
+void Le32(std::string& s, std::size_t i, int v) {
+  Le16(s, i, v & 0xFFFF);
+  Le16(s, i + 2, v >> 16 & 0xFFFF);
+}
+
+// 8 x 8 pictures whose top half is black: 32 black dots.
+std::string Bmp() {
+  std::string b(62 + 8 * 4, '\0');
+  b[0] = 'B', b[1] = 'M';
+  Le32(b, 2, static_cast<int>(b.size()));
+  Le32(b, 10, 62);
+  Le32(b, 14, 40);
+  Le32(b, 18, 8);
+  Le32(b, 22, 8);
+  Le16(b, 26, 1);
+  Le16(b, 28, 1);
+  Le32(b, 34, 32);
+  b[58] = b[59] = b[60] = '\xFF';  // palette: 0 black, 1 white
+  for (int linha = 0; linha < 8; ++linha) b[62 + linha * 4] = linha < 4 ? '\xFF' : '\0';  // stored bottom-up
+  return b;
+}
+
+std::string Pcx() {
+  std::string p(128, '\0');
+  p[0] = 10, p[1] = 5, p[2] = 1, p[3] = 1;
+  Le16(p, 8, 7);
+  Le16(p, 10, 7);
+  p[65] = 1;
+  Le16(p, 66, 2);
+  for (int linha = 0; linha < 8; ++linha) p += linha < 4 ? std::string("\xC2\0", 2) : std::string("\xC2\xFF", 2);
+  return p;
+}
+
+}  // namespace
+
+TEST(Visualizacao, UploadedImagesAreRecalled) {
+  const struct {
+    TPexETQModelo modelo;
+    std::string tipo, aviso;
+  } casos[] = {
+      {TPexETQModelo::etqPpla, "BMP", ""},
+      {TPexETQModelo::etqPpla, "PCX", ""},
+      // The writer puts no comma between the name and the size; the image is
+      // still drawn, and the missing comma is a finding.
+      {TPexETQModelo::etqEpl2, "PCX", "EPL2: GM sem a vírgula entre o nome e o tamanho: GM\"LOGO\"144"},
+      {TPexETQModelo::etqZPLII, "BMP", ""},
+      {TPexETQModelo::etqZPLII, "PCX", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.modelo)) + " " + c.tipo);
+    etq_teste::DriverCapturado driver(c.modelo);
+    std::istringstream imagem(c.tipo == "BMP" ? Bmp() : Pcx(), std::ios::binary);
+    driver.etq.CarregarImagem(imagem, "logo", false, c.tipo);
+    driver.etq.IniciarEtiqueta();
+    driver.etq.ImprimirImagem(1, 100, 100, "logo");
+    driver.etq.Imprimir(1, 0);
+    const Resultado r = Renderizar(driver.envios.at(0) + driver.envios.at(1), Em(LinguagemDo(c.modelo)));
+    ASSERT_EQ(r.Etiquetas.size(), 1u);
+    if (c.aviso.empty()) {
+      EXPECT_TRUE(r.Avisos.empty()) << r.Avisos.front().Mensagem;
+    } else {
+      ASSERT_EQ(r.Avisos.size(), 1u);
+      EXPECT_EQ(r.Avisos[0].Mensagem, c.aviso);
+    }
+    const Imagem& figura = *r.Etiquetas[0].Figura;
+    EXPECT_EQ(std::count(figura.Pontos.begin(), figura.Pontos.end(), 1), 32);
+  }
 }
 
 // The program itself: the preview writes the pictures and exits 3 on findings.
