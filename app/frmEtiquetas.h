@@ -16,6 +16,14 @@ namespace Ui {
 class TfrmEtiquetas;
 }
 
+namespace etiquetas {
+class ImpressaoEmAndamento;
+// Stops the job (between sends) and waits for it; defined with the print job.
+struct EncerrarImpressao {
+  void operator()(ImpressaoEmAndamento* impressao) const;
+};
+}  // namespace etiquetas
+
 class TfrmEtiquetas : public QWidget {
   Q_OBJECT
 
@@ -49,6 +57,9 @@ class TfrmEtiquetas : public QWidget {
 
   // The label driver the print job configures and feeds.
   etq::TPexETQ PexETQ;
+  // The job being sent on its own thread; declared after PexETQ, so it is
+  // stopped before the driver it uses goes.
+  std::unique_ptr<etiquetas::ImpressaoEmAndamento, etiquetas::EncerrarImpressao> impressao;
 
   // Start-up and printer settings.
   void FormCreate();
@@ -93,7 +104,6 @@ class TfrmEtiquetas : public QWidget {
   // Print job (printing/frmEtiquetasImpressao.cpp).
   void PrepararImpressao();
   void AdvGlowButton3Click();
-  void FinalizarEtiquetaComCopiasEAvanco();
 
   // Spreadsheet export (labels/frmEtiquetasExcel.cpp).
   void PrepararExcel();

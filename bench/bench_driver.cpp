@@ -3,53 +3,13 @@
 // line-fixed in memory, for each printer language. Figures: labels per second
 // of CPU time, and the peak heap in use during one job over the bytes it sent.
 
-#include <malloc.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/Heap.h"
 #include "bench/Resultados.h"
 #include "etq/PexETQ.h"
-
-// Heap accounting for the memory figure: every operator new/delete of this
-// process passes here. Counting is off while the speed is timed.
-namespace {
-bool gContando = false;
-long long gEmUso = 0;
-long long gPico = 0;
-
-void* Alocar(std::size_t tamanho) {
-  void* bloco = std::malloc(tamanho ? tamanho : 1);
-  if (bloco && gContando) {
-    gEmUso += static_cast<long long>(malloc_usable_size(bloco));
-    gPico = std::max(gPico, gEmUso);
-  }
-  return bloco;
-}
-
-void Liberar(void* bloco) noexcept {
-  if (bloco && gContando) gEmUso -= static_cast<long long>(malloc_usable_size(bloco));
-  std::free(bloco);
-}
-}  // namespace
-
-void* operator new(std::size_t tamanho) {
-  if (void* bloco = Alocar(tamanho)) return bloco;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t tamanho) {
-  if (void* bloco = Alocar(tamanho)) return bloco;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t tamanho, const std::nothrow_t&) noexcept { return Alocar(tamanho); }
-void* operator new[](std::size_t tamanho, const std::nothrow_t&) noexcept { return Alocar(tamanho); }
-void operator delete(void* bloco) noexcept { Liberar(bloco); }
-void operator delete[](void* bloco) noexcept { Liberar(bloco); }
-void operator delete(void* bloco, std::size_t) noexcept { Liberar(bloco); }
-void operator delete[](void* bloco, std::size_t) noexcept { Liberar(bloco); }
 
 namespace {
 
@@ -143,16 +103,15 @@ void Geracao(benchmark::State& estado, TPexETQModelo modelo) {
 // has been sent, over the bytes sent.
 double PicoSobreBytes(TPexETQModelo modelo) {
   Etiquetas();
-  gEmUso = gPico = 0;
-  gContando = true;
+  bench::heap::Contar();
   std::size_t enviados = 0;
   {
     Driver driver(modelo);
     driver.Job();
     enviados = driver.bytesEnviados;
   }
-  gContando = false;
-  return static_cast<double>(gPico) / static_cast<double>(enviados);
+  bench::heap::Parar();
+  return static_cast<double>(bench::heap::Pico()) / static_cast<double>(enviados);
 }
 
 }  // namespace

@@ -254,6 +254,12 @@ void TPexETQ::Imprimir(int Copias, int AvancoEtq) {
   fsDevice->EnviaString(envio);
 }
 
+void TPexETQ::DescartarComandos() {
+  fsListaCmd.Clear();
+  fsEtqInicializada = false;
+  fsEtqFinalizada = false;
+}
+
 void TPexETQ::ImprimirTexto(TPexETQOrientacao Orientacao, const std::string& Fonte, int MultiplicadorH,
                             int MultiplicadorV, int Vertical, int Horizontal, const std::string& Texto,
                             int SubFonte, bool ImprimirReverso) {

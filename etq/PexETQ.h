@@ -85,6 +85,9 @@ class TPexETQ {
   // Completes the pending label and sends the whole list in one write; the
   // list is emptied and the framing reset even when this fails.
   void Imprimir(int Copias, int AvancoEtq);
+  // Drops whatever was gathered and not sent and resets the framing, so a
+  // job that stopped halfway leaves nothing for the next one.
+  void DescartarComandos();
 
   void ImprimirTexto(TPexETQOrientacao Orientacao, const std::string& Fonte, int MultiplicadorH,
                      int MultiplicadorV, int Vertical, int Horizontal, const std::string& Texto, int SubFonte,

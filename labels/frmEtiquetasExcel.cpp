@@ -2,6 +2,7 @@
 
 #include "app/ActionGuard.h"
 #include "app/frmEtiquetas.h"
+#include "data/LinhaPreservada.h"
 #include "labels/ExcelAutomacao.h"
 #include "labels/ExportacaoExcel.h"
 #include "ui_frmEtiquetas.h"
@@ -11,6 +12,7 @@ void TfrmEtiquetas::PrepararExcel() {
 }
 
 void TfrmEtiquetas::AdvGlowButton5Click() {
+  const etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
   etiquetas::excel::Aplicacao excel;
   etiquetas::ExportarListaParaExcel(qryLista, excel);
 }

@@ -7,6 +7,7 @@
 #include "data/FormatFloat.h"
 #include "data/Query.h"
 #include "labels/TextHelpers.h"
+#include "printing/Ean13.h"
 
 namespace etiquetas {
 
@@ -59,73 +60,157 @@ std::optional<int> InteiroDoTexto(const QString& texto) {
   return int(valor);
 }
 
-void FinalizarEtiquetaComCopiasEAvanco(etq::TPexETQ& PexETQ, const QString& textoAvanco) {
-  PexETQ.FinalizarEtiqueta(1, InteiroDoTexto(textoAvanco).value_or(0));
-}
-
 QString LinhaDePreco(double qtde, double preco, int largura) {
   return FormatFloat(QStringLiteral("00"), qtde) +
          AlinharADireita(FormatFloat(QStringLiteral("##,##0.00"), preco), largura);
 }
 
+std::optional<QString> DadosEan13(const QString& codigo) {
+  if (codigo.isEmpty() || codigo.size() > 13) return std::nullopt;
+  for (const QChar c : codigo)
+    if (c < u'0' || c > u'9') return std::nullopt;
+  const QString dados = codigo.rightJustified(13, u'0');
+  if (CalculaDigEAN13(dados.left(12)) != dados.right(1)) return std::nullopt;
+  return dados;
+}
+
 TrabalhoImpressao::TrabalhoImpressao(etq::TPexETQ& driver, Query& lista, Query& scratch, JanelaImpressao& janela,
                                      ConfiguracaoImpressao configuracao)
-    : PexETQ(driver), qryLista(lista), qryInsert(scratch), fJanela(janela), fConfiguracao(std::move(configuracao)) {}
+    : PexETQ(driver), qryLista(lista), qryInsert(scratch), fJanela(janela), fConfiguracao(std::move(configuracao)) {
+  // Whole rows only in a send.
+  fConfiguracao.etiquetasPorEnvio = std::max<qint64>(3, fConfiguracao.etiquetasPorEnvio / 3 * 3);
+}
 
-int TrabalhoImpressao::Avanco() const { return InteiroDoTexto(fJanela.TextoAvanco()).value_or(0); }
+bool TrabalhoImpressao::Executar() {
+  Preparar();
+  return Enviar();
+}
 
-void TrabalhoImpressao::Executar() {
+void TrabalhoImpressao::Preparar() {
+  if (fConfiguracao.layout == LayoutPrecoPorQuantidade)
+    throw std::runtime_error(Utf8(QStringLiteral(
+        "O modelo \"2 COLUNAS (PREÇO POR QUANTIDADE)\" ainda não tem um desenho de etiqueta, e nada foi impresso.\n"
+        "Escolha outro modelo em MODELO ETIQUETA.")));
   Configurar();
+  if (!qryLista.Active()) qryLista.Open();
+  qryLista.Refresh();
+  qryLista.First();
   if (fConfiguracao.layout == LayoutTabelaDePrecos)
-    ImprimirTabelaDePrecos();
+    LerTabelaDePrecos();
   else
-    ImprimirCodigosDeBarras();
+    LerCodigosDeBarras();
 }
 
 void TrabalhoImpressao::Configurar() {
   fJanela.LimparMemo();
   PexETQ.Ativo(false);  // the model can only change while inactive
+  PexETQ.DescartarComandos();  // nothing of an earlier job goes out with this one
   PexETQ.Modelo(static_cast<TPexETQModelo>(fConfiguracao.modelo));
   PexETQ.Porta(Utf8(fConfiguracao.porta));
   const QString textoAvanco = fJanela.TextoAvanco();
   const auto avanco = InteiroDoTexto(textoAvanco);
   if (!avanco) throw std::runtime_error(Utf8(QStringLiteral("'%1' não é um valor inteiro válido").arg(textoAvanco)));
-  PexETQ.Avanco(*avanco);
+  fAvanco = *avanco;
+  PexETQ.Avanco(fAvanco);
   PexETQ.LimparMemoria(true);
   PexETQ.Temperatura(fConfiguracao.temperatura);
-  PexETQ.Ativar();  // the port opens before anything is drawn
-  if (!qryLista.Active()) qryLista.Open();
-  qryLista.Refresh();
-  qryLista.First();
 }
 
-void TrabalhoImpressao::ImprimirTabelaDePrecos() {
-  const auto normal = TPexETQOrientacao::orNormal;
-  while (!qryLista.Eof()) {
-    PexETQ.IniciarEtiqueta();
-    const QString descricao = qryLista.AsString(QStringLiteral("descricao"));
-    PexETQ.ImprimirTexto(normal, kFonteDescricao, 1, 1, 1, 180, Utf8(descricao.mid(0, kLarguraDescricao)), 0, false);
-    PexETQ.ImprimirTexto(normal, kFonteDescricao, 1, 1, 30, 180,
-                         Utf8(descricao.mid(kLarguraDescricao, kLarguraDescricao)), 0, false);
-    PexETQ.ImprimirTexto(normal, kFonteBarras, 1, 1, 70, 180,
-                         Utf8(AlinharADireita(qryLista.AsString(QStringLiteral("ean13")), kLarguraBarras)), 0, false);
-
+void TrabalhoImpressao::LerTabelaDePrecos() {
+  QStringList memo;
+  for (; !qryLista.Eof(); qryLista.Next()) {
+    EtiquetaTabela etiqueta{RetiraAcentuacao(qryLista.AsString(QStringLiteral("descricao"))),
+                            qryLista.AsString(QStringLiteral("ean13")), {}};
+    const QString codprod = SoNumeros(qryLista.AsString(QStringLiteral("codprod")));
     qryInsert.Clear();
     qryInsert.Add(QStringLiteral("select * from PrecoQtde"));
-    qryInsert.Add(QStringLiteral(" where codprod=") + SoNumeros(qryLista.AsString(QStringLiteral("codprod"))));
+    qryInsert.Add(QStringLiteral(" where codprod=") + codprod);
     qryInsert.Add(QStringLiteral(" and qtde>0"));
     qryInsert.Add(QStringLiteral(" order by qtde"));
     qryInsert.Open();
-    if (qryInsert.IsEmpty()) fJanela.AvisarNaoEncontrado();  // the label still goes out, without prices
-
-    int Coluna = kColunaPreco1;
-    int LinhaH = kPrimeiraLinhaPreco;
+    // The label still goes out, without prices.
+    if (qryInsert.IsEmpty())
+      fJanela.AvisarNaoEncontrado(qryLista.AsString(QStringLiteral("descricao")) + QStringLiteral(" (código ") +
+                                  qryLista.AsString(QStringLiteral("codprod")) + u')');
     for (qryInsert.First(); !qryInsert.Eof(); qryInsert.Next()) {
       const double qtde = qryInsert.FieldByName(QStringLiteral("qtde")).toDouble();
       const double preco = qryInsert.FieldByName(QStringLiteral("preco")).toDouble();
-      PexETQ.ImprimirTexto(normal, kFonteDescricao, 1, 1, LinhaH, Coluna,
-                           Utf8(LinhaDePreco(qtde, preco, kLarguraPrecoEtiqueta)), 0, false);
-      fJanela.AdicionarAoMemo(LinhaDePreco(qtde, preco, kLarguraPrecoMemo));
+      etiqueta.precos << LinhaDePreco(qtde, preco, kLarguraPrecoEtiqueta);
+      memo << LinhaDePreco(qtde, preco, kLarguraPrecoMemo);
+    }
+    fTabela.push_back(std::move(etiqueta));
+  }
+  fTotal = qint64(fTabela.size());
+  for (const QString& linha : memo) fJanela.AdicionarAoMemo(linha);
+}
+
+void TrabalhoImpressao::LerCodigosDeBarras() {
+  QStringList recusados;
+  for (; !qryLista.Eof(); qryLista.Next()) {
+    const qint64 quantidade = qryLista.FieldByName(QStringLiteral("QT")).toLongLong();
+    if (quantidade <= 0) continue;
+    const QString ean13 = qryLista.AsString(QStringLiteral("ean13"));
+    const auto dados = DadosEan13(ean13);
+    if (!dados) {
+      recusados << QStringLiteral("%1 (código %2): %3")
+                       .arg(qryLista.AsString(QStringLiteral("descricao")), qryLista.AsString(QStringLiteral("codprod")),
+                            ean13.isEmpty() ? QStringLiteral("sem código de barras") : u'"' + ean13 + u'"');
+      continue;
+    }
+    fLinhas.push_back({{qryLista.AsString(QStringLiteral("referencia")).left(80), dados->left(80),
+                        RetiraAcentuacao(qryLista.AsString(QStringLiteral("descricao"))).left(60),
+                        qryLista.FieldByName(QStringLiteral("qtembalagem")).toInt(),
+                        qryLista.FieldByName(QStringLiteral("prunit")).toDouble()},
+                       quantidade});
+    fTotal += quantidade;
+  }
+  if (!recusados.isEmpty())
+    throw std::runtime_error(Utf8(
+        QStringLiteral("Nada foi impresso: o código de barras destes produtos não é um EAN-13 válido.\n\n") +
+        recusados.join(u'\n') + QStringLiteral("\n\nCorrija os códigos no cadastro de produtos e imprima de novo.")));
+}
+
+bool TrabalhoImpressao::Enviar() {
+  try {
+    PexETQ.Ativar();  // the port opens before anything is drawn
+    const bool concluido =
+        fConfiguracao.layout == LayoutTabelaDePrecos ? ImprimirTabelaDePrecos() : ImprimirCodigosDeBarras();
+    PexETQ.Desativar();
+    return concluido;
+  } catch (...) {
+    PexETQ.DescartarComandos();
+    try {
+      PexETQ.Desativar();
+    } catch (...) {
+      // The job's own error is the one to report.
+    }
+    throw;
+  }
+}
+
+void TrabalhoImpressao::FinalizarEtiquetaComCopiasEAvanco() { PexETQ.FinalizarEtiqueta(1, fAvanco); }
+
+void TrabalhoImpressao::Imprimir(qint64 enviadas) {
+  PexETQ.Imprimir(1, fAvanco);
+  fJanela.EtiquetasEnviadas(enviadas, fTotal);
+}
+
+bool TrabalhoImpressao::ImprimirTabelaDePrecos() {
+  const auto normal = TPexETQOrientacao::orNormal;
+  qint64 enviadas = 0;
+  for (const EtiquetaTabela& etiqueta : fTabela) {
+    if (fCancelado) return false;
+    PexETQ.IniciarEtiqueta();
+    PexETQ.ImprimirTexto(normal, kFonteDescricao, 1, 1, 1, 180, Utf8(etiqueta.descricao.mid(0, kLarguraDescricao)),
+                         0, false);
+    PexETQ.ImprimirTexto(normal, kFonteDescricao, 1, 1, 30, 180,
+                         Utf8(etiqueta.descricao.mid(kLarguraDescricao, kLarguraDescricao)), 0, false);
+    PexETQ.ImprimirTexto(normal, kFonteBarras, 1, 1, 70, 180, Utf8(AlinharADireita(etiqueta.ean13, kLarguraBarras)),
+                         0, false);
+    int Coluna = kColunaPreco1;
+    int LinhaH = kPrimeiraLinhaPreco;
+    for (const QString& preco : etiqueta.precos) {
+      PexETQ.ImprimirTexto(normal, kFonteDescricao, 1, 1, LinhaH, Coluna, Utf8(preco), 0, false);
       if (Coluna == kColunaPreco1) {
         Coluna = kColunaPreco2;
       } else {
@@ -133,30 +218,10 @@ void TrabalhoImpressao::ImprimirTabelaDePrecos() {
         LinhaH += kAlturaLinhaPreco;
       }
     }
-
-    fJanela.FinalizarEtiquetaComCopiasEAvanco();
-    PexETQ.Imprimir(1, Avanco());  // each label is sent by itself
-    qryLista.Next();
+    FinalizarEtiquetaComCopiasEAvanco();
+    Imprimir(++enviadas);  // each label is sent by itself
   }
-  PexETQ.Desativar();
-}
-
-void TrabalhoImpressao::PrepararRegistros() {
-  fClientDataSet1.clear();
-  qryLista.Refresh();
-  qryLista.First();
-  while (!qryLista.Eof()) {
-    const RegistroEtiqueta registro{
-        qryLista.AsString(QStringLiteral("referencia")).left(80),
-        qryLista.AsString(QStringLiteral("ean13")).left(80),
-        RetiraAcentuacao(qryLista.AsString(QStringLiteral("descricao"))).left(60),
-        qryLista.FieldByName(QStringLiteral("qtembalagem")).toInt(),
-        qryLista.FieldByName(QStringLiteral("prunit")).toDouble(),
-    };
-    const qlonglong quantidade = qryLista.FieldByName(QStringLiteral("QT")).toLongLong();
-    for (qlonglong i = 0; i < quantidade; ++i) fClientDataSet1.push_back(registro);
-    qryLista.Next();
-  }
+  return true;
 }
 
 void TrabalhoImpressao::DesenharEtiquetaCodigoDeBarras(const RegistroEtiqueta& registro, int coluna) {
@@ -168,21 +233,35 @@ void TrabalhoImpressao::DesenharEtiquetaCodigoDeBarras(const RegistroEtiqueta& r
                         Utf8(registro.BARRAS), 65, TPexETQBarraExibeCodigo::becSIM);
 }
 
-void TrabalhoImpressao::ImprimirCodigosDeBarras() {
-  PrepararRegistros();
-  const bool desenha = fConfiguracao.layout == LayoutCodigoDeBarras;
-  std::size_t atual = 0;
-  while (atual < fClientDataSet1.size()) {
-    int QtEtiquetas = int(std::min<std::size_t>(fClientDataSet1.size() - atual, 3));
-    PexETQ.IniciarEtiqueta();
-    for (int coluna = 0; coluna < 3 && QtEtiquetas > 0; ++coluna) {
-      if (desenha) DesenharEtiquetaCodigoDeBarras(fClientDataSet1[atual], coluna);
-      ++atual;
-      if (--QtEtiquetas == 0) fJanela.FinalizarEtiquetaComCopiasEAvanco();
+// Labels are drawn from the list rows as they go out, three to a row; every
+// etiquetasPorEnvio labels the gathered rows are sent, so the driver never
+// holds more than one send.
+bool TrabalhoImpressao::ImprimirCodigosDeBarras() {
+  if (fTotal == 0) {
+    PexETQ.Imprimir(1, fAvanco);  // an empty list still feeds its one blank label
+    return true;
+  }
+  qint64 desenhadas = 0;
+  qint64 enviadas = 0;
+  int coluna = 0;
+  for (const LinhaCodigoDeBarras& linha : fLinhas) {
+    for (qint64 i = 0; i < linha.quantidade; ++i) {
+      if (coluna == 0) {
+        if (desenhadas == enviadas && fCancelado) return false;
+        PexETQ.IniciarEtiqueta();
+      }
+      DesenharEtiquetaCodigoDeBarras(linha.registro, coluna);
+      ++desenhadas;
+      if (++coluna < 3 && desenhadas < fTotal) continue;
+      FinalizarEtiquetaComCopiasEAvanco();
+      coluna = 0;
+      if (desenhadas - enviadas >= fConfiguracao.etiquetasPorEnvio || desenhadas == fTotal) {
+        enviadas = desenhadas;
+        Imprimir(enviadas);
+      }
     }
   }
-  PexETQ.Imprimir(1, Avanco());  // every row in one send
-  PexETQ.Desativar();
+  return true;
 }
 
 }  // namespace etiquetas

@@ -1,9 +1,18 @@
 #pragma once
 // The print job behind "IMPRIMIR ETIQUETA": configures the label driver from
 // the printer settings and prints the user's label list in the chosen layout.
+//
+// It runs in two halves. Preparar reads the settings, the list and the price
+// rows on the window's thread (the database connection belongs to it) and
+// refuses a job that cannot print before anything is sent. Enviar then only
+// draws and sends, on any thread, touching nothing but the driver; labels are
+// drawn as they go out and sent every few thousand, so its memory does not
+// grow with the quantities.
 
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -15,10 +24,13 @@ class Query;
 
 // Layouts of the "MODELO ETIQUETA" box, by item index.
 enum LayoutEtiqueta : int {
-  LayoutCodigoDeBarras = 0,   // "NORMAL (CÓDIGO DE BARRAS)"
-  LayoutPrecoPorQuantidade = 1,  // "2 COLUNAS (PREÇO POR QUANTIDADE)": framed, nothing drawn
-  LayoutTabelaDePrecos = 2,   // "1 COLUNA (AMARELA)"
+  LayoutCodigoDeBarras = 0,      // "NORMAL (CÓDIGO DE BARRAS)"
+  LayoutPrecoPorQuantidade = 1,  // "2 COLUNAS (PREÇO POR QUANTIDADE)": no design yet, refused
+  LayoutTabelaDePrecos = 2,      // "1 COLUNA (AMARELA)"
 };
+
+// Labels gathered before a send; a multiple of three, so a send ends on a whole row.
+constexpr qint64 kEtiquetasPorEnvio = 3000;
 
 // Values of the settings controls the job reads once, at its start.
 struct ConfiguracaoImpressao {
@@ -26,23 +38,24 @@ struct ConfiguracaoImpressao {
   QString porta;         // cbPorta text, as typed
   int temperatura = 10;  // SpinEdit1
   int layout = LayoutCodigoDeBarras;  // ComboBox1 item index
+  qint64 etiquetasPorEnvio = kEtiquetasPorEnvio;
 };
 
-// What the job needs of the main window while it runs.
+// What the job needs of the main window.
 class JanelaImpressao {
  public:
   virtual ~JanelaImpressao() = default;
-  // The text of eAvanco, read again for every label closing and send.
+  // Read once by Preparar: the window keeps its settings still while the job runs.
   virtual QString TextoAvanco() const = 0;
   virtual void LimparMemo() = 0;
   virtual void AdicionarAoMemo(const QString& linha) = 0;
-  // The modal "Nao encontrado" box of a product without prices by quantity.
-  virtual void AvisarNaoEncontrado() = 0;
-  // Closes the current label with one copy and the advance of eAvanco.
-  virtual void FinalizarEtiquetaComCopiasEAvanco() = 0;
+  // The "Nao encontrado" box of a product without prices by quantity.
+  virtual void AvisarNaoEncontrado(const QString& produto) = 0;
+  // Called by Enviar, on its thread, after every send.
+  virtual void EtiquetasEnviadas(qint64 enviadas, qint64 total) = 0;
 };
 
-// One label of the barcode path (the in-memory table ClientDataSet1).
+// One label of the barcode path.
 struct RegistroEtiqueta {
   QString REFERENCIA;  // up to 80 characters
   QString BARRAS;      // up to 80 characters
@@ -55,38 +68,65 @@ struct RegistroEtiqueta {
 // sign and decimal digits, within 32 bits; nothing otherwise.
 std::optional<int> InteiroDoTexto(const QString& texto);
 
-// Closes the current label with one copy and the advance in `textoAvanco`
-// (0, the driver's Avanco, when it is not a whole number).
-void FinalizarEtiquetaComCopiasEAvanco(etq::TPexETQ& PexETQ, const QString& textoAvanco);
-
 // One price row of the price-table label: quantity "00", then the price with
 // thousands separators and two decimals right-aligned in `largura` characters.
 QString LinhaDePreco(double qtde, double preco, int largura);
+
+// The stored code as EAN-13 data: left-padded with zeros to 13 digits, so the
+// bars carry the stored check digit; nothing when it cannot be a valid EAN-13
+// (empty, not digits, over 13 digits, a wrong check digit).
+std::optional<QString> DadosEan13(const QString& codigo);
 
 class TrabalhoImpressao {
  public:
   TrabalhoImpressao(etq::TPexETQ& PexETQ, Query& qryLista, Query& qryInsert, JanelaImpressao& janela,
                     ConfiguracaoImpressao configuracao);
 
-  // Runs the whole job; any failure of the driver, the port or the database
-  // is thrown as it comes and leaves the label list untouched.
-  void Executar();
+  // Window thread. Configures the driver (port still closed) and reads what
+  // will be printed; a job that cannot print is refused here with an error
+  // naming why, and nothing is sent.
+  void Preparar();
+  // After Preparar, on any thread: opens the port, draws and sends. False when
+  // cancelled. On any failure the driver is left inactive with nothing gathered.
+  bool Enviar();
+  // Both halves on the calling thread.
+  bool Executar();
+
+  // Any thread: the job stops before its next send.
+  void Cancelar() { fCancelado = true; }
+  qint64 TotalEtiquetas() const { return fTotal; }
 
  private:
+  // One label of the price-table path, read in advance.
+  struct EtiquetaTabela {
+    QString descricao;  // accents removed
+    QString ean13;
+    QStringList precos;  // the price rows' label texts
+  };
+  struct LinhaCodigoDeBarras {
+    RegistroEtiqueta registro;
+    qint64 quantidade = 0;
+  };
+
   void Configurar();
-  void ImprimirTabelaDePrecos();
-  void ImprimirCodigosDeBarras();
-  void PrepararRegistros();
+  void LerTabelaDePrecos();
+  void LerCodigosDeBarras();
+  bool ImprimirTabelaDePrecos();
+  bool ImprimirCodigosDeBarras();
   void DesenharEtiquetaCodigoDeBarras(const RegistroEtiqueta& registro, int coluna);
-  int Avanco() const;
+  void FinalizarEtiquetaComCopiasEAvanco();
+  void Imprimir(qint64 enviadas);
 
   etq::TPexETQ& PexETQ;
   Query& qryLista;
   Query& qryInsert;
   JanelaImpressao& fJanela;
   ConfiguracaoImpressao fConfiguracao;
-  // One record per label of the barcode path, in print order; emptied at the start of that path.
-  std::vector<RegistroEtiqueta> fClientDataSet1;
+  int fAvanco = 0;
+  qint64 fTotal = 0;
+  std::vector<EtiquetaTabela> fTabela;
+  std::vector<LinhaCodigoDeBarras> fLinhas;
+  std::atomic<bool> fCancelado{false};
 };
 
 }  // namespace etiquetas

@@ -1,42 +1,165 @@
 // The main window's print job: "IMPRIMIR ETIQUETA".
+//
+// The list and the prices are read on the window's thread; the labels are
+// drawn and sent on a thread of their own, so a slow or stalled printer does
+// not freeze the window. Meanwhile the settings and the list stay locked, and
+// a job that takes more than a moment shows its progress with a Cancel button.
+
+#include <QPointer>
+#include <QPushButton>
+#include <QProgressDialog>
+
+#include <exception>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/ActionGuard.h"
 #include "app/MessageService.h"
 #include "app/frmEtiquetas.h"
+#include "data/LinhaPreservada.h"
 #include "printing/TrabalhoImpressao.h"
 #include "ui_frmEtiquetas.h"
 
+namespace etiquetas {
+
 namespace {
 
-// The job's view of the window: the advance box, Memo1, the message box and
-// the window's own label closing.
-class JanelaEtiquetas final : public etiquetas::JanelaImpressao {
+// How long a job goes without showing its progress.
+constexpr int kUmMomentoMs = 500;
+
+QString TextoProgresso(qint64 enviadas, qint64 total) {
+  const QLocale local;
+  return QStringLiteral("Enviando etiquetas à impressora: %1 de %2 enviadas.")
+      .arg(local.toString(enviadas), local.toString(total));
+}
+
+}  // namespace
+
+// One job from the end of its reading to the end of its sending.
+class ImpressaoEmAndamento final : public JanelaImpressao {
  public:
-  explicit JanelaEtiquetas(TfrmEtiquetas& janela) : janela_(janela) {}
+  ImpressaoEmAndamento(TfrmEtiquetas& janela, ConfiguracaoImpressao configuracao)
+      : janela_(janela),
+        trabalho_(janela.PexETQ, janela.qryLista, janela.qryInsert, *this, std::move(configuracao)) {}
+
+  ~ImpressaoEmAndamento() override {
+    trabalho_.Cancelar();
+    if (envio_.joinable()) envio_.join();
+    delete progresso_;
+  }
+
+  // Window thread: reads the list; a refusal is thrown and nothing has started.
+  void Preparar() {
+    LinhaPreservada linha(janela_.qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
+    trabalho_.Preparar();
+  }
+
+  // Locks the window and starts sending; the window is told when it ends.
+  void Iniciar() {
+    auto& ui = *janela_.ui;
+    for (QWidget* controle : {static_cast<QWidget*>(ui.TabSheet1), static_cast<QWidget*>(ui.TabSheet2),
+                              static_cast<QWidget*>(ui.DBGrid1), static_cast<QWidget*>(ui.Panel1)}) {
+      travados_.emplace_back(controle, controle->isEnabled());
+      controle->setEnabled(false);
+    }
+    const qint64 total = trabalho_.TotalEtiquetas();
+    progresso_ = new QProgressDialog(TextoProgresso(0, total), QStringLiteral("Cancelar"), 0, 1000, &janela_);
+    progresso_->setWindowTitle(QStringLiteral("Imprimindo"));
+    progresso_->setWindowModality(Qt::NonModal);
+    progresso_->setAutoClose(false);
+    progresso_->setAutoReset(false);
+    progresso_->setMinimumDuration(kUmMomentoMs);
+    QObject::connect(progresso_, &QProgressDialog::canceled, progresso_, [this] {
+      trabalho_.Cancelar();
+      cancelando_ = true;
+      progresso_->setLabelText(QStringLiteral("Cancelando: a impressão para ao fim do envio em curso."));
+      if (auto* botao = progresso_->findChild<QPushButton*>()) botao->setEnabled(false);
+      progresso_->show();  // the dialog hides itself on Cancel; the job is not over yet
+    });
+
+    envio_ = std::thread([this] {
+      std::exception_ptr erro;
+      bool concluido = false;
+      try {
+        concluido = trabalho_.Enviar();
+      } catch (...) {
+        erro = std::current_exception();
+      }
+      QMetaObject::invokeMethod(progresso_, [this, erro, concluido] { Terminar(erro, concluido); },
+                                Qt::QueuedConnection);
+    });
+  }
+
+  // JanelaImpressao: the window's side, on the window's thread, except for
+  // the progress, which comes from the sending thread.
   QString TextoAvanco() const override { return janela_.ui->eAvanco->text(); }
   void LimparMemo() override { janela_.ui->Memo1->clear(); }
   void AdicionarAoMemo(const QString& linha) override { janela_.ui->Memo1->appendPlainText(linha); }
-  void AvisarNaoEncontrado() override { etiquetas::MessageService::Mensagem(QStringLiteral("Nao encontrado")); }
-  void FinalizarEtiquetaComCopiasEAvanco() override { janela_.FinalizarEtiquetaComCopiasEAvanco(); }
+  void AvisarNaoEncontrado(const QString& produto) override {
+    MessageService::Mensagem(QStringLiteral("Nao encontrado\n\nPreços por quantidade de ") + produto);
+  }
+  void EtiquetasEnviadas(qint64 enviadas, qint64 total) override {
+    // Posted to the dialog: gone with it, never run after the job is.
+    QMetaObject::invokeMethod(
+        progresso_,
+        [this, enviadas, total] {
+          enviadas_ = enviadas;
+          if (cancelando_) return;
+          progresso_->setLabelText(TextoProgresso(enviadas, total));
+          progresso_->setValue(total > 0 ? int(enviadas * 1000 / total) : 1000);
+        },
+        Qt::QueuedConnection);
+  }
 
  private:
+  // Window thread, once the sending thread is done.
+  void Terminar(std::exception_ptr erro, bool concluido) {
+    envio_.join();
+    for (const auto& [controle, habilitado] : travados_)
+      if (controle) controle->setEnabled(habilitado);
+    progresso_->hide();
+    const qint64 enviadas = enviadas_, total = trabalho_.TotalEtiquetas();
+    // The job goes after this handler returns; what it ended with is shown then.
+    QMetaObject::invokeMethod(
+        &janela_,
+        [janela = &janela_, erro, concluido, enviadas, total] {
+          janela->impressao.reset();
+          if (erro) {
+            Guardar([erro] { std::rethrow_exception(erro); });
+          } else if (!concluido) {
+            const QLocale local;
+            MessageService::Mostrar(QStringLiteral("Impressão cancelada: %1 de %2 etiquetas foram enviadas.")
+                                        .arg(local.toString(enviadas), local.toString(total)),
+                                    QStringLiteral("Informação"), MsgIcon::Informacao);
+          }
+        },
+        Qt::QueuedConnection);
+  }
+
   TfrmEtiquetas& janela_;
+  TrabalhoImpressao trabalho_;
+  std::vector<std::pair<QPointer<QWidget>, bool>> travados_;
+  QProgressDialog* progresso_ = nullptr;
+  qint64 enviadas_ = 0;
+  bool cancelando_ = false;
+  std::thread envio_;
 };
 
-}  // namespace
+void EncerrarImpressao::operator()(ImpressaoEmAndamento* impressao) const { delete impressao; }
+
+}  // namespace etiquetas
 
 void TfrmEtiquetas::PrepararImpressao() {
   connect(ui->AdvGlowButton3, &QPushButton::clicked, this, etiquetas::Guardado([this] { AdvGlowButton3Click(); }));
 }
 
 void TfrmEtiquetas::AdvGlowButton3Click() {
-  JanelaEtiquetas janela(*this);
-  etiquetas::TrabalhoImpressao trabalho(PexETQ, qryLista, qryInsert, janela,
-                                        {ui->cbModelo->currentIndex(), ui->cbPorta->currentText(),
-                                         ui->SpinEdit1->value(), ui->ComboBox1->currentIndex()});
-  trabalho.Executar();
-}
-
-void TfrmEtiquetas::FinalizarEtiquetaComCopiasEAvanco() {
-  etiquetas::FinalizarEtiquetaComCopiasEAvanco(PexETQ, ui->eAvanco->text());
+  if (impressao) return;  // one job at a time; the button is locked meanwhile
+  std::unique_ptr<etiquetas::ImpressaoEmAndamento, etiquetas::EncerrarImpressao> nova(
+      new etiquetas::ImpressaoEmAndamento(*this, {ui->cbModelo->currentIndex(), ui->cbPorta->currentText(),
+                                                  ui->SpinEdit1->value(), ui->ComboBox1->currentIndex()}));
+  nova->Preparar();
+  impressao = std::move(nova);
+  impressao->Iniciar();
 }

@@ -9,7 +9,7 @@ root=$(pwd)
 
 ./scripts/install-deps.sh
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DETQ_BUILD_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_driver bench_visualizacao bench_programa bench_inicio
+cmake --build build/bench --target bench_driver bench_visualizacao bench_programa bench_inicio bench_impressao
 bin=$root/build/bench/bench
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/etiquetas-bench.XXXXXX")
@@ -36,6 +36,7 @@ timeout 900 "$bin/bench_driver" --benchmark_color=false "$@" || status=1
 timeout 900 "$bin/bench_visualizacao" --benchmark_color=false "$@" || status=1
 timeout 900 "$bin/bench_programa" "$port" dorevo --benchmark_color=false "$@" || status=1
 timeout 900 "$bin/bench_inicio" "$port" dorevo --benchmark_color=false "$@" || status=1
+timeout 900 "$bin/bench_impressao" "$port" dorevo || status=1
 
 echo
 echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -136,5 +136,20 @@ TEST_F(ExcelJanelaTest, AFailureShowsTheErrorBoxAndOpensNothing) {
   EXPECT_EQ(abertos.size(), 1);
 }
 
+TEST_F(ExcelJanelaTest, TheGridKeepsTheRowTheUserSelected) {
+  Sql(QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
+                     "(1, 'A', '17', 'P-1'), (2, 'B', '24', 'P-2'), (3, 'C', '31', 'P-3')"));
+  Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) values "
+                     "(1, 'R-1', 1, 1, 1, 4), (2, 'R-2', 1, 1, 1, 4), (3, 'R-3', 1, 1, 1, 4)"));
+  frm->qryLista.Refresh();
+  auto* grade = frm->ui->DBGrid1;
+  QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->model()->index(1, 0)).center());
+  ASSERT_EQ(grade->currentIndex().row(), 1);
+
+  Exportar();
+  EXPECT_EQ(grade->currentIndex().row(), 1);
+  EXPECT_EQ(frm->qryLista.FieldByName(QStringLiteral("codprod")).toInt(), 2);
+}
+
 }  // namespace
 }  // namespace etiquetas::test

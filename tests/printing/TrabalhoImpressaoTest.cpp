@@ -15,6 +15,7 @@
 #include "data/ListaQuery.h"
 #include "data/Query.h"
 #include "etq/PexETQ.h"
+#include "labels/TextHelpers.h"
 #include "printing/TrabalhoImpressao.h"
 #include "tests/ports/PortPeers.h"
 #include "tests/support/DbTest.h"
@@ -67,19 +68,20 @@ std::string LerArquivo(const QString& caminho) {
 
 class JanelaTeste final : public JanelaImpressao {
  public:
-  explicit JanelaTeste(TPexETQ& driver) : driver_(driver) {}
   QString TextoAvanco() const override { return avanco; }
   void LimparMemo() override { memo.clear(); }
   void AdicionarAoMemo(const QString& linha) override { memo << linha; }
-  void AvisarNaoEncontrado() override { ++avisos; }
-  void FinalizarEtiquetaComCopiasEAvanco() override { etiquetas::FinalizarEtiquetaComCopiasEAvanco(driver_, avanco); }
+  void AvisarNaoEncontrado(const QString& produto) override { naoEncontrados << produto; }
+  void EtiquetasEnviadas(qint64 enviadas, qint64 total) override {
+    progresso.emplace_back(enviadas, total);
+    if (aoEnviar) aoEnviar();
+  }
 
   QString avanco = QString::number(kAvanco);
   QStringList memo{QStringLiteral("linha do trabalho anterior")};
-  int avisos = 0;
-
- private:
-  TPexETQ& driver_;
+  QStringList naoEncontrados;
+  std::vector<std::pair<qint64, qint64>> progresso;
+  std::function<void()> aoEnviar;
 };
 
 class TrabalhoImpressaoTest : public test::DbTest {
@@ -119,11 +121,17 @@ class TrabalhoImpressaoTest : public test::DbTest {
             .arg(preco));
   }
 
-  // Runs the job as the window would, to a file port unless `porta` is given.
-  void Executar(TPexETQModelo modelo, int layout, QString porta = {}, int temperatura = 10) {
-    ConfiguracaoImpressao configuracao{int(modelo), porta.isEmpty() ? Arquivo() : porta, temperatura, layout};
+  // Runs the job as the window would, to a file port unless `porta` is given;
+  // false when it was cancelled.
+  bool Executar(TPexETQModelo modelo, int layout, QString porta = {}, int temperatura = 10,
+                qint64 porEnvio = kEtiquetasPorEnvio) {
+    ConfiguracaoImpressao configuracao{int(modelo), porta.isEmpty() ? Arquivo() : porta, temperatura, layout,
+                                       porEnvio};
     TrabalhoImpressao trabalho(PexETQ, qryLista, qryInsert, janela, configuracao);
-    trabalho.Executar();
+    janela.aoEnviar = [&] {
+      if (cancelarNoEnvio && janela.progresso.size() == std::size_t(cancelarNoEnvio)) trabalho.Cancelar();
+    };
+    return trabalho.Executar();
   }
 
   QString Arquivo() const { return pasta.filePath(QStringLiteral("etiquetas.prn")); }
@@ -157,8 +165,9 @@ class TrabalhoImpressaoTest : public test::DbTest {
   Query qryLista;
   Query qryInsert;
   TPexETQ PexETQ;
-  JanelaTeste janela{PexETQ};
+  JanelaTeste janela;
   std::vector<std::string> chamadas;
+  int cancelarNoEnvio = 0;  // the job is cancelled after this send (none when 0)
 };
 
 // ---------------------------------------------------------------- in each language
@@ -223,11 +232,64 @@ TEST_P(PorLinguagem, AnEmptyListFeedsOneBlankLabelOnTheBarcodePathAndNothingOnTh
   EXPECT_FALSE(PexETQ.Ativo());
 }
 
-TEST_P(PorLinguagem, TwoColumnLayoutFramesTheRowsButDrawsNothing) {
+TEST_P(PorLinguagem, ALargeJobGoesOutInConsecutiveSendsOfWholeRows) {
+  Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
+  Produto(2, QStringLiteral("DOCE"), QStringLiteral("48"));
+  Etiqueta(1, 8);
+  Etiqueta(2, 6);
+  EXPECT_TRUE(Executar(GetParam(), LayoutCodigoDeBarras, {}, 10, 6));
+
+  // Sends after 6, 12 and 14 labels; a row that spans two products stays one row.
+  std::vector<Chamada> esperadas;
+  const auto linha = [&](std::vector<std::string> codigos) {
+    esperadas.push_back(Iniciar());
+    for (std::size_t i = 0; i < codigos.size(); ++i)
+      Juntar(esperadas, EtiquetaBarras(int(i) + 1, codigos[i] == "48" ? "DOCE" : "CAFE", "",
+                                       codigos[i] == "48" ? "0000000000048" : codigos[i]));
+    esperadas.push_back(Finalizar());
+  };
+  const std::string cafe = "7891234567895", doce = "48";
+  linha({cafe, cafe, cafe});
+  linha({cafe, cafe, cafe});
+  esperadas.push_back(Enviar());
+  linha({cafe, cafe, doce});
+  linha({doce, doce, doce});
+  esperadas.push_back(Enviar());
+  linha({doce, doce});
+  esperadas.push_back(Enviar());
+  EXPECT_EQ(Enviado(), Esperado(GetParam(), esperadas));
+  EXPECT_EQ(janela.progresso, (std::vector<std::pair<qint64, qint64>>{{6, 14}, {12, 14}, {14, 14}}));
+}
+
+TEST_P(PorLinguagem, ACancelledJobStopsAtTheNextSendAndLeavesNothingBehind) {
+  Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
+  Etiqueta(1, 9);
+  cancelarNoEnvio = 1;
+  EXPECT_FALSE(Executar(GetParam(), LayoutCodigoDeBarras, {}, 10, 3));
+
+  std::vector<Chamada> esperadas{Iniciar()};
+  for (int coluna : {1, 2, 3}) Juntar(esperadas, EtiquetaBarras(coluna, "CAFE", "", "7891234567895"));
+  Juntar(esperadas, {Finalizar(), Enviar()});
+  EXPECT_EQ(Enviado(), Esperado(GetParam(), esperadas));
+  EXPECT_EQ(janela.progresso, (std::vector<std::pair<qint64, qint64>>{{3, 9}}));
+  EXPECT_FALSE(PexETQ.Ativo());
+  EXPECT_EQ(PexETQ.ListaCmd().Count(), 0);
+}
+
+TEST_P(PorLinguagem, TwoColumnLayoutHasNoDesignYetAndPrintsNothing) {
   Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
   Etiqueta(1, 4);
-  Executar(GetParam(), LayoutPrecoPorQuantidade);
-  EXPECT_EQ(Enviado(), Esperado(GetParam(), {Iniciar(), Finalizar(), Iniciar(), Finalizar(), Enviar()}));
+  try {
+    Executar(GetParam(), LayoutPrecoPorQuantidade);
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()),
+              QStringLiteral("O modelo \"2 COLUNAS (PREÇO POR QUANTIDADE)\" ainda não tem um desenho de etiqueta, e "
+                             "nada foi impresso.\nEscolha outro modelo em MODELO ETIQUETA."));
+  }
+  EXPECT_FALSE(QFile::exists(Arquivo()));
+  EXPECT_TRUE(chamadas.empty());
+  EXPECT_FALSE(PexETQ.Ativo());
 }
 
 TEST_P(PorLinguagem, PriceTableSendsEachLabelWithItsPricesInTwoColumns) {
@@ -244,8 +306,8 @@ TEST_P(PorLinguagem, PriceTableSendsEachLabelWithItsPricesInTwoColumns) {
   const std::string barras = std::string(12, ' ') + "7891234567895";
   const std::vector<Chamada> esperadas{
       Iniciar(),
-      Texto(4, 1, 180, kDescricao50.left(36).toStdString()),
-      Texto(4, 30, 180, kDescricao50.mid(36).toStdString()),
+      Texto(4, 1, 180, RetiraAcentuacao(kDescricao50).left(36).toStdString()),
+      Texto(4, 30, 180, RetiraAcentuacao(kDescricao50).mid(36).toStdString()),
       Texto(3, 70, 180, barras),
       Texto(4, 100, 180, "05      3,50"),
       Texto(4, 100, 450, "10  1.234,50"),
@@ -261,7 +323,8 @@ TEST_P(PorLinguagem, PriceTableSendsEachLabelWithItsPricesInTwoColumns) {
   };
   EXPECT_EQ(Enviado(), Esperado(GetParam(), esperadas));
   EXPECT_EQ(Envios(), 2);
-  EXPECT_EQ(janela.avisos, 1);
+  EXPECT_EQ(janela.naoEncontrados, QStringList{QStringLiteral("SEM PRECOS (código 2)")});
+  EXPECT_EQ(janela.progresso, (std::vector<std::pair<qint64, qint64>>{{1, 2}, {2, 2}}));
   EXPECT_EQ(janela.memo, QStringList({"05           3,50", "10       1.234,50", "20           3,00"}));
   EXPECT_FALSE(PexETQ.Ativo());
 }
@@ -315,11 +378,101 @@ TEST_F(TrabalhoImpressaoTest, WithoutAModelTheDrawingLayoutsFailAtTheFirstText) 
     } catch (const etq::EPexETQ& e) {
       EXPECT_STREQ(e.what(), "Metodo: ComandoImprimirTexto não implementada em: Não Definida");
     }
-    EXPECT_TRUE(PexETQ.Ativo());  // a failed job leaves it active; the next one deactivates it first
+    EXPECT_FALSE(PexETQ.Ativo());
+    EXPECT_EQ(PexETQ.ListaCmd().Count(), 0);
   }
-  EXPECT_NO_THROW(Executar(TPexETQModelo::etqNenhum, LayoutPrecoPorQuantidade));
   EXPECT_EQ(Enviado(), "");
   EXPECT_EQ(Value(QStringLiteral("select count(*) from etiquetas")).toInt(), 1);
+}
+
+TEST_F(TrabalhoImpressaoTest, AfterAnyFailureTheNextJobSendsWhatAFreshProgramSends) {
+  Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
+  Produto(2, QStringLiteral("ÓLEO"), QStringLiteral("48"));
+  Etiqueta(1, 4);
+  Etiqueta(2, 1);
+  Preco(1, 5, 3.5);
+
+  // What a program that never failed sends for the job that follows.
+  const QString arquivoNovo = pasta.filePath(QStringLiteral("novo.prn"));
+  {
+    TPexETQ novo;
+    JanelaTeste janelaNova;
+    TrabalhoImpressao(novo, qryLista, qryInsert, janelaNova,
+                      {int(TPexETQModelo::etqPpla), arquivoNovo, 10, LayoutCodigoDeBarras})
+        .Executar();
+  }
+  const std::string esperado = LerArquivo(arquivoNovo);
+  ASSERT_FALSE(esperado.empty());
+
+  struct Falha {
+    const char* caso;
+    TPexETQModelo modelo;
+    int layout;
+    const char* avanco;
+    int temperatura;
+    bool portaRuim;
+  };
+  const Falha falhas[] = {
+      {"advance refused at the first closing", TPexETQModelo::etqPpla, LayoutCodigoDeBarras, "800", 10, false},
+      {"advance refused after a price label's fields", TPexETQModelo::etqPpla, LayoutTabelaDePrecos, "800", 10, false},
+      {"temperature refused at the first opening", TPexETQModelo::etqPpla, LayoutCodigoDeBarras, "600", 25, false},
+      {"no model: the first text fails", TPexETQModelo::etqNenhum, LayoutCodigoDeBarras, "600", 10, false},
+      {"a port that cannot open", TPexETQModelo::etqZPLII, LayoutCodigoDeBarras, "600", 10, true},
+  };
+  for (const Falha& falha : falhas) {
+    SCOPED_TRACE(falha.caso);
+    janela.avanco = QString::fromUtf8(falha.avanco);
+    EXPECT_THROW(Executar(falha.modelo, falha.layout, falha.portaRuim ? pasta.filePath("nao/existe.prn") : QString(),
+                          falha.temperatura),
+                 std::exception);
+    EXPECT_EQ(PexETQ.ListaCmd().Count(), 0);
+    EXPECT_FALSE(PexETQ.Ativo());
+
+    janela.avanco = QString::number(kAvanco);
+    Executar(TPexETQModelo::etqPpla, LayoutCodigoDeBarras);
+    EXPECT_EQ(Enviado(), esperado);
+  }
+}
+
+TEST_F(TrabalhoImpressaoTest, AnInternalCodeGoesOutAsItsThirteenDigitsWithTheStoredCheckDigit) {
+  Produto(1, QStringLiteral("DOCE"), QStringLiteral("48"));
+  Produto(2, QStringLiteral("SAL"), QStringLiteral("1250"));
+  Etiqueta(1, 1);
+  Etiqueta(2, 1);
+  Executar(TPexETQModelo::etqZPLII, LayoutCodigoDeBarras);
+  std::vector<Chamada> esperadas{Iniciar()};
+  Juntar(esperadas, EtiquetaBarras(1, "DOCE", "", "0000000000048"));
+  Juntar(esperadas, EtiquetaBarras(2, "SAL", "", "0000000001250"));
+  Juntar(esperadas, {Finalizar(), Enviar()});
+  EXPECT_EQ(Enviado(), Esperado(TPexETQModelo::etqZPLII, esperadas));
+}
+
+TEST_F(TrabalhoImpressaoTest, CodesThatCannotBeAnEan13StopTheJobBeforeAnythingIsSentAndAreNamed) {
+  Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
+  Produto(2, QStringLiteral("VAZIO"), QString(""));
+  Produto(3, QStringLiteral("NULO"), QString());
+  Produto(4, QStringLiteral("LETRAS"), QStringLiteral("78912A4567895"));
+  Produto(5, QStringLiteral("LONGO"), QStringLiteral("78912345678950"));
+  Produto(6, QStringLiteral("DIGITO"), QStringLiteral("7891234567890"));
+  Produto(7, QStringLiteral("ZERADO"), QStringLiteral("SEM"));
+  for (int codprod = 1; codprod <= 6; ++codprod) Etiqueta(codprod, 1);
+  Etiqueta(7, 0);  // gives no label: its code does not matter
+  try {
+    Executar(TPexETQModelo::etqPpla, LayoutCodigoDeBarras);
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()),
+              QStringLiteral("Nada foi impresso: o código de barras destes produtos não é um EAN-13 válido.\n\n"
+                             "DIGITO (código 6): \"7891234567890\"\n"
+                             "LETRAS (código 4): \"78912A4567895\"\n"
+                             "LONGO (código 5): \"78912345678950\"\n"
+                             "NULO (código 3): sem código de barras\n"
+                             "VAZIO (código 2): sem código de barras\n\n"
+                             "Corrija os códigos no cadastro de produtos e imprima de novo."));
+  }
+  EXPECT_FALSE(QFile::exists(Arquivo()));
+  EXPECT_TRUE(chamadas.empty());
+  EXPECT_FALSE(PexETQ.Ativo());
 }
 
 TEST_F(TrabalhoImpressaoTest, AHookedUsbPortTakesTheJobAndSendsNothing) {
@@ -387,6 +540,15 @@ TEST(InteiroDoTexto, ReadsWholeNumbersAsThePlatformDoes) {
   EXPECT_EQ(InteiroDoTexto("2147483647"), 2147483647);
   EXPECT_EQ(InteiroDoTexto("-2147483648"), -2147483647 - 1);
   for (const char* ruim : {"", " ", "-", "5 ", "2147483648", "1e3", "0x10", "٣"}) EXPECT_FALSE(InteiroDoTexto(ruim)) << ruim;
+}
+
+TEST(DadosEan13, TheStoredCodePaddedToThirteenDigitsWhenItsCheckDigitHolds) {
+  EXPECT_EQ(DadosEan13("48"), "0000000000048");
+  EXPECT_EQ(DadosEan13("17"), "0000000000017");
+  EXPECT_EQ(DadosEan13("7891234567895"), "7891234567895");
+  EXPECT_EQ(DadosEan13("0"), "0000000000000");
+  for (const char* ruim : {"", "49", "7891234567890", "78912345678950", " 48", "4-8", "٤٨"})
+    EXPECT_FALSE(DadosEan13(QString::fromUtf8(ruim))) << ruim;
 }
 
 TEST(LinhaDePreco, QuantityInTwoDigitsAndThePriceRightAligned) {

@@ -1,11 +1,27 @@
 // "IMPRIMIR ETIQUETA" on the main window, pressed as a user would, printing to
-// a file port typed into the port box.
+// a file port typed into the port box, and to a TCP printer that stops reading.
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
 
 #include "app/MessageService.h"
 #include "app/Sessao.h"
@@ -17,6 +33,80 @@
 
 namespace etiquetas::test {
 namespace {
+
+// Runs the event loop until `condicao` holds; false when a minute passes first.
+bool Esperar(const std::function<bool()>& condicao) {
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!condicao()) {
+    if (std::chrono::steady_clock::now() > limite) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// A TCP printer that takes the first `limite` bytes of one connection and then
+// stops reading until Retomar(); from then on it reads to the end.
+class ImpressoraQueParaDeLer {
+ public:
+  explicit ImpressoraQueParaDeLer(std::size_t limite) : limite_(limite) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int pequeno = 4096;  // a small window, so the sender fills up soon
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 || ::listen(fd_, 1) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
+      throw std::runtime_error("cannot listen on loopback");
+    porta_ = ntohs(endereco.sin_port);
+    leitor_ = std::thread([this] { Ler(); });
+  }
+  ~ImpressoraQueParaDeLer() {
+    fim_ = true;
+    leitor_.join();
+    ::close(fd_);
+  }
+
+  unsigned short Porta() const { return porta_; }
+  bool Parada() const { return parada_; }
+  void Retomar() { retomar_ = true; }
+  bool Fechada() const { return fechada_; }
+  // Only once Fechada().
+  const std::string& Recebido() const { return recebido_; }
+
+ private:
+  bool Pronto(int fd) const {
+    pollfd p{fd, POLLIN, 0};
+    while (!fim_)
+      if (::poll(&p, 1, 20) > 0) return true;
+    return false;
+  }
+  void Ler() {
+    if (!Pronto(fd_)) return;
+    const int conexao = ::accept(fd_, nullptr, nullptr);
+    char buffer[4096];
+    while (!fim_ && Pronto(conexao)) {
+      if (recebido_.size() >= limite_ && !retomar_) {
+        parada_ = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      const ssize_t n = ::read(conexao, buffer, sizeof buffer);
+      if (n <= 0) break;
+      recebido_.append(buffer, std::size_t(n));
+    }
+    ::close(conexao);
+    fechada_ = true;
+  }
+
+  std::size_t limite_;
+  int fd_ = -1;
+  unsigned short porta_ = 0;
+  std::atomic<bool> fim_{false}, parada_{false}, retomar_{false}, fechada_{false};
+  std::string recebido_;
+  std::thread leitor_;
+};
 
 class ImpressaoJanelaTest : public DbTest {
  protected:
@@ -56,7 +146,16 @@ class ImpressaoJanelaTest : public DbTest {
     QFile f(Arquivo());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
-  void Imprimir() const { QTest::mouseClick(ui().AdvGlowButton3, Qt::LeftButton); }
+  // Presses the button and waits for the job to end.
+  void Imprimir() const {
+    QTest::mouseClick(ui().AdvGlowButton3, Qt::LeftButton);
+    EXPECT_TRUE(Esperar([this] { return !frm->impressao; }));
+  }
+  void SelecionarLinha(int linha) const {
+    auto* grade = ui().DBGrid1;
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},
+                      grade->visualRect(grade->model()->index(linha, 0)).center());
+  }
 
   QTemporaryDir pasta;
   MessageRecorder mensagens;
@@ -84,13 +183,13 @@ TEST_F(ImpressaoJanelaTest, ThePriceTableWarnsOfAProductWithoutPricesAndListsThe
   ui().ComboBox1->setCurrentIndex(2);
   Imprimir();
   ASSERT_EQ(mensagens.caixas.size(), 1u);
-  EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Nao encontrado"));
+  EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Nao encontrado\n\nPreços por quantidade de SEM PRECO (código 2)"));
   EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Nenhum);
   EXPECT_EQ(mensagens.caixas[0].botoes, MsgButtons::Ok);
   EXPECT_EQ(ui().Memo1->toPlainText(), QStringLiteral("05           3,50\n10           3,20"));
   const QByteArray bytes = Enviado();
   EXPECT_EQ(bytes.count("\rE\r"), 2);  // two labels, each sent by itself
-  EXPECT_TRUE(bytes.contains("\r141100000010180CAF\xC9 TORRADO\r"));  // accents kept, in Windows-1252
+  EXPECT_TRUE(bytes.contains("\r141100000010180CAFE TORRADO\r"));  // without accents, as every printer shows them
   EXPECT_TRUE(bytes.contains("\r141100001000450" "10      3,20\r"));
 }
 
@@ -116,19 +215,77 @@ TEST_F(ImpressaoJanelaTest, AFailureShowsTheErrorBoxAndTheNextPressWorks) {
   EXPECT_EQ(frm->PexETQ.ModeloStr(), "ZPLII");
 }
 
-TEST_F(ImpressaoJanelaTest, TheWindowsLabelClosingTakesTheAdvanceBoxOrZero) {
-  frm->PexETQ.Modelo(etq::TPexETQModelo::etqPpla);
-  frm->PexETQ.Porta(Arquivo().toStdString());  // closing a label activates the driver
-  frm->PexETQ.Avanco(35);
-  ui().eAvanco->setText(QStringLiteral("100"));
-  frm->FinalizarEtiquetaComCopiasEAvanco();
-  ui().eAvanco->setText(QStringLiteral("cem"));
-  frm->FinalizarEtiquetaComCopiasEAvanco();  // 0: PPLA still adds its 220
-  const auto& lista = frm->PexETQ.ListaCmd();
-  ASSERT_EQ(lista.Count(), 2);
-  EXPECT_NE(lista[0].find("Q0001"), std::string::npos);
-  EXPECT_NE(lista[0].find("\x02" "f320"), std::string::npos);
-  EXPECT_NE(lista[1].find("\x02" "f220"), std::string::npos);
+TEST_F(ImpressaoJanelaTest, TheGridKeepsTheRowTheUserSelected) {
+  SelecionarLinha(1);
+  ASSERT_EQ(ui().DBGrid1->currentIndex().row(), 1);
+  for (int layout : {0, 2, 1}) {  // printed, printed, refused
+    SCOPED_TRACE(layout);
+    ui().ComboBox1->setCurrentIndex(layout);
+    Imprimir();
+    EXPECT_EQ(ui().DBGrid1->currentIndex().row(), 1);
+    EXPECT_EQ(frm->qryLista.FieldByName(QStringLiteral("codprod")).toInt(), 2);
+  }
+}
+
+TEST_F(ImpressaoJanelaTest, WhileAStalledPrinterIsFedTheWindowWorksAndCancelStopsAtTheNextSend) {
+  constexpr int kEtiquetas = 300'000;
+  Sql(QStringLiteral("update etiquetas set quantidade=%1 where codprod=1").arg(kEtiquetas - 1));
+  ImpressoraQueParaDeLer impressora(1 << 20);
+  ui().cbPorta->setEditText(QStringLiteral("TCP:127.0.0.1:%1").arg(impressora.Porta()));
+
+  QTest::mouseClick(ui().AdvGlowButton3, Qt::LeftButton);
+  ASSERT_TRUE(frm->impressao);
+  // The printer has stopped reading; the window still runs its events and shows the progress.
+  ASSERT_TRUE(Esperar([&] { return impressora.Parada(); }));
+  QPointer<QProgressDialog> progresso;
+  ASSERT_TRUE(Esperar([&] {
+    progresso = frm->findChild<QProgressDialog*>();
+    return progresso && progresso->isVisible();
+  }));
+  EXPECT_TRUE(progresso->labelText().startsWith(QStringLiteral("Enviando etiquetas à impressora: ")));
+  EXPECT_TRUE(progresso->labelText().endsWith(QStringLiteral(" de 300.000 enviadas.")));
+  for (QWidget* travado : {static_cast<QWidget*>(ui().cbModelo), static_cast<QWidget*>(ui().cbPorta),
+                           static_cast<QWidget*>(ui().eAvanco), static_cast<QWidget*>(ui().ComboBox1),
+                           static_cast<QWidget*>(ui().edtCodProd), static_cast<QWidget*>(ui().AdvGlowButton3),
+                           static_cast<QWidget*>(ui().DBGrid1)})
+    EXPECT_FALSE(travado->isEnabled()) << travado->objectName().toStdString();
+  ui().PageControl1->setCurrentIndex(0);
+  EXPECT_TRUE(ui().TabSheet1->isVisible());
+
+  QTest::mouseClick(progresso->findChild<QPushButton*>(), Qt::LeftButton);
+  impressora.Retomar();
+  ASSERT_TRUE(Esperar([&] { return !frm->impressao; }));
+  ASSERT_TRUE(Esperar([&] { return impressora.Fechada(); }));
+
+  // Whole sends only, fewer than the job's labels, and the window says how many.
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  const CaixaMensagem& caixa = mensagens.caixas[0];
+  EXPECT_EQ(caixa.titulo, QStringLiteral("Informação"));
+  const QString texto = caixa.texto;
+  ASSERT_TRUE(texto.startsWith(QStringLiteral("Impressão cancelada: "))) << texto.toStdString();
+  const int enviadas = texto.section(u' ', 2, 2).remove(u'.').toInt();
+  EXPECT_EQ(texto, QStringLiteral("Impressão cancelada: %1 de 300.000 etiquetas foram enviadas.")
+                       .arg(QLocale().toString(enviadas)));
+  EXPECT_GT(enviadas, 0);
+  EXPECT_LT(enviadas, kEtiquetas);
+  EXPECT_EQ(enviadas % 3000, 0);
+  EXPECT_EQ(QByteArray::fromStdString(impressora.Recebido()).count("\rE\r"), enviadas / 3);
+  for (QWidget* livre : {static_cast<QWidget*>(ui().cbModelo), static_cast<QWidget*>(ui().AdvGlowButton3),
+                         static_cast<QWidget*>(ui().DBGrid1)})
+    EXPECT_TRUE(livre->isEnabled()) << livre->objectName().toStdString();
+  EXPECT_FALSE(progresso);  // gone with the job
+  EXPECT_FALSE(frm->PexETQ.Ativo());
+  EXPECT_EQ(frm->PexETQ.ListaCmd().Count(), 0);
+}
+
+TEST_F(ImpressaoJanelaTest, AnInvalidBarcodeIsNamedAndNothingIsSent) {
+  Sql(QStringLiteral("update cadprod set ean13='7891234567890' where codprod=1"));
+  Imprimir();
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
+  EXPECT_TRUE(mensagens.caixas[0].texto.contains(QStringLiteral("CAFÉ TORRADO (código 1): \"7891234567890\"")));
+  EXPECT_FALSE(QFile::exists(Arquivo()));
+  EXPECT_TRUE(ui().AdvGlowButton3->isEnabled());
 }
 
 }  // namespace
