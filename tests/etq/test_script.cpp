@@ -2,8 +2,10 @@
 // statuses of the program itself.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +33,26 @@ Resultado Rodar(const std::string& script, TPexETQ& etq) {
   std::ostringstream saida, erros;
   const int status = script::ExecutarScript(entrada, etq, saida, erros);
   return {status, saida.str(), erros.str()};
+}
+
+// A path as the system's shell takes it as one word.
+std::string Citado(fs::path p) {
+#ifdef _WIN32
+  return '"' + p.make_preferred().string() + '"';
+#else
+  return "'" + p.string() + "'";
+#endif
+}
+
+// Runs a command line and returns the program's exit status.
+int Executar(const std::string& comando) {
+#ifdef _WIN32
+  // cmd.exe drops the outer quotes of a line that starts with one.
+  return std::system(('"' + comando + '"').c_str());
+#else
+  const int status = std::system(comando.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 fs::path PastaDoTeste() {
@@ -165,10 +187,8 @@ TEST(EtqTool, ExitStatusesAndTheDemoLabel) {
   const fs::path arquivo = pasta / "etiqueta.prn";
   const auto rodar = [&](const std::string& script) {
     std::ofstream(pasta / "script.etq") << script;
-    const std::string comando = std::string("'") + ETQ_TOOL + "' '" + (pasta / "script.etq").string() + "' >'" +
-                                (pasta / "saida").string() + "' 2>'" + (pasta / "erros").string() + "'";
-    const int status = std::system(comando.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return Executar(Citado(ETQ_TOOL) + ' ' + Citado(pasta / "script.etq") + " >" + Citado(pasta / "saida") + " 2>" +
+                    Citado(pasta / "erros"));
   };
 
   std::string demo = LerArquivo(fs::path(ETQ_FONTES) / "scripts" / "demo-label.etq");
