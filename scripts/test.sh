@@ -62,7 +62,7 @@ fuzz() {
     mkdir -p "$corpus"
     echo "-- fuzz_$alvo"
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "build/fuzz/tests/fuzz/fuzz_$alvo" -runs="${ETQ_FUZZ_RUNS:-20000}" -seed=1 -max_len=4096 \
+      "build/fuzz/tests/fuzz/fuzz_$alvo" -runs="${ETQ_FUZZ_RUNS:-100000}" -seed=1 -max_len=4096 \
       -rss_limit_mb=1024 -print_final_stats=1 -artifact_prefix="build/fuzz/falhas/$alvo-" "$corpus" "$semente" \
       2>&1 | grep -v '^#[0-9]' || return 1
   done

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "ApoioDriver.h"
@@ -42,6 +43,12 @@ std::string Citado(fs::path p) {
 #else
   return "'" + p.string() + "'";
 #endif
+}
+
+// What the tool wrote to a redirected output, read as text (its line ends are the system's).
+std::string LerTexto(const fs::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Runs a command line and returns the program's exit status.
@@ -198,12 +205,12 @@ TEST(EtqTool, ExitStatusesAndTheDemoLabel) {
   EXPECT_EQ(LerArquivo(arquivo),
             "\x02L\r\x02m\r\x02Q\rH10\rD11\r111100000200090ARROZ TIPO 1 5KG\r1F22065005000902000000000015\r"
             "Q0001\rE\r\x02" "f820\r\x02Q\r");
-  EXPECT_EQ(LerArquivo(pasta / "saida"), "Etiquetas enviadas para FILE:" + arquivo.string() + "\n");
+  EXPECT_EQ(LerTexto(pasta / "saida"), "Etiquetas enviadas para FILE:" + arquivo.string() + "\n");
 
   EXPECT_EQ(rodar("Modelo = etqPpla\nPorta = USB\nImprimir 10000 0\n"), 1);
-  EXPECT_EQ(LerArquivo(pasta / "erros"), "NumCopias deve ser de 1 a 9999\n");
+  EXPECT_EQ(LerTexto(pasta / "erros"), "NumCopias deve ser de 1 a 9999\n");
 
   EXPECT_EQ(rodar("Modelo = etqPpla\n\n# comment\nImprimr 1 0\n"), 2);
-  EXPECT_EQ(LerArquivo(pasta / "erros"), "linha 4: operação desconhecida: Imprimr\n");
+  EXPECT_EQ(LerTexto(pasta / "erros"), "linha 4: operação desconhecida: Imprimr\n");
   fs::remove_all(pasta);
 }
