@@ -53,19 +53,28 @@ fuzz() {
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DETQ_BUILD_APP=OFF -DETQ_BUILD_TESTS=OFF -DETQ_BUILD_BENCH=OFF -DETQ_BUILD_FUZZ=ON >/dev/null
   cmake --build build/fuzz
-  local alvo semente corpus
+  local alvo semente corpus registro falhou=0
   mkdir -p build/fuzz/falhas
   for alvo in script imagem escritores; do
     semente=tests/fuzz/sementes/$alvo
     corpus=build/fuzz/corpus/$alvo
+    registro=build/fuzz/$alvo.log
     rm -rf "$corpus"
     mkdir -p "$corpus"
     echo "-- fuzz_$alvo"
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "build/fuzz/tests/fuzz/fuzz_$alvo" -runs="${ETQ_FUZZ_RUNS:-100000}" -seed=1 -max_len=4096 \
       -rss_limit_mb=1024 -print_final_stats=1 -artifact_prefix="build/fuzz/falhas/$alvo-" "$corpus" "$semente" \
-      2>&1 | grep -v '^#[0-9]' || return 1
+      >"$registro" 2>&1; then
+      grep -E '^(Done|stat::(new_units|peak_rss))' "$registro"
+    else
+      # From the sanitizer's or libFuzzer's report on; the whole run is in the log.
+      sed -n '/runtime error\|==[0-9]*==\|ERROR/,$p' "$registro" | grep -Ev '^(#[0-9]+\s+(NEW|REDUCE|pulse)|INFO:)' | head -n 60
+      echo "fuzz_$alvo falhou; saída completa em $registro"
+      falhou=1
+    fi
   done
+  return $falhou
 }
 
 # The driver, its tool and their tests built for Windows, the tests run under
@@ -76,10 +85,11 @@ windows() {
     -DETQ_GTEST_FONTES=/usr/src/googletest >/dev/null
   cmake --build build/windows
   export WINEPREFIX=$raiz/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= CUPS_SERVER=/nonexistent
-  wineboot --init >/dev/null 2>&1
   # One server for the whole run, so every test does not start one.
+  wineserver --kill 2>/dev/null || true
   wineserver --persistent
   trap 'wineserver --kill' EXIT
+  wineboot --init >/dev/null 2>&1
   cd build/windows
   ctest --output-on-failure --timeout 600 -j2
 }
