@@ -42,7 +42,7 @@ sanitizadores() {
     -DETQ_BUILD_APP=OFF -DETQ_BUILD_BENCH=OFF -DETQ_SANITIZERS=ON >/dev/null
   cmake --build build/asan
   cd build/asan
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1 \
+  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LC_ALL=pt_BR.UTF-8 \
     ctest --output-on-failure --timeout 600 -j2
 }
