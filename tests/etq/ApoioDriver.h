@@ -11,10 +11,11 @@
 namespace etq_teste {
 
 struct DriverCapturado {
-  etq::TPexETQ etq;
   std::vector<etq::AnsiString> envios;
   bool falharEnvio = false;
   std::vector<std::string> log;
+  // Declared last so it goes first: its destructor still logs and may send.
+  etq::TPexETQ etq;
 
   explicit DriverCapturado(etq::TPexETQModelo modelo = etq::TPexETQModelo::etqPpla) {
     etq.Modelo(modelo);

@@ -2,12 +2,15 @@
 // statuses of the program itself.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "ApoioDriver.h"
@@ -31,6 +34,32 @@ Resultado Rodar(const std::string& script, TPexETQ& etq) {
   std::ostringstream saida, erros;
   const int status = script::ExecutarScript(entrada, etq, saida, erros);
   return {status, saida.str(), erros.str()};
+}
+
+// A path as the system's shell takes it as one word.
+std::string Citado(fs::path p) {
+#ifdef _WIN32
+  return '"' + p.make_preferred().string() + '"';
+#else
+  return "'" + p.string() + "'";
+#endif
+}
+
+// What the tool wrote to a redirected output, read as text (its line ends are the system's).
+std::string LerTexto(const fs::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs a command line and returns the program's exit status.
+int Executar(const std::string& comando) {
+#ifdef _WIN32
+  // cmd.exe drops the outer quotes of a line that starts with one.
+  return std::system(('"' + comando + '"').c_str());
+#else
+  const int status = std::system(comando.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 fs::path PastaDoTeste() {
@@ -165,10 +194,8 @@ TEST(EtqTool, ExitStatusesAndTheDemoLabel) {
   const fs::path arquivo = pasta / "etiqueta.prn";
   const auto rodar = [&](const std::string& script) {
     std::ofstream(pasta / "script.etq") << script;
-    const std::string comando = std::string("'") + ETQ_TOOL + "' '" + (pasta / "script.etq").string() + "' >'" +
-                                (pasta / "saida").string() + "' 2>'" + (pasta / "erros").string() + "'";
-    const int status = std::system(comando.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return Executar(Citado(ETQ_TOOL) + ' ' + Citado(pasta / "script.etq") + " >" + Citado(pasta / "saida") + " 2>" +
+                    Citado(pasta / "erros"));
   };
 
   std::string demo = LerArquivo(fs::path(ETQ_FONTES) / "scripts" / "demo-label.etq");
@@ -178,12 +205,12 @@ TEST(EtqTool, ExitStatusesAndTheDemoLabel) {
   EXPECT_EQ(LerArquivo(arquivo),
             "\x02L\r\x02m\r\x02Q\rH10\rD11\r111100000200090ARROZ TIPO 1 5KG\r1F22065005000902000000000015\r"
             "Q0001\rE\r\x02" "f820\r\x02Q\r");
-  EXPECT_EQ(LerArquivo(pasta / "saida"), "Etiquetas enviadas para FILE:" + arquivo.string() + "\n");
+  EXPECT_EQ(LerTexto(pasta / "saida"), "Etiquetas enviadas para FILE:" + arquivo.string() + "\n");
 
   EXPECT_EQ(rodar("Modelo = etqPpla\nPorta = USB\nImprimir 10000 0\n"), 1);
-  EXPECT_EQ(LerArquivo(pasta / "erros"), "NumCopias deve ser de 1 a 9999\n");
+  EXPECT_EQ(LerTexto(pasta / "erros"), "NumCopias deve ser de 1 a 9999\n");
 
   EXPECT_EQ(rodar("Modelo = etqPpla\n\n# comment\nImprimr 1 0\n"), 2);
-  EXPECT_EQ(LerArquivo(pasta / "erros"), "linha 4: operação desconhecida: Imprimr\n");
+  EXPECT_EQ(LerTexto(pasta / "erros"), "linha 4: operação desconhecida: Imprimr\n");
   fs::remove_all(pasta);
 }
