@@ -51,7 +51,8 @@ sanitizadores() {
 # finds stay in the build, a crash is kept in build/fuzz/falhas.
 fuzz() {
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DETQ_BUILD_APP=OFF -DETQ_BUILD_TESTS=OFF -DETQ_BUILD_BENCH=OFF -DETQ_BUILD_FUZZ=ON >/dev/null
+    -DETQ_BUILD_APP=OFF -DETQ_BUILD_TESTS=OFF -DETQ_BUILD_BENCH=OFF -DETQ_BUILD_VISUALIZACAO=OFF \
+    -DETQ_BUILD_FUZZ=ON >/dev/null
   cmake --build build/fuzz
   local alvo semente corpus registro falhou=0
   mkdir -p build/fuzz/falhas
@@ -81,7 +82,7 @@ fuzz() {
 # Wine in a prefix of the build's own.
 windows() {
   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE="$raiz/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DETQ_BUILD_APP=OFF -DETQ_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DETQ_BUILD_APP=OFF -DETQ_BUILD_BENCH=OFF -DETQ_BUILD_VISUALIZACAO=OFF \
     -DETQ_GTEST_FONTES=/usr/src/googletest >/dev/null
   cmake --build build/windows
   export WINEPREFIX=$raiz/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= CUPS_SERVER=/nonexistent

@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "etq/PexETQ.h"
 #include "etq/tool/EtqScript.h"
-#include "visualizacao/Previa.h"
+#ifdef ETQ_COM_PREVIA
+#include "etq/tool/Previa.h"
+#endif
 
 namespace {
 
@@ -26,22 +27,6 @@ bool LerTamanho(const std::string& texto, double& largura, double& altura) {
   if (fim != texto.c_str() + x) return false;
   altura = std::strtod(texto.c_str() + x + 1, &fim);
   return *fim == '\0' && largura > 0 && altura > 0;
-}
-
-visualizacao::Linguagem LinguagemDo(etq::TPexETQModelo modelo) {
-  switch (modelo) {
-    case etq::TPexETQModelo::etqPpla: return visualizacao::Linguagem::PPLA;
-    case etq::TPexETQModelo::etqZPLII: return visualizacao::Linguagem::ZPL;
-    default: return visualizacao::Linguagem::EPL2;
-  }
-}
-
-int Dpi(etq::TPexETQDPI dpi) {
-  switch (dpi) {
-    case etq::TPexETQDPI::dpi300: return 300;
-    case etq::TPexETQDPI::dpi600: return 600;
-    default: return 203;
-  }
 }
 
 }  // namespace
@@ -76,31 +61,10 @@ int main(int argc, char** argv) {
   etq::TPexETQ driver;
   if (pasta.empty()) return etq::script::ExecutarScript(entrada, driver, std::cout, std::cerr);
 
-  // The preview: the driver sends to a hooked port that only gathers the
-  // bytes; the script's own port is never opened.
-  std::string bytes;
-  auto linguagem = visualizacao::Linguagem::EPL2;
-  bool enviou = false;
-  driver.Porta("USB");
-  driver.Device().HookEnviaString = [&](const std::string&, const etq::AnsiString& b) {
-    if (!enviou) linguagem = LinguagemDo(driver.Modelo());
-    enviou = true;
-    bytes += b;
-  };
-  std::ostringstream descartada;
-  const int status = etq::script::ExecutarScript(entrada, driver, descartada, std::cerr,
-                                                 [](const etq::script::Chamada& c) { return c.Nome != "Porta"; });
-  if (status != 0) return status;
-  visualizacao::Parametros parametros;
-  parametros.Comandos = linguagem;
-  parametros.Dpi = Dpi(driver.DPI());
-  parametros.Largura = static_cast<int>(largura * parametros.Dpi / 25.4 + 0.5);
-  parametros.Altura = static_cast<int>(altura * parametros.Dpi / 25.4 + 0.5);
-  try {
-    const int achados = visualizacao::GravarPrevia(bytes, parametros, pasta, std::cerr);
-    return achados ? 3 : 0;
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
-    return 1;
-  }
+#ifdef ETQ_COM_PREVIA
+  return etq::script::ExecutarPrevia(entrada, driver, pasta, largura, altura);
+#else
+  std::cerr << "--preview: esta compilação não tem o renderizador\n";
+  return 2;
+#endif
 }
