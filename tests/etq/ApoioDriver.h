@@ -11,10 +11,12 @@
 namespace etq_teste {
 
 struct DriverCapturado {
-  etq::TPexETQ etq;
+  // Declared before the driver, so they outlive it: its destructor still
+  // logs and may still send.
   std::vector<etq::AnsiString> envios;
   bool falharEnvio = false;
   std::vector<std::string> log;
+  etq::TPexETQ etq;
 
   explicit DriverCapturado(etq::TPexETQModelo modelo = etq::TPexETQModelo::etqPpla) {
     etq.Modelo(modelo);
