@@ -134,8 +134,6 @@ std::pair<std::string, std::string> EnderecoTCP(const std::string& porta) {
   return {host, resto.substr(depoisDoHost + 1, 5)};
 }
 
-std::string Duracao(int ms) { return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"; }
-
 }  // namespace
 
 TPexDevice::TPexDevice() = default;
@@ -229,6 +227,10 @@ std::vector<std::string> ImpressorasInstaladas() {
   } catch (const EPexETQ&) {
     return {};  // a server that does not answer lists nothing
   }
+}
+
+std::string portas::Duracao(int ms) {
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
 std::string portas::MensagemEnvioParado(const std::string& porta, int timeOutMs, std::size_t enviados,

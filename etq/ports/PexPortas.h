@@ -41,4 +41,7 @@ struct Impressoras {
 };
 Impressoras ListarImpressoras(int timeOutMs);
 
+// A time-out for messages: "3 s", or "300 ms" when not whole seconds.
+std::string Duracao(int ms);
+
 }  // namespace etq::portas

@@ -13,8 +13,6 @@ namespace {
 // The document's name in the queue.
 constexpr const char* kNomeDocumento = "Etiquetas";
 
-std::string Duracao(int ms) { return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"; }
-
 class ConexaoCups {
  public:
   explicit ConexaoCups(int timeOutMs) : fTimeOutMs(timeOutMs) {
