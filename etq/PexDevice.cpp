@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <utility>
 
+#include "etq/ports/EscritaComPrazo.h"
 #include "etq/ports/PexPortas.h"
 
 namespace etq {
@@ -26,33 +28,47 @@ bool Termina(std::string_view s, std::string_view sufixo) {
 // Windows device prefix, as in \\.\COM10.
 constexpr std::string_view kPrefixoDispositivo = "\\\\.\\";
 
-bool EhImpressoraInstalada(const std::string& nome) {
-  const auto lista = ImpressorasInstaladas();
-  return std::any_of(lista.begin(), lista.end(), [&](const std::string& p) { return IguaisSemCaixa(p, nome); });
-}
+// Why a name might be a printer queue and could not be looked up: the
+// printer server did not answer. Empty when the lookup worked.
+struct Classificacao {
+  TPexDeviceType tipo;
+  std::string erroServidor;
+};
 
-TPexDeviceType Classificar(const std::string& nome) {
+Classificacao Classificar(const std::string& nome, int timeOutMs) {
   const std::string up = Maiusculas(nome);
-  if (up == "*") return TPexDeviceType::dtRawPrinter;
-  if (Comeca(up, "TCP:")) return TPexDeviceType::dtTCP;
-  if (Comeca(up, "RAW:")) return TPexDeviceType::dtRawPrinter;
-  if (Termina(up, ".TXT") || Comeca(up, "FILE:")) return TPexDeviceType::dtFile;
-  if (Comeca(up, "LPT")) return TPexDeviceType::dtParallel;
-  if (Comeca(up, "COM") || Comeca(nome, kPrefixoDispositivo)) return TPexDeviceType::dtSerial;
+  if (up == "*") return {TPexDeviceType::dtRawPrinter, {}};
+  if (Comeca(up, "TCP:")) return {TPexDeviceType::dtTCP, {}};
+  if (Comeca(up, "RAW:")) return {TPexDeviceType::dtRawPrinter, {}};
+  if (Termina(up, ".TXT") || Comeca(up, "FILE:")) return {TPexDeviceType::dtFile, {}};
+  if (Comeca(up, "LPT")) return {TPexDeviceType::dtParallel, {}};
+  if (Comeca(up, "COM") || Comeca(nome, kPrefixoDispositivo)) return {TPexDeviceType::dtSerial, {}};
 #ifndef _WIN32
   // Terminal devices; pseudo-terminals too, so a serial printer can be simulated.
-  if (Comeca(nome, "/dev/tty") || Comeca(nome, "/dev/pts/")) return TPexDeviceType::dtSerial;
+  if (Comeca(nome, "/dev/tty") || Comeca(nome, "/dev/pts/")) return {TPexDeviceType::dtSerial, {}};
 #endif
   // The first three characters (or fewer) occurring anywhere in "USB|DLL";
   // an empty name matches nothing.
   if (!up.empty() && std::string_view("USB|DLL").find(std::string_view(up).substr(0, 3)) != std::string_view::npos)
-    return TPexDeviceType::dtHook;
-  if (EhImpressoraInstalada(nome)) return TPexDeviceType::dtRawPrinter;
-  if (nome.find('\\') != std::string::npos) return TPexDeviceType::dtFile;
+    return {TPexDeviceType::dtHook, {}};
 #ifndef _WIN32
-  if (nome.find('/') != std::string::npos) return TPexDeviceType::dtFile;
+  // A path is a file whatever the printer server says, so a file job never
+  // waits on a server that does not answer. (Windows network printers are
+  // named with backslashes, and its spooler is local: there the printers
+  // are looked at first.)
+  if (nome.find('\\') != std::string::npos || nome.find('/') != std::string::npos)
+    return {TPexDeviceType::dtFile, {}};
 #endif
-  return TPexDeviceType::dtNenhum;
+  try {
+    const auto lista = portas::ListarImpressoras(timeOutMs).nomes;
+    if (std::any_of(lista.begin(), lista.end(), [&](const std::string& p) { return IguaisSemCaixa(p, nome); }))
+      return {TPexDeviceType::dtRawPrinter, {}};
+  } catch (const EPexETQ& e) {
+    // It may be a queue; opening it reports the server.
+    return {TPexDeviceType::dtRawPrinter, e.what()};
+  }
+  if (nome.find('\\') != std::string::npos) return {TPexDeviceType::dtFile, {}};
+  return {TPexDeviceType::dtNenhum, {}};
 }
 
 // The number after "LPT"/"COM" (an optional ":" may follow); 0 when there is none.
@@ -81,11 +97,10 @@ std::string DispositivoNumerado(const std::string& porta, [[maybe_unused]] const
 // The queue a printer name stands for: "*" is the default printer (or the
 // first one); otherwise the exact name, the name in another letter case, or
 // the part after "\\server\" of a network printer.
-std::string ResolverImpressora(const std::string& nome) {
-  const auto lista = ImpressorasInstaladas();
+std::string ResolverImpressora(const std::string& nome, int timeOutMs) {
+  const auto [lista, padrao] = portas::ListarImpressoras(timeOutMs);
   if (nome == "*") {
     if (lista.empty()) throw EPexETQ("Erro Nenhuma impressora Padrão foi detectada");
-    const std::string padrao = portas::ImpressoraPadrao();
     return padrao.empty() ? lista.front() : padrao;
   }
   if (std::find(lista.begin(), lista.end(), nome) != lista.end()) return nome;
@@ -97,6 +112,26 @@ std::string ResolverImpressora(const std::string& nome) {
     if (barra != std::string::npos && IguaisSemCaixa(std::string_view(p).substr(barra + 1), nome)) return p;
   }
   throw EPexETQ("Impressora não encontrada [" + nome + "]");
+}
+
+// Host and port of "TCP:" names: "host", "host:porta" or "[IPv6]:porta";
+// the port has at most five characters and is 9100 when missing.
+std::pair<std::string, std::string> EnderecoTCP(const std::string& porta) {
+  const std::string resto = porta.substr(4);
+  std::string host;
+  std::size_t depoisDoHost;
+  if (Comeca(resto, "[")) {
+    const auto fecha = resto.find(']');
+    if (fecha == std::string::npos) throw EPexETQ("Endereço da impressora inválido em " + porta);
+    host = resto.substr(1, fecha - 1);
+    depoisDoHost = fecha + 1;
+  } else {
+    depoisDoHost = std::min(resto.find(':'), resto.size());
+    host = resto.substr(0, depoisDoHost);
+  }
+  if (host.empty()) throw EPexETQ("Endereço da impressora não informado em " + porta);
+  if (depoisDoHost >= resto.size() || resto[depoisDoHost] != ':') return {host, "9100"};
+  return {host, resto.substr(depoisDoHost + 1, 5)};
 }
 
 }  // namespace
@@ -120,7 +155,12 @@ void TPexDevice::Porta(const std::string& nome) {
   }
   // Classified again even when unchanged, so a printer installed meanwhile is found.
   fPorta = guardado;
-  fDeviceType = fPorta.empty() ? TPexDeviceType::dtNenhum : Classificar(fPorta);
+  fErroServidor.clear();
+  fDeviceType = TPexDeviceType::dtNenhum;
+  if (fPorta.empty()) return;
+  const Classificacao c = Classificar(fPorta, TimeOutMs);
+  fDeviceType = c.tipo;
+  fErroServidor = c.erroServidor;
 }
 
 void TPexDevice::Ativar() {
@@ -142,16 +182,16 @@ void TPexDevice::Ativar() {
       break;
     }
     case TPexDeviceType::dtTCP: {
-      const std::string resto = fPorta.substr(4);
-      const auto doisPontos = resto.find(':');
-      if (doisPontos == std::string::npos)
-        backend = portas::CriarPortaTCP(resto, "9100", TimeOutMs);
-      else
-        backend = portas::CriarPortaTCP(resto.substr(0, doisPontos), resto.substr(doisPontos + 1, 5), TimeOutMs);
+      auto [host, porta] = EnderecoTCP(fPorta);
+      backend = portas::CriarPortaTCP(std::move(host), std::move(porta), fPorta, TimeOutMs);
       break;
     }
     case TPexDeviceType::dtRawPrinter:
-      backend = portas::CriarPortaImpressora(ResolverImpressora(Comeca(up, "RAW:") ? fPorta.substr(4) : fPorta));
+      // The server already failed to answer when the name was set; asking it
+      // again would double the wait.
+      if (!fErroServidor.empty()) throw EPexETQ(fErroServidor);
+      backend = portas::CriarPortaImpressora(
+          ResolverImpressora(Comeca(up, "RAW:") ? fPorta.substr(4) : fPorta, TimeOutMs), TimeOutMs);
       break;
     case TPexDeviceType::dtHook:
       backend = portas::CriarPortaHook(*this);
@@ -179,6 +219,25 @@ void TPexDevice::EnviaString(const AnsiString& bytes) {
 std::string TPexDevice::DeviceToString() const {
   return "Baud:" + std::to_string(Baud) + " Data:" + std::to_string(DataBits) + " Parity:" + std::string(1, Parity) +
          " Stop:" + std::to_string(StopBits) + " TimeOut:" + std::to_string(TimeOutMs);
+}
+
+std::vector<std::string> ImpressorasInstaladas() {
+  try {
+    return portas::ListarImpressoras(TPexDevice().TimeOutMs).nomes;
+  } catch (const EPexETQ&) {
+    return {};  // a server that does not answer lists nothing
+  }
+}
+
+std::string portas::Duracao(int ms) {
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+std::string portas::MensagemEnvioParado(const std::string& porta, int timeOutMs, std::size_t enviados,
+                                        std::size_t total) {
+  return "Tempo esgotado enviando para a porta " + porta + ": a impressora não recebeu dados por " +
+         Duracao(timeOutMs) + "; " + std::to_string(enviados) + " de " + std::to_string(total) +
+         " bytes já tinham sido enviados";
 }
 
 }  // namespace etq

@@ -50,8 +50,9 @@ class TPexDevice {
   std::function<void(const std::string& porta, const AnsiString& bytes)> HookEnviaString;
   std::function<void(const std::string& porta)> HookDesativar;
 
-  // Serial settings (defaults 9600 8N1, no handshake) and the time-out, in ms,
-  // for serial and TCP connections.
+  // Serial settings (defaults 9600 8N1, no handshake) and the time-out, in ms:
+  // for opening serial and TCP connections, for a send to them that makes no
+  // progress, and for the printer server to answer.
   int Baud = 9600;
   int DataBits = 8;
   char Parity = 'N';
@@ -61,11 +62,14 @@ class TPexDevice {
  private:
   std::string fPorta;
   TPexDeviceType fDeviceType = TPexDeviceType::dtNenhum;
+  // The printer server's failure while the name was classified, reported on opening.
+  std::string fErroServidor;
   std::unique_ptr<PexPortBackend> fBackend;
 };
 
 // Names of the installed printers (CUPS destinations; Windows printers there),
-// in the order the system lists them.
+// in the order the system lists them; none when the printer server does not
+// answer within the default time-out.
 std::vector<std::string> ImpressorasInstaladas();
 
 }  // namespace etq

@@ -361,12 +361,25 @@ void TPexETQ::CarregarImagem(std::istream& aStream, const std::string& NomeImage
 void TPexETQ::CarregarImagem(const std::string& ArquivoImagem, const std::string& NomeImagem, bool Flipped) {
   const std::filesystem::path caminho(ArquivoImagem);
   std::error_code erro;
-  if (!std::filesystem::exists(caminho, erro) || std::filesystem::is_directory(caminho, erro))
+  const auto tipo = std::filesystem::status(caminho, erro).type();
+  if (tipo == std::filesystem::file_type::not_found || tipo == std::filesystem::file_type::none ||
+      tipo == std::filesystem::file_type::directory)
     throw EPexETQ("Arquivo " + ArquivoImagem + " não encontrado");
+  // A device grows without end and a FIFO blocks until someone writes to it.
+  if (tipo != std::filesystem::file_type::regular)
+    throw EPexETQ("Arquivo " + ArquivoImagem + " não é um arquivo comum");
   std::ifstream arquivo(caminho, std::ios::binary);
   if (!arquivo) throw EPexETQ(ArquivoImagem + ": " + std::strerror(errno));
-  std::istringstream memoria(std::string(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>()),
-                             std::ios::binary);
+  // The bound is checked while reading, so a file that grows meanwhile stops too.
+  std::string bytes;
+  char bloco[65536];
+  while (arquivo.read(bloco, sizeof bloco) || arquivo.gcount() > 0) {
+    bytes.append(bloco, static_cast<std::size_t>(arquivo.gcount()));
+    if (bytes.size() > kTamanhoMaximoImagem)
+      throw EPexETQ("Arquivo " + ArquivoImagem + " maior que " +
+                    std::to_string(kTamanhoMaximoImagem / (1024 * 1024)) + " MB");
+  }
+  std::istringstream memoria(std::move(bytes), std::ios::binary);
   CarregarImagem(memoria, NomeImagem, Flipped, caminho.extension().string());
 }
 

@@ -118,7 +118,9 @@ class TPexETQ {
   // Sends the image to the printer's memory at once; the list is not touched.
   void CarregarImagem(std::istream& aStream, const std::string& NomeImagem, bool Flipped, const std::string& Tipo);
   // Reads the file; its extension (with the dot) is the type.
+  // Only a regular file of at most kTamanhoMaximoImagem bytes is read.
   void CarregarImagem(const std::string& ArquivoImagem, const std::string& NomeImagem, bool Flipped);
+  static constexpr std::size_t kTamanhoMaximoImagem = 16 * 1024 * 1024;
 
   // One log line; with Traduz, bytes outside 32..126 are written as names
   // ("[STX]") or decimal values ("[233]").

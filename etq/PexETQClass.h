@@ -122,6 +122,16 @@ inline void AnexarAnsi(AnsiString& aCmd, std::string_view aTexto) {
     aCmd += ParaAnsi(aTexto);
 }
 
+// As AnexarAnsi, with every control byte (below a blank) written as a blank:
+// for languages where CR, LF or STX inside data would end the record and
+// start commands of the data's own.
+inline void AnexarAnsiSemControles(AnsiString& aCmd, std::string_view aTexto) {
+  const std::size_t inicio = aCmd.size();
+  AnexarAnsi(aCmd, aTexto);
+  for (std::size_t i = inicio; i < aCmd.size(); ++i)
+    if (static_cast<unsigned char>(aCmd[i]) < ' ') aCmd[i] = ' ';
+}
+
 // Characters (not bytes) of a UTF-8 text.
 inline std::size_t ContarCaracteres(std::string_view aTexto) {
   std::size_t n = 0;
@@ -142,6 +152,15 @@ inline std::string SoLetrasEDigitos(std::string_view aNome, std::size_t aMaximo)
       nome += c;
   }
   return nome;
+}
+
+// A barcode type name as the languages spell it ("E30", "UA0", "C"): digits
+// and capital letters only, so a type can never carry a command of its own.
+inline bool NomeDeTipoBarras(std::string_view aTipo) {
+  if (aTipo.empty()) return false;
+  for (const char c : aTipo)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) return false;
+  return true;
 }
 
 // An image type: aPadrao when aTipo is empty, else its last three characters

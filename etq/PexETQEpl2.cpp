@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "PexImage.h"
 
@@ -21,6 +22,12 @@ char ConverterOrientacao(TPexETQOrientacao aOrientacao) {
 void ConverterMultiplicador(int aMultiplicador, AnsiString& aCmd) {
   if (aMultiplicador < 1 || aMultiplicador > 24) throw EPexETQ("Multiplicador deve ser de 1 a 24");
   AnexarNumero(aCmd, aMultiplicador);
+}
+
+// A sum past the 32-bit limits stops at them, as a converted coordinate does.
+int SomaSaturada(int a, int b) {
+  const long long soma = static_cast<long long>(a) + b;
+  return static_cast<int>(std::clamp<long long>(soma, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 char ConverterReverso(bool aImprimirReverso) { return aImprimirReverso ? 'R' : 'N'; }
@@ -98,12 +105,14 @@ void TPexETQEpl2::VerificarTipoBarras(const std::string& aTipoBarras, int aBarra
   // Selections whose narrow bar is limited; a selection found anywhere in
   // this text counts, so "2", "3" and "E" fall under it too.
   static constexpr std::string_view kRestritos = "E80;E82;E85;E30;E32;E35;UA0;UA2;UA5;UE0;UE2;UE5;2G";
+  // The selection is written as it is, so it may hold nothing but a name.
+  if (!NomeDeTipoBarras(aTipoBarras)) throw EPexETQ("Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
   int minimo = 1;
   int maximo = 10;
   if (aTipoBarras == "2G") {
     minimo = 3;
     maximo = 4;
-  } else if (!aTipoBarras.empty() && kRestritos.find(aTipoBarras) != std::string_view::npos) {
+  } else if (kRestritos.find(aTipoBarras) != std::string_view::npos) {
     minimo = 2;
     maximo = 4;
   }
@@ -205,7 +214,7 @@ AnsiString TPexETQEpl2::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, con
   cmd += ',';
   cmd += ConverterOrientacao(aOrientacao);
   cmd += ',';
-  AnexarAnsi(cmd, aTipoBarras);
+  cmd += aTipoBarras;
   cmd += ',';
   ConverterLarguraBarras(aBarraLarga, aBarraFina, cmd);
   cmd += ',';
@@ -235,7 +244,7 @@ AnsiString TPexETQEpl2::ComandoImprimirCaixa(int aVertical, int aHorizontal, int
   cmd += ',';
   AnexarNumero(cmd, CalcularEspessuraLinha(aEspVertical, aEspHorizontal));
   cmd += ',';
-  ConverterCoordenadas(aVertical + aAltura, aHorizontal + aLargura, cmd);
+  ConverterCoordenadas(SomaSaturada(aVertical, aAltura), SomaSaturada(aHorizontal, aLargura), cmd);
   return cmd;
 }
 

@@ -142,7 +142,7 @@ AnsiString TPexETQPpla::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, cons
   if (fonte == '9') AnexarZeros(cmd, aSubFonte, 3);
   else cmd += "000";
   AnexarCoordenadas(cmd, aVertical, aHorizontal);
-  AnexarAnsi(cmd, aTexto);
+  AnexarAnsiSemControles(cmd, aTexto);
   // Kept only once the record is whole: a refused text sends no attribute
   // change, so the printer's attribute is still the old one.
   fImprimirReverso = aImprimirReverso;
@@ -186,7 +186,7 @@ AnsiString TPexETQPpla::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, con
   ValidarFaixa(altura, 0, 999, "Altura Barras deve ser de 0 a 999");
   AnexarZeros(cmd, altura, 3);
   AnexarCoordenadas(cmd, aVertical, aHorizontal);
-  AnexarAnsi(cmd, PrimeirosCaracteres(aTexto, 255));
+  AnexarAnsiSemControles(cmd, PrimeirosCaracteres(aTexto, 255));
   return cmd;
 }
 

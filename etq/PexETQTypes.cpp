@@ -86,14 +86,19 @@ AnsiString ParaAnsi(std::string_view utf8) {
       ++i;
       continue;
     }
-    std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    char32_t cp = len == 4 ? (b & 0x07) : len == 3 ? (b & 0x0F) : len == 2 ? (b & 0x1F) : 0xFFFD;
-    bool valido = len > 1 && i + len <= utf8.size();
+    // Lead bytes C0, C1 and F5 to FF never start a valid sequence.
+    const std::size_t len = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    char32_t cp = len == 4 ? (b & 0x07) : len == 3 ? (b & 0x0F) : (b & 0x1F);
+    bool valido = len > 0 && i + len <= utf8.size();
     for (std::size_t k = 1; valido && k < len; ++k) {
       const auto c = static_cast<unsigned char>(utf8[i + k]);
       if ((c & 0xC0) != 0x80) valido = false;
       cp = (cp << 6) | (c & 0x3F);
     }
+    // An overlong form (C0 8D for CR), a surrogate or a value past U+10FFFF
+    // would smuggle a character past any filter that looked at the text.
+    constexpr char32_t kMenor[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (valido && (cp < kMenor[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) valido = false;
     out += valido ? CodigoAnsi(cp) : '?';
     i += valido ? len : 1;
   }

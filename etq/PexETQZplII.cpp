@@ -155,10 +155,9 @@ void TPexETQZplII::ComandoCampo(const std::string& aTexto, AnsiString& aCmd) {
 
 void TPexETQZplII::ComandoBarras(const std::string& aTipo, TPexETQOrientacao aOrientacao, int aAlturaBarras,
                                  TPexETQBarraExibeCodigo aExibeCodigo, AnsiString& aCmd) {
-  if (!LetraOuDigito(aTipo.empty() ? ' ' : aTipo[0]))
-    throw EPexETQ("Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
+  if (!NomeDeTipoBarras(aTipo)) throw EPexETQ("Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
   aCmd += "^B";
-  AnexarAnsi(aCmd, aTipo);
+  aCmd += aTipo;
   aCmd += ConverterOrientacao(aOrientacao);
   aCmd += ',';
   AnexarNumero(aCmd, ConverterUnidade(TPexETQUnidade::etqDots, aAlturaBarras));
@@ -252,7 +251,7 @@ AnsiString TPexETQZplII::ComandoImprimirImagem(int aMultImagem, int aVertical, i
   std::string nome = AjustarNomeArquivoImagem(temExtensao ? aNomeImagem.substr(inicioNome) : aNomeImagem);
   std::string tipo = temExtensao ? NormalizarTipoImagem(std::string_view(aNomeImagem).substr(ponto), "") : "";
   // A name recalled without extension is a PCX when this writer uploaded it so.
-  if (tipo.empty() && !nome.empty() && FImagensPCX.find(nome) != std::string::npos) tipo = "PCX";
+  if (tipo.empty() && !nome.empty() && FoiEnviadaComoPCX(nome)) tipo = "PCX";
   if (tipo != "PCX") tipo = "GRF";
 
   cmd += "^XGE:";
@@ -265,6 +264,10 @@ AnsiString TPexETQZplII::ComandoImprimirImagem(int aMultImagem, int aVertical, i
   AnexarNumero(cmd, mult);
   cmd += "^FS";
   return cmd;
+}
+
+bool TPexETQZplII::FoiEnviadaComoPCX(const std::string& aNome) const {
+  return (',' + FImagensPCX).find(',' + aNome + ',') != std::string::npos;
 }
 
 AnsiString TPexETQZplII::ComandoBMP2GRF(std::istream& aStream, const std::string& aNomeImagem, bool Inverter) {

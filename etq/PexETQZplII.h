@@ -56,6 +56,9 @@ class TPexETQZplII : public TPexETQClass {
   const std::string& ImagensPCX() const { return FImagensPCX; }
 
  private:
+  // Whole names only: "OGO" is not "LOGO", "LOGO" is not "LOGO1".
+  bool FoiEnviadaComoPCX(const std::string& aNome) const;
+
   std::string FImagensPCX;
 };
 

@@ -19,17 +19,29 @@ std::unique_ptr<PexPortBackend> CriarPortaArquivo(std::string caminho, bool anex
 std::unique_ptr<PexPortBackend> CriarPortaSerial(std::string dispositivo, std::string porta,
                                                  const TPexDevice& config);
 
-// A TCP connection to host:port, connected within `timeOutMs`.
-std::unique_ptr<PexPortBackend> CriarPortaTCP(std::string host, std::string porta, int timeOutMs);
+// A TCP connection to host:port (`nome` is the port name, for messages),
+// looked up and connected within `timeOutMs`; a send that makes no progress
+// for `timeOutMs` fails.
+std::unique_ptr<PexPortBackend> CriarPortaTCP(std::string host, std::string porta, std::string nome, int timeOutMs);
 
 // A printer queue of the system, already resolved to its exact name;
-// every send is one raw job.
-std::unique_ptr<PexPortBackend> CriarPortaImpressora(std::string fila);
+// every send is one raw job, and a server that does not answer within
+// `timeOutMs` fails it.
+std::unique_ptr<PexPortBackend> CriarPortaImpressora(std::string fila, int timeOutMs);
 
 // The hooks of the device, called with the port name; missing hooks do nothing.
 std::unique_ptr<PexPortBackend> CriarPortaHook(const TPexDevice& device);
 
-// The printer the system marks as default; empty when none is marked.
-std::string ImpressoraPadrao();
+// The installed printers in the order the system lists them, and the one it
+// marks as default (empty when none is). No printer server at all means no
+// printers; a server that does not answer within `timeOutMs` is an error.
+struct Impressoras {
+  std::vector<std::string> nomes;
+  std::string padrao;
+};
+Impressoras ListarImpressoras(int timeOutMs);
+
+// A time-out for messages: "3 s", or "300 ms" when not whole seconds.
+std::string Duracao(int ms);
 
 }  // namespace etq::portas

@@ -54,11 +54,14 @@ class PortaArquivo final : public PexPortBackend {
 
  private:
   // Only a regular file (or a link to one, which loses only the link) is
-  // removed; a device node or folder given as the file is left alone.
+  // removed; a device node or folder given as the file is left alone. A link
+  // to nothing is removed too: opening it would create its target, wherever
+  // that points.
   void ApagarArquivoAnterior() const {
     const fs::path p(std::u8string(fCaminho.begin(), fCaminho.end()));
     std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) return;
+    const bool linkSemAlvo = fs::is_symlink(p, ec) && !fs::exists(p, ec);
+    if (!linkSemAlvo && !fs::is_regular_file(p, ec)) return;
     if (!fs::remove(p, ec) && ec) throw EPexETQ(ErroDoSistema(ec.default_error_condition().value(), fCaminho));
   }
 

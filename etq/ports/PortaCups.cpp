@@ -1,79 +1,180 @@
-// Printer queues of CUPS: each send is one raw job of one document.
+// Printer queues of CUPS: each send is one raw job of one document. Every
+// request goes over a connection of our own, so a server that accepts and
+// never answers fails the job within the time-out.
 #include <cups/cups.h>
+
+#include <cerrno>
 
 #include "etq/ports/PexPortas.h"
 
-namespace etq {
-
-std::vector<std::string> ImpressorasInstaladas() {
-  cups_dest_t* dests = nullptr;
-  const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  std::vector<std::string> nomes;
-  for (int i = 0; i < n; ++i)
-    if (!dests[i].instance) nomes.emplace_back(dests[i].name);
-  cupsFreeDests(n, dests);
-  return nomes;
-}
-
-namespace portas {
-
-std::string ImpressoraPadrao() {
-  cups_dest_t* dests = nullptr;
-  const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  std::string padrao;
-  for (int i = 0; i < n && padrao.empty(); ++i)
-    if (dests[i].is_default) padrao = dests[i].name;
-  cupsFreeDests(n, dests);
-  return padrao;
-}
-
+namespace etq::portas {
 namespace {
 
 // The document's name in the queue.
 constexpr const char* kNomeDocumento = "Etiquetas";
 
+class ConexaoCups {
+ public:
+  explicit ConexaoCups(int timeOutMs) : fTimeOutMs(timeOutMs) {
+    // Connected apart from its creation, to tell a missing server (no
+    // printers) from one that does not answer.
+    fHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 0, nullptr);
+    if (!fHttp) throw EPexETQ(MensagemServidor("não foi encontrado"));
+    if (httpReconnect2(fHttp, timeOutMs, nullptr) != 0) {
+      // libcups reports a refused or missing server as EHOSTDOWN; only a
+      // connection that got no answer in time is the server's fault.
+      if (httpError(fHttp) == ETIMEDOUT) {
+        httpClose(fHttp);
+        throw EPexETQ(MensagemServidor("não respondeu em " + Duracao(timeOutMs)));
+      }
+      fSemServidor = true;
+    }
+    // Called when a read or write has waited the time-out: give up.
+    httpSetTimeout(fHttp, timeOutMs / 1000.0, [](http_t*, void* dados) {
+      static_cast<ConexaoCups*>(dados)->fEsgotada = true;
+      return 0;
+    }, this);
+  }
+  ~ConexaoCups() { httpClose(fHttp); }
+  ConexaoCups(const ConexaoCups&) = delete;
+  ConexaoCups& operator=(const ConexaoCups&) = delete;
+
+  http_t* Http() const { return fHttp; }
+  bool SemServidor() const { return fSemServidor; }
+
+  // The error of the last request: about the server when it stopped
+  // answering, else what CUPS said.
+  [[noreturn]] void Falhar() const {
+    if (fEsgotada) throw EPexETQ(MensagemServidor("não respondeu em " + Duracao(fTimeOutMs)));
+    throw EPexETQ(cupsLastErrorString());
+  }
+  bool Esgotada() const { return fEsgotada; }
+
+ private:
+  static std::string MensagemServidor(const std::string& falha) {
+    return std::string("O servidor de impressão ") + cupsServer() + " " + falha;
+  }
+
+  http_t* fHttp = nullptr;
+  int fTimeOutMs;
+  bool fSemServidor = false;
+  bool fEsgotada = false;
+};
+
+std::string UriDaFila(const std::string& fila) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   fila.c_str());
+  return uri;
+}
+
+// The answer to one request; null when there was none.
+ipp_t* Perguntar(const ConexaoCups& conexao, ipp_t* pedido, const std::string& recurso) {
+  ipp_t* resposta = cupsDoRequest(conexao.Http(), pedido, recurso.c_str());
+  if (!resposta && conexao.Esgotada()) conexao.Falhar();
+  return resposta;
+}
+
 class PortaCups final : public PexPortBackend {
  public:
-  explicit PortaCups(std::string fila) : fFila(std::move(fila)) {}
+  PortaCups(std::string fila, int timeOutMs) : fFila(std::move(fila)), fTimeOutMs(timeOutMs) {}
 
   void Abrir() override {}
 
   void Enviar(const AnsiString& bytes) override {
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, fFila.c_str(), kNomeDocumento, 0, nullptr);
-    if (job == 0) Falhar();
-    bool ok = cupsStartDocument(CUPS_HTTP_DEFAULT, fFila.c_str(), job, kNomeDocumento, CUPS_FORMAT_RAW, 1) ==
-              HTTP_STATUS_CONTINUE;
-    ok = ok && cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+    ConexaoCups conexao(fTimeOutMs);
+    if (conexao.SemServidor()) throw EPexETQ("Impressora não encontrada [" + fFila + "]");
+    VerificarFila(conexao);
+    http_t* http = conexao.Http();
+    const int job = cupsCreateJob(http, fFila.c_str(), kNomeDocumento, 0, nullptr);
+    if (job == 0) conexao.Falhar();
+    bool ok = cupsStartDocument(http, fFila.c_str(), job, kNomeDocumento, CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE;
+    ok = ok && cupsWriteRequestData(http, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
     // The document is always finished, so a failed write leaves no request half-open.
-    const bool terminado = cupsFinishDocument(CUPS_HTTP_DEFAULT, fFila.c_str()) == IPP_STATUS_OK;
+    const bool terminado = !conexao.Esgotada() && cupsFinishDocument(http, fFila.c_str()) == IPP_STATUS_OK;
     if (!ok || !terminado) {
       const std::string erro = cupsLastErrorString();
-      cupsCancelJob2(CUPS_HTTP_DEFAULT, fFila.c_str(), job, 0);
+      // A server that stopped answering would not take the cancel either.
+      if (conexao.Esgotada()) conexao.Falhar();
+      cupsCancelJob2(http, fFila.c_str(), job, 0);
       throw EPexETQ(erro);
+    }
+    // A held job would print whenever someone releases it, maybe after the
+    // labels were printed again: it is cancelled and reported.
+    if (EstadoDoTrabalho(conexao, job) == IPP_JSTATE_HELD) {
+      cupsCancelJob2(http, fFila.c_str(), job, 0);
+      throw EPexETQ("A fila " + fFila + " retém os trabalhos: as etiquetas não foram impressas");
     }
   }
 
   void Fechar() override {}
 
  private:
-  // libcups does not always say "not found" for a queue that is gone, so
-  // the queue is looked up again.
-  [[noreturn]] void Falhar() const {
-    const std::string erro = cupsLastErrorString();
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, fFila.c_str(), nullptr);
-    if (!dest) throw EPexETQ("Impressora não encontrada [" + fFila + "]");
-    cupsFreeDests(1, dest);
-    throw EPexETQ(erro);
+  // A queue that is gone, stopped or refusing jobs takes nothing: the labels
+  // would not print now, and perhaps twice later.
+  void VerificarFila(const ConexaoCups& conexao) const {
+    ipp_t* pedido = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, UriDaFila(fFila).c_str());
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char* const kAtributos[] = {"printer-state", "printer-is-accepting-jobs", "printer-state-message"};
+    ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kAtributos);
+    ipp_t* resposta = Perguntar(conexao, pedido, "/");
+    if (!resposta || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+      ippDelete(resposta);
+      if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) throw EPexETQ("Impressora não encontrada [" + fFila + "]");
+      conexao.Falhar();
+    }
+    ipp_attribute_t* estado = ippFindAttribute(resposta, "printer-state", IPP_TAG_ENUM);
+    ipp_attribute_t* aceita = ippFindAttribute(resposta, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    ipp_attribute_t* mensagem = ippFindAttribute(resposta, "printer-state-message", IPP_TAG_TEXT);
+    const bool parada = estado && ippGetInteger(estado, 0) == IPP_PSTATE_STOPPED;
+    const bool recusa = aceita && !ippGetBoolean(aceita, 0);
+    std::string motivo = mensagem && ippGetString(mensagem, 0, nullptr) ? ippGetString(mensagem, 0, nullptr) : "";
+    ippDelete(resposta);
+    if (!parada && !recusa) return;
+    std::string erro = "A fila " + fFila + (parada ? " está parada" : " não está aceitando trabalhos");
+    if (!motivo.empty()) erro += " (" + motivo + ")";
+    throw EPexETQ(erro + ": as etiquetas não foram impressas");
+  }
+
+  static int EstadoDoTrabalho(const ConexaoCups& conexao, int job) {
+    ipp_t* pedido = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", job);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    ipp_t* resposta = Perguntar(conexao, pedido, "/");
+    ipp_attribute_t* estado = ippFindAttribute(resposta, "job-state", IPP_TAG_ENUM);
+    const int valor = estado ? ippGetInteger(estado, 0) : 0;
+    ippDelete(resposta);
+    return valor;
   }
 
   std::string fFila;
+  int fTimeOutMs;
 };
 
 }  // namespace
 
-std::unique_ptr<PexPortBackend> CriarPortaImpressora(std::string fila) {
-  return std::make_unique<PortaCups>(std::move(fila));
+Impressoras ListarImpressoras(int timeOutMs) {
+  ConexaoCups conexao(timeOutMs);
+  Impressoras impressoras;
+  if (conexao.SemServidor()) return impressoras;
+  cups_dest_t* dests = nullptr;
+  const int n = cupsGetDests2(conexao.Http(), &dests);
+  for (int i = 0; i < n; ++i) {
+    if (dests[i].instance) continue;
+    impressoras.nomes.emplace_back(dests[i].name);
+    if (dests[i].is_default && impressoras.padrao.empty()) impressoras.padrao = dests[i].name;
+  }
+  cupsFreeDests(n, dests);
+  if (conexao.Esgotada()) conexao.Falhar();
+  return impressoras;
 }
 
-}  // namespace portas
-}  // namespace etq
+std::unique_ptr<PexPortBackend> CriarPortaImpressora(std::string fila, int timeOutMs) {
+  return std::make_unique<PortaCups>(std::move(fila), timeOutMs);
+}
+
+}  // namespace etq::portas

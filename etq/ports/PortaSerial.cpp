@@ -4,8 +4,8 @@
 #include <asio/error.hpp>
 #include <asio/io_context.hpp>
 #include <asio/serial_port.hpp>
-#include <asio/write.hpp>
 
+#include "etq/ports/EscritaComPrazo.h"
 #include "etq/ports/PexPortas.h"
 
 namespace etq::portas {
@@ -55,11 +55,7 @@ class PortaSerial final : public PexPortBackend {
     }
   }
 
-  void Enviar(const AnsiString& bytes) override {
-    std::error_code ec;
-    asio::write(fSerial, asio::buffer(bytes), ec);
-    if (ec) throw EPexETQ(ec.message());
-  }
+  void Enviar(const AnsiString& bytes) override { EscreverComPrazo(fIo, fSerial, bytes, fConfig.TimeOutMs, fPorta); }
 
   void Fechar() override {
     std::error_code ignorado;

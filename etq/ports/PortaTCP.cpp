@@ -2,41 +2,74 @@
 #include <asio/connect.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
-#include <asio/write.hpp>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
+#include "etq/ports/EscritaComPrazo.h"
 #include "etq/ports/PexPortas.h"
 
 namespace etq::portas {
 namespace {
 
 using asio::ip::tcp;
+using Relogio = std::chrono::steady_clock;
+
+// A name lookup of its own thread: the system's lookup cannot be cancelled,
+// so a lookup that hangs is left behind and finishes alone.
+struct Consulta {
+  std::mutex mutex;
+  std::condition_variable pronta;
+  bool terminada = false;
+  std::error_code erro;
+  tcp::resolver::results_type destinos;
+};
+
+std::error_code Resolver(const std::string& host, const std::string& porta, Relogio::time_point prazo,
+                         tcp::resolver::results_type& destinos) {
+  auto consulta = std::make_shared<Consulta>();
+  std::thread([consulta, host, porta] {
+    asio::io_context io;
+    tcp::resolver resolvedor(io);
+    std::error_code erro;
+    auto resultado = resolvedor.resolve(host, porta, erro);
+    std::lock_guard trava(consulta->mutex);
+    consulta->erro = erro;
+    consulta->destinos = std::move(resultado);
+    consulta->terminada = true;
+    consulta->pronta.notify_one();
+  }).detach();
+  std::unique_lock trava(consulta->mutex);
+  if (!consulta->pronta.wait_until(trava, prazo, [&] { return consulta->terminada; })) return asio::error::timed_out;
+  destinos = consulta->destinos;
+  return consulta->erro;
+}
 
 class PortaTCP final : public PexPortBackend {
  public:
-  PortaTCP(std::string host, std::string porta, int timeOutMs)
-      : fHost(std::move(host)), fPorta(std::move(porta)), fTimeOut(timeOutMs), fResolver(fIo), fSocket(fIo) {}
+  PortaTCP(std::string host, std::string porta, std::string nome, int timeOutMs)
+      : fHost(std::move(host)), fPorta(std::move(porta)), fNome(std::move(nome)), fTimeOutMs(timeOutMs),
+        fSocket(fIo) {}
 
-  // Resolving and connecting run under one deadline, so a printer that is
-  // off or refuses cannot hold the window longer than the time-out.
+  // Looking up and connecting run under one deadline, so a printer that is
+  // off, refuses or has a name nobody answers for cannot hold the window
+  // longer than the time-out.
   void Abrir() override {
-    std::error_code resultado;
-    fResolver.async_resolve(fHost, fPorta, [&](const std::error_code& ec, const tcp::resolver::results_type& destinos) {
-      if (ec) {
-        resultado = ec;
-        return;
-      }
+    const auto prazo = Relogio::now() + std::chrono::milliseconds(fTimeOutMs);
+    tcp::resolver::results_type destinos;
+    std::error_code resultado = Resolver(fHost, fPorta, prazo, destinos);
+    if (!resultado) {
       asio::async_connect(fSocket, destinos,
                           [&](const std::error_code& ecConexao, const tcp::endpoint&) { resultado = ecConexao; });
-    });
-    fIo.run_for(fTimeOut);
-    if (!fIo.stopped()) {
-      // Time-out: cancel what is pending and let the handlers finish.
-      fResolver.cancel();
-      std::error_code ignorado;
-      fSocket.close(ignorado);
-      fIo.run();
-      resultado = asio::error::timed_out;
+      fIo.run_until(prazo);
+      if (!fIo.stopped()) {
+        // Time-out: cancel what is pending and let the handler finish.
+        std::error_code ignorado;
+        fSocket.close(ignorado);
+        fIo.run();
+        resultado = asio::error::timed_out;
+      }
     }
     if (resultado) {
       std::error_code ignorado;
@@ -45,11 +78,7 @@ class PortaTCP final : public PexPortBackend {
     }
   }
 
-  void Enviar(const AnsiString& bytes) override {
-    std::error_code ec;
-    asio::write(fSocket, asio::buffer(bytes), ec);
-    if (ec) throw EPexETQ(ec.message());
-  }
+  void Enviar(const AnsiString& bytes) override { EscreverComPrazo(fIo, fSocket, bytes, fTimeOutMs, fNome); }
 
   void Fechar() override {
     std::error_code ignorado;
@@ -60,16 +89,16 @@ class PortaTCP final : public PexPortBackend {
  private:
   std::string fHost;
   std::string fPorta;
-  std::chrono::milliseconds fTimeOut;
+  std::string fNome;
+  int fTimeOutMs;
   asio::io_context fIo;
-  tcp::resolver fResolver;
   tcp::socket fSocket;
 };
 
 }  // namespace
 
-std::unique_ptr<PexPortBackend> CriarPortaTCP(std::string host, std::string porta, int timeOutMs) {
-  return std::make_unique<PortaTCP>(std::move(host), std::move(porta), timeOutMs);
+std::unique_ptr<PexPortBackend> CriarPortaTCP(std::string host, std::string porta, std::string nome, int timeOutMs) {
+  return std::make_unique<PortaTCP>(std::move(host), std::move(porta), std::move(nome), timeOutMs);
 }
 
 }  // namespace etq::portas

@@ -37,22 +37,6 @@ std::string MensagemDoWindows(DWORD erro) {
   return r;
 }
 
-}  // namespace
-
-std::vector<std::string> ImpressorasInstaladas() {
-  const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
-  DWORD tamanho = 0, quantas = 0;
-  EnumPrintersW(flags, nullptr, 4, nullptr, 0, &tamanho, &quantas);
-  std::vector<BYTE> buffer(tamanho);
-  std::vector<std::string> nomes;
-  if (tamanho == 0 || !EnumPrintersW(flags, nullptr, 4, buffer.data(), tamanho, &tamanho, &quantas)) return nomes;
-  const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
-  for (DWORD i = 0; i < quantas; ++i) nomes.push_back(Utf8(info[i].pPrinterName));
-  return nomes;
-}
-
-namespace portas {
-
 std::string ImpressoraPadrao() {
   DWORD tamanho = 0;
   GetDefaultPrinterW(nullptr, &tamanho);
@@ -60,6 +44,25 @@ std::string ImpressoraPadrao() {
   std::wstring nome(tamanho, L'\0');
   if (!GetDefaultPrinterW(nome.data(), &tamanho)) return {};
   return Utf8(nome.c_str());
+}
+
+}  // namespace
+
+namespace portas {
+
+// The spooler is local and answers at once: no time-out of our own.
+Impressoras ListarImpressoras(int /*timeOutMs*/) {
+  const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+  DWORD tamanho = 0, quantas = 0;
+  EnumPrintersW(flags, nullptr, 4, nullptr, 0, &tamanho, &quantas);
+  std::vector<BYTE> buffer(tamanho);
+  Impressoras impressoras;
+  if (tamanho == 0 || !EnumPrintersW(flags, nullptr, 4, buffer.data(), tamanho, &tamanho, &quantas))
+    return impressoras;
+  const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+  for (DWORD i = 0; i < quantas; ++i) impressoras.nomes.push_back(Utf8(info[i].pPrinterName));
+  impressoras.padrao = ImpressoraPadrao();
+  return impressoras;
 }
 
 namespace {
@@ -104,7 +107,8 @@ class PortaWinspool final : public PexPortBackend {
 
 }  // namespace
 
-std::unique_ptr<PexPortBackend> CriarPortaImpressora(std::string fila) {
+// WritePrinter hands the bytes to the local spooler, which does not wait on the printer.
+std::unique_ptr<PexPortBackend> CriarPortaImpressora(std::string fila, int /*timeOutMs*/) {
   return std::make_unique<PortaWinspool>(std::move(fila));
 }
 

@@ -11,10 +11,11 @@
 namespace etq_teste {
 
 struct DriverCapturado {
+  // Declared before the driver, so they outlive it: its destructor still
+  // logs and may still send.
   std::vector<etq::AnsiString> envios;
   bool falharEnvio = false;
   std::vector<std::string> log;
-  // Declared last so it goes first: its destructor still logs and may send.
   etq::TPexETQ etq;
 
   explicit DriverCapturado(etq::TPexETQModelo modelo = etq::TPexETQModelo::etqPpla) {

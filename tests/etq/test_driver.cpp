@@ -2,6 +2,7 @@
 // switch, the overloaded drawing forms, the margin and the log.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -446,4 +447,28 @@ TEST(Driver, ImageFromAFile) {
                           ", NomeImagem: logo-2, Flipped: True, Tipo: .pcx");
   EsperarErro([&] { d.etq.CarregarImagem((pasta / "nada.bmp").string(), "x", false); },
               "Arquivo " + (pasta / "nada.bmp").string() + " não encontrado");
+}
+
+TEST(Driver, ImageFromAFileReadsOnlyBoundedRegularFiles) {
+  PastaTemporaria pasta;
+  const fs::path fifo = pasta / "logo.pcx";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path grande = pasta / "grande.pcx";
+  std::ofstream(grande, std::ios::binary) << etq_teste::Pcx();
+  fs::resize_file(grande, TPexETQ::kTamanhoMaximoImagem + 1);
+  const fs::path atalho = pasta / "atalho.pcx";
+  fs::create_symlink("/dev/zero", atalho);
+
+  DriverCapturado d;
+  // A FIFO would block forever and /dev/zero never ends.
+  for (const fs::path& p : {fifo, fs::path("/dev/zero"), atalho})
+    EsperarErro([&] { d.etq.CarregarImagem(p.string(), "x", false); },
+                "Arquivo " + p.string() + " não é um arquivo comum");
+  EsperarErro([&] { d.etq.CarregarImagem(grande.string(), "x", false); },
+              "Arquivo " + grande.string() + " maior que 16 MB");
+  fs::resize_file(grande, TPexETQ::kTamanhoMaximoImagem);
+  EXPECT_TRUE(d.envios.empty());
+  d.etq.CarregarImagem(grande.string(), "x", false);  // the bound itself is accepted
+  ASSERT_EQ(d.envios.size(), 1u);
+  EXPECT_EQ(d.envios[0].size(), 6 + TPexETQ::kTamanhoMaximoImagem);
 }

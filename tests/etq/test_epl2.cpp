@@ -181,6 +181,9 @@ TEST_F(Epl2, BarCodeSelectionsAndNarrowBarRules) {
     else
       EsperarErro([&] { Barras(c.tipo, c.larga, c.fina); }, c.erro);
   }
+  // The selection is written as it is: nothing but digits and capitals may reach the printer.
+  for (const char* tipo : {"E30\rP999\rN", "E30\nP999", "e30", "E30,", "", "1 "})
+    EsperarErro([&] { Barras(tipo, 4, 2); }, "Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
   EXPECT_EQ(Barras("UA0", 5, 3), "B0,0,0,UA0,3,5,10,N,\"1\"");
   EXPECT_EQ(epl.ComandoImprimirBarras(TPexETQOrientacao::or90, "1", 2, 1, 0, 0, "1", 10,
                                       TPexETQBarraExibeCodigo::becPadrao),
@@ -194,6 +197,11 @@ TEST_F(Epl2, LinesAndBoxesInDots) {
   EXPECT_EQ(epl.ComandoImprimirCaixa(10, 10, 100, 50, 0, 0), "X8,8,1,88,48");
   // The far corner is the sum converted, not the sum of the conversions (6 + 6 dots).
   EXPECT_EQ(epl.ComandoImprimirCaixa(7, 7, 7, 7, 1, 1), "X6,6,1,11,11");
+  // A far corner past the 32-bit limits stops at them, as every converted coordinate does.
+  epl.Unidade(TPexETQUnidade::etqDots);
+  EXPECT_EQ(epl.ComandoImprimirCaixa(2147483647, 10, 1, 10, 1, 1), "X10,2147483647,1,11,2147483647");
+  EXPECT_EQ(epl.ComandoImprimirCaixa(-2147483647, -2147483647, -10, -10, 1, 1),
+            "X-2147483647,-2147483647,1,-2147483648,-2147483648");
 }
 
 TEST_F(Epl2, StoredImages) {

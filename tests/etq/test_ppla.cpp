@@ -141,6 +141,19 @@ TEST_F(Ppla, TextLengthAndCodePage) {
   EXPECT_EQ(Texto("1", 1, 0, "AÇÚCAR €"), "111100000200090A\xC7\xDA" "CAR \x80");
 }
 
+TEST_F(Ppla, ControlBytesInDataBecomeBlanks) {
+  // CR, LF or STX would end the record and make the rest commands (9999 copies here).
+  EXPECT_EQ(Texto("1", 1, 0, "ARROZ\rQ9999\rE"), "111100000200090ARROZ Q9999 E");
+  EXPECT_EQ(Texto("1", 1, 0, std::string("A\x02L\nB\0C\x1F\t", 9)), "111100000200090A L B C  ");
+  // An overlong CR is not valid UTF-8 and cannot become one on the way.
+  EXPECT_EQ(Texto("1", 1, 0, "A\xC0\x8DQ"), "111100000200090A??Q");
+  EXPECT_EQ(Barras("F", TPexETQBarraExibeCodigo::becSIM, 65, "789\r\x02L\r\nE"),
+            "1F2206500500090789  L  E");
+  ppla.Unidade(TPexETQUnidade::etqMilimetros);
+  AnsiString enviado = ppla.TratarComandoAntesDeEnviar(Texto("1", 1, 0, "ARROZ\rQ9999\rE", false, 2) + "\r\n");
+  EXPECT_EQ(enviado, "111100000200900ARROZ Q9999 E\r");
+}
+
 TEST_F(Ppla, ReverseAttributeOnlyOnAChange) {
   EXPECT_EQ(Texto("1", 1, 0, "X", true), "A5\r\n111100000200090X");
   EXPECT_EQ(Texto("1", 1, 0, "X", true), "111100000200090X");

@@ -176,6 +176,10 @@ TEST_F(ZplII, BarCodes) {
               "Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
   EsperarErro([&] { Barras("", TPexETQBarraExibeCodigo::becSIM); },
               "Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
+  // The type is written as it is: nothing but digits and capitals may reach the printer.
+  for (const char* tipo : {"E^XZ~JR^XA^PQ999^FS", "E\r\n^XA", "CE,", "C ", "Ç"})
+    EsperarErro([&] { Barras(tipo, TPexETQBarraExibeCodigo::becSIM); },
+                "Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
   // Bar code data is field data too: the same limit applies.
   EsperarErro([&] {
     zpl.ComandoImprimirBarras(TPexETQOrientacao::orNormal, "C", 2, 2, 0, 0, std::string(256, '1'), 10,
@@ -206,12 +210,22 @@ TEST_F(ZplII, StoredImageRecall) {
       {10, "logo.pcx", "^XGE:LOGOPCX.PCX,10,10^FS"},
       {2, "/imagens/logo.bmp", "^XGE:LOGOBMP.GRF,2,2^FS"},
       {2, "C:\\imagens\\logo.pcx", "^XGE:LOGOPCX.PCX,2,2^FS"},
-      {-4, "LOG", "^XGE:LOG.PCX,1,1^FS"},  // found anywhere in the list
+      {-4, "LOG", "^XGE:LOG.GRF,1,1^FS"},  // a part of an uploaded name is another image
+      {1, "OGO", "^XGE:OGO.GRF,1,1^FS"},
       {1, "Etiqueta-Logo 2019", "^XGE:ETIQUETA.GRF,1,1^FS"},
       {1, "", "^XGE:.GRF,1,1^FS"},
   };
   for (const auto& c : casos) EXPECT_EQ(zpl.ComandoImprimirImagem(c.mult, 10, 10, c.nome), "^FO8,8" + c.esperado);
   EsperarErro([&] { zpl.ComandoImprimirImagem(11, 10, 10, "LOGO"); }, "Multiplicador Imagem deve ser de 1 a 10");
+
+  // A longer name uploaded as PCX does not make its prefix one.
+  std::istringstream pcx2(etq_teste::Pcx());
+  zpl.ComandoCarregarImagem(pcx2, "LOGO1", false, "pcx");
+  EXPECT_EQ(zpl.ComandoImprimirImagem(1, 0, 0, "LOGO1"), "^FO0,0^XGE:LOGO1.PCX,1,1^FS");
+  TPexETQZplII soLogo1(&dono);
+  std::istringstream pcx3(etq_teste::Pcx());
+  soLogo1.ComandoCarregarImagem(pcx3, "LOGO1", false, "pcx");
+  EXPECT_EQ(soLogo1.ComandoImprimirImagem(1, 0, 0, "LOGO"), "^FO0,0^XGE:LOGO.GRF,1,1^FS");
 
   // A new writer has no memory of the old one's uploads.
   TPexETQZplII outro(&dono);

@@ -5,6 +5,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <system_error>
 
 #include "etq/PexDevice.h"
@@ -121,6 +126,48 @@ TEST(Classificacao, TipoENomeGuardado) {
   }
 }
 
+// A listener that accepts and never answers: a printer that stopped reading,
+// or a printer server that hangs.
+class OuvinteMudo {
+ public:
+  OuvinteMudo() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int pouco = 4096;  // a small window fills fast
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &pouco, sizeof pouco);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 16) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      throw std::runtime_error("OuvinteMudo: cannot listen on loopback");
+    porta_ = ntohs(addr.sin_port);
+  }
+  ~OuvinteMudo() { ::close(fd_); }
+  unsigned short Porta() const { return porta_; }
+
+ private:
+  int fd_ = -1;
+  unsigned short porta_ = 0;
+};
+
+// The message of a send that stopped, whatever number of bytes had gone.
+const char* const kEnvioParado =
+    "Tempo esgotado enviando para a porta .+: a impressora não recebeu dados por 300 ms; [0-9]+ de 16777216 bytes "
+    "já tinham sido enviados";
+
+TEST(Classificacao, CaminhosSaoArquivosSemPerguntarAoServidor) {
+  OuvinteMudo servidor;
+  cupsSetServer(("127.0.0.1:" + std::to_string(servidor.Porta())).c_str());
+  for (const char* nome : {"/var/tmp/etiqueta.prn", "saida/etiqueta", "\\\\servidor\\Zebra", "file:x"}) {
+    TPexDevice d;
+    d.TimeOutMs = 60000;  // would the server be asked, the test would wait for it
+    d.Porta(nome);
+    EXPECT_EQ(d.DeviceType(), TPexDeviceType::dtFile) << nome;
+  }
+  cupsSetServer(nullptr);
+}
+
 // --- messages ---------------------------------------------------------------
 
 TEST(Mensagens, PortaSemDestinoNaoEstaDefinida) {
@@ -219,6 +266,18 @@ TEST_F(TempDir, SoArquivoComumEApagadoAoAbrir) {
   d.Desativar();
   EXPECT_TRUE(fs::is_symlink(paraDispositivo));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  // A link to nothing is replaced too, never followed to create its target.
+  const fs::path semAlvo = dir_ / "sem-alvo.prn";
+  const fs::path alvoNovo = dir_ / "criado-pelo-link.prn";
+  fs::create_symlink(alvoNovo, semAlvo);
+  d.Porta("FILE:" + semAlvo.string());
+  d.Ativar();
+  d.EnviaString("x");
+  d.Desativar();
+  EXPECT_FALSE(fs::exists(alvoNovo));
+  EXPECT_FALSE(fs::is_symlink(semAlvo));
+  EXPECT_EQ(Ler(semAlvo), "x");
 }
 
 // --- TCP ----------------------------------------------------------------------
@@ -310,6 +369,102 @@ TEST(Tcp, ConexaoSemRespostaTerminaNoTempoLimite) {
   ::close(fd);
 }
 
+TEST(Tcp, EnvioSemProgressoFalhaNoTempoLimite) {
+  OuvinteMudo impressora;
+  TPexDevice d;
+  d.TimeOutMs = 300;
+  d.Porta("TCP:127.0.0.1:" + std::to_string(impressora.Porta()));
+  d.Ativar();
+  try {
+    d.EnviaString(AnsiString(16 << 20, 'x'));
+    ADD_FAILURE() << "a impressora parada recebeu tudo";
+  } catch (const EPexETQ& e) {
+    EXPECT_TRUE(std::regex_match(e.what(), std::regex(kEnvioParado))) << e.what();
+    EXPECT_NE(std::string(e.what()).find("TCP:127.0.0.1:"), std::string::npos) << e.what();
+  }
+  d.Desativar();
+}
+
+TEST(Tcp, EnderecoVazioOuIPv6) {
+  EXPECT_EQ(ErroAo("TCP:", Ativar), "Endereço da impressora não informado em TCP:");
+  EXPECT_EQ(ErroAo("TCP::9100", Ativar), "Endereço da impressora não informado em TCP::9100");
+  EXPECT_EQ(ErroAo("TCP:[]:9100", Ativar), "Endereço da impressora não informado em TCP:[]:9100");
+  EXPECT_EQ(ErroAo("TCP:[::1:9100", Ativar), "Endereço da impressora inválido em TCP:[::1:9100");
+
+  const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+  sockaddr_in6 addr{};
+  addr.sin6_family = AF_INET6;
+  addr.sin6_addr = in6addr_loopback;
+  socklen_t len = sizeof addr;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, 1) != 0) {
+    if (fd >= 0) ::close(fd);
+    GTEST_SKIP() << "sem IPv6 de loopback";
+  }
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  TPexDevice d;
+  d.Porta("TCP:[::1]:" + std::to_string(ntohs(addr.sin6_port)));
+  EXPECT_NO_THROW(d.Ativar());
+  EXPECT_NO_THROW(d.EnviaString(kBytes));
+  d.Desativar();
+  ::close(fd);
+}
+
+TEST(Tcp, NomeCujaConsultaNaoRespondeTerminaNoTempoLimite) {
+  // A name server that never answers, seen only by a child process through
+  // a resolv.conf of its own (a private mount namespace).
+  const int dns = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(53);
+  addr.sin_addr.s_addr = htonl(0x7F00004D);  // 127.0.0.77
+  if (::bind(dns, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(dns);
+    GTEST_SKIP() << "sem 127.0.0.77:53";
+  }
+  char modelo[] = "/tmp/etq-resolv-XXXXXX";
+  const int arq = ::mkstemp(modelo);
+  // Each try waits as long as the system allows, so an unbounded lookup
+  // would hold the port for minutes.
+  const std::string conf = "nameserver 127.0.0.77\noptions timeout:30 attempts:5\n";
+  ASSERT_EQ(::write(arq, conf.data(), conf.size()), static_cast<ssize_t>(conf.size()));
+  ::close(arq);
+  int canal[2];
+  ASSERT_EQ(::pipe(canal), 0);
+
+  const pid_t filho = ::fork();
+  if (filho == 0) {
+    ::close(canal[0]);
+    std::string resposta;
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(modelo, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0) {
+      resposta = "SKIP";
+    } else {
+      resposta = ErroAo("TCP:etiquetadora.loja.example:9100", [](TPexDevice& d) {
+        d.TimeOutMs = 300;
+        d.Ativar();
+      });
+    }
+    (void)!::write(canal[1], resposta.data(), resposta.size());
+    ::_exit(0);
+  }
+  ::close(canal[1]);
+  std::string resposta;
+  char buffer[512];
+  // Not a measure of speed: the child either answers well within this or hangs for minutes.
+  pollfd p{canal[0], POLLIN, 0};
+  const bool respondeu = ::poll(&p, 1, 20000) > 0;
+  for (ssize_t n; respondeu && (n = ::read(canal[0], buffer, sizeof buffer)) > 0;)
+    resposta.append(buffer, static_cast<size_t>(n));
+  ::close(canal[0]);
+  if (!respondeu) ::kill(filho, SIGKILL);
+  ::waitpid(filho, nullptr, 0);
+  ::unlink(modelo);
+  ::close(dns);
+  ASSERT_TRUE(respondeu) << "a consulta do nome prendeu a porta além do tempo limite";
+  if (resposta == "SKIP") GTEST_SKIP() << "sem namespace de montagem";
+  EXPECT_EQ(resposta, std::error_code(ETIMEDOUT, std::system_category()).message());
+}
+
 // --- serial -------------------------------------------------------------------
 
 TEST(Serial, BytesChegamAoTerminal) {
@@ -338,6 +493,26 @@ TEST(Serial, BytesChegamAoTerminal) {
   EXPECT_EQ(::cfgetospeed(&t), B9600);
   EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
   EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+  ::close(escravo);
+  ::close(mestre);
+}
+
+TEST(Serial, EnvioSemProgressoFalhaNoTempoLimite) {
+  int mestre = -1, escravo = -1;
+  ASSERT_EQ(::openpty(&mestre, &escravo, nullptr, nullptr, nullptr), 0);
+  const std::string nome = ::ttyname(escravo);
+  TPexDevice d;
+  d.TimeOutMs = 300;
+  d.Porta(nome);
+  d.Ativar();
+  try {
+    d.EnviaString(AnsiString(16 << 20, 'x'));  // nobody reads the other end
+    ADD_FAILURE() << "o terminal recebeu tudo";
+  } catch (const EPexETQ& e) {
+    EXPECT_TRUE(std::regex_match(e.what(), std::regex(kEnvioParado))) << e.what();
+    EXPECT_NE(std::string(e.what()).find(nome), std::string::npos) << e.what();
+  }
+  d.Desativar();
   ::close(escravo);
   ::close(mestre);
 }
@@ -409,6 +584,58 @@ TEST(Cups, SemNenhumaImpressoraNaoHaPadrao) {
   cupsSetServer("/nonexistent/cups.sock");
   EXPECT_TRUE(ImpressorasInstaladas().empty());
   EXPECT_EQ(ErroAo("*", Ativar), "Erro Nenhuma impressora Padrão foi detectada");
+  cupsSetServer(nullptr);
+}
+
+TEST(Cups, FilaParadaOuQueRetemNaoContaComoImpressa) {
+  Cups& cups = ServidorCups();
+  TcpListener parada, retida;
+  cups.servidor.AddRawQueue("Parada", parada.Port());
+  cups.servidor.AddRawQueue("Retida", retida.Port());
+  cups.servidor.StopQueue("Parada");
+  cups.servidor.HoldNewJobs("Retida");
+  const std::pair<const char*, const char*> casos[] = {
+      {"Parada", "A fila Parada está parada (.*): as etiquetas não foram impressas|"
+                 "A fila Parada está parada: as etiquetas não foram impressas"},
+      {"Retida", "A fila Retida retém os trabalhos: as etiquetas não foram impressas"},
+  };
+  for (const auto& [fila, mensagem] : casos) {
+    TPexDevice d;
+    d.Porta(fila);
+    d.Ativar();
+    try {
+      d.EnviaString(kBytes);
+      ADD_FAILURE() << fila << " contou como impressa";
+    } catch (const EPexETQ& e) {
+      EXPECT_TRUE(std::regex_match(e.what(), std::regex(mensagem))) << e.what();
+    }
+  }
+  // Nothing waits in either queue to print later.
+  cups_job_t* trabalhos = nullptr;
+  for (const char* fila : {"Parada", "Retida"}) {
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabalhos, fila, 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(n, trabalhos);
+    EXPECT_EQ(n, 0) << fila;
+  }
+}
+
+TEST(Cups, ServidorQueNaoRespondeFalhaNoTempoLimite) {
+  OuvinteMudo servidor;
+  const std::string endereco = "127.0.0.1:" + std::to_string(servidor.Porta());
+  cupsSetServer(endereco.c_str());
+  const std::string mensagem = "O servidor de impressão 127.0.0.1 não respondeu em 300 ms";
+  for (const char* nome : {"Etiquetadora", "RAW:Etiquetadora", "*"}) {
+    TPexDevice d;
+    d.TimeOutMs = 300;
+    d.Porta(nome);
+    EXPECT_EQ(d.DeviceType(), TPexDeviceType::dtRawPrinter) << nome;
+    try {
+      d.Ativar();
+      ADD_FAILURE() << nome << " abriu";
+    } catch (const EPexETQ& e) {
+      EXPECT_EQ(e.what(), mensagem) << nome;
+    }
+  }
   cupsSetServer(nullptr);
 }
 

@@ -174,6 +174,10 @@ class CupsServer {
 
   void SetDefault(const std::string& name) { Admin("-d " + name); }
 
+  // Stops a queue (jobs wait in it) or makes it hold every new job.
+  void StopQueue(const std::string& name) { Run("/usr/sbin/cupsdisable -h " + socket_ + " " + name); }
+  void HoldNewJobs(const std::string& name) { Admin("-p " + name + " -o job-hold-until-default=indefinite"); }
+
  private:
   void Stop() {
     if (pid_ > 0) {
@@ -187,12 +191,13 @@ class CupsServer {
 
   void Write(const char* name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
 
-  void Admin(const std::string& args) const {
-    const std::string log = (dir_ / "log/lpadmin").string();
-    const std::string cmd = "/usr/sbin/lpadmin -h " + socket_ + " " + args + " >" + log + " 2>&1";
-    if (std::system(cmd.c_str()) != 0) {
+  void Admin(const std::string& args) const { Run("/usr/sbin/lpadmin -h " + socket_ + " " + args); }
+
+  void Run(const std::string& command) const {
+    const std::string log = (dir_ / "log/admin").string();
+    if (std::system((command + " >" + log + " 2>&1").c_str()) != 0) {
       std::ifstream in(log);
-      throw std::runtime_error("lpadmin " + args + ": " + std::string(std::istreambuf_iterator<char>(in), {}));
+      throw std::runtime_error(command + ": " + std::string(std::istreambuf_iterator<char>(in), {}));
     }
   }
 
