@@ -451,19 +451,21 @@ TEST(Driver, ImageFromAFile) {
 
 TEST(Driver, ImageFromAFileReadsOnlyBoundedRegularFiles) {
   PastaTemporaria pasta;
-  const fs::path fifo = pasta / "logo.pcx";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const fs::path grande = pasta / "grande.pcx";
   std::ofstream(grande, std::ios::binary) << etq_teste::Pcx();
   fs::resize_file(grande, TPexETQ::kTamanhoMaximoImagem + 1);
-  const fs::path atalho = pasta / "atalho.pcx";
-  fs::create_symlink("/dev/zero", atalho);
 
   DriverCapturado d;
+#ifndef _WIN32
   // A FIFO would block forever and /dev/zero never ends.
+  const fs::path fifo = pasta / "logo.pcx";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path atalho = pasta / "atalho.pcx";
+  fs::create_symlink("/dev/zero", atalho);
   for (const fs::path& p : {fifo, fs::path("/dev/zero"), atalho})
     EsperarErro([&] { d.etq.CarregarImagem(p.string(), "x", false); },
                 "Arquivo " + p.string() + " não é um arquivo comum");
+#endif
   EsperarErro([&] { d.etq.CarregarImagem(grande.string(), "x", false); },
               "Arquivo " + grande.string() + " maior que 16 MB");
   fs::resize_file(grande, TPexETQ::kTamanhoMaximoImagem);
