@@ -62,6 +62,7 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
   ui->DBGrid1->addAction(ui->EXCLUIR1);
   new etiquetas::EnterAsTab(this);
 
+  conexao_.AposReabrir([this] { ConnectionAfterConnect(); });
   qryEmpresa.SetSql(QStringLiteral("select * from cadempresa"));
   qryCliente.SetSql(QStringLiteral("select * from cadcliente where codcli=0"));
   qryParametros.SetSql(QStringLiteral("select * from cadparametos"));

@@ -1,5 +1,7 @@
 #include "data/Query.h"
 
+#include "data/Reconexao.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -185,14 +187,43 @@ std::unique_ptr<QSqlQuery> Query::Run(bool forwardOnly)
     QSqlDatabase db = Database();
     if (!db.isValid())
         throw DbError(QStringLiteral("Connection '%1' does not exist").arg(connectionName_));
-    if (!db.isOpen())
-        throw DbError(QStringLiteral("Connection is not open"));
-    auto result = std::make_unique<QSqlQuery>(db);
-    result->setForwardOnly(forwardOnly);
-    result->setNumericalPrecisionPolicy(exactDecimals_ ? QSql::HighPrecision : QSql::LowPrecisionDouble);
-    if (!result->exec(Sql()))
-        throw DbError(ErrorText(result->lastError()));
-    return result;
+    bool reaberta = false;
+    if (!db.isOpen()) {
+        if (!Perdida(connectionName_))
+            throw DbError(QStringLiteral("Connection is not open"));
+        Reabrir(db);
+        reaberta = true;
+    }
+    const QString sql = Sql();
+    const bool leitura = SoLeitura(sql);
+    if (!leitura && !reaberta) {
+        // A write sent on a connection the server dropped while it was idle would
+        // leave unknown whether it ran: a probe finds such a connection first.
+        QSqlQuery sonda(db);
+        if (!sonda.exec(QStringLiteral("do 0"))) {
+            if (!ConexaoPerdida(sonda.lastError()))
+                throw DbError(ErrorText(sonda.lastError()));
+            Reabrir(db);
+            reaberta = true;
+        }
+    }
+    for (;;) {
+        auto result = std::make_unique<QSqlQuery>(db);
+        result->setForwardOnly(forwardOnly);
+        result->setNumericalPrecisionPolicy(exactDecimals_ ? QSql::HighPrecision : QSql::LowPrecisionDouble);
+        if (result->exec(sql))
+            return result;
+        const QSqlError erro = result->lastError();
+        if (!ConexaoPerdida(erro))
+            throw DbError(ErrorText(erro));
+        // Opened once already for this statement: the server is still away.
+        if (reaberta)
+            throw DbError(MensagemServidorAusente(db));
+        Reabrir(db);
+        reaberta = true;
+        if (!leitura && !NaoEnviado(erro))
+            throw DbError(MensagemGravacaoIncerta(db));
+    }
 }
 
 void Query::CheckFields(const QSqlQuery& result) const
