@@ -12,5 +12,5 @@ void TfrmEtiquetas::PrepararExcel() {
 
 void TfrmEtiquetas::AdvGlowButton5Click() {
   etiquetas::excel::Aplicacao excel;
-  etiquetas::ExportarListaParaExcel(qryLista, excel);
+  etiquetas::AvisarPlanilhasGravadas(etiquetas::ExportarListaParaExcel(qryLista, excel), excel);
 }
