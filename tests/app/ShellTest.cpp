@@ -4,13 +4,19 @@
 #include "app/Configuracao.h"
 #include "app/MessageService.h"
 #include "app/Sessao.h"
+#include "app/Traducoes.h"
 #include "app/frmEtiquetas.h"
 #include "ui_frmEtiquetas.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +293,25 @@ TEST(ActionGuardTest, OtherErrorsShowTheErrorBoxWithTheirMessage)
     EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
     EXPECT_EQ(mensagens.caixas[0].titulo, MessageService::TituloAplicacao());
     EXPECT_TRUE(Guardar([] {}));
+}
+
+TEST(MessageServiceTest, TheToolkitsButtonsSpeakTheUsersLanguage)
+{
+    QTranslator* traducao = InstalarTraducoes(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    ASSERT_NE(traducao, nullptr);
+    QStringList botoes;
+    QTimer::singleShot(0, [&] {
+        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!caixa) return;
+        for (const QAbstractButton* botao : caixa->buttons()) botoes << botao->text().remove(QLatin1Char('&'));
+        QTest::mouseClick(caixa->button(QMessageBox::No), Qt::LeftButton);
+    });
+    const bool sim = MessageService::Perguntar(QStringLiteral("Deseja limpar?"), QStringLiteral("Atenção"));
+    QCoreApplication::removeTranslator(traducao);
+    delete traducao;
+    EXPECT_FALSE(sim);
+    botoes.sort();
+    EXPECT_EQ(botoes, (QStringList{QStringLiteral("Não"), QStringLiteral("Sim")}));
 }
 
 TEST(MessageServiceTest, QuestionsTakeTheQueuedAnswersInOrder)

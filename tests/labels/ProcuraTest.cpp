@@ -62,10 +62,10 @@ protected:
                            "(40, 'BORRACHA', NULL),"
                            "(41, 'COPO D''AGUA', '7891000000035'),"
                            "(42, 'RÉGUA 30', '12')"));
-        Sql(QStringLiteral("insert into cadcliente (codcli, cliente, fantasia, cidade, uf, MackUP) values "
-                           "(10, 'JOAO DA SILVA', 'PAPELARIA CENTRAL', 'RECIFE', 'PE', 30),"
-                           "(11, 'MARIA SOUZA', 'ESCOLA ALFA', 'NATAL', 'RN', 0),"
-                           "(12, 'PEDRO D''AVILA', NULL, 'BELEM', 'PA', 5)"));
+        Sql(QStringLiteral("insert into cadcliente (codcli, cliente, fantasia, cidade, uf, MackUP, cnpj, cpf) values "
+                           "(10, 'JOAO DA SILVA', 'PAPELARIA CENTRAL', 'RECIFE', 'PE', 30, '12.345.678/0001-90', NULL),"
+                           "(11, 'MARIA SOUZA', 'ESCOLA ALFA', 'NATAL', 'RN', 0, NULL, '123.456.789-01'),"
+                           "(12, 'PEDRO D''AVILA', NULL, 'BELEM', 'PA', 5, NULL, NULL)"));
         frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
         ASSERT_TRUE(mensagens.caixas.empty());
         CODUSUARIO = QStringLiteral("4");
@@ -282,10 +282,19 @@ TEST_F(ProcuraTest, TheCustomerWindow)
     ASSERT_EQ(grade->model()->columnCount(), titulos.size());
     for (int c = 0; c < titulos.size(); ++c)
         EXPECT_EQ(grade->model()->headerData(c, Qt::Horizontal).toString(), titulos[c]);
-    const int larguras[][2] = {{0, 69}, {2, 273}, {3, 239}, {4, 109}, {5, 90}, {6, 132}};
+    const int larguras[][2] = {{0, 69}, {2, 273}, {3, 239}, {6, 132}};
     for (const auto& [coluna, largura] : larguras)
         EXPECT_EQ(grade->columnWidth(coluna), largura) << coluna;
     EXPECT_EQ(Coluna(grade, 0), (QStringList{"10", "11", "12"}));
+    // Tax numbers show whole.
+    EXPECT_EQ(Coluna(grade, 4)[0], QStringLiteral("12.345.678/0001-90"));
+    EXPECT_EQ(Coluna(grade, 5)[1], QStringLiteral("123.456.789-01"));
+    for (const int coluna : {4, 5})
+        EXPECT_GE(grade->columnWidth(coluna), static_cast<const QAbstractItemView*>(grade)->sizeHintForColumn(coluna))
+            << coluna;
+
+    // The cursor waits in the search box.
+    EXPECT_EQ(QApplication::focusWidget(), janela.ui->Edit1);
 
     // The exit button comes before the search box in tab order.
     janela.ui->btnSair->setFocus();
@@ -320,8 +329,7 @@ TEST_F(ProcuraTest, EnterOrDoubleClickInTheCustomerGridHandsTheCodeBack)
     {
         TfrmCadCliente janela(frm.get());
         Mostrar(janela);
-        ASSERT_EQ(QApplication::focusWidget(), janela.ui->btnSair);
-        QTest::keyClick(janela.ui->btnSair, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), janela.ui->Edit1);
         QTest::keyClicks(janela.ui->Edit1, QStringLiteral("ESCOLA"));
         QTest::keyClick(janela.ui->Edit1, Qt::Key_Down);
         ASSERT_EQ(QApplication::focusWidget(), janela.ui->DBGrid1);
