@@ -39,6 +39,12 @@ void DuploClique(QTableView* grade, int linha)
     QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, celula.center());
 }
 
+// The typed text's rows come from the search's own connection.
+void Aguardar(const TfrmProcProd& janela)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !janela.Procurando(); }, 30000));
+}
+
 QStringList Coluna(const QTableView* grade, int coluna)
 {
     QStringList valores;
@@ -181,8 +187,32 @@ TEST_F(ProcuraTest, ProductsByDescriptionCodeOrBarcode)
         janela.ui->Edit1->clear();
         QTest::keyClicks(janela.ui->Edit1, QString::fromUtf8(caso.digitado));
         EXPECT_EQ(janela.ui->Edit1->text(), QString::fromUtf8(caso.digitado).toUpper());
+        Aguardar(janela);
         EXPECT_EQ(Coluna(janela.ui->DBGrid1, 0), caso.codigos);
     }
+    EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+TEST_F(ProcuraTest, TypingGoesOnWhileTheServerWorksAndOnlyTheNewestTextsRowsShow)
+{
+    TfrmProcProd janela(frm.get());
+    Mostrar(janela);
+    QStringList entregues;
+    QObject::connect(&janela.qryCont, &Query::AfterOpen, [&] { entregues << janela.qryCont.Sql(); });
+    Sql(QStringLiteral("lock tables cadprod write"));  // every search waits for the table
+
+    QTest::keyClicks(janela.ui->Edit1, QStringLiteral("ca"));
+    QTest::keyClick(janela.ui->Edit1, Qt::Key_Backspace);
+    QTest::keyClicks(janela.ui->Edit1, QStringLiteral("opo"));
+    EXPECT_EQ(janela.ui->Edit1->text(), QStringLiteral("COPO"));
+    EXPECT_TRUE(janela.Procurando());
+    EXPECT_EQ(janela.ui->DBGrid1->model()->rowCount(), 5) << "the rows of the empty text stay meanwhile";
+
+    Sql(QStringLiteral("unlock tables"));
+    Aguardar(janela);
+    QTest::qWait(50);  // a stale answer still on its way would land now
+    EXPECT_EQ(entregues, QStringList{SqlProcuraProduto(QStringLiteral("COPO"))});
+    EXPECT_EQ(Coluna(janela.ui->DBGrid1, 0), QStringList{QStringLiteral("41")});
     EXPECT_TRUE(mensagens.caixas.empty());
 }
 
@@ -196,6 +226,7 @@ TEST_F(ProcuraTest, InjectionTextsSearchForThemselves)
         SCOPED_TRACE(texto);
         produtos.ui->Edit1->clear();
         QTest::keyClicks(produtos.ui->Edit1, QString::fromUtf8(texto));
+        Aguardar(produtos);
         EXPECT_EQ(produtos.ui->DBGrid1->model()->rowCount(), 0);
     }
     produtos.close();
@@ -220,6 +251,7 @@ TEST_F(ProcuraTest, DoubleClickHandsTheBarcodeBack)
         if (!janela || QApplication::activeModalWidget() != janela || !QTest::qWaitForWindowActive(janela)) return;
         mostrada = true;
         QTest::keyClicks(janela->ui->Edit1, QStringLiteral("lapis"));
+        Aguardar(*janela);
         QTest::keyClick(janela->ui->Edit1, Qt::Key_Down);
         EXPECT_EQ(QApplication::focusWidget(), janela->ui->DBGrid1);
         // Enter in the product grid moves on and does not choose.
@@ -243,6 +275,7 @@ TEST_F(ProcuraTest, AProductWithoutBarcodeAndAnEmptyGridHandBackEmptyText)
         TfrmProcProd janela(frm.get());
         Mostrar(janela);
         QTest::keyClicks(janela.ui->Edit1, QString::fromUtf8(texto));
+        Aguardar(janela);
         DuploClique(janela.ui->DBGrid1, 0);
         EXPECT_FALSE(janela.isVisible());
         EXPECT_EQ(frm->ui->edtCodProd->text(), QString());
@@ -354,6 +387,7 @@ TEST_F(ProcuraTest, ManyProductsAreNotConvertedAllAtOnce)
     TfrmProcProd janela(frm.get());
     Mostrar(janela);
     QTest::keyClicks(janela.ui->Edit1, QStringLiteral("ITEM"));
+    Aguardar(janela);
     EXPECT_EQ(janela.qryCont.RecordCount(), 20000);
     EXPECT_LT(janela.qryCont.FetchedCount(), 2000);
     EXPECT_EQ(janela.ui->DBGrid1->model()->index(0, 2).data().toString(), QStringLiteral("ITEM 000001"));
