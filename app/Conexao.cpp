@@ -1,5 +1,7 @@
 #include "app/Conexao.h"
 
+#include "data/Reconexao.h"
+
 namespace etiquetas {
 
 ConexaoRegistrada::ConexaoRegistrada(const QString& nome) : nome_(nome) {
@@ -9,11 +11,14 @@ ConexaoRegistrada::ConexaoRegistrada(const QString& nome) : nome_(nome) {
 }
 
 ConexaoRegistrada::~ConexaoRegistrada() {
+  AoReabrir(nome_, {});
   Banco().close();
   if (registrada_) QSqlDatabase::removeDatabase(nome_);
 }
 
 QSqlDatabase ConexaoRegistrada::Banco() const { return QSqlDatabase::database(nome_, false); }
+
+void ConexaoRegistrada::AposReabrir(std::function<void()> acao) const { AoReabrir(nome_, std::move(acao)); }
 
 bool Conectar(QSqlDatabase banco, const QString& servidor, const ConfiguracaoConexao& conexao,
               const std::function<void()>& aposConectar) {

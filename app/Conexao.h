@@ -21,6 +21,8 @@ class ConexaoRegistrada {
   ConexaoRegistrada& operator=(const ConexaoRegistrada&) = delete;
 
   QSqlDatabase Banco() const;
+  // Runs after the connection is opened again once the server dropped it.
+  void AposReabrir(std::function<void()> acao) const;
 
  private:
   QString nome_;

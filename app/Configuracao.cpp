@@ -72,6 +72,8 @@ ConfiguracaoImpressora ConfiguracaoImpressora::Ler(const QString& ini) {
   c.temperatura = LerInteiro(arquivo, QStringLiteral("Alinhamento/Temperatura"), c.temperatura);
   c.modelo = LerInteiro(arquivo, QStringLiteral("Alinhamento/Modelo"), c.modelo);
   c.porta = LerInteiro(arquivo, QStringLiteral("Alinhamento/Porta"), c.porta);
+  if (arquivo.contains(QStringLiteral("Alinhamento/NomePorta")))
+    c.nomePorta = LerTexto(arquivo, QStringLiteral("Alinhamento/NomePorta"), QString());
   c.avanco = LerTexto(arquivo, QStringLiteral("Alinhamento/Avanco"), c.avanco);
   return c;
 }
@@ -82,6 +84,7 @@ bool ConfiguracaoImpressora::Gravar(const QString& ini) const {
   arquivo.setValue(QStringLiteral("Temperatura"), QString::number(temperatura));
   arquivo.setValue(QStringLiteral("Modelo"), QString::number(modelo));
   arquivo.setValue(QStringLiteral("Porta"), QString::number(porta));
+  arquivo.setValue(QStringLiteral("NomePorta"), nomePorta.value_or(QString()));
   arquivo.setValue(QStringLiteral("Avanco"), avanco);
   arquivo.endGroup();
   arquivo.sync();

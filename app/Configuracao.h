@@ -36,11 +36,15 @@ struct ConfiguracaoConexao {
 };
 
 // The printer settings of the "CONFIGURAÇÕES" tab; model and port are
-// positions in their lists, -1 for a typed text.
+// positions in their lists, -1 for a typed text. The port's text is kept
+// beside its position ("NomePorta"): a typed port survives a restart, and a
+// printer is found by name when the list of printers changes.
 struct ConfiguracaoImpressora {
   int temperatura = 10;
   int modelo = 1;
   int porta = 0;
+  // Nothing in files saved before the name was kept.
+  std::optional<QString> nomePorta;
   QString avanco = QStringLiteral("600");
 
   // A missing file or key, or a key that is not a number, gives the default.

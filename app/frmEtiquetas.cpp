@@ -62,6 +62,7 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
   ui->DBGrid1->addAction(ui->EXCLUIR1);
   new etiquetas::EnterAsTab(this);
 
+  conexao_.AposReabrir([this] { ConnectionAfterConnect(); });
   qryEmpresa.SetSql(QStringLiteral("select * from cadempresa"));
   qryCliente.SetSql(QStringLiteral("select * from cadcliente where codcli=0"));
   qryParametros.SetSql(QStringLiteral("select * from cadparametos"));
@@ -147,7 +148,14 @@ void TfrmEtiquetas::LerINI() {
   const auto configuracao = etiquetas::ConfiguracaoImpressora::Ler(Caminhos.ini);
   ui->SpinEdit1->setValue(configuracao.temperatura);
   ui->cbModelo->setCurrentIndex(configuracao.modelo);
-  ui->cbPorta->setCurrentIndex(configuracao.porta);
+  if (configuracao.nomePorta) {
+    // A printer by its name wherever it now stands; a port not in the list as typed.
+    const int posicao = ui->cbPorta->findText(*configuracao.nomePorta, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    ui->cbPorta->setCurrentIndex(posicao);
+    if (posicao < 0) ui->cbPorta->setEditText(*configuracao.nomePorta);
+  } else {
+    ui->cbPorta->setCurrentIndex(configuracao.porta);
+  }
   ui->eAvanco->setText(configuracao.avanco);
 }
 
@@ -156,6 +164,7 @@ void TfrmEtiquetas::GravarINI() {
   configuracao.temperatura = ui->SpinEdit1->value();
   configuracao.modelo = etiquetas::ItemIndex(*ui->cbModelo);
   configuracao.porta = etiquetas::ItemIndex(*ui->cbPorta);
+  configuracao.nomePorta = ui->cbPorta->currentText();
   configuracao.avanco = ui->eAvanco->text();
   if (!configuracao.Gravar(Caminhos.ini)) {
     // Reloading now would throw away what the user set; stop here instead.

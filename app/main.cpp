@@ -5,6 +5,7 @@
 
 #include "app/ActionGuard.h"
 #include "app/Sessao.h"
+#include "app/Traducoes.h"
 #include "app/frmEtiquetas.h"
 
 namespace {
@@ -27,6 +28,7 @@ class Aplicacao : public QApplication {
 int main(int argc, char* argv[]) {
   Aplicacao aplicacao(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Etiquetas"));
+  etiquetas::InstalarTraducoes();
 
   TfrmEtiquetas frmEtiquetas;
   if (etiquetas::Terminando() || !frmEtiquetas.MostrarLogin()) return 0;

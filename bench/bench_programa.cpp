@@ -29,6 +29,7 @@
 #include "labels/ExcelAutomacao.h"
 #include "labels/ExportacaoExcel.h"
 #include "labels/uPedidos.h"
+#include "labels/Procuras.h"
 #include "labels/uProcProd.h"
 #include "ui_frmEtiquetas.h"
 #include "ui_uProcProd.h"
@@ -129,28 +130,39 @@ void ConsultaAoDigitar(benchmark::State& estado) {
   b.ui().edtCodProd->clear();
 }
 
-// One letter typed into the empty box of the product search window, until
-// the grid has painted its first rows; deleting it again is not timed.
+// Letters typed into the empty box of the product search window: how long
+// one keystroke holds the window until the letter is in the box, and how long
+// from the last keystroke until the grid has painted the newest text's first
+// rows (three letters typed 60 ms apart, so earlier answers turn stale).
+// Deleting them again is not timed.
 void ProcuraProdutos(benchmark::State& estado) {
   Bancada& b = *gBancada;
   TfrmProcProd janela(b.frm.get());
   janela.show();
   QApplication::processEvents();
-  const char letras[] = "CAPETOSRLIBMFUD";
+  const char* const textos[] = {"CAN", "PRA", "ESC", "FIT", "COP", "TES", "LAM", "BIS"};
   int i = 0;
   for (auto _ : estado) {
-    const char letra = letras[i++ % (sizeof letras - 1)];
-    Medir(estado, "product search", [&] {
-      QTest::keyClick(janela.ui->Edit1, letra);
-      QApplication::processEvents();
+    const QString texto = QString::fromLatin1(textos[i++ % std::size(textos)]);
+    for (const QChar letra : texto) {
+      if (letra != texto.front()) QTest::qWait(60);
+      Medir(estado, "product search keystroke", [&] {
+        QTest::keyClick(janela.ui->Edit1, letra.toLatin1());
+        QApplication::processEvents();
+      });
+    }
+    Medir(estado, "product search rows", [&] {
+      while (janela.Procurando()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
       janela.ui->DBGrid1->viewport()->repaint();
     });
-    if (janela.ui->DBGrid1->model()->rowCount() == 0) {
-      estado.SkipWithError("the search found nothing");
+    if (janela.qryCont.Sql() != etiquetas::SqlProcuraProduto(texto) ||
+        janela.ui->DBGrid1->model()->rowCount() == 0) {
+      estado.SkipWithError("the grid does not show the typed text's rows");
       break;
     }
-    QTest::keyClick(janela.ui->Edit1, Qt::Key_Backspace);
-    QApplication::processEvents();
+    if (!b.SemMensagens(estado)) break;
+    janela.ui->Edit1->clear();
+    while (janela.Procurando()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   }
 }
 
@@ -207,7 +219,10 @@ struct Meta {
 const Meta kMetas[] = {
     {"print job", "print job: 2,000 products x 5 labels to a file port (median)", 0.3, "< 0.3 s"},
     {"live lookup", "live barcode lookup: one keystroke, 100,000 products (median)", 0.002, "median < 2 ms"},
-    {"product search", "product search: one keystroke until first rows show (median)", 0.050, "< 50 ms"},
+    {"product search keystroke", "product search: one keystroke until the letter is in the box (median)", 0.016,
+     "< 16 ms"},
+    {"product search rows", "product search: last keystroke until the newest text's first rows show (median)", 0.250,
+     "< 250 ms"},
     {"quote import", "quote import: 100 items into the list (median)", 2.0, "< 2 s"},
     {"spreadsheet export", "spreadsheet export: 10,000 rows to .xlsx (median)", 1.0, "< 1 s"},
 };
@@ -243,7 +258,7 @@ int main(int argc, char** argv) {
   };
   registrar("print job", ImpressaoEtiquetas, 3);
   registrar("live lookup", ConsultaAoDigitar, 3);
-  registrar("product search", ProcuraProdutos, 3);
+  registrar("product search rows", ProcuraProdutos, 3);
   registrar("quote import", ImportacaoOrcamento, 3);
   registrar("spreadsheet export", ExportacaoPlanilha, 3);
   bench::Executar(argumentos->nOpcoes, argumentos->opcoes.data());

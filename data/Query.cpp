@@ -1,5 +1,7 @@
 #include "data/Query.h"
 
+#include "data/Reconexao.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -16,16 +18,6 @@
 namespace etiquetas {
 
 namespace {
-
-QString ErrorText(const QSqlError& error)
-{
-    QString text = error.databaseText();
-    if (text.isEmpty())
-        text = error.driverText();
-    if (text.isEmpty())
-        text = error.text();
-    return text;
-}
 
 QString TypeName(FieldType type)
 {
@@ -133,6 +125,16 @@ bool SameValue(const QVariant& a, const QVariant& b)
 
 } // namespace
 
+QString DbErrorText(const QSqlError& error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.driverText();
+    if (text.isEmpty())
+        text = error.text();
+    return text;
+}
+
 DbError::DbError(const QString& message)
     : std::runtime_error(message.toStdString())
 {
@@ -185,19 +187,47 @@ std::unique_ptr<QSqlQuery> Query::Run(bool forwardOnly)
     QSqlDatabase db = Database();
     if (!db.isValid())
         throw DbError(QStringLiteral("Connection '%1' does not exist").arg(connectionName_));
-    if (!db.isOpen())
-        throw DbError(QStringLiteral("Connection is not open"));
-    auto result = std::make_unique<QSqlQuery>(db);
-    result->setForwardOnly(forwardOnly);
-    result->setNumericalPrecisionPolicy(exactDecimals_ ? QSql::HighPrecision : QSql::LowPrecisionDouble);
-    if (!result->exec(Sql()))
-        throw DbError(ErrorText(result->lastError()));
-    return result;
+    bool reaberta = false;
+    if (!db.isOpen()) {
+        if (!Perdida(connectionName_))
+            throw DbError(QStringLiteral("Connection is not open"));
+        Reabrir(db);
+        reaberta = true;
+    }
+    const QString sql = Sql();
+    const bool leitura = SoLeitura(sql);
+    if (!leitura && !reaberta) {
+        // A write sent on a connection the server dropped while it was idle would
+        // leave unknown whether it ran: a probe finds such a connection first.
+        QSqlQuery sonda(db);
+        if (!sonda.exec(QStringLiteral("do 0"))) {
+            if (!ConexaoPerdida(sonda.lastError()))
+                throw DbError(DbErrorText(sonda.lastError()));
+            Reabrir(db);
+            reaberta = true;
+        }
+    }
+    for (;;) {
+        auto result = std::make_unique<QSqlQuery>(db);
+        result->setForwardOnly(forwardOnly);
+        result->setNumericalPrecisionPolicy(exactDecimals_ ? QSql::HighPrecision : QSql::LowPrecisionDouble);
+        if (result->exec(sql))
+            return result;
+        const QSqlError erro = result->lastError();
+        if (!ConexaoPerdida(erro))
+            throw DbError(DbErrorText(erro));
+        // Opened once already for this statement: the server is still away.
+        if (reaberta)
+            throw DbError(MensagemServidorAusente(db));
+        Reabrir(db);
+        reaberta = true;
+        if (!leitura && !NaoEnviado(erro))
+            throw DbError(MensagemGravacaoIncerta(db));
+    }
 }
 
-void Query::CheckFields(const QSqlQuery& result) const
+void Query::CheckFields(const QSqlRecord& record) const
 {
-    const QSqlRecord record = result.record();
     for (const FieldDef& def : fields_) {
         const int column = record.indexOf(def.name);
         if (column < 0)
@@ -209,9 +239,8 @@ void Query::CheckFields(const QSqlQuery& result) const
     }
 }
 
-void Query::Adopt(std::unique_ptr<QSqlQuery> result)
+void Query::Adopt(const QSqlRecord& record, int size)
 {
-    const QSqlRecord record = result->record();
     columnNames_.clear();
     columnByName_.clear();
     for (int i = 0; i < record.count(); ++i) {
@@ -219,11 +248,9 @@ void Query::Adopt(std::unique_ptr<QSqlQuery> result)
         // The first of two equally named columns wins, as a lookup by name does.
         columnByName_.insert(record.fieldName(i).toLower(), columnByName_.value(record.fieldName(i).toLower(), i));
     }
-    const bool knowsSize = result->driver() && result->driver()->hasFeature(QSqlDriver::QuerySize);
-    size_ = knowsSize ? result->size() : -1;
+    size_ = size;
     rows_.clear();
     fetchedAll_ = false;
-    result_ = std::move(result);
     active_ = true;
     if (size_ == 0)
         FetchAll();
@@ -231,8 +258,28 @@ void Query::Adopt(std::unique_ptr<QSqlQuery> result)
 
 void Query::Load(std::unique_ptr<QSqlQuery> result)
 {
-    CheckFields(*result);
-    Adopt(std::move(result));
+    const QSqlRecord record = result->record();
+    CheckFields(record);
+    const bool knowsSize = result->driver() && result->driver()->hasFeature(QSqlDriver::QuerySize);
+    const int size = knowsSize ? result->size() : -1;
+    fonte_.reset();
+    result_ = std::move(result);
+    Adopt(record, size);
+    Shown();
+}
+
+void Query::Load(std::shared_ptr<FonteLinhas> linhas)
+{
+    const QSqlRecord record = linhas->Registro();
+    CheckFields(record);
+    result_.reset();
+    fonte_ = std::move(linhas);
+    Adopt(record, fonte_->Tamanho());
+    Shown();
+}
+
+void Query::Shown()
+{
     ApplySort();
     emit RowsReset();
     MoveTo(0, true);
@@ -249,9 +296,17 @@ void Query::Open()
     emit AfterOpen();
 }
 
+void Query::Open(std::shared_ptr<FonteLinhas> linhas)
+{
+    Close();
+    Load(std::move(linhas));
+    emit AfterOpen();
+}
+
 void Query::Reset()
 {
     result_.reset();
+    fonte_.reset();
     rows_.clear();
     columnNames_.clear();
     columnByName_.clear();
@@ -291,19 +346,22 @@ void Query::Refresh()
 
 void Query::FetchUpTo(int count)
 {
-    if (!result_ || fetchedAll_)
+    if ((!result_ && !fonte_) || fetchedAll_)
         return;
     const int columns = static_cast<int>(columnNames_.size());
     while (static_cast<int>(rows_.size()) < count) {
-        if (!result_->next()) {
+        Row row{std::vector<QVariant>(static_cast<size_t>(columns)), static_cast<int>(rows_.size())};
+        const bool more = fonte_ ? fonte_->Proxima(row.values) : result_->next();
+        if (!more) {
             fetchedAll_ = true;
             // The driver keeps the result only until every row has been read.
             result_.reset();
+            fonte_.reset();
             return;
         }
-        Row row{std::vector<QVariant>(static_cast<size_t>(columns)), static_cast<int>(rows_.size())};
-        for (int c = 0; c < columns; ++c)
-            row.values[static_cast<size_t>(c)] = result_->value(c);
+        if (result_)
+            for (int c = 0; c < columns; ++c)
+                row.values[static_cast<size_t>(c)] = result_->value(c);
         rows_.push_back(std::move(row));
     }
 }

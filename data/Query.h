@@ -4,7 +4,9 @@
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -21,6 +23,22 @@ class DbError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
     explicit DbError(const QString& message);
+};
+
+// The server's own text of an error, or the driver's when the server gave none.
+QString DbErrorText(const QSqlError& error);
+
+// Rows a statement gave on another connection (another thread's), handed to
+// a query in order as it reads them.
+class FonteLinhas {
+public:
+    virtual ~FonteLinhas() = default;
+    // Names and types of the columns.
+    virtual QSqlRecord Registro() const = 0;
+    // Number of rows; -1 when unknown.
+    virtual int Tamanho() const = 0;
+    // The next row; false after the last.
+    virtual bool Proxima(std::vector<QVariant>& valores) = 0;
 };
 
 // Types a query may require of its result columns, named as the data-access
@@ -65,6 +83,8 @@ public:
     void SetExactDecimals(bool exact) { exactDecimals_ = exact; }
 
     void Open();
+    // Opens on rows another connection fetched for this query's text.
+    void Open(std::shared_ptr<FonteLinhas> linhas);
     void Close();
     // Runs the text; a statement that returns rows leaves the query open on them.
     void Execute();
@@ -123,10 +143,12 @@ private:
 
     QSqlDatabase Database() const;
     std::unique_ptr<QSqlQuery> Run(bool forwardOnly);
-    void Adopt(std::unique_ptr<QSqlQuery> result);
-    void CheckFields(const QSqlQuery& result) const;
+    void Adopt(const QSqlRecord& record, int size);
+    void CheckFields(const QSqlRecord& record) const;
     // Takes a fresh result as the rows shown, in the current order, on the first row.
     void Load(std::unique_ptr<QSqlQuery> result);
+    void Load(std::shared_ptr<FonteLinhas> linhas);
+    void Shown();
     void FetchAll();
     void ApplySort();
     std::vector<SortKey> ParseSort(const QString& ordem) const;
@@ -140,6 +162,7 @@ private:
     bool exactDecimals_ = false;
 
     std::unique_ptr<QSqlQuery> result_;
+    std::shared_ptr<FonteLinhas> fonte_; // instead of result_
     bool active_ = false;
     int rowsAffected_ = -1;
     int size_ = -1; // row count the driver knows before fetching; -1 when unknown

@@ -2,6 +2,9 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -86,6 +89,7 @@ struct EstadoAplicacao {
   bool visivel = false;
   // One sheet per workbook: the first (and active) sheet of each.
   std::vector<std::shared_ptr<EstadoPlanilha>> pastas;
+  QStringList naoAbertos;
 };
 
 namespace {
@@ -175,6 +179,34 @@ void GravarPasta(const EstadoPlanilha& planilha, const QString& arquivo) {
     Falhar(QStringLiteral("Não foi possível gravar a planilha %1: %2").arg(arquivo, QString::fromUtf8(lxw_strerror(erro))));
 }
 
+// Where a clerk finds the file again: the documents folder, made when missing.
+QString PastaPadrao() {
+  const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documentos.isEmpty() && QDir().mkpath(documentos)) return documentos;
+  return QDir::tempPath();
+}
+
+// The desktop's opener is started and left to itself on Linux: it reports a
+// type without a program only on its error output, so the type's program is
+// looked up first. Windows answers the opening itself.
+bool HaProgramaPara(const QString& arquivo) {
+#ifdef Q_OS_WIN
+  Q_UNUSED(arquivo);
+  return true;
+#else
+  QProcess consulta;
+  consulta.start(QStringLiteral("xdg-mime"),
+                 {QStringLiteral("query"), QStringLiteral("default"), QMimeDatabase().mimeTypeForFile(arquivo).name()});
+  if (!consulta.waitForFinished(10000)) {
+    consulta.kill();
+    consulta.waitForFinished();
+    return false;
+  }
+  return consulta.exitStatus() == QProcess::NormalExit && consulta.exitCode() == 0 &&
+         !consulta.readAllStandardOutput().trimmed().isEmpty();
+#endif
+}
+
 // A name of its own, reserved on disk with the owner's permissions only.
 QString NovoArquivo(const QString& pasta) {
   QTemporaryFile arquivo(QDir(pasta).filePath(QStringLiteral("Pasta-XXXXXX.xlsx")));
@@ -229,7 +261,7 @@ PastaDeTrabalho PastasDeTrabalho::add() {
 }
 
 Aplicacao::Aplicacao(QString pasta, Abridor abrir) : fEstado(std::make_shared<EstadoAplicacao>()) {
-  fEstado->pasta = pasta.isEmpty() ? QDir::tempPath() : std::move(pasta);
+  fEstado->pasta = pasta.isEmpty() ? PastaPadrao() : std::move(pasta);
   fEstado->abrir = abrir ? std::move(abrir) : AbridorPadrao();
 }
 
@@ -261,14 +293,25 @@ QStringList Aplicacao::Liberar() {
     }
     arquivos << arquivo;
   }
-  if (fEstado->visivel)
-    for (const QString& arquivo : arquivos) fEstado->abrir(arquivo);
+  fEstado->naoAbertos.clear();
+  if (fEstado->visivel) {
+    for (const QString& arquivo : arquivos) {
+      try {
+        fEstado->abrir(arquivo);
+      } catch (const std::exception&) {
+        // The file is written all the same; the caller tells the user where it is.
+        fEstado->naoAbertos << arquivo;
+      }
+    }
+  }
   return arquivos;
 }
 
+const QStringList& Aplicacao::NaoAbertos() const { return fEstado->naoAbertos; }
+
 Aplicacao::Abridor& Aplicacao::AbridorPadrao() {
   static Abridor abridor = [](const QString& arquivo) {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)))
+    if (!HaProgramaPara(arquivo) || !QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)))
       Falhar(QStringLiteral("Não foi possível abrir a planilha %1 no programa padrão").arg(arquivo));
   };
   return abridor;

@@ -107,8 +107,9 @@ class Aplicacao {
   // desktop's default program and fails when there is none.
   using Abridor = std::function<void(const QString& arquivo)>;
 
-  // `pasta` is where the workbooks are written (the system's temporary folder
-  // when empty); `abrir` replaces the default opener (tests).
+  // `pasta` is where the workbooks are written (when empty, the user's
+  // documents folder, or the temporary folder where there is none); `abrir`
+  // replaces the default opener (tests).
   explicit Aplicacao(QString pasta = {}, Abridor abrir = {});
   ~Aplicacao();
   Aplicacao(const Aplicacao&) = delete;
@@ -123,7 +124,10 @@ class Aplicacao {
 
   // Writes every workbook to a new file (each call, each workbook gets a name
   // of its own), opens them when visible and forgets them. Returns the files.
+  // A file the opener could not open is still written, and listed by NaoAbertos().
   QStringList Liberar();
+  // The files of the last Liberar that no program opened.
+  const QStringList& NaoAbertos() const;
 
   // Opener used when none is given (the desktop's default program).
   static Abridor& AbridorPadrao();

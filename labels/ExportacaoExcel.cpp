@@ -3,6 +3,10 @@
 #include "data/Query.h"
 #include "data/FormatFloat.h"
 
+#include <QDir>
+
+#include "app/MessageService.h"
+
 namespace etiquetas {
 
 QStringList ExportarListaParaExcel(Query& qryLista, excel::Aplicacao& excel) {
@@ -40,6 +44,22 @@ QStringList ExportarListaParaExcel(Query& qryLista, excel::Aplicacao& excel) {
   excel.Range(QStringLiteral("D1")).ColumnWidth(14);
 
   return excel.Liberar();
+}
+
+void AvisarPlanilhasGravadas(const QStringList& arquivos, const excel::Aplicacao& excel) {
+  for (const QString& arquivo : arquivos) {
+    const QString onde = QDir::toNativeSeparators(arquivo);
+    if (!excel.NaoAbertos().contains(arquivo)) {
+      MessageService::Mostrar(QStringLiteral("A planilha foi gravada em:\r") + onde, QStringLiteral("Informação"),
+                              MsgIcon::Informacao);
+    } else {
+      MessageService::Mostrar(QStringLiteral("A planilha foi gravada em:\r") + onde +
+                                  QStringLiteral("\r\rNenhum programa deste computador conseguiu abri-la. Abra o "
+                                                 "arquivo com um programa de planilhas (Excel ou LibreOffice Calc), "
+                                                 "ou peça ao responsável pelo sistema que instale um."),
+                              QStringLiteral("Atenção"), MsgIcon::Aviso);
+    }
+  }
 }
 
 }  // namespace etiquetas

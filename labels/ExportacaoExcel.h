@@ -15,4 +15,8 @@ class Query;
 // Returns the file written.
 QStringList ExportarListaParaExcel(Query& qryLista, excel::Aplicacao& excel);
 
+// Tells the user where the files of the export are, and which of them no
+// program could open and what to do then.
+void AvisarPlanilhasGravadas(const QStringList& arquivos, const excel::Aplicacao& excel);
+
 }  // namespace etiquetas

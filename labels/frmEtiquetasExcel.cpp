@@ -14,5 +14,5 @@ void TfrmEtiquetas::PrepararExcel() {
 void TfrmEtiquetas::AdvGlowButton5Click() {
   const etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
   etiquetas::excel::Aplicacao excel;
-  etiquetas::ExportarListaParaExcel(qryLista, excel);
+  etiquetas::AvisarPlanilhasGravadas(etiquetas::ExportarListaParaExcel(qryLista, excel), excel);
 }

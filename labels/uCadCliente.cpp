@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 #include "app/ActionGuard.h"
 #include "app/EnterAsTab.h"
 #include "app/frmEtiquetas.h"
@@ -16,15 +18,21 @@ TfrmCadCliente::TfrmCadCliente(TfrmEtiquetas* dono)
     : TfrmProcura(dono), ui(std::make_unique<Ui::TfrmCadCliente>()), qryLista(dono->Connection) {
   ui->setupUi(this);
   qryLista.SetSql(QStringLiteral("select * from cadcliente"));
+  // Wide enough for a formatted tax number in the grid's font.
+  const auto largura = [this](int minima, const QString& modelo) {
+    return std::max(minima, ui->DBGrid1->fontMetrics().horizontalAdvance(modelo) + 16);
+  };
   Montar(ui->Edit1, ui->btnSair, ui->DBGrid1, qryLista,
          {Coluna(QStringLiteral("CÓDIGO"), QStringLiteral("codcli"), 69),
           Coluna(QStringLiteral("MARK UP"), QStringLiteral("MackUP")),
           Coluna(QStringLiteral("CLIENTE"), QStringLiteral("cliente"), 273),
           Coluna(QStringLiteral("FANTASIA"), QStringLiteral("fantasia"), 239),
-          Coluna(QStringLiteral("CNPJ"), QStringLiteral("cnpj"), 109),
-          Coluna(QStringLiteral("CPF"), QStringLiteral("cpf"), 90),
+          Coluna(QStringLiteral("CNPJ"), QStringLiteral("cnpj"), largura(109, QStringLiteral("00.000.000/0000-00"))),
+          Coluna(QStringLiteral("CPF"), QStringLiteral("cpf"), largura(90, QStringLiteral("000.000.000-00"))),
           Coluna(QStringLiteral("CIDADE"), QStringLiteral("cidade"), 132),
           Coluna(QStringLiteral("UF"), QStringLiteral("uf"))});
+  // The exit button stays first in tab order, but the clerk comes to type.
+  ui->Edit1->setFocus();
 }
 
 TfrmCadCliente::~TfrmCadCliente() = default;

@@ -1,5 +1,6 @@
 #include "labels/uProcProd.h"
 
+#include "app/ActionGuard.h"
 #include "app/frmEtiquetas.h"
 #include "data/QueryModel.h"
 #include "labels/Procuras.h"
@@ -9,8 +10,15 @@
 TfrmProcProd* frmProcProd = nullptr;
 
 TfrmProcProd::TfrmProcProd(TfrmEtiquetas* dono)
-    : TfrmProcura(dono), ui(std::make_unique<Ui::TfrmProcProd>()), qryCont(dono->Connection) {
+    : TfrmProcura(dono),
+      ui(std::make_unique<Ui::TfrmProcProd>()),
+      qryCont(dono->Connection),
+      procura_(dono->Connection) {
   ui->setupUi(this);
+  connect(&procura_, &etiquetas::ConsultaSegundoPlano::Pronta, this,
+          [this](const QString& sql, std::shared_ptr<etiquetas::FonteLinhas> linhas, const QString& erro) {
+            etiquetas::Guardar([&] { MostrarProcura(sql, std::move(linhas), erro); });
+          });
   qryCont.SetSql(QStringLiteral("select * from cadprod"));
   Montar(ui->Edit1, ui->btnSair, ui->DBGrid1, qryCont,
          {Coluna(QStringLiteral("CÓDIGO"), QStringLiteral("codprod")),
@@ -21,11 +29,22 @@ TfrmProcProd::TfrmProcProd(TfrmEtiquetas* dono)
 
 TfrmProcProd::~TfrmProcProd() = default;
 
-void TfrmProcProd::Edit1Change() {
+void TfrmProcProd::FormCreate() {
   qryCont.Close();
   qryCont.Clear();
   qryCont.Add(etiquetas::SqlProcuraProduto(ui->Edit1->text()));
   qryCont.Open();
+}
+
+void TfrmProcProd::Edit1Change() { procura_.Pedir(etiquetas::SqlProcuraProduto(ui->Edit1->text())); }
+
+void TfrmProcProd::MostrarProcura(const QString& sql, std::shared_ptr<etiquetas::FonteLinhas> linhas,
+                                  const QString& erro) {
+  qryCont.Close();
+  qryCont.Clear();
+  qryCont.Add(sql);
+  if (!linhas) throw etiquetas::DbError(erro);
+  qryCont.Open(std::move(linhas));
 }
 
 void TfrmProcProd::DBGrid1DblClick() {

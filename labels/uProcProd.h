@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "data/ConsultaSegundoPlano.h"
 #include "data/Query.h"
 #include "labels/JanelaProcura.h"
 
@@ -21,9 +22,21 @@ class TfrmProcProd : public TfrmProcura {
   std::unique_ptr<Ui::TfrmProcProd> ui;
   etiquetas::Query qryCont;
 
+  // The search at creation, before the window shows: its grid starts filled.
+  void FormCreate() override;
+  // The search of the typed text runs apart from the window, which keeps
+  // taking keys; the grid shows the newest text's rows once they come.
   void Edit1Change() override;
+  // A typed text whose rows have not come yet.
+  bool Procurando() const { return procura_.Pendente(); }
   // Writes the row's barcode into the main window's edtCodProd and closes.
   void DBGrid1DblClick() override;
+
+ private:
+  void MostrarProcura(const QString& sql, std::shared_ptr<etiquetas::FonteLinhas> linhas, const QString& erro);
+
+  // After qryCont: gone first, so no rows come to a query that is gone.
+  etiquetas::ConsultaSegundoPlano procura_;
 };
 
 // The window while it is shown; nothing otherwise.

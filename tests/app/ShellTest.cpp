@@ -4,13 +4,19 @@
 #include "app/Configuracao.h"
 #include "app/MessageService.h"
 #include "app/Sessao.h"
+#include "app/Traducoes.h"
 #include "app/frmEtiquetas.h"
 #include "ui_frmEtiquetas.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -86,7 +92,7 @@ TEST_F(ShellTest, KeysThatAreNotNumbersTakeTheirDefaults)
     EXPECT_EQ(lida.avanco, QStringLiteral("600"));
 }
 
-TEST_F(ShellTest, SavingCreatesTheIniWithAllFourKeys)
+TEST_F(ShellTest, SavingCreatesTheIniWithEveryKey)
 {
     TfrmEtiquetas frm(Caminhos());
     frm.ui->SpinEdit1->setValue(-3);
@@ -99,25 +105,64 @@ TEST_F(ShellTest, SavingCreatesTheIniWithAllFourKeys)
     QSettings ini = Ini();
     EXPECT_EQ(ini.childGroups(), QStringList{QStringLiteral("Alinhamento")});
     ini.beginGroup(QStringLiteral("Alinhamento"));
-    EXPECT_EQ(ini.childKeys().size(), 4);
+    EXPECT_EQ(ini.childKeys().size(), 5);
     EXPECT_EQ(ini.value(QStringLiteral("Temperatura")).toString(), QStringLiteral("-3"));
     EXPECT_EQ(ini.value(QStringLiteral("Modelo")).toString(), QStringLiteral("3"));
     EXPECT_EQ(ini.value(QStringLiteral("Porta")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(ini.value(QStringLiteral("NomePorta")).toString(), QStringLiteral("LPT3"));
     EXPECT_EQ(ini.value(QStringLiteral("Avanco")).toString(), QStringLiteral("450"));
     EXPECT_EQ(frm.ui->cbPorta->currentText(), QStringLiteral("LPT3"));
     EXPECT_TRUE(mensagens.caixas.size() == 1u) << "only the missing configuration file was reported";
 }
 
-TEST_F(ShellTest, TypedPortIsStoredAsMinusOneAndReloadsEmpty)
+TEST_F(ShellTest, ATypedPortIsKeptThroughSaveAndRestart)
 {
-    TfrmEtiquetas frm(Caminhos());
-    frm.ui->cbPorta->setEditText(QStringLiteral("TCP:127.0.0.1:9100"));
+    for (const char* porta : {"TCP:127.0.0.1:9100", "FILE:/tmp/etiquetas.prn", "/dev/ttyUSB0"}) {
+        SCOPED_TRACE(porta);
+        {
+            TfrmEtiquetas frm(Caminhos());
+            frm.ui->cbPorta->setEditText(QString::fromUtf8(porta));
+            QTest::mouseClick(frm.ui->AdvGlowButton1, Qt::LeftButton);
+            EXPECT_EQ(Ini().value(QStringLiteral("Alinhamento/Porta")).toString(), QStringLiteral("-1"));
+            EXPECT_EQ(frm.ui->cbPorta->currentText(), QString::fromUtf8(porta)) << "the reload keeps it";
+        }
+        TfrmEtiquetas reiniciado(Caminhos());
+        EXPECT_EQ(reiniciado.ui->cbPorta->currentIndex(), -1);
+        EXPECT_EQ(reiniciado.ui->cbPorta->currentText(), QString::fromUtf8(porta));
+    }
+}
 
-    QTest::mouseClick(frm.ui->AdvGlowButton1, Qt::LeftButton);
+TEST_F(ShellTest, ASavedPrinterIsFoundByNameWhenThePrintersChange)
+{
+    const struct {
+        const char* caso;
+        QVariant nome;  // invalid: an INI written before names were kept
+        int posicao;
+        QStringList impressoras;
+        int esperada;
+        QString texto;
+    } casos[] = {
+        {"moved", QStringLiteral("etiquetadora"), 0, {"laser", "pdf", "etiquetadora"}, 2, "etiquetadora"},
+        {"removed", QStringLiteral("etiquetadora"), 1, {"laser", "pdf"}, -1, "etiquetadora"},
+        {"older file", QVariant(), 1, {"laser", "pdf"}, 1, "pdf"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        QFile::remove(Caminhos().ini);
+        {
+            QSettings ini = Ini();
+            ini.setValue(QStringLiteral("Alinhamento/Porta"), caso.posicao);
+            if (caso.nome.isValid()) ini.setValue(QStringLiteral("Alinhamento/NomePorta"), caso.nome);
+        }
+        TfrmEtiquetas frm(Caminhos());
+        frm.ui->cbPorta->clear();
+        frm.ui->cbPorta->addItems(caso.impressoras);
 
-    EXPECT_EQ(Ini().value(QStringLiteral("Alinhamento/Porta")).toString(), QStringLiteral("-1"));
-    EXPECT_EQ(frm.ui->cbPorta->currentIndex(), -1);
-    EXPECT_EQ(frm.ui->cbPorta->currentText(), QString());
+        frm.LerINI();
+
+        EXPECT_EQ(frm.ui->cbPorta->currentIndex(), caso.esperada);
+        EXPECT_EQ(frm.ui->cbPorta->currentText(), caso.texto);
+    }
 }
 
 TEST_F(ShellTest, StoredPositionOutsideTheListSelectsNothing)
@@ -248,6 +293,25 @@ TEST(ActionGuardTest, OtherErrorsShowTheErrorBoxWithTheirMessage)
     EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
     EXPECT_EQ(mensagens.caixas[0].titulo, MessageService::TituloAplicacao());
     EXPECT_TRUE(Guardar([] {}));
+}
+
+TEST(MessageServiceTest, TheToolkitsButtonsSpeakTheUsersLanguage)
+{
+    QTranslator* traducao = InstalarTraducoes(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    ASSERT_NE(traducao, nullptr);
+    QStringList botoes;
+    QTimer::singleShot(0, [&] {
+        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!caixa) return;
+        for (const QAbstractButton* botao : caixa->buttons()) botoes << botao->text().remove(QLatin1Char('&'));
+        QTest::mouseClick(caixa->button(QMessageBox::No), Qt::LeftButton);
+    });
+    const bool sim = MessageService::Perguntar(QStringLiteral("Deseja limpar?"), QStringLiteral("Atenção"));
+    QCoreApplication::removeTranslator(traducao);
+    delete traducao;
+    EXPECT_FALSE(sim);
+    botoes.sort();
+    EXPECT_EQ(botoes, (QStringList{QStringLiteral("Não"), QStringLiteral("Sim")}));
 }
 
 TEST(MessageServiceTest, QuestionsTakeTheQueuedAnswersInOrder)

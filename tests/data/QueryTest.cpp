@@ -261,4 +261,53 @@ TEST_F(QueryModelTest, GridScrollsToTheQueryRowOnceTheProgramYields)
     EXPECT_TRUE(view.viewport()->rect().intersects(view.visualRect(view.currentIndex())));
 }
 
+TEST_F(QueryTest, AServerRestartIsMetByReconnectingOnceAndEachStatementRunsOnce)
+{
+    const struct {
+        const char* caso;
+        const char* sql;
+        QString depois;  // what the statement left, read back
+    } casos[] = {
+        {"read", "select descricao from cadprod where codprod=1", "PREGO"},
+        {"insert", "insert into cadprod (codprod, descricao) values (90, 'NOVO')", "1"},
+        {"update", "update cadprod set punit=punit+1 where codprod=1", "3.5"},
+    };
+    const QString verificacoes[] = {QString(), "select count(*) from cadprod where codprod=90",
+                                    "select punit from cadprod where codprod=1"};
+    int i = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        Query q;
+        q.SetSql(QString::fromUtf8(caso.sql));
+        DesligarServidor();
+        ReligarServidor();
+        ASSERT_NO_THROW(q.Execute());
+        if (q.Active())
+            EXPECT_EQ(q.AsString("descricao"), caso.depois);
+        else
+            EXPECT_EQ(Value(verificacoes[i]).toString(), caso.depois);
+        ++i;
+    }
+}
+
+TEST_F(QueryTest, AServerStillAwayIsNamedAndTheNextStatementReconnects)
+{
+    Query q;
+    q.SetSql("insert into cadprod (codprod, descricao) values (91, 'OUTRO')");
+    DesligarServidor();
+    try {
+        q.Execute();
+        ADD_FAILURE() << "no error";
+    } catch (const DbError& erro) {
+        const QString texto = QString::fromUtf8(erro.what());
+        EXPECT_TRUE(texto.startsWith("A conexão com o banco de dados no servidor 127.0.0.1 (porta "
+                                     + QString::number(Server().Port()) + ") foi perdida"))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains("Verifique se o servidor está ligado")) << texto.toStdString();
+    }
+    ReligarServidor();
+    q.Execute();
+    EXPECT_EQ(Value("select count(*) from cadprod where codprod=91").toInt(), 1);
+}
+
 } // namespace

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "LeitorXlsx.h"
@@ -128,11 +130,36 @@ TEST_F(ExcelAutomacaoTest, AFolderThatCannotBeWrittenFailsWithItsName) {
   EXPECT_TRUE(abertos.isEmpty());
 }
 
-TEST_F(ExcelAutomacaoTest, AnOpenerThatFailsReachesTheCaller) {
+TEST_F(ExcelAutomacaoTest, AFileNoProgramOpensIsWrittenAndListed) {
   Aplicacao excel(pasta.path(), [](const QString&) { throw std::runtime_error("sem programa"); });
   excel.Visible(true);
   excel.WorkBooks().add();
-  EXPECT_THROW(excel.Liberar(), std::runtime_error);
+  const QStringList arquivos = excel.Liberar();
+  ASSERT_EQ(arquivos.size(), 1);
+  EXPECT_TRUE(QFileInfo::exists(arquivos[0]));
+  EXPECT_EQ(excel.NaoAbertos(), arquivos);
+}
+
+// A desktop without any program for spreadsheets, in a home of its own.
+TEST_F(ExcelAutomacaoTest, ByDefaultTheFileGoesToTheDocumentsFolderAndAMissingProgramIsFound) {
+  const QByteArray variaveis[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS",
+                                  "XDG_CURRENT_DESKTOP"};
+  std::vector<std::pair<QByteArray, std::optional<QByteArray>>> antes;
+  for (const QByteArray& v : variaveis)
+    antes.emplace_back(v, qEnvironmentVariableIsSet(v) ? std::optional(qgetenv(v)) : std::nullopt);
+  for (const QByteArray& v : variaveis) qputenv(v, pasta.filePath(QString::fromLatin1(v)).toUtf8());
+  qunsetenv("XDG_CURRENT_DESKTOP");
+
+  Aplicacao excel;
+  excel.Visible(true);
+  excel.WorkBooks().add();
+  const QStringList arquivos = excel.Liberar();
+  const QStringList naoAbertos = excel.NaoAbertos();
+
+  for (const auto& [v, valor] : antes) valor ? qputenv(v, *valor) : qunsetenv(v);
+  ASSERT_EQ(arquivos.size(), 1);
+  EXPECT_EQ(QFileInfo(arquivos[0]).absolutePath(), pasta.filePath("HOME/Documents"));
+  EXPECT_EQ(naoAbertos, arquivos);
 }
 
 }  // namespace

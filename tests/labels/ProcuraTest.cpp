@@ -39,6 +39,12 @@ void DuploClique(QTableView* grade, int linha)
     QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, celula.center());
 }
 
+// The typed text's rows come from the search's own connection.
+void Aguardar(const TfrmProcProd& janela)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !janela.Procurando(); }, 30000));
+}
+
 QStringList Coluna(const QTableView* grade, int coluna)
 {
     QStringList valores;
@@ -62,10 +68,10 @@ protected:
                            "(40, 'BORRACHA', NULL),"
                            "(41, 'COPO D''AGUA', '7891000000035'),"
                            "(42, 'RÉGUA 30', '12')"));
-        Sql(QStringLiteral("insert into cadcliente (codcli, cliente, fantasia, cidade, uf, MackUP) values "
-                           "(10, 'JOAO DA SILVA', 'PAPELARIA CENTRAL', 'RECIFE', 'PE', 30),"
-                           "(11, 'MARIA SOUZA', 'ESCOLA ALFA', 'NATAL', 'RN', 0),"
-                           "(12, 'PEDRO D''AVILA', NULL, 'BELEM', 'PA', 5)"));
+        Sql(QStringLiteral("insert into cadcliente (codcli, cliente, fantasia, cidade, uf, MackUP, cnpj, cpf) values "
+                           "(10, 'JOAO DA SILVA', 'PAPELARIA CENTRAL', 'RECIFE', 'PE', 30, '12.345.678/0001-90', NULL),"
+                           "(11, 'MARIA SOUZA', 'ESCOLA ALFA', 'NATAL', 'RN', 0, NULL, '123.456.789-01'),"
+                           "(12, 'PEDRO D''AVILA', NULL, 'BELEM', 'PA', 5, NULL, NULL)"));
         frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
         ASSERT_TRUE(mensagens.caixas.empty());
         CODUSUARIO = QStringLiteral("4");
@@ -181,8 +187,32 @@ TEST_F(ProcuraTest, ProductsByDescriptionCodeOrBarcode)
         janela.ui->Edit1->clear();
         QTest::keyClicks(janela.ui->Edit1, QString::fromUtf8(caso.digitado));
         EXPECT_EQ(janela.ui->Edit1->text(), QString::fromUtf8(caso.digitado).toUpper());
+        Aguardar(janela);
         EXPECT_EQ(Coluna(janela.ui->DBGrid1, 0), caso.codigos);
     }
+    EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+TEST_F(ProcuraTest, TypingGoesOnWhileTheServerWorksAndOnlyTheNewestTextsRowsShow)
+{
+    TfrmProcProd janela(frm.get());
+    Mostrar(janela);
+    QStringList entregues;
+    QObject::connect(&janela.qryCont, &Query::AfterOpen, [&] { entregues << janela.qryCont.Sql(); });
+    Sql(QStringLiteral("lock tables cadprod write"));  // every search waits for the table
+
+    QTest::keyClicks(janela.ui->Edit1, QStringLiteral("ca"));
+    QTest::keyClick(janela.ui->Edit1, Qt::Key_Backspace);
+    QTest::keyClicks(janela.ui->Edit1, QStringLiteral("opo"));
+    EXPECT_EQ(janela.ui->Edit1->text(), QStringLiteral("COPO"));
+    EXPECT_TRUE(janela.Procurando());
+    EXPECT_EQ(janela.ui->DBGrid1->model()->rowCount(), 5) << "the rows of the empty text stay meanwhile";
+
+    Sql(QStringLiteral("unlock tables"));
+    Aguardar(janela);
+    QTest::qWait(50);  // a stale answer still on its way would land now
+    EXPECT_EQ(entregues, QStringList{SqlProcuraProduto(QStringLiteral("COPO"))});
+    EXPECT_EQ(Coluna(janela.ui->DBGrid1, 0), QStringList{QStringLiteral("41")});
     EXPECT_TRUE(mensagens.caixas.empty());
 }
 
@@ -196,6 +226,7 @@ TEST_F(ProcuraTest, InjectionTextsSearchForThemselves)
         SCOPED_TRACE(texto);
         produtos.ui->Edit1->clear();
         QTest::keyClicks(produtos.ui->Edit1, QString::fromUtf8(texto));
+        Aguardar(produtos);
         EXPECT_EQ(produtos.ui->DBGrid1->model()->rowCount(), 0);
     }
     produtos.close();
@@ -220,6 +251,7 @@ TEST_F(ProcuraTest, DoubleClickHandsTheBarcodeBack)
         if (!janela || QApplication::activeModalWidget() != janela || !QTest::qWaitForWindowActive(janela)) return;
         mostrada = true;
         QTest::keyClicks(janela->ui->Edit1, QStringLiteral("lapis"));
+        Aguardar(*janela);
         QTest::keyClick(janela->ui->Edit1, Qt::Key_Down);
         EXPECT_EQ(QApplication::focusWidget(), janela->ui->DBGrid1);
         // Enter in the product grid moves on and does not choose.
@@ -243,6 +275,7 @@ TEST_F(ProcuraTest, AProductWithoutBarcodeAndAnEmptyGridHandBackEmptyText)
         TfrmProcProd janela(frm.get());
         Mostrar(janela);
         QTest::keyClicks(janela.ui->Edit1, QString::fromUtf8(texto));
+        Aguardar(janela);
         DuploClique(janela.ui->DBGrid1, 0);
         EXPECT_FALSE(janela.isVisible());
         EXPECT_EQ(frm->ui->edtCodProd->text(), QString());
@@ -282,10 +315,19 @@ TEST_F(ProcuraTest, TheCustomerWindow)
     ASSERT_EQ(grade->model()->columnCount(), titulos.size());
     for (int c = 0; c < titulos.size(); ++c)
         EXPECT_EQ(grade->model()->headerData(c, Qt::Horizontal).toString(), titulos[c]);
-    const int larguras[][2] = {{0, 69}, {2, 273}, {3, 239}, {4, 109}, {5, 90}, {6, 132}};
+    const int larguras[][2] = {{0, 69}, {2, 273}, {3, 239}, {6, 132}};
     for (const auto& [coluna, largura] : larguras)
         EXPECT_EQ(grade->columnWidth(coluna), largura) << coluna;
     EXPECT_EQ(Coluna(grade, 0), (QStringList{"10", "11", "12"}));
+    // Tax numbers show whole.
+    EXPECT_EQ(Coluna(grade, 4)[0], QStringLiteral("12.345.678/0001-90"));
+    EXPECT_EQ(Coluna(grade, 5)[1], QStringLiteral("123.456.789-01"));
+    for (const int coluna : {4, 5})
+        EXPECT_GE(grade->columnWidth(coluna), static_cast<const QAbstractItemView*>(grade)->sizeHintForColumn(coluna))
+            << coluna;
+
+    // The cursor waits in the search box.
+    EXPECT_EQ(QApplication::focusWidget(), janela.ui->Edit1);
 
     // The exit button comes before the search box in tab order.
     janela.ui->btnSair->setFocus();
@@ -320,8 +362,7 @@ TEST_F(ProcuraTest, EnterOrDoubleClickInTheCustomerGridHandsTheCodeBack)
     {
         TfrmCadCliente janela(frm.get());
         Mostrar(janela);
-        ASSERT_EQ(QApplication::focusWidget(), janela.ui->btnSair);
-        QTest::keyClick(janela.ui->btnSair, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), janela.ui->Edit1);
         QTest::keyClicks(janela.ui->Edit1, QStringLiteral("ESCOLA"));
         QTest::keyClick(janela.ui->Edit1, Qt::Key_Down);
         ASSERT_EQ(QApplication::focusWidget(), janela.ui->DBGrid1);
@@ -346,6 +387,7 @@ TEST_F(ProcuraTest, ManyProductsAreNotConvertedAllAtOnce)
     TfrmProcProd janela(frm.get());
     Mostrar(janela);
     QTest::keyClicks(janela.ui->Edit1, QStringLiteral("ITEM"));
+    Aguardar(janela);
     EXPECT_EQ(janela.qryCont.RecordCount(), 20000);
     EXPECT_LT(janela.qryCont.FetchedCount(), 2000);
     EXPECT_EQ(janela.ui->DBGrid1->model()->index(0, 2).data().toString(), QStringLiteral("ITEM 000001"));

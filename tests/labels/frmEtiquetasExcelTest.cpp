@@ -29,6 +29,8 @@ class ExcelJanelaTest : public DbTest {
     NovaExecucao();
     abridorOriginal = excel::Aplicacao::AbridorPadrao();
     excel::Aplicacao::AbridorPadrao() = [this](const QString& arquivo) { abertos << arquivo; };
+    casaOriginal = qgetenv("HOME");
+    qputenv("HOME", arquivos.Pasta().toUtf8());  // the files go to its Documents folder
     frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
     CODUSUARIO = QStringLiteral("4");
     AbrirLista(frm->qryLista, CODUSUARIO);
@@ -38,14 +40,21 @@ class ExcelJanelaTest : public DbTest {
     frm.reset();
     for (const QString& arquivo : abertos) QFile::remove(arquivo);
     excel::Aplicacao::AbridorPadrao() = abridorOriginal;
+    qputenv("HOME", casaOriginal);
     DbTest::TearDown();
   }
 
   teste::PlanilhaLida Exportar() {
     const auto antes = abertos.size();
+    mensagens.caixas.clear();
     QTest::mouseClick(frm->ui->AdvGlowButton5, Qt::LeftButton);
-    EXPECT_TRUE(mensagens.caixas.empty());
     EXPECT_EQ(abertos.size(), antes + 1);
+    // Where the file is.
+    EXPECT_EQ(mensagens.caixas.size(), 1u);
+    if (abertos.size() > antes && !mensagens.caixas.empty()) {
+      EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("A planilha foi gravada em:\r") + abertos.back());
+      EXPECT_EQ(QFileInfo(abertos.back()).absolutePath(), arquivos.Pasta() + QStringLiteral("/Documents"));
+    }
     return abertos.size() > antes ? teste::LerXlsx(abertos.back()) : teste::PlanilhaLida{};
   }
 
@@ -70,6 +79,7 @@ class ExcelJanelaTest : public DbTest {
 
   QStringList abertos;
   excel::Aplicacao::Abridor abridorOriginal;
+  QByteArray casaOriginal;
   MessageRecorder mensagens;
   ArquivosPrograma arquivos;
   std::unique_ptr<TfrmEtiquetas> frm;
@@ -118,15 +128,20 @@ TEST_F(ExcelJanelaTest, EveryPressOpensANewWorkbook) {
   EXPECT_TRUE(QFileInfo::exists(abertos[0]));
 }
 
-TEST_F(ExcelJanelaTest, AFailureShowsTheErrorBoxAndOpensNothing) {
+TEST_F(ExcelJanelaTest, AFileNoProgramOpensIsNamedWithWhatToDoAndAFailureShowsTheErrorBox) {
   excel::Aplicacao::AbridorPadrao() = [this](const QString& arquivo) {
     abertos << arquivo;
     throw std::runtime_error("Não foi possível abrir a planilha no programa padrão");
   };
   QTest::mouseClick(frm->ui->AdvGlowButton5, Qt::LeftButton);
   ASSERT_EQ(mensagens.caixas.size(), 1u);
-  EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Não foi possível abrir a planilha no programa padrão"));
-  EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
+  ASSERT_EQ(abertos.size(), 1);
+  EXPECT_TRUE(QFileInfo::exists(abertos[0]));
+  EXPECT_TRUE(mensagens.caixas[0].texto.startsWith(QStringLiteral("A planilha foi gravada em:\r") + abertos[0] +
+                                                   QStringLiteral("\r\rNenhum programa deste computador conseguiu "
+                                                                  "abri-la.")))
+      << mensagens.caixas[0].texto.toStdString();
+  EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Aviso);
 
   frm->qryLista.Close();  // the list cannot be refreshed
   excel::Aplicacao::AbridorPadrao() = [this](const QString& arquivo) { abertos << arquivo; };

@@ -52,6 +52,17 @@ void DbTest::CloseConnection(const QString& name)
     QSqlDatabase::removeDatabase(name);
 }
 
+void DbTest::DesligarServidor() const
+{
+    Server().Desligar();
+}
+
+void DbTest::ReligarServidor() const
+{
+    Server().Religar();
+    OpenConnection(kAdmin);
+}
+
 void DbTest::Sql(const QString& statement) const
 {
     QSqlQuery query(QSqlDatabase::database(kAdmin, false));

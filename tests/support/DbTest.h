@@ -40,6 +40,11 @@ protected:
     void Sql(const QString& statement) const;
     // The first column of the first row; an invalid QVariant when there is no row.
     QVariant Value(const QString& statement) const;
+    // Stops the server as a shop's server stops (the program's connection stays as it
+    // was), and starts it again; the test's own connection is opened again.
+    void DesligarServidor() const;
+    void ReligarServidor() const;
+
     // Runs the program's four schema upgrade statements, ignoring their failures.
     void Upgrade() const;
 

@@ -157,6 +157,16 @@ void MariaDbServer::Stop()
     QDir(dir_).removeRecursively();
 }
 
+void MariaDbServer::Desligar() const
+{
+    RunMariaDbScript({QStringLiteral("stop"), dir_});
+}
+
+void MariaDbServer::Religar() const
+{
+    RunMariaDbScript({QStringLiteral("start"), dir_, QString::number(port_)});
+}
+
 void MariaDbServer::Load(const QString& database, bool demo) const
 {
     QStringList arguments{QStringLiteral("load"), dir_, QString::number(port_), database};

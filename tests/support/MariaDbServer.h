@@ -17,6 +17,11 @@ public:
     int Port() const { return port_; }
     QString Dir() const { return dir_; }
 
+    // Shuts the server down cleanly, keeping its data, and starts it again on the same
+    // port: what a restarted shop server looks like to the program.
+    void Desligar() const;
+    void Religar() const;
+
     // Creates the database anew from data/schema.sql, plus data/demo.sql when asked.
     void Load(const QString& database, bool demo) const;
 
