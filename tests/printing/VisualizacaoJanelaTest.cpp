@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <functional>
 
 #include "app/MessageService.h"
@@ -154,6 +155,35 @@ TEST_F(VisualizacaoJanelaTest, APreviewOfAHugeListKeepsItsFirstLabelsAndChecksEv
   EXPECT_TRUE(previa->Previa().achados[0].Texto().startsWith(QStringLiteral("etiqueta 1001 (FEIJAO)")))
       << previa->Previa().achados[0].Texto().toStdString();
   previa->close();
+}
+
+// The job's own checks pass a description with a line break in it; on PPLA
+// the break ends the text record and the rest goes out as a command of its own.
+TEST_F(VisualizacaoJanelaTest, ThePrintJobAsksOnlyWhenTheSelfCheckFindsSomething) {
+  auto imprimir = [this] {
+    QTest::mouseClick(ui().AdvGlowButton3, Qt::LeftButton);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (frm->impressao && std::chrono::steady_clock::now() < limite)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  imprimir();
+  EXPECT_TRUE(mensagens.caixas.empty());
+  ASSERT_TRUE(QFile::remove(Arquivo()));
+
+  Sql(QStringLiteral("update cadprod set descricao='ARROZ\\nTIPO 1' where codprod=2"));
+  for (const MsgResult resposta : {MsgResult::Nao, MsgResult::Sim}) {
+    mensagens.caixas.clear();
+    mensagens.respostas = {resposta};
+    imprimir();
+    ASSERT_EQ(mensagens.caixas.size(), 1u);
+    const auto& pergunta = mensagens.caixas[0];
+    EXPECT_EQ(pergunta.botoes, MsgButtons::SimNao);
+    EXPECT_EQ(pergunta.icone, MsgIcon::Pergunta);
+    EXPECT_TRUE(pergunta.texto.contains(QStringLiteral("etiqueta 1: PPLA: comando desconhecido: TIPO 1")))
+        << pergunta.texto.toStdString();
+    EXPECT_TRUE(pergunta.texto.endsWith(QStringLiteral("Imprimir assim mesmo?")));
+    EXPECT_EQ(QFile::exists(Arquivo()), resposta == MsgResult::Sim);
+  }
 }
 
 }  // namespace
