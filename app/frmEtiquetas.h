@@ -104,6 +104,8 @@ class TfrmEtiquetas : public QWidget {
   // Print job (printing/frmEtiquetasImpressao.cpp).
   void PrepararImpressao();
   void AdvGlowButton3Click();
+  // "VISUALIZAR": the job's labels on screen (printing/frmVisualizacao.cpp).
+  void btnVisualizarClick();
 
   // Spreadsheet export (labels/frmEtiquetasExcel.cpp).
   void PrepararExcel();

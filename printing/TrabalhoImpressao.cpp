@@ -1,6 +1,7 @@
 #include "printing/TrabalhoImpressao.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <stdexcept>
 
@@ -81,6 +82,25 @@ TrabalhoImpressao::TrabalhoImpressao(etq::TPexETQ& driver, Query& lista, Query& 
   fConfiguracao.etiquetasPorEnvio = std::max<qint64>(3, fConfiguracao.etiquetasPorEnvio / 3 * 3);
 }
 
+TrabalhoImpressao::TrabalhoImpressao(const TrabalhoImpressao& lido, etq::TPexETQ& driver, JanelaImpressao& janela,
+                                     const QString& porta)
+    : PexETQ(driver),
+      qryLista(lido.qryLista),
+      qryInsert(lido.qryInsert),
+      fJanela(janela),
+      fConfiguracao(lido.fConfiguracao),
+      fTotal(lido.fTotal),
+      fTabela(lido.fTabela),
+      fLinhas(lido.fLinhas) {
+  fConfiguracao.porta = porta;
+  ConfigurarDriver(QString::number(lido.fAvanco));
+}
+
+qint64 TrabalhoImpressao::EtiquetasImpressas() const {
+  if (fConfiguracao.layout == LayoutTabelaDePrecos) return fTotal;
+  return fTotal == 0 ? 1 : (fTotal + 2) / 3;
+}
+
 bool TrabalhoImpressao::Executar() {
   Preparar();
   return Enviar();
@@ -103,11 +123,15 @@ void TrabalhoImpressao::Preparar() {
 
 void TrabalhoImpressao::Configurar() {
   fJanela.LimparMemo();
+  ConfigurarDriver(fJanela.TextoAvanco());
+}
+
+// Model and port first: an advance that is not a whole number is refused after them.
+void TrabalhoImpressao::ConfigurarDriver(const QString& textoAvanco) {
   PexETQ.Ativo(false);  // the model can only change while inactive
   PexETQ.DescartarComandos();  // nothing of an earlier job goes out with this one
   PexETQ.Modelo(static_cast<TPexETQModelo>(fConfiguracao.modelo));
   PexETQ.Porta(Utf8(fConfiguracao.porta));
-  const QString textoAvanco = fJanela.TextoAvanco();
   const auto avanco = InteiroDoTexto(textoAvanco);
   if (!avanco) throw std::runtime_error(Utf8(QStringLiteral("'%1' não é um valor inteiro válido").arg(textoAvanco)));
   fAvanco = *avanco;
@@ -150,7 +174,8 @@ void TrabalhoImpressao::LerCodigosDeBarras() {
     const qint64 quantidade = qryLista.FieldByName(QStringLiteral("QT")).toLongLong();
     if (quantidade <= 0) continue;
     const QString ean13 = qryLista.AsString(QStringLiteral("ean13"));
-    const auto dados = DadosEan13(ean13);
+    auto dados = DadosEan13(ean13);
+    if (!dados && !fConfiguracao.recusarCodigosInvalidos) dados = ean13;
     if (!dados) {
       recusados << QStringLiteral("%1 (código %2): %3")
                        .arg(qryLista.AsString(QStringLiteral("descricao")), qryLista.AsString(QStringLiteral("codprod")),
@@ -170,13 +195,13 @@ void TrabalhoImpressao::LerCodigosDeBarras() {
         recusados.join(u'\n') + QStringLiteral("\n\nCorrija os códigos no cadastro de produtos e imprima de novo.")));
 }
 
-bool TrabalhoImpressao::Enviar() {
+template <class Corpo>
+auto TrabalhoImpressao::ComPortaAberta(Corpo imprimir) {
   try {
     PexETQ.Ativar();  // the port opens before anything is drawn
-    const bool concluido =
-        fConfiguracao.layout == LayoutTabelaDePrecos ? ImprimirTabelaDePrecos() : ImprimirCodigosDeBarras();
+    auto resultado = imprimir();
     PexETQ.Desativar();
-    return concluido;
+    return resultado;
   } catch (...) {
     PexETQ.DescartarComandos();
     try {
@@ -186,6 +211,22 @@ bool TrabalhoImpressao::Enviar() {
     }
     throw;
   }
+}
+
+bool TrabalhoImpressao::Enviar() {
+  return ComPortaAberta([this] {
+    return fConfiguracao.layout == LayoutTabelaDePrecos ? ImprimirTabelaDePrecos() : ImprimirCodigosDeBarras();
+  });
+}
+
+std::vector<qint64> TrabalhoImpressao::EnviarDistintas() {
+  return ComPortaAberta([this] {
+    if (fConfiguracao.layout != LayoutTabelaDePrecos) return ImprimirCodigosDeBarrasDistintos();
+    ImprimirTabelaDePrecos();  // one label per list row: all differ
+    std::vector<qint64> numeros(static_cast<std::size_t>(fTotal));
+    for (std::size_t i = 0; i < numeros.size(); ++i) numeros[i] = qint64(i) + 1;
+    return numeros;
+  });
 }
 
 void TrabalhoImpressao::FinalizarEtiquetaComCopiasEAvanco() { PexETQ.FinalizarEtiqueta(1, fAvanco); }
@@ -262,6 +303,52 @@ bool TrabalhoImpressao::ImprimirCodigosDeBarras() {
     }
   }
   return true;
+}
+
+// The rows ImprimirCodigosDeBarras frames, each drawn only when it differs
+// from the row before; the rows in which one list row fills all three labels
+// are the only ones that repeat, and they are skipped in one step.
+std::vector<qint64> TrabalhoImpressao::ImprimirCodigosDeBarrasDistintos() {
+  std::vector<qint64> numeros;
+  if (fTotal == 0) {
+    PexETQ.Imprimir(1, fAvanco);
+    return {1};
+  }
+  using Linha = std::array<std::size_t, 3>;
+  Linha anterior{};
+  int naAnterior = 0;
+  qint64 numero = 0;
+  std::size_t i = 0;   // list row of the next label
+  qint64 usadas = 0;   // labels of list row i already framed
+  auto avancar = [&](qint64 etiquetas) {
+    usadas += etiquetas;
+    if (usadas == fLinhas[i].quantidade) {
+      ++i;
+      usadas = 0;
+    }
+  };
+  while (i < fLinhas.size()) {
+    const qint64 restantes = fLinhas[i].quantidade - usadas;
+    if (naAnterior == 3 && anterior == Linha{i, i, i} && restantes >= 3) {
+      numero += restantes / 3;
+      avancar(restantes / 3 * 3);
+      continue;
+    }
+    Linha atual{};
+    int n = 0;
+    while (n < 3 && i < fLinhas.size()) {
+      atual[n++] = i;
+      avancar(1);
+    }
+    PexETQ.IniciarEtiqueta();
+    for (int coluna = 0; coluna < n; ++coluna) DesenharEtiquetaCodigoDeBarras(fLinhas[atual[coluna]].registro, coluna);
+    FinalizarEtiquetaComCopiasEAvanco();
+    numeros.push_back(++numero);
+    anterior = atual;
+    naAnterior = n;
+  }
+  PexETQ.Imprimir(1, fAvanco);
+  return numeros;
 }
 
 }  // namespace etiquetas

@@ -39,6 +39,9 @@ struct ConfiguracaoImpressao {
   int temperatura = 10;  // SpinEdit1
   int layout = LayoutCodigoDeBarras;  // ComboBox1 item index
   qint64 etiquetasPorEnvio = kEtiquetasPorEnvio;
+  // Off for the preview: a code that is not a valid EAN-13 is drawn as it is
+  // stored, for the self-check to show, instead of refusing the job.
+  bool recusarCodigosInvalidos = true;
 };
 
 // What the job needs of the main window.
@@ -81,6 +84,11 @@ class TrabalhoImpressao {
  public:
   TrabalhoImpressao(etq::TPexETQ& PexETQ, Query& qryLista, Query& qryInsert, JanelaImpressao& janela,
                     ConfiguracaoImpressao configuracao);
+  // The job `lido` has read (after its Preparar), configured on `driver` to
+  // send to `porta`: the preview and the self-check draw the very bytes of a
+  // job this way, without reading the list again or touching its driver.
+  TrabalhoImpressao(const TrabalhoImpressao& lido, etq::TPexETQ& driver, JanelaImpressao& janela,
+                    const QString& porta);
 
   // Window thread. Configures the driver (port still closed) and reads what
   // will be printed; a job that cannot print is refused here with an error
@@ -91,10 +99,18 @@ class TrabalhoImpressao {
   bool Enviar();
   // Both halves on the calling thread.
   bool Executar();
+  // After Preparar, for the self-check: opens the port and sends every
+  // different printed label once; a label row that repeats the one before it
+  // is left out, so a quantity of thousands costs one row. Returns the job's
+  // number (1, 2, ... counting printed labels) of each label sent.
+  std::vector<qint64> EnviarDistintas();
 
   // Any thread: the job stops before its next send.
   void Cancelar() { fCancelado = true; }
   qint64 TotalEtiquetas() const { return fTotal; }
+  // Printed labels: a barcode-path row of three is one, and an empty list still feeds one.
+  qint64 EtiquetasImpressas() const;
+  int Layout() const { return fConfiguracao.layout; }
 
  private:
   // One label of the price-table path, read in advance.
@@ -109,6 +125,12 @@ class TrabalhoImpressao {
   };
 
   void Configurar();
+  void ConfigurarDriver(const QString& textoAvanco);
+  // Opens the port, runs `imprimir` and closes it; on a failure the driver is
+  // left inactive with nothing gathered.
+  template <class Corpo>
+  auto ComPortaAberta(Corpo imprimir);
+  std::vector<qint64> ImprimirCodigosDeBarrasDistintos();
   void LerTabelaDePrecos();
   void LerCodigosDeBarras();
   bool ImprimirTabelaDePrecos();

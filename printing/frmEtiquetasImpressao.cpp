@@ -18,6 +18,7 @@
 #include "app/MessageService.h"
 #include "app/frmEtiquetas.h"
 #include "data/LinhaPreservada.h"
+#include "printing/PreviaImpressao.h"
 #include "printing/TrabalhoImpressao.h"
 #include "ui_frmEtiquetas.h"
 
@@ -32,6 +33,18 @@ QString TextoProgresso(qint64 enviadas, qint64 total) {
   const QLocale local;
   return QStringLiteral("Enviando etiquetas à impressora: %1 de %2 enviadas.")
       .arg(local.toString(enviadas), local.toString(total));
+}
+
+// Findings shown in the question; the rest are counted, and VISUALIZAR lists them all.
+constexpr std::size_t kAchadosNaPergunta = 10;
+
+QString PerguntaDosAchados(const std::vector<AchadoImpressao>& achados) {
+  QStringList linhas;
+  for (std::size_t i = 0; i < achados.size() && i < kAchadosNaPergunta; ++i) linhas << achados[i].Texto();
+  if (achados.size() > kAchadosNaPergunta)
+    linhas << QStringLiteral("… e mais %1.").arg(QLocale().toString(qlonglong(achados.size() - kAchadosNaPergunta)));
+  return QStringLiteral("A conferência dos códigos de barras achou problemas nas etiquetas:\n\n") + linhas.join(u'\n') +
+         QStringLiteral("\n\nVeja as etiquetas em VISUALIZAR. Imprimir assim mesmo?");
 }
 
 }  // namespace
@@ -49,10 +62,15 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
     delete progresso_;
   }
 
-  // Window thread: reads the list; a refusal is thrown and nothing has started.
-  void Preparar() {
-    LinhaPreservada linha(janela_.qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
-    trabalho_.Preparar();
+  // Window thread: reads the list and checks its barcodes; a refusal is
+  // thrown and nothing has started. False when the clerk stops at the findings.
+  bool Preparar() {
+    {
+      LinhaPreservada linha(janela_.qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
+      trabalho_.Preparar();
+    }
+    const auto achados = ConferirTrabalho(trabalho_);
+    return achados.empty() || MessageService::Perguntar(PerguntaDosAchados(achados), QStringLiteral("Atenção"));
   }
 
   // Locks the window and starts sending; the window is told when it ends.
@@ -152,6 +170,7 @@ void EncerrarImpressao::operator()(ImpressaoEmAndamento* impressao) const { dele
 
 void TfrmEtiquetas::PrepararImpressao() {
   connect(ui->AdvGlowButton3, &QPushButton::clicked, this, etiquetas::Guardado([this] { AdvGlowButton3Click(); }));
+  connect(ui->btnVisualizar, &QPushButton::clicked, this, etiquetas::Guardado([this] { btnVisualizarClick(); }));
 }
 
 void TfrmEtiquetas::AdvGlowButton3Click() {
@@ -159,7 +178,7 @@ void TfrmEtiquetas::AdvGlowButton3Click() {
   std::unique_ptr<etiquetas::ImpressaoEmAndamento, etiquetas::EncerrarImpressao> nova(
       new etiquetas::ImpressaoEmAndamento(*this, {ui->cbModelo->currentIndex(), ui->cbPorta->currentText(),
                                                   ui->SpinEdit1->value(), ui->ComboBox1->currentIndex()}));
-  nova->Preparar();
+  if (!nova->Preparar()) return;
   impressao = std::move(nova);
   impressao->Iniciar();
 }

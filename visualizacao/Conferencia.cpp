@@ -57,21 +57,32 @@ bool Confere(Simbologia tipo, const std::string& enviado, const std::string& lid
   return false;
 }
 
+std::string Aparado(std::string texto) {
+  while (!texto.empty() && texto.back() == ' ') texto.pop_back();
+  while (!texto.empty() && texto.front() == ' ') texto.erase(0, 1);
+  return texto;
+}
+
+// The texts that start within the barcode's width, top to bottom (a
+// description split over two lines reads whole), or else the nearest one.
 std::string Produto(const Etiqueta& e, const CodigoBarras& b) {
+  std::vector<const TextoImpresso*> acima;
+  for (const auto& t : e.Textos)
+    if (t.X >= b.X - 10 * b.Modulo && t.X < b.X + b.Largura && !Aparado(t.Texto).empty()) acima.push_back(&t);
+  std::stable_sort(acima.begin(), acima.end(), [](auto* a, auto* c) { return a->Y < c->Y; });
+  std::string texto;
+  for (const auto* t : acima) texto += (texto.empty() ? "" : " ") + Aparado(t->Texto);
+  if (!texto.empty()) return texto;
   const TextoImpresso* melhor = nullptr;
   long distancia = LONG_MAX;
   for (const auto& t : e.Textos) {
     const long d = std::labs(t.X - b.X) * 4 + std::labs(t.Y - b.Y);
-    if (d < distancia) {
+    if (d < distancia && !Aparado(t.Texto).empty()) {
       distancia = d;
       melhor = &t;
     }
   }
-  if (!melhor) return {};
-  std::string texto = melhor->Texto;
-  while (!texto.empty() && texto.back() == ' ') texto.pop_back();
-  while (!texto.empty() && texto.front() == ' ') texto.erase(0, 1);
-  return texto;
+  return melhor ? Aparado(melhor->Texto) : std::string();
 }
 
 }  // namespace

@@ -1,0 +1,181 @@
+#include "printing/PreviaImpressao.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "etq/PexETQ.h"
+#include "printing/TrabalhoImpressao.h"
+#include "visualizacao/Conferencia.h"
+#include "visualizacao/Renderizador.h"
+
+namespace etiquetas {
+
+namespace {
+
+// The job never changes the driver's resolution.
+constexpr int kDpi = 203;
+// A hooked port: the bytes go to the hook and nowhere else.
+const QString kPortaPrevia = QStringLiteral("USB");
+
+// The window's side of a job that is only looked at.
+class JanelaSemTela final : public JanelaImpressao {
+ public:
+  explicit JanelaSemTela(std::function<void(qint64)> aoEnviar = {}, QString textoAvanco = {})
+      : fAoEnviar(std::move(aoEnviar)), fTextoAvanco(std::move(textoAvanco)) {}
+  QString TextoAvanco() const override { return fTextoAvanco; }
+  void LimparMemo() override {}
+  void AdicionarAoMemo(const QString&) override {}
+  void AvisarNaoEncontrado(const QString&) override {}  // the label shows it has no prices
+  void EtiquetasEnviadas(qint64 enviadas, qint64) override {
+    if (fAoEnviar) fAoEnviar(enviadas);
+  }
+
+ private:
+  std::function<void(qint64)> fAoEnviar;
+  QString fTextoAvanco;
+};
+
+// A driver that gathers what it sends.
+struct DriverCapturado {
+  etq::TPexETQ driver;
+  std::string bytes;
+  DriverCapturado() {
+    driver.Device().HookEnviaString = [this](const std::string&, const etq::AnsiString& enviados) {
+      bytes += enviados;
+    };
+  }
+};
+
+visualizacao::Parametros ParametrosDe(const EstoqueEtiqueta& estoque, const std::string& bytes) {
+  visualizacao::Parametros p;
+  p.Comandos = visualizacao::DetectarLinguagem(bytes);
+  p.Dpi = kDpi;
+  p.Largura = int(estoque.largura * kDpi / 25.4 + 0.5);
+  p.Altura = int(estoque.altura * kDpi / 25.4 + 0.5);
+  return p;
+}
+
+// The writers send Windows-1252; the accents are gone from the descriptions by then.
+QString DoEnviado(const std::string& texto) { return QString::fromLatin1(texto.data(), qsizetype(texto.size())); }
+
+// The self-check of the job's different labels: which of each label's
+// barcodes has a finding, by the label's place in `numeros`.
+struct Conferencia {
+  std::vector<qint64> numeros;  // job number of each label checked, ascending
+  std::vector<std::vector<bool>> marcas;
+  std::vector<AchadoImpressao> achados;
+
+  // The checked label a printed label repeats.
+  const std::vector<bool>* MarcasDa(qint64 numero) const {
+    const auto depois = std::upper_bound(numeros.begin(), numeros.end(), numero);
+    if (depois == numeros.begin()) return nullptr;
+    const auto i = std::size_t(depois - numeros.begin() - 1);
+    return i < marcas.size() ? &marcas[i] : nullptr;
+  }
+};
+
+Conferencia ConferirDistintas(const TrabalhoImpressao& preparado) {
+  DriverCapturado captura;
+  JanelaSemTela janela;
+  TrabalhoImpressao distintas(preparado, captura.driver, janela, kPortaPrevia);
+  Conferencia c;
+  c.numeros = distintas.EnviarDistintas();
+  auto numeroDa = [&c](int etiqueta) {
+    if (etiqueta >= 1 && std::size_t(etiqueta) <= c.numeros.size()) return c.numeros[std::size_t(etiqueta) - 1];
+    return c.numeros.empty() ? qint64(etiqueta) : c.numeros.back();
+  };
+  const auto parametros = ParametrosDe(EstoqueDoLayout(preparado.Layout()), captura.bytes);
+  const auto avisos = visualizacao::Renderizar(captura.bytes, parametros, [&](visualizacao::Etiqueta&& e) {
+    std::vector<bool> marcas;
+    // Each barcode by itself, so a finding marks the barcode it is about.
+    visualizacao::Etiqueta uma = e;
+    for (const auto& barras : e.Barras) {
+      uma.Barras = {barras};
+      const auto achados = visualizacao::ConferirBarras(uma);
+      marcas.push_back(!achados.empty());
+      for (const auto& a : achados)
+        c.achados.push_back({numeroDa(e.Numero), DoEnviado(a.Produto), QString::fromUtf8(a.Mensagem)});
+    }
+    c.marcas.push_back(std::move(marcas));
+  });
+  std::vector<AchadoImpressao> doDesenho;
+  for (const auto& a : avisos) doDesenho.push_back({numeroDa(a.Etiqueta), {}, QString::fromUtf8(a.Mensagem)});
+  c.achados.insert(c.achados.begin(), doDesenho.begin(), doDesenho.end());
+  return c;
+}
+
+QImage Figura(const visualizacao::Imagem& imagem) {
+  QImage figura(imagem.Largura, imagem.Altura, QImage::Format_Mono);
+  figura.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+  figura.fill(0);
+  for (int y = 0; y < imagem.Altura; ++y) {
+    uchar* linha = figura.scanLine(y);
+    for (int x = 0; x < imagem.Largura; ++x)
+      if (imagem.Preto(x, y)) linha[x >> 3] |= uchar(0x80 >> (x & 7));
+  }
+  return figura;
+}
+
+}  // namespace
+
+EstoqueEtiqueta EstoqueDoLayout(int layout) {
+  if (layout == LayoutTabelaDePrecos) return {100, 30, 1};
+  return {100, 25, 3};
+}
+
+QString AchadoImpressao::Texto() const {
+  QString texto = QStringLiteral("etiqueta %1").arg(etiqueta);
+  if (!produto.isEmpty()) texto += QStringLiteral(" (") + produto + u')';
+  return texto + QStringLiteral(": ") + mensagem;
+}
+
+std::vector<AchadoImpressao> ConferirTrabalho(const TrabalhoImpressao& preparado) {
+  return ConferirDistintas(preparado).achados;
+}
+
+PreviaTrabalho GerarPrevia(const TrabalhoImpressao& preparado, int limite) {
+  PreviaTrabalho previa;
+  previa.estoque = EstoqueDoLayout(preparado.Layout());
+  previa.dpi = kDpi;
+  previa.etiquetasImpressas = preparado.EtiquetasImpressas();
+  Conferencia conferencia = ConferirDistintas(preparado);
+
+  // The job itself, stopped at the send that reaches the limit.
+  DriverCapturado captura;
+  const qint64 porImpressa = preparado.Layout() == LayoutTabelaDePrecos ? 1 : 3;
+  TrabalhoImpressao* trabalho = nullptr;
+  JanelaSemTela janela([&trabalho, limite, porImpressa](qint64 enviadas) {
+    if (enviadas >= limite * porImpressa) trabalho->Cancelar();
+  });
+  TrabalhoImpressao inicio(preparado, captura.driver, janela, kPortaPrevia);
+  trabalho = &inicio;
+  inicio.Enviar();
+
+  const auto parametros = ParametrosDe(previa.estoque, captura.bytes);
+  visualizacao::Renderizar(captura.bytes, parametros, [&](visualizacao::Etiqueta&& e) {
+    if (previa.paginas.size() >= std::size_t(limite)) return;
+    PaginaPrevia pagina{e.Numero, Figura(*e.Figura), {}};
+    const std::vector<bool>* marcas = conferencia.MarcasDa(e.Numero);
+    for (std::size_t i = 0; i < e.Barras.size(); ++i) {
+      const auto& b = e.Barras[i];
+      pagina.barras.push_back({QRect(b.X, b.Y, b.Largura, b.Altura), marcas && i < marcas->size() && (*marcas)[i]});
+    }
+    previa.paginas.push_back(std::move(pagina));
+  });
+  previa.achados = std::move(conferencia.achados);
+  return previa;
+}
+
+PreviaTrabalho GerarPrevia(Query& qryLista, Query& qryInsert, ConfiguracaoImpressao configuracao,
+                           const QString& textoAvanco, int limite) {
+  etq::TPexETQ driver;  // the window's driver is left as it is
+  JanelaSemTela janela({}, textoAvanco);
+  configuracao.porta = kPortaPrevia;
+  configuracao.recusarCodigosInvalidos = false;
+  TrabalhoImpressao trabalho(driver, qryLista, qryInsert, janela, std::move(configuracao));
+  trabalho.Preparar();
+  return GerarPrevia(trabalho, limite);
+}
+
+}  // namespace etiquetas
