@@ -3,7 +3,6 @@
 #include "app/frmEtiquetas.h"
 #include "data/QueryModel.h"
 #include "labels/Procuras.h"
-#include "ui_frmEtiquetas.h"
 #include "ui_uProcProd.h"
 
 TfrmProcProd* frmProcProd = nullptr;
@@ -29,6 +28,7 @@ void TfrmProcProd::Edit1Change() {
 }
 
 void TfrmProcProd::DBGrid1DblClick() {
-  dono_->ui->edtCodProd->setText(qryCont.AsString(QStringLiteral("ean13")));
+  // By its key: the barcode may be empty or another product's too.
+  if (qryCont.Active() && !qryCont.IsEmpty()) dono_->EscolherProduto(qryCont.AsString(QStringLiteral("codprod")));
   close();
 }
