@@ -78,6 +78,11 @@ class TfrmEtiquetas : public QWidget {
   void edtCodProdChange();
   void edtCodProdKeyDown(int tecla);
   void ProcuraProduto();
+  // Makes the product with this key current and confirmed (price, mark-up,
+  // photo), whatever its barcode: a choice in the product search, an item of a
+  // quote. An empty key makes no product current.
+  void EscolherProduto(const QString& codprod);
+  bool HaProdutoAtual();
   void InserirItens();
   void CriarEan();
   void edtQtKeyDown(int tecla);
@@ -113,4 +118,15 @@ class TfrmEtiquetas : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* evento) override;
+
+ private:
+  // qryProduto on the lines given; for a barcode, also on its short internal form.
+  void AbrirProduto(const QStringList& linhas);
+  void AbrirProdutoPorCodigo(const QString& codigo, QStringList (*linhas)(const QString&));
+  void MostrarProdutoConfirmado();
+
+  // The key of the product chosen by EscolherProduto while the code box still
+  // shows the code it was handed back with; the code alone may name another
+  // product (an empty or shared barcode).
+  QString produtoEscolhido_;
 };

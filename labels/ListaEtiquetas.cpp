@@ -58,20 +58,58 @@ std::optional<QString> QuantidadeSql(const QString& texto, const QLocale& local)
     return QString::number(std::ceil(valor), 'f', 0);
 }
 
+QString LimiteDeEtiquetasPorItem()
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(kMaxEtiquetasPorItem);
+}
+
+namespace {
+
+QString DentroDoLimite(const QString& numero, const QString& digitado)
+{
+    // Leading zeros say nothing of the size; the digits may be too many for any integer.
+    QString significativo = numero;
+    while (significativo.size() > 1 && significativo.front() == u'0')
+        significativo.remove(0, 1);
+    if (significativo.size() > 9 || significativo.toInt() > kMaxEtiquetasPorItem)
+        throw ValorInvalido(QStringLiteral("Quantidade grande demais: \"%1\". O limite é de %2 etiquetas "
+                                           "por item; nada foi gravado.")
+                                .arg(digitado, LimiteDeEtiquetasPorItem())
+                                .toStdString());
+    return numero;
+}
+
+} // namespace
+
 QString QuantidadeEtiquetasSql(const QString& texto, const QLocale& local)
 {
     if (auto numero = QuantidadeSql(texto, local))
-        return *numero;
-    return SoNumeros(texto);
+        return DentroDoLimite(*numero, texto);
+    return DentroDoLimite(SoNumeros(texto), texto);
 }
 
 QString QuantidadePainelSql(const QString& texto, const QLocale& local)
 {
     if (auto numero = QuantidadeSql(texto, local))
-        return *numero;
+        return DentroDoLimite(*numero, texto);
     throw ValorInvalido(QStringLiteral("Quantidade inválida: \"%1\". Digite um número.")
                             .arg(texto)
                             .toStdString());
+}
+
+bool CodigoDeProduto(const QString& codigo)
+{
+    return codigo.size() >= 2;
+}
+
+std::optional<QString> CodigoInternoEscaneado(const QString& codigo)
+{
+    if (codigo.size() != 13 || codigo.front() != u'0' || !SoDigitos(codigo))
+        return std::nullopt;
+    const QString armazenado = RemoveZeros(codigo);
+    if (!CodigoDeProduto(armazenado))
+        return std::nullopt;
+    return armazenado;
 }
 
 namespace {
@@ -165,6 +203,11 @@ QStringList ProdutoConfirmado(const QString& codigo)
 {
     return {QStringLiteral("select * from cadprod where ean13 = ") + Texto(codigo),
             QStringLiteral(" and (cadprod.ean13 is not null or length(cadprod.ean13)>1)")};
+}
+
+QString ProdutoPorCodigo(const QString& codprod)
+{
+    return QStringLiteral("select * from cadprod where codprod=") + CodProduto(codprod);
 }
 
 QStringList ItemDoUsuario(const QString& codprod, const QString& codUsuario)

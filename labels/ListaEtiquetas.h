@@ -20,6 +20,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The most labels one row of the list may ask for. A larger number is a
+// mistake (a barcode scanned into the quantity box), not a print job.
+constexpr int kMaxEtiquetasPorItem = 99999;
+// The bound as the messages show it: "99.999".
+QString LimiteDeEtiquetasPorItem();
+
 // A whole number ready to be written bare (an optional minus and digits only).
 // `oQue` names the value in the message of the ValorInvalido thrown otherwise.
 QString InteiroSql(const QString& texto, const QString& oQue);
@@ -34,11 +40,21 @@ QString PrecoSql(const QString& textoPreco);
 std::optional<QString> QuantidadeSql(const QString& texto, const QLocale& local = QLocale());
 
 // The quantity box of the entry: a number as above, else only its digits
-// (eleven zeros, that is 0, when it has none).
+// (eleven zeros, that is 0, when it has none). ValorInvalido above
+// kMaxEtiquetasPorItem.
 QString QuantidadeEtiquetasSql(const QString& texto, const QLocale& local = QLocale());
 
-// The quantity panel's box: a number as above, else ValorInvalido.
+// The quantity panel's box: a number as above, else ValorInvalido; also above
+// kMaxEtiquetasPorItem.
 QString QuantidadePainelSql(const QString& texto, const QLocale& local = QLocale());
+
+// A code box text that can name a product: two characters or more. Shorter
+// texts (the emptied box) would match whichever product has no barcode.
+bool CodigoDeProduto(const QString& codigo);
+
+// The stored form of a short internal code scanned as its 13 digits
+// ("0000000000048" gives "48"); empty for any other text.
+std::optional<QString> CodigoInternoEscaneado(const QString& codigo);
 
 // The price box text for a product: `punit` with two decimals, the locale's
 // separator and no grouping. Empty when the value is not a number.
@@ -70,6 +86,8 @@ namespace lista_sql {
 QStringList ProdutoAoDigitar(const QString& codigo);
 // The lookup when the code is confirmed.
 QStringList ProdutoConfirmado(const QString& codigo);
+// One product by its primary key, whatever its barcode.
+QString ProdutoPorCodigo(const QString& codprod);
 // The user's row of a product, if the product is already in the list.
 QStringList ItemDoUsuario(const QString& codprod, const QString& codUsuario);
 

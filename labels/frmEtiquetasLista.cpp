@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QSignalBlocker>
 
 #include "app/ActionGuard.h"
 #include "app/EnterAsTab.h"
@@ -49,11 +50,23 @@ class EventosLista : public QObject {
     switch (evento->type()) {
       case QEvent::KeyPress: {
         const int tecla = static_cast<QKeyEvent*>(evento)->key();
-        if (objeto == ui.edtCodProd)
+        // The entry cycle moves the focus itself on Enter in the code and the
+        // quantity, so the next scan never lands elsewhere: a code that found
+        // nothing stays in its box, a product goes on to the price (also when
+        // chosen in the search window, whose closing may leave the window without
+        // focus for a moment), and the insert puts the focus back in the code box.
+        if (objeto == ui.edtCodProd) {
           Guardar([&] { janela_->edtCodProdKeyDown(tecla); });
-        else if (objeto == ui.edtQt)
+          if (!etiquetas::EhEnter(tecla)) return false;
+          if (!janela_->HaProdutoAtual())
+            ui.edtCodProd->selectAll();
+          else if (QWidget* proximo = etiquetas::EnterAsTab::ProximoControle(ui.edtCodProd))
+            proximo->setFocus(Qt::TabFocusReason);
+          return true;
+        } else if (objeto == ui.edtQt) {
           Guardar([&] { janela_->edtQtKeyDown(tecla); });
-        else if (objeto == ui.Edit4)
+          return etiquetas::EhEnter(tecla);
+        } else if (objeto == ui.Edit4)
           Guardar([&] { janela_->Edit4KeyDown(tecla); });
         else if (objeto == ui.DBGrid1)
           Guardar([&] { janela_->DBGrid1KeyDown(tecla); });
@@ -149,27 +162,60 @@ void TfrmEtiquetas::PrepararLista() {
 }
 
 void TfrmEtiquetas::edtCodProdChange() {
+  // Typing leaves the product chosen by its key behind.
+  produtoEscolhido_.clear();
+  AbrirProdutoPorCodigo(ui->edtCodProd->text(), lista_sql::ProdutoAoDigitar);
+}
+
+void TfrmEtiquetas::AbrirProduto(const QStringList& linhas) {
   qryProduto.Close();
   qryProduto.Clear();
-  for (const QString& linha : lista_sql::ProdutoAoDigitar(ui->edtCodProd->text())) qryProduto.Add(linha);
+  for (const QString& linha : linhas) qryProduto.Add(linha);
   qryProduto.Open();
 }
+
+void TfrmEtiquetas::AbrirProdutoPorCodigo(const QString& codigo, QStringList (*linhas)(const QString&)) {
+  qryProduto.Close();
+  if (!etiquetas::CodigoDeProduto(codigo)) return;
+  AbrirProduto(linhas(codigo));
+  if (!qryProduto.IsEmpty()) return;
+  if (const auto interno = etiquetas::CodigoInternoEscaneado(codigo)) AbrirProduto(linhas(*interno));
+}
+
+bool TfrmEtiquetas::HaProdutoAtual() { return qryProduto.Active() && !qryProduto.IsEmpty(); }
 
 void TfrmEtiquetas::edtCodProdKeyDown(int tecla) {
   if (etiquetas::EhEnter(tecla)) ProcuraProduto();
 }
 
 void TfrmEtiquetas::ProcuraProduto() {
-  qryProduto.Close();
-  qryProduto.Clear();
-  for (const QString& linha : lista_sql::ProdutoConfirmado(ui->edtCodProd->text())) qryProduto.Add(linha);
-  qryProduto.Open();
+  if (produtoEscolhido_.isEmpty())
+    AbrirProdutoPorCodigo(ui->edtCodProd->text(), lista_sql::ProdutoConfirmado);
+  else
+    AbrirProduto({lista_sql::ProdutoPorCodigo(produtoEscolhido_)});
 
-  if (qryProduto.IsEmpty()) {
+  if (!HaProdutoAtual()) {
     TfrmProcura::Executar(this, frmProcProd);
     return;
   }
+  MostrarProdutoConfirmado();
+}
 
+void TfrmEtiquetas::EscolherProduto(const QString& codprod) {
+  produtoEscolhido_.clear();
+  qryProduto.Close();
+  if (!codprod.isEmpty()) AbrirProduto({lista_sql::ProdutoPorCodigo(codprod)});
+  {
+    // The code box shows the product's code without looking it up again.
+    const QSignalBlocker semBusca(ui->edtCodProd);
+    ui->edtCodProd->setText(HaProdutoAtual() ? qryProduto.AsString(QStringLiteral("ean13")) : QString());
+  }
+  if (!HaProdutoAtual()) return;
+  produtoEscolhido_ = qryProduto.AsString(QStringLiteral("codprod"));
+  MostrarProdutoConfirmado();
+}
+
+void TfrmEtiquetas::MostrarProdutoConfirmado() {
   ui->edtPreco->setText(qryProduto.AsString(QStringLiteral("referencia")));
   const QVariant punit = qryProduto.FieldByName(QStringLiteral("punit"));
   // A price that cannot be shown leaves the box as it was.
@@ -190,8 +236,15 @@ void TfrmEtiquetas::ProcuraProduto() {
 }
 
 void TfrmEtiquetas::InserirItens() {
-  if (!qryProduto.Active() || qryProduto.IsEmpty()) {
+  // Every way out of the entry leaves the focus where the next scan goes, over
+  // whatever code the box still holds.
+  const auto proximoCodigo = [this] {
+    ui->edtCodProd->setFocus(Qt::OtherFocusReason);
+    ui->edtCodProd->selectAll();
+  };
+  if (!HaProdutoAtual()) {
     MessageService::Mostrar(QStringLiteral("Não há produto selecionado"), QStringLiteral("Atenção"), MsgIcon::Aviso);
+    proximoCodigo();
     Abortar();
   }
   const QString codprod = qryProduto.AsString(QStringLiteral("codprod"));
@@ -200,8 +253,7 @@ void TfrmEtiquetas::InserirItens() {
                                                ui->edtPr->text(), ui->edtQt->text(), ui->edtQtEmb->text(),
                                                etiquetas::CODUSUARIO});
 
-  if (qryProduto.AsString(QStringLiteral("ean13")).size() < 2) CriarEan();
-
+  // A refused product keeps its barcode as it is: the duplicate rule comes first.
   qryInsert.Close();
   qryInsert.Clear();
   for (const QString& linha : lista_sql::ItemDoUsuario(codprod, etiquetas::CODUSUARIO)) qryInsert.Add(linha);
@@ -209,8 +261,11 @@ void TfrmEtiquetas::InserirItens() {
   if (!qryInsert.IsEmpty()) {
     MessageService::Mostrar(QStringLiteral("Item já lançado"), QStringLiteral("Atenção"), MsgIcon::Aviso);
     qryLista.Locate(QStringLiteral("codprod"), qryProduto.FieldByName(QStringLiteral("codprod")));
+    proximoCodigo();
     Abortar();
   }
+
+  if (qryProduto.AsString(QStringLiteral("ean13")).size() < 2) CriarEan();
 
   qryInsert.Close();
   qryInsert.Clear();
@@ -223,8 +278,14 @@ void TfrmEtiquetas::InserirItens() {
 
   qryLista.Refresh();
   ui->edtPreco->clear();
-  ui->edtCodProd->clear();
+  {
+    // Emptied as a live lookup would leave it, also when it was empty already.
+    const QSignalBlocker semBusca(ui->edtCodProd);
+    ui->edtCodProd->clear();
+  }
+  edtCodProdChange();
   ui->edtPr->setText(QStringLiteral("0,00"));
+  proximoCodigo();
 }
 
 void TfrmEtiquetas::CriarEan() {

@@ -119,6 +119,7 @@ void TfrmPedidos::DBGrid1DblClick() {
 
   const Importacao importacao(*this);
   CarregarItens(numero);
+  RecusarQuantidadesAcimaDoLimite();
   ui->Gauge1->setMinimum(0);
   ui->Gauge1->setMaximum(qryItens.RecordCount());
   ui->Gauge1->setValue(0);
@@ -135,6 +136,24 @@ void TfrmPedidos::DBGrid1DblClick() {
   close();
 }
 
+void TfrmPedidos::RecusarQuantidadesAcimaDoLimite() {
+  QStringList recusados;
+  for (qryItens.First(); !qryItens.Eof(); qryItens.Next()) {
+    try {
+      etiquetas::QuantidadeEtiquetasSql(qryItens.AsString(QStringLiteral("qt")));
+    } catch (const etiquetas::ValorInvalido&) {
+      recusados << qryItens.AsString(QStringLiteral("Referencia")) + QStringLiteral(" (") +
+                       qryItens.AsString(QStringLiteral("qt")) + u')';
+    }
+  }
+  qryItens.First();
+  if (recusados.isEmpty()) return;
+  throw etiquetas::ValorInvalido(QStringLiteral("O orçamento não foi importado: o limite é de %1 etiquetas por "
+                                                "item, e estes itens pedem mais: %2.")
+                                     .arg(etiquetas::LimiteDeEtiquetasPorItem(), recusados.join(QStringLiteral(", ")))
+                                     .toStdString());
+}
+
 void TfrmPedidos::DBGrid2DblClick() {
   if (importando_) return;
   const Importacao importacao(*this);
@@ -145,8 +164,8 @@ void TfrmPedidos::ImportarItem() {
   // The quantity as its edit text: the locale's decimal separator, no grouping.
   const auto campo = [this](const QString& nome) { return qryItens.Active() ? qryItens.AsString(nome) : QString(); };
   Ui::TfrmEtiquetas& principal = *dono_->ui;
-  principal.edtCodProd->setText(campo(QStringLiteral("Referencia")));
-  dono_->ProcuraProduto();
+  // The item's own product, not whichever product its reference reads as a barcode.
+  dono_->EscolherProduto(campo(QStringLiteral("codprod")));
   principal.edtQt->setText(campo(QStringLiteral("qt")));
   dono_->InserirItens();
   qryItens.Next();

@@ -45,6 +45,8 @@ class TfrmPedidos : public TfrmProcura {
   class Importacao;
 
   void CarregarItens(const QString& numero);
+  // A whole quote goes in complete or not at all when a quantity is too large.
+  void RecusarQuantidadesAcimaDoLimite();
   // The main window's entry for the current item, then the next item.
   void ImportarItem();
 

@@ -4,7 +4,6 @@
 #include "app/frmEtiquetas.h"
 #include "data/QueryModel.h"
 #include "labels/Procuras.h"
-#include "ui_frmEtiquetas.h"
 #include "ui_uProcProd.h"
 
 TfrmProcProd* frmProcProd = nullptr;
@@ -48,6 +47,7 @@ void TfrmProcProd::MostrarProcura(const QString& sql, std::shared_ptr<etiquetas:
 }
 
 void TfrmProcProd::DBGrid1DblClick() {
-  dono_->ui->edtCodProd->setText(qryCont.AsString(QStringLiteral("ean13")));
+  // By its key: the barcode may be empty or another product's too.
+  if (qryCont.Active() && !qryCont.IsEmpty()) dono_->EscolherProduto(qryCont.AsString(QStringLiteral("codprod")));
   close();
 }

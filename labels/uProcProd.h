@@ -1,6 +1,6 @@
 #pragma once
 // Product search: finds a product by part of its description, its internal
-// code or its barcode, and hands the chosen barcode to the main window.
+// code or its barcode, and makes the chosen product current on the main window.
 
 #include <memory>
 
@@ -29,7 +29,8 @@ class TfrmProcProd : public TfrmProcura {
   void Edit1Change() override;
   // A typed text whose rows have not come yet.
   bool Procurando() const { return procura_.Pendente(); }
-  // Writes the row's barcode into the main window's edtCodProd and closes.
+  // Makes the row's product current on the main window and closes; an empty
+  // grid chooses nothing.
   void DBGrid1DblClick() override;
 
  private:

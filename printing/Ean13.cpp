@@ -110,6 +110,18 @@ QString CriarEan(Query& qryVerifique, Query& qryReparar, const QString& codprod,
 
     NamedLock lock(qryVerifique.ConnectionName(), esperaSegundos);
 
+    // Read again under the lock: another station, or an earlier Enter, may have given
+    // the product its code since the caller read it, and a code is never replaced.
+    qryVerifique.Close();
+    qryVerifique.Clear();
+    qryVerifique.Add(QStringLiteral("select ean13 from cadprod where codprod=") + codprod);
+    qryVerifique.Open();
+    if (qryVerifique.IsEmpty())
+        throw DbError(QStringLiteral("Produto %1 não encontrado.").arg(codprod));
+    const QString atual = qryVerifique.AsString(QStringLiteral("ean13"));
+    if (atual.size() >= 2)
+        return atual;
+
     qryVerifique.Close();
     qryVerifique.Clear();
     qryVerifique.SetExactDecimals(true);

@@ -15,8 +15,8 @@ QString CalculaDigEAN13(const QString& cod);
 // The statement that reads the largest internal code plus one.
 extern const QString kProximoEanSql;
 
-// Gives the product its next internal barcode and stores it in cadprod.ean13; returns
-// the stored code. Runs on qryVerifique (the read) and qryReparar (the update), which
+// Gives the product its next internal barcode and stores it in cadprod.ean13, unless it
+// has a code of two characters or more by then; returns the product's code. Runs on qryVerifique (the read) and qryReparar (the update), which
 // must share one connection. A named lock on the server keeps two programs from
 // handing out the same code; waiting longer than esperaSegundos for it is an error.
 QString CriarEan(Query& qryVerifique, Query& qryReparar, const QString& codprod, int esperaSegundos = 10);

@@ -1,6 +1,7 @@
 // The main window's shell without a database: printer settings, Enter as Tab,
 // the action guard and the message service.
 #include "app/ActionGuard.h"
+#include "app/EnterAsTab.h"
 #include "app/Configuracao.h"
 #include "app/MessageService.h"
 #include "app/Sessao.h"
@@ -213,19 +214,20 @@ protected:
 
 TEST_F(EnterAsTabTest, EnterWalksTheEntryFieldsSkippingHiddenOnes)
 {
-    frm->ui->edtCodProd->setFocus();
-    QTest::keyClick(frm->ui->edtCodProd, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), frm->ui->edtPr);
+    // Enter in the code and the quantity belongs to the entry cycle; the order
+    // around them still skips the hidden boxes.
+    EXPECT_EQ(EnterAsTab::ProximoControle(frm->ui->edtCodProd), frm->ui->edtPr);
+    EXPECT_EQ(EnterAsTab::ProximoControle(frm->ui->edtQt), frm->ui->CheckBox1);
+    frm->ui->edtPr->setFocus();
     QTest::keyClick(frm->ui->edtPr, Qt::Key_Enter);
     EXPECT_EQ(QApplication::focusWidget(), frm->ui->edtQt);
-    QTest::keyClick(frm->ui->edtQt, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), frm->ui->CheckBox1);
 }
 
 TEST_F(EnterAsTabTest, EnterRunsTheControlsOwnHandlerFirstAndIsSwallowed)
 {
     QWidget* focoNoHandler = nullptr;
-    QObject::connect(frm->ui->edtQt, &QLineEdit::returnPressed, frm.get(),
+    frm->ui->PageControl1->setCurrentWidget(frm->ui->TabSheet1);
+    QObject::connect(frm->ui->eAvanco, &QLineEdit::returnPressed, frm.get(),
                      [&] { focoNoHandler = QApplication::focusWidget(); });
     int teclasNaJanela = 0;
     struct Contador : QObject {
@@ -239,11 +241,11 @@ TEST_F(EnterAsTabTest, EnterRunsTheControlsOwnHandlerFirstAndIsSwallowed)
     } contador(&teclasNaJanela);
     frm->installEventFilter(&contador);
 
-    frm->ui->edtQt->setFocus();
-    QTest::keyClick(frm->ui->edtQt, Qt::Key_Return);
+    frm->ui->eAvanco->setFocus();
+    QTest::keyClick(frm->ui->eAvanco, Qt::Key_Return);
 
-    EXPECT_EQ(focoNoHandler, frm->ui->edtQt);
-    EXPECT_EQ(QApplication::focusWidget(), frm->ui->CheckBox1);
+    EXPECT_EQ(focoNoHandler, frm->ui->eAvanco);
+    EXPECT_EQ(QApplication::focusWidget(), frm->ui->AdvGlowButton1);
     EXPECT_EQ(teclasNaJanela, 1) << "the key reaches the window once and goes no further";
 }
 

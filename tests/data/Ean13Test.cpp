@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 
 #include <set>
+#include <vector>
 #include <thread>
 
 using etiquetas::CriarEan;
@@ -149,6 +150,72 @@ TEST_F(CriarEanTest, TwoConnectionsAtOnceNeverStoreTheSameCode)
     b.join();
     EXPECT_EQ(Value("select count(*) from cadprod where codprod >= 1000 and ean13 is not null").toInt(), 2 * kPerConnection);
     EXPECT_EQ(Value("select count(distinct ean13) from cadprod where codprod >= 1000").toInt(), 2 * kPerConnection);
+}
+
+TEST_F(CriarEanTest, AProductThatHasACodeByNowKeepsIt)
+{
+    const struct {
+        const char* armazenado; // nullptr for NULL
+        const char* esperado;   // nullptr for a new code
+    } casos[] = {
+        {"48", "48"},
+        {"7891001262794", "7891001262794"},
+        {"", nullptr},
+        {"5", nullptr},
+        {nullptr, nullptr},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.armazenado ? caso.armazenado : "NULL");
+        Sql(caso.armazenado ? QString("update cadprod set ean13 = '%1' where codprod = 10").arg(caso.armazenado)
+                            : QString("update cadprod set ean13 = NULL where codprod = 10"));
+        const QString codigo = Criar("10");
+        if (caso.esperado)
+            EXPECT_EQ(codigo, caso.esperado);
+        else
+            EXPECT_GE(codigo.size(), 2);
+        EXPECT_EQ(Stored(10), codigo);
+    }
+    EXPECT_THROW(Criar("999"), etiquetas::DbError) << "no such product";
+    EXPECT_TRUE(LockIsFree());
+}
+
+TEST_F(CriarEanTest, TwoConnectionsAssigningTheSameProductsGiveEachOneCode)
+{
+    constexpr int kProdutos = 30;
+    Sql("insert into cadprod (codprod, descricao) select seq, 'SEM CODIGO' from seq_2000_to_2029");
+    const auto codigos = [this] {
+        return Value("select group_concat(ean13 order by codprod) from cadprod where codprod >= 2000").toString();
+    };
+
+    // What one station alone hands out, for comparison.
+    {
+        Query verifique, reparar;
+        for (int i = 0; i < kProdutos; ++i)
+            CriarEan(verifique, reparar, QString::number(2000 + i));
+    }
+    const QString sozinho = codigos();
+    Sql("update cadprod set ean13 = NULL where codprod >= 2000");
+
+    std::vector<QString> devolvidos[2];
+    auto estacao = [this, &devolvidos](int qual, QString nome) {
+        OpenConnection(nome);
+        {
+            Query verifique(nome), reparar(nome);
+            for (int i = 0; i < kProdutos; ++i)
+                devolvidos[qual].push_back(CriarEan(verifique, reparar, QString::number(2000 + i)));
+        }
+        CloseConnection(nome);
+    };
+    std::thread a(estacao, 0, QString("mesmos_a"));
+    std::thread b(estacao, 1, QString("mesmos_b"));
+    a.join();
+    b.join();
+
+    // Both stations got the one code of each product; none was burnt.
+    EXPECT_EQ(devolvidos[0], devolvidos[1]);
+    EXPECT_EQ(codigos(), sozinho);
+    EXPECT_EQ(Value("select count(distinct ean13) from cadprod where codprod >= 2000").toInt(), kProdutos);
+    EXPECT_TRUE(LockIsFree());
 }
 
 } // namespace

@@ -63,6 +63,42 @@ TEST(Quantidade, ThePanelBoxRefusesWhatIsNotANumber)
         EXPECT_THROW(QuantidadePainelSql(QString::fromUtf8(texto), kPtBr), ValorInvalido) << texto;
 }
 
+TEST(Quantidade, AboveTheBoundIsRefusedInTheEntryAndThePanel)
+{
+    for (const char* texto : {"99999", "099999", "99998,5", "1"}) {
+        EXPECT_NO_THROW(QuantidadeEtiquetasSql(QString::fromUtf8(texto), kPtBr)) << texto;
+        EXPECT_NO_THROW(QuantidadePainelSql(QString::fromUtf8(texto), kPtBr)) << texto;
+    }
+    for (const char* texto : {"100000", "99999,5", "7891010650537", "12345678901234567890", "1.000.000"}) {
+        EXPECT_THROW(QuantidadeEtiquetasSql(QString::fromUtf8(texto), kPtBr), ValorInvalido) << texto;
+        EXPECT_THROW(QuantidadePainelSql(QString::fromUtf8(texto), kPtBr), ValorInvalido) << texto;
+    }
+    // Only the digits of a text that is no number count, and they are bounded too.
+    EXPECT_THROW(QuantidadeEtiquetasSql(QStringLiteral("789 101 065"), kPtBr), ValorInvalido);
+    EXPECT_EQ(kMaxEtiquetasPorItem, 99999);
+}
+
+TEST(CodigoDoProduto, ShortCodesNameNoProductAndScannedShortCodesAreFound)
+{
+    EXPECT_FALSE(CodigoDeProduto(QString()));
+    EXPECT_FALSE(CodigoDeProduto(QStringLiteral("7")));
+    EXPECT_TRUE(CodigoDeProduto(QStringLiteral("17")));
+    const struct {
+        const char* lido;
+        std::optional<QString> armazenado;
+    } casos[] = {
+        {"0000000000048", "48"},
+        {"0000001234567", "1234567"},
+        {"0000000000007", std::nullopt}, // one character names nothing
+        {"000000000048", std::nullopt},  // 12 digits
+        {"7891000000011", std::nullopt}, // a manufacturer's code is itself
+        {"00000000000A8", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(CodigoInternoEscaneado(QString::fromUtf8(caso.lido)), caso.armazenado) << caso.lido;
+}
+
 TEST(Preco, PriceBoxGoesInWithAPointAndOnlyAsANumber)
 {
     EXPECT_EQ(PrecoSql(QStringLiteral("12,50")), QStringLiteral("12.50"));
@@ -168,6 +204,8 @@ TEST_F(ComandosLista, StatementsReadAsTheShopsProgramWritesThem)
     EXPECT_EQ(lista_sql::ProdutoConfirmado(QString()),
               (QStringList{QStringLiteral("select * from cadprod where ean13 = ''"),
                            QStringLiteral(" and (cadprod.ean13 is not null or length(cadprod.ean13)>1)")}));
+    EXPECT_EQ(lista_sql::ProdutoPorCodigo(QStringLiteral("152")), QStringLiteral("select * from cadprod where codprod=152"));
+    EXPECT_THROW(lista_sql::ProdutoPorCodigo(QStringLiteral("152 or 1=1")), ValorInvalido);
     EXPECT_EQ(lista_sql::ItemDoUsuario(QStringLiteral("152"), QStringLiteral("4")),
               (QStringList{QStringLiteral("select * from etiquetas where codprod=152"), QStringLiteral("and CodUsur=4")}));
     EXPECT_EQ(lista_sql::Inserir({QStringLiteral("152"), QStringLiteral("AB-10"), QStringLiteral("12,50"),

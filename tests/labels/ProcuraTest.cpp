@@ -267,19 +267,29 @@ TEST_F(ProcuraTest, DoubleClickHandsTheBarcodeBack)
     EXPECT_TRUE(mensagens.caixas.empty());
 }
 
-TEST_F(ProcuraTest, AProductWithoutBarcodeAndAnEmptyGridHandBackEmptyText)
+TEST_F(ProcuraTest, AProductWithoutBarcodeIsHandedBackItselfAndAnEmptyGridNothing)
 {
-    for (const char* texto : {"BORRACHA", "NADA DISSO"}) {
-        SCOPED_TRACE(texto);
-        frm->ui->edtCodProd->setText(QStringLiteral("9"));
+    frm->ui->edtCodProd->setText(QStringLiteral("9"));
+    {
         TfrmProcProd janela(frm.get());
         Mostrar(janela);
-        QTest::keyClicks(janela.ui->Edit1, QString::fromUtf8(texto));
+        QTest::keyClicks(janela.ui->Edit1, QStringLiteral("BORRACHA"));
         Aguardar(janela);
         DuploClique(janela.ui->DBGrid1, 0);
         EXPECT_FALSE(janela.isVisible());
-        EXPECT_EQ(frm->ui->edtCodProd->text(), QString());
     }
+    EXPECT_EQ(frm->ui->edtCodProd->text(), QString());
+    EXPECT_EQ(frm->qryProduto.AsString(QStringLiteral("codprod")), QStringLiteral("40"));
+
+    frm->ui->edtCodProd->setText(QStringLiteral("9"));
+    TfrmProcProd vazia(frm.get());
+    Mostrar(vazia);
+    QTest::keyClicks(vazia.ui->Edit1, QStringLiteral("NADA DISSO"));
+    Aguardar(vazia);
+    DuploClique(vazia.ui->DBGrid1, 0);
+    EXPECT_FALSE(vazia.isVisible());
+    EXPECT_EQ(frm->ui->edtCodProd->text(), QStringLiteral("9"));
+    EXPECT_TRUE(mensagens.caixas.empty());
 }
 
 TEST_F(ProcuraTest, EscapeAndTheExitButtonLeaveWithoutAChoice)

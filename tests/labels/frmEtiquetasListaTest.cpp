@@ -11,6 +11,7 @@
 #include "tests/support/ArquivosPrograma.h"
 #include "tests/support/DbTest.h"
 #include "ui_frmEtiquetas.h"
+#include "ui_uProcProd.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,7 +47,10 @@ protected:
             "(4, 'REGUA', NULL, 'REG-04', 3),"
             "(5, 'CADERNO A', '7890000000099', 'CAD-05', 20),"
             "(6, 'CADERNO B', '7890000000099', 'CAD-06', 21),"
-            "(7, 'CLIPE', '7', 'O''BRI\\\\EN', 2)"));
+            "(7, 'CLIPE', '77', 'O''BRI\\\\EN', 2),"
+            "(8, 'GRAMPO', '48', 'GRA-08', 4),"
+            "(9, 'ALFINETE', '7', 'ALF-09', 1),"
+            "(10, 'IMPORTADO', '0012345678905', 'IMP-10', 9)"));
         Sql(QStringLiteral("insert into cadcliente (codcli, cliente, MackUP) values "
                            "(10, 'CLIENTE TRINTA', 30), (11, 'CLIENTE ZERO', 0), (12, 'CLIENTE NEGATIVO', -5)"));
         Sql(QStringLiteral("insert into cadparametos (id, fotos) values (1, '%1')").arg(Fotos()));
@@ -88,6 +92,38 @@ protected:
             QTest::keyClicks(campo, texto);
     }
     void Enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+    // A code the box does not know, then the product of key `codprod` chosen
+    // in the search window that opens, found by typing `procura` there.
+    void EscolherNaProcura(const QString& procura, int codprod)
+    {
+        Digitar(ui().edtCodProd, QStringLiteral("X") + procura);
+        bool escolheu = false;
+        NaJanelaModal([&](QWidget*) {
+            ASSERT_NE(frmProcProd, nullptr);
+            QTest::keyClicks(frmProcProd->ui->Edit1, procura);
+            ASSERT_TRUE(QTest::qWaitFor([] { return !frmProcProd->Procurando(); }, 30000));
+            QTableView* grade = frmProcProd->ui->DBGrid1;
+            const int linha = [&] {
+                for (int i = 0; i < grade->model()->rowCount(); ++i)
+                    if (grade->model()->index(i, 0).data().toInt() == codprod) return i;
+                return -1;
+            }();
+            ASSERT_GE(linha, 0) << procura.toStdString();
+            const QPoint celula = grade->visualRect(grade->model()->index(linha, 0)).center();
+            QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, celula);
+            QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, celula);
+            escolheu = true;
+        });
+        Enter();
+        EXPECT_TRUE(escolheu);
+        // The window system gives the main window back its activation.
+        frm->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    }
+    QString Barras(int codprod) const
+    {
+        return Value(QStringLiteral("select ean13 from cadprod where codprod=%1").arg(codprod)).toString();
+    }
     void Confirmar(const QString& codigo)
     {
         Digitar(ui().edtCodProd, codigo);
@@ -180,9 +216,169 @@ TEST_F(ListaTest, EntryCycleByKeyboard)
     EXPECT_EQ(ui().edtPr->text(), QStringLiteral("0,00"));
     EXPECT_EQ(ui().edtQt->text(), QStringLiteral("3"));
     EXPECT_EQ(ui().edtQtEmb->text(), QStringLiteral("1"));
-    // The emptied code matches the products whose barcode is empty text (not null).
-    EXPECT_EQ(ui().DBText1->text(), QStringLiteral("BORRACHA"));
+    // The emptied code names no product, and the next code goes in the code box.
+    EXPECT_EQ(ui().DBText1->text(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
+    EXPECT_FALSE(ui().CheckBox1->isChecked());
     EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+TEST_F(ListaTest, ScannerRhythmProductAfterProduct)
+{
+    ui().edtQt->setText(QStringLiteral("1"));
+    ui().edtCodProd->setFocus(Qt::TabFocusReason);
+    ui().edtCodProd->selectAll();
+    // A scanner types into whatever has the focus and ends with Enter; the clerk
+    // then presses Enter twice. The fourth code is already listed.
+    for (const QString& codigo : {kCaneta, kLapis, QStringLiteral("0000000000048"), kCaneta, kCaderno}) {
+        QTest::keyClicks(QApplication::focusWidget(), codigo);
+        Enter();
+        Enter();
+        Enter();
+        EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd) << codigo.toStdString();
+    }
+    EXPECT_EQ(mensagens.caixas.size(), 1u);
+    EXPECT_EQ(mensagens.caixas.front().texto, QStringLiteral("Item já lançado"));
+    EXPECT_EQ(Linhas(QStringLiteral("codprod in (1, 2)")), 2);
+    EXPECT_EQ(Linhas(QStringLiteral("codprod=8")), 1) << "the scanned form of the short code 48";
+    EXPECT_EQ(Linhas(QStringLiteral("codprod in (5, 6)")), 1);
+    EXPECT_EQ(Campo(QStringLiteral("sum(quantidade)"), QStringLiteral("CodUsur=4")), QStringLiteral("4"));
+    EXPECT_FALSE(ui().CheckBox1->isChecked()) << "Enter never reached the mark-up box";
+    EXPECT_FALSE(ui().edtCodCli->isEnabled());
+}
+
+TEST_F(ListaTest, TheCodeBoxFindsBarcodesAndTheScannedFormOfShortCodes)
+{
+    const struct {
+        const char* digitado;
+        const char* descricao;
+    } casos[] = {
+        {"0000000000048", "GRAMPO"},    // the short code 48 as a scanner reads it
+        {"48", "GRAMPO"},
+        {"0012345678905", "IMPORTADO"}, // a barcode with leading zeros is itself
+        {"000000000048", ""},           // not 13 digits
+        {"0000000000007", ""},          // 7 is too short to name a product
+        {"7", ""},
+        {"", ""},
+    };
+    for (const auto& caso : casos) {
+        Confirmar(kCaneta);
+        Digitar(ui().edtCodProd, QString::fromUtf8(caso.digitado));
+        EXPECT_EQ(ui().DBText1->text(), QString::fromUtf8(caso.descricao)) << caso.digitado;
+    }
+    Digitar(ui().edtCodProd, QStringLiteral("0000000000048"));
+    QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
+    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("4,00"));
+    EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+TEST_F(ListaTest, ProductsChosenInTheSearchAreTheOnesAdded)
+{
+    const struct {
+        const char* procura;
+        int codprod;
+        const char* descricao;
+        const char* preco;
+    } casos[] = {
+        {"BORRACHA", 3, "BORRACHA", "1,00"},   // barcode stored as empty text
+        {"REGUA", 4, "REGUA", "3,00"},         // barcode null
+        {"CADERNO B", 6, "CADERNO B", "21,00"}, // barcode shared with CADERNO A
+    };
+    ui().edtQt->setText(QStringLiteral("2"));
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.procura);
+        EscolherNaProcura(QString::fromUtf8(caso.procura), caso.codprod);
+        EXPECT_EQ(ui().DBText1->text(), QString::fromUtf8(caso.descricao));
+        EXPECT_EQ(ui().edtPr->text(), QString::fromUtf8(caso.preco)) << "confirmed on the choice";
+        EXPECT_EQ(ui().Image1->pixmap().width(), 20);
+        EXPECT_EQ(QApplication::focusWidget(), ui().edtPr);
+        Enter();
+        Enter();
+        EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4 and codprod=%1").arg(caso.codprod)), 1);
+        EXPECT_EQ(Campo(QStringLiteral("prunit"), QStringLiteral("codprod=%1").arg(caso.codprod)),
+                  QString::fromUtf8(caso.preco).replace(u',', u'.').remove(QStringLiteral(".00")));
+        EXPECT_EQ(ui().DBText1->text(), QString());
+        EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
+    }
+    EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 3);
+    // The two without a barcode got one each, shown in the grid.
+    EXPECT_GE(Barras(3).size(), 2);
+    EXPECT_GE(Barras(4).size(), 2);
+    EXPECT_NE(Barras(3), Barras(4));
+    EXPECT_TRUE(ColunaDaGrade(1).contains(Barras(4)));
+    EXPECT_EQ(Barras(6), kCaderno);
+
+    // An emptied box adds nothing: no product is current.
+    QTest::keyClick(ui().edtQt, Qt::Key_Return);
+    ASSERT_EQ(mensagens.caixas.size(), 1u);
+    EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Não há produto selecionado"));
+    EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 3);
+}
+
+TEST_F(ListaTest, ACodeIsAssignedOnceAndNeverByARefusal)
+{
+    // Another station gives REGUA its code while this one has it on screen.
+    EscolherNaProcura(QStringLiteral("REGUA"), 4);
+    Sql(QStringLiteral("update cadprod set ean13='1250' where codprod=4"));
+    const QString codigos = Value(QStringLiteral("select group_concat(concat(codprod, ':', ifnull(ean13, '-')) "
+                                                 "order by codprod) from cadprod"))
+                                .toString();
+    Enter();
+    Enter();
+    EXPECT_EQ(Barras(4), QStringLiteral("1250"));
+    EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4 and codprod=4")), 1);
+    EXPECT_TRUE(mensagens.caixas.empty());
+
+    // Chosen again: refused, and the code stays.
+    EscolherNaProcura(QStringLiteral("REGUA"), 4);
+    Enter();
+    Enter();
+    EXPECT_EQ(Barras(4), QStringLiteral("1250"));
+
+    // A product without a code that is already listed is refused without one.
+    Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
+                       "values (3, 'BOR-03', 1, 1, 1, 4)"));
+    EscolherNaProcura(QStringLiteral("BORRACHA"), 3);
+    Enter();
+    Enter();
+    EXPECT_EQ(Barras(3), QString());
+    EXPECT_EQ(mensagens.caixas.size(), 2u);
+    for (const CaixaMensagem& caixa : mensagens.caixas) EXPECT_EQ(caixa.texto, QStringLiteral("Item já lançado"));
+    EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
+    EXPECT_EQ(Value(QStringLiteral("select group_concat(concat(codprod, ':', ifnull(ean13, '-')) "
+                                   "order by codprod) from cadprod"))
+                  .toString(),
+              codigos)
+        << "no code was handed out";
+}
+
+TEST_F(ListaTest, QuantitiesAboveTheBoundAreRefused)
+{
+    for (const char* quantidade : {"100000", "7891010650537", "12345678901234567890", "99999,5"}) {
+        SCOPED_TRACE(quantidade);
+        Confirmar(kCaneta);
+        ui().edtQt->setFocus();
+        ui().edtQt->setText(QString::fromUtf8(quantidade));
+        QTest::keyClick(ui().edtQt, Qt::Key_Return);
+        ASSERT_EQ(mensagens.caixas.size(), 1u);
+        EXPECT_EQ(mensagens.caixas[0].texto,
+                  QStringLiteral("Quantidade grande demais: \"%1\". O limite é de 99.999 etiquetas por item; "
+                                 "nada foi gravado.")
+                      .arg(QString::fromUtf8(quantidade)));
+        mensagens.caixas.clear();
+        EXPECT_EQ(Linhas(QStringLiteral("1=1")), 0);
+        EXPECT_EQ(QApplication::focusWidget(), ui().edtQt) << "to be typed again";
+    }
+    Lancar(kCaneta, QStringLiteral("99999"));
+    EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("99999"));
+
+    DuploCliqueNaGrade();
+    ui().Edit4->setText(QStringLiteral("100000"));
+    QTest::keyClick(ui().Edit4, Qt::Key_Return);
+    ASSERT_EQ(mensagens.caixas.size(), 1u);
+    EXPECT_TRUE(mensagens.caixas[0].texto.startsWith(QStringLiteral("Quantidade grande demais")));
+    EXPECT_TRUE(ui().Panel1->isVisible());
+    EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("99999"));
 }
 
 TEST_F(ListaTest, PriceTableWithAndWithoutMarkup)
@@ -232,19 +428,6 @@ TEST_F(ListaTest, SharedBarcodeTakesTheFirstRowTheServerReturns)
     EXPECT_EQ(Campo(QStringLiteral("referencia"), QStringLiteral("CodUsur=4")),
               primeiro == QStringLiteral("CADERNO A") ? QStringLiteral("CAD-05") : QStringLiteral("CAD-06"));
     EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 1);
-}
-
-TEST_F(ListaTest, ProductWithoutBarcodeGetsItsCodeOnTheWayIn)
-{
-    Lancar(QString());
-    const QString codigo = Value(QStringLiteral("select ean13 from cadprod where codprod=3")).toString();
-    EXPECT_GE(codigo.size(), 2);
-    EXPECT_EQ(ColunaDaGrade(1), QStringList{codigo}) << "the grid shows it after the refresh";
-    EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4 and codprod=3")), 1);
-
-    // A product with a barcode of its own keeps it.
-    Lancar(kLapis);
-    EXPECT_EQ(Value(QStringLiteral("select ean13 from cadprod where codprod=2")).toString(), kLapis);
 }
 
 TEST_F(ListaTest, NoCurrentProductIsRefusedAndEndsTheCallersLoop)
@@ -513,7 +696,7 @@ TEST_F(ListaTest, PhotoFallsBackToTheLogoThenToNothing)
     EXPECT_TRUE(mensagens.caixas.empty());
 }
 
-TEST_F(ListaTest, UnknownCodeOpensTheProductSearchWhoseChoiceIsOnlyLookedUp)
+TEST_F(ListaTest, UnknownCodeOpensTheProductSearchWhoseChoiceIsConfirmed)
 {
     Confirmar(kCaneta);
     Digitar(ui().edtCodProd, QStringLiteral("NAOEXISTE"));
@@ -529,7 +712,11 @@ TEST_F(ListaTest, UnknownCodeOpensTheProductSearchWhoseChoiceIsOnlyLookedUp)
     EXPECT_EQ(frmProcProd, nullptr);
     EXPECT_EQ(ui().edtCodProd->text(), kLapis);
     EXPECT_EQ(ui().DBText1->text(), QStringLiteral("LAPIS PRETO"));
-    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("12,50")) << "the price waits for the next confirmation";
+    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("5,20"));
+    // Confirming the handed-back code again keeps the chosen product.
+    Sql(QStringLiteral("update cadprod set punit=6 where codprod=2"));
+    QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
+    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("6,00"));
 }
 
 TEST_F(ListaTest, UnknownCustomerOpensTheCustomerSearch)
@@ -569,7 +756,7 @@ TEST_F(ListaTest, QuotesAndStatementTextsInTheBoxesChangeNothing)
     EXPECT_TRUE(mensagens.caixas.empty());
 
     // A reference with a quote and a backslash goes in as it is.
-    Lancar(QStringLiteral("7"));
+    Lancar(QStringLiteral("77"));
     EXPECT_EQ(Campo(QStringLiteral("referencia"), QStringLiteral("codprod=7")), QStringLiteral("O'BRI\\EN"));
 
     // The quantity box keeps its digits only.

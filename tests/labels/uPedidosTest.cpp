@@ -365,6 +365,63 @@ TEST_F(PedidosTest, SecondImportStartedWhileOneRunsIsIgnored)
     EXPECT_EQ(Textos(), QStringList());
 }
 
+TEST_F(PedidosTest, ItemsWithoutBarcodeAddTheirOwnProduct)
+{
+    // Two products without a barcode, and none with a reference: the items are
+    // found by their product's key.
+    Sql(QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia, punit) values "
+                       "(4, 'GRAMPO', '', '', 4), (5, 'CLIPE', '', '', 5), (6, 'REGUA', NULL, '', 6)"));
+    Sql(QStringLiteral("insert into pedido (numped, dtpedido, codcli, estatistica, tipoPedido, vlliquido) "
+                       "values (700, '%1', 11, 'S', 'O', 1)")
+            .arg(Hoje().toString(Qt::ISODate)));
+    Sql(QStringLiteral("insert into pedidoitens (numped, codprod, qt) values (700, 5, 2), (700, 6, 3), (700, 4, 7)"));
+
+    Ui::TfrmPedidos& ui = Abrir();
+    Escolher(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "700"));
+    Escolher(ui.DBGrid2, Coluna(ui.DBGrid2, 1).indexOf(QStringLiteral("REGUA")));
+    DuploClique(ui.DBGrid2);
+    EXPECT_EQ(Lista(), QStringList{"6|6|3"});
+
+    Sql(QStringLiteral("delete from etiquetas where codprod=6"));
+    DuploClique(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "700"));
+    EXPECT_EQ(Textos(), QStringList());
+    EXPECT_EQ(Lista(), (QStringList{"4|4|7", "5|5|2", "6|6|3"}));
+    EXPECT_EQ(Value(QStringLiteral("select count(distinct ean13) from cadprod where codprod in (4, 5, 6) "
+                                   "and length(ean13) > 1"))
+                  .toInt(),
+              3);
+}
+
+TEST_F(PedidosTest, QuantitiesAboveTheBoundAreRefused)
+{
+    Sql(QStringLiteral("insert into pedido (numped, dtpedido, codcli, estatistica, tipoPedido, vlliquido) "
+                       "values (800, '%1', 11, 'S', 'O', 1)")
+            .arg(Hoje().toString(Qt::ISODate)));
+    Sql(QStringLiteral("insert into pedidoitens (numped, codprod, qt) values (800, 1, 2), (800, 2, 7891010650537)"));
+    Ui::TfrmPedidos& ui = Abrir();
+
+    // The whole quote goes in complete or not at all.
+    DuploClique(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "800"));
+    ASSERT_EQ(mensagens.caixas.size(), 1u);
+    EXPECT_EQ(mensagens.caixas[0].texto,
+              QStringLiteral("O orçamento não foi importado: o limite é de 99.999 etiquetas por item, e estes itens "
+                             "pedem mais: %1 (7891010650537).")
+                  .arg(kLapis));
+    EXPECT_TRUE(Lista().isEmpty());
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_FALSE(frm->ui->CheckBox1->isChecked()) << "the customer is not taken either";
+    mensagens.caixas.clear();
+
+    // One item at a time, the other items go in.
+    Escolher(ui.DBGrid2, Coluna(ui.DBGrid2, 0).indexOf(kLapis));
+    DuploClique(ui.DBGrid2);
+    ASSERT_EQ(mensagens.caixas.size(), 1u);
+    EXPECT_TRUE(mensagens.caixas[0].texto.startsWith(QStringLiteral("Quantidade grande demais: \"7891010650537\"")));
+    Escolher(ui.DBGrid2, Coluna(ui.DBGrid2, 0).indexOf(kCaneta));
+    DuploClique(ui.DBGrid2);
+    EXPECT_EQ(Lista(), QStringList{"1|12.5|2"});
+}
+
 TEST_F(PedidosTest, EmptyGridImportsNothingAndSaysWhy)
 {
     Ui::TfrmPedidos& ui = Abrir();
