@@ -1,6 +1,7 @@
 #include "etq/PexDevice.h"
 
 #include <algorithm>
+#include <optional>
 #include <cctype>
 #include <string_view>
 #include <utility>
@@ -32,7 +33,7 @@ constexpr std::string_view kPrefixoDispositivo = "\\\\.\\";
 // printer server did not answer. Empty when the lookup worked.
 struct Classificacao {
   TPexDeviceType tipo;
-  std::string erroServidor;
+  std::optional<EPexETQ> erroServidor;
 };
 
 Classificacao Classificar(const std::string& nome, int timeOutMs) {
@@ -65,7 +66,7 @@ Classificacao Classificar(const std::string& nome, int timeOutMs) {
       return {TPexDeviceType::dtRawPrinter, {}};
   } catch (const EPexETQ& e) {
     // It may be a queue; opening it reports the server.
-    return {TPexDeviceType::dtRawPrinter, e.what()};
+    return {TPexDeviceType::dtRawPrinter, e};
   }
   if (nome.find('\\') != std::string::npos) return {TPexDeviceType::dtFile, {}};
   return {TPexDeviceType::dtNenhum, {}};
@@ -86,7 +87,7 @@ std::string NaoEncontrada(const std::string& porta) { return "Porta " + porta + 
 // The system device of an "LPTn" or "COMn" name.
 std::string DispositivoNumerado(const std::string& porta, [[maybe_unused]] const char* dispositivoLinux) {
   const int n = NumeroDaPorta(porta);
-  if (n < 1) throw EPexETQ(NaoEncontrada(porta));
+  if (n < 1) throw EPexETQ(TPexETQFalha::flPortaInexistente, NaoEncontrada(porta));
 #ifdef _WIN32
   return std::string(kPrefixoDispositivo) + porta.substr(0, 3) + std::to_string(n);
 #else
@@ -100,7 +101,8 @@ std::string DispositivoNumerado(const std::string& porta, [[maybe_unused]] const
 std::string ResolverImpressora(const std::string& nome, int timeOutMs) {
   const auto [lista, padrao] = portas::ListarImpressoras(timeOutMs);
   if (nome == "*") {
-    if (lista.empty()) throw EPexETQ("Erro Nenhuma impressora Padrão foi detectada");
+    if (lista.empty())
+      throw EPexETQ(TPexETQFalha::flPortaInexistente, "Erro Nenhuma impressora Padrão foi detectada");
     return padrao.empty() ? lista.front() : padrao;
   }
   if (std::find(lista.begin(), lista.end(), nome) != lista.end()) return nome;
@@ -111,7 +113,7 @@ std::string ResolverImpressora(const std::string& nome, int timeOutMs) {
     const auto barra = p.find('\\', 2);
     if (barra != std::string::npos && IguaisSemCaixa(std::string_view(p).substr(barra + 1), nome)) return p;
   }
-  throw EPexETQ("Impressora não encontrada [" + nome + "]");
+  throw EPexETQ(TPexETQFalha::flPortaInexistente, "Impressora não encontrada [" + nome + "]");
 }
 
 // Host and port of "TCP:" names: "host", "host:porta" or "[IPv6]:porta";
@@ -122,14 +124,16 @@ std::pair<std::string, std::string> EnderecoTCP(const std::string& porta) {
   std::size_t depoisDoHost;
   if (Comeca(resto, "[")) {
     const auto fecha = resto.find(']');
-    if (fecha == std::string::npos) throw EPexETQ("Endereço da impressora inválido em " + porta);
+    if (fecha == std::string::npos)
+      throw EPexETQ(TPexETQFalha::flPortaInexistente, "Endereço da impressora inválido em " + porta);
     host = resto.substr(1, fecha - 1);
     depoisDoHost = fecha + 1;
   } else {
     depoisDoHost = std::min(resto.find(':'), resto.size());
     host = resto.substr(0, depoisDoHost);
   }
-  if (host.empty()) throw EPexETQ("Endereço da impressora não informado em " + porta);
+  if (host.empty())
+    throw EPexETQ(TPexETQFalha::flPortaInexistente, "Endereço da impressora não informado em " + porta);
   if (depoisDoHost >= resto.size() || resto[depoisDoHost] != ':') return {host, "9100"};
   return {host, resto.substr(depoisDoHost + 1, 5)};
 }
@@ -155,17 +159,18 @@ void TPexDevice::Porta(const std::string& nome) {
   }
   // Classified again even when unchanged, so a printer installed meanwhile is found.
   fPorta = guardado;
-  fErroServidor.clear();
+  fErroServidor.reset();
   fDeviceType = TPexDeviceType::dtNenhum;
   if (fPorta.empty()) return;
-  const Classificacao c = Classificar(fPorta, TimeOutMs);
+  Classificacao c = Classificar(fPorta, TimeOutMs);
   fDeviceType = c.tipo;
-  fErroServidor = c.erroServidor;
+  fErroServidor = std::move(c.erroServidor);
 }
 
 void TPexDevice::Ativar() {
   if (Ativo()) return;
-  if (fPorta.empty() || fDeviceType == TPexDeviceType::dtNenhum) throw EPexETQ("Porta não definida");
+  if (fPorta.empty() || fDeviceType == TPexDeviceType::dtNenhum)
+    throw EPexETQ(TPexETQFalha::flPortaInexistente, "Porta não definida");
 
   std::unique_ptr<PexPortBackend> backend;
   const std::string up = Maiusculas(fPorta);
@@ -189,7 +194,7 @@ void TPexDevice::Ativar() {
     case TPexDeviceType::dtRawPrinter:
       // The server already failed to answer when the name was set; asking it
       // again would double the wait.
-      if (!fErroServidor.empty()) throw EPexETQ(fErroServidor);
+      if (fErroServidor) throw *fErroServidor;
       backend = portas::CriarPortaImpressora(
           ResolverImpressora(Comeca(up, "RAW:") ? fPorta.substr(4) : fPorta, TimeOutMs), TimeOutMs);
       break;
@@ -211,7 +216,8 @@ void TPexDevice::Desativar() {
 }
 
 void TPexDevice::EnviaString(const AnsiString& bytes) {
-  if (fPorta.empty()) throw EPexETQ("Porta não definida");
+  if (fPorta.empty()) throw EPexETQ(TPexETQFalha::flPortaInexistente, "Porta não definida");
+  // Sending before opening is the caller's mistake, not the printer's.
   if (!Ativo()) throw EPexETQ("Porta " + fPorta + " não está ativa");
   fBackend->Enviar(bytes);
 }

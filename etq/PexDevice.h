@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,7 @@ class TPexDevice {
   std::string fPorta;
   TPexDeviceType fDeviceType = TPexDeviceType::dtNenhum;
   // The printer server's failure while the name was classified, reported on opening.
-  std::string fErroServidor;
+  std::optional<EPexETQ> fErroServidor;
   std::unique_ptr<PexPortBackend> fBackend;
 };
 

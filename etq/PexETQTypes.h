@@ -38,13 +38,35 @@ std::string NomeMembro(TPexETQBackFeed v);
 std::string NomeMembro(TPexETQOrigem v);
 std::string NomeMembro(TPexTipoCodBarra v);
 
+// What went wrong, so a program can tell a printer that is off from a value
+// that is wrong:
+// flValorRecusado    the driver or a writer refused a value or a call;
+// flPortaInexistente the port names nothing that answers: no such file,
+//                    device, queue or host, nothing listening, no port set;
+// flPortaOcupada     the port is there but takes nothing now: a device in use,
+//                    a queue stopped, holding jobs or not accepting them;
+// flTempoEsgotado    the printer, the printer server or the name lookup did
+//                    not answer within the time-out;
+// flEnvioFalhou      the port was reached and the delivery failed otherwise
+//                    (a write error, a connection reset, a job refused).
+enum class TPexETQFalha : std::uint8_t {
+  flValorRecusado, flPortaInexistente, flPortaOcupada, flTempoEsgotado, flEnvioFalhou
+};
+
 // The one error type of the driver; what() is the exact UTF-8 message.
 class EPexETQ : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit EPexETQ(const std::string& mensagem) : EPexETQ(TPexETQFalha::flValorRecusado, mensagem) {}
+  explicit EPexETQ(const char* mensagem) : EPexETQ(std::string(mensagem)) {}
+  EPexETQ(TPexETQFalha falha, const std::string& mensagem) : std::runtime_error(mensagem), fFalha(falha) {}
+
+  TPexETQFalha Falha() const { return fFalha; }
+
+ private:
+  TPexETQFalha fFalha;
 };
 
-// Image conversion errors.
+// Image conversion errors, refused values.
 class EPexImage : public EPexETQ {
  public:
   using EPexETQ::EPexETQ;

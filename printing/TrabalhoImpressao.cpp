@@ -43,6 +43,33 @@ std::string Utf8(const QString& texto) { return texto.toStdString(); }
 
 }  // namespace
 
+QString DicaDaFalha(etq::TPexETQFalha falha) {
+  using enum etq::TPexETQFalha;
+  switch (falha) {
+    case flPortaInexistente:
+      return QStringLiteral("Verifique a porta escolhida e se a impressora está ligada e conectada.");
+    case flTempoEsgotado:
+      return QStringLiteral("Verifique se a impressora está ligada e conectada.");
+    case flPortaOcupada:
+      return QStringLiteral("Verifique se a fila da impressora está parada ou se outro programa usa a porta.");
+    case flEnvioFalhou:
+      return QStringLiteral("Verifique a conexão com a impressora e confira as etiquetas já impressas.");
+    case flValorRecusado:
+      break;
+  }
+  return {};
+}
+
+void RelancarComDica(const std::exception_ptr& erro) {
+  try {
+    std::rethrow_exception(erro);
+  } catch (const etq::EPexETQ& e) {
+    const QString dica = DicaDaFalha(e.Falha());
+    if (dica.isEmpty()) throw;
+    throw std::runtime_error(e.what() + std::string("\n\n") + Utf8(dica));
+  }
+}
+
 std::optional<int> InteiroDoTexto(const QString& texto) {
   qsizetype i = 0;
   while (i < texto.size() && texto[i] == u' ') ++i;

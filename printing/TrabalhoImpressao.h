@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -79,6 +80,14 @@ QString LinhaDePreco(double qtde, double preco, int largura);
 // bars carry the stored check digit; nothing when it cannot be a valid EAN-13
 // (empty, not digits, over 13 digits, a wrong check digit).
 std::optional<QString> DadosEan13(const QString& codigo);
+
+// What the clerk can check when the port failed (a printer off, a queue
+// stopped); nothing for a refused value, whose message says it all.
+QString DicaDaFalha(etq::TPexETQFalha falha);
+
+// Rethrows a job's error for the error box: a port failure as the driver's
+// message followed, after a blank line, by its hint; anything else as it was.
+[[noreturn]] void RelancarComDica(const std::exception_ptr& erro);
 
 class TrabalhoImpressao {
  public:

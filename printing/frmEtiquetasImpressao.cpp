@@ -144,7 +144,7 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
         [janela = &janela_, erro, concluido, enviadas, total] {
           janela->impressao.reset();
           if (erro) {
-            Guardar([erro] { std::rethrow_exception(erro); });
+            Guardar([erro] { RelancarComDica(erro); });
           } else if (!concluido) {
             const QLocale local;
             MessageService::Mostrar(QStringLiteral("Impressão cancelada: %1 de %2 etiquetas foram enviadas.")

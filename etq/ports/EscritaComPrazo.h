@@ -39,9 +39,11 @@ void EscreverComPrazo(asio::io_context& io, Fluxo& fluxo, const AnsiString& byte
       fluxo.close(ignorado);  // cancels the write; its handler runs below
       io.restart();
       io.run();
-      throw EPexETQ(MensagemEnvioParado(porta, timeOutMs, enviados + escritos, bytes.size()));
+      throw EPexETQ(TPexETQFalha::flTempoEsgotado,
+                    MensagemEnvioParado(porta, timeOutMs, enviados + escritos, bytes.size()));
     }
-    if (erro) throw EPexETQ(erro.message());
+    // A reset or broken connection, a device gone: the bytes before it may print.
+    if (erro) throw EPexETQ(TPexETQFalha::flEnvioFalhou, erro.message());
     enviados += escritos;
   }
 }

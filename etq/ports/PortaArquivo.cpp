@@ -12,14 +12,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A path to nothing (or to a folder) names no port; a device in use is busy;
+// anything else failed on the way, a full disk or a denied access among them.
+TPexETQFalha FalhaDoSistema(int erro) {
+  switch (erro) {
+    case ENOENT: case ENOTDIR: case EISDIR: case ENXIO: case ENODEV:
+      return TPexETQFalha::flPortaInexistente;
+    case EBUSY: case ETXTBSY:
+      return TPexETQFalha::flPortaOcupada;
+    default:
+      return TPexETQFalha::flEnvioFalhou;
+  }
+}
+
 // The system's error as "kind: message", e.g. "ENOENT: No such file or directory (/x/y.prn)".
-std::string ErroDoSistema(int erro, const std::string& caminho) {
+EPexETQ ErroDoSistema(int erro, const std::string& caminho) {
   const char* tipo = nullptr;
 #if defined(__GLIBC__)
   tipo = strerrorname_np(erro);
 #endif
-  return (tipo ? std::string(tipo) : "Erro " + std::to_string(erro)) + ": " + std::strerror(erro) + " (" + caminho +
-         ")";
+  return EPexETQ(FalhaDoSistema(erro), (tipo ? std::string(tipo) : "Erro " + std::to_string(erro)) + ": " +
+                                           std::strerror(erro) + " (" + caminho + ")");
 }
 
 std::FILE* Abrir(const std::string& caminho, const char* modo) {
@@ -47,7 +60,7 @@ class PortaArquivo final : public PexPortBackend {
     const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
     const int erro = errno;
     FecharArquivo(f);
-    if (!escrito) throw EPexETQ(ErroDoSistema(erro, fCaminho));
+    if (!escrito) throw ErroDoSistema(erro, fCaminho);
   }
 
   void Fechar() override {}
@@ -62,17 +75,17 @@ class PortaArquivo final : public PexPortBackend {
     std::error_code ec;
     const bool linkSemAlvo = fs::is_symlink(p, ec) && !fs::exists(p, ec);
     if (!linkSemAlvo && !fs::is_regular_file(p, ec)) return;
-    if (!fs::remove(p, ec) && ec) throw EPexETQ(ErroDoSistema(ec.default_error_condition().value(), fCaminho));
+    if (!fs::remove(p, ec) && ec) throw ErroDoSistema(ec.default_error_condition().value(), fCaminho);
   }
 
   std::FILE* AbrirOuFalhar(const char* modo) const {
     std::FILE* f = portas::Abrir(fCaminho, modo);
-    if (!f) throw EPexETQ(ErroDoSistema(errno, fCaminho));
+    if (!f) throw ErroDoSistema(errno, fCaminho);
     return f;
   }
 
   void FecharArquivo(std::FILE* f) const {
-    if (std::fclose(f) != 0) throw EPexETQ(ErroDoSistema(errno, fCaminho));
+    if (std::fclose(f) != 0) throw ErroDoSistema(errno, fCaminho);
   }
 
   std::string fCaminho;

@@ -13,19 +13,37 @@ namespace {
 // The document's name in the queue.
 constexpr const char* kNomeDocumento = "Etiquetas";
 
+// What a refusal of the server means for the port.
+TPexETQFalha FalhaDoCups(ipp_status_t status) {
+  switch (status) {
+    case IPP_STATUS_ERROR_NOT_FOUND:
+    case IPP_STATUS_ERROR_GONE:
+      return TPexETQFalha::flPortaInexistente;
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+      return TPexETQFalha::flPortaOcupada;
+    case IPP_STATUS_ERROR_TIMEOUT:
+      return TPexETQFalha::flTempoEsgotado;
+    default:
+      return TPexETQFalha::flEnvioFalhou;
+  }
+}
+
 class ConexaoCups {
  public:
   explicit ConexaoCups(int timeOutMs) : fTimeOutMs(timeOutMs) {
     // Connected apart from its creation, to tell a missing server (no
     // printers) from one that does not answer.
     fHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 0, nullptr);
-    if (!fHttp) throw EPexETQ(MensagemServidor("não foi encontrado"));
+    if (!fHttp) throw EPexETQ(TPexETQFalha::flPortaInexistente, MensagemServidor("não foi encontrado"));
     if (httpReconnect2(fHttp, timeOutMs, nullptr) != 0) {
       // libcups reports a refused or missing server as EHOSTDOWN; only a
       // connection that got no answer in time is the server's fault.
       if (httpError(fHttp) == ETIMEDOUT) {
         httpClose(fHttp);
-        throw EPexETQ(MensagemServidor("não respondeu em " + Duracao(timeOutMs)));
+        throw EPexETQ(TPexETQFalha::flTempoEsgotado, MensagemServidor("não respondeu em " + Duracao(timeOutMs)));
       }
       fSemServidor = true;
     }
@@ -45,8 +63,9 @@ class ConexaoCups {
   // The error of the last request: about the server when it stopped
   // answering, else what CUPS said.
   [[noreturn]] void Falhar() const {
-    if (fEsgotada) throw EPexETQ(MensagemServidor("não respondeu em " + Duracao(fTimeOutMs)));
-    throw EPexETQ(cupsLastErrorString());
+    if (fEsgotada)
+      throw EPexETQ(TPexETQFalha::flTempoEsgotado, MensagemServidor("não respondeu em " + Duracao(fTimeOutMs)));
+    throw EPexETQ(FalhaDoCups(cupsLastError()), cupsLastErrorString());
   }
   bool Esgotada() const { return fEsgotada; }
 
@@ -83,7 +102,8 @@ class PortaCups final : public PexPortBackend {
 
   void Enviar(const AnsiString& bytes) override {
     ConexaoCups conexao(fTimeOutMs);
-    if (conexao.SemServidor()) throw EPexETQ("Impressora não encontrada [" + fFila + "]");
+    if (conexao.SemServidor())
+      throw EPexETQ(TPexETQFalha::flPortaInexistente, "Impressora não encontrada [" + fFila + "]");
     VerificarFila(conexao);
     http_t* http = conexao.Http();
     const int job = cupsCreateJob(http, fFila.c_str(), kNomeDocumento, 0, nullptr);
@@ -93,17 +113,19 @@ class PortaCups final : public PexPortBackend {
     // The document is always finished, so a failed write leaves no request half-open.
     const bool terminado = !conexao.Esgotada() && cupsFinishDocument(http, fFila.c_str()) == IPP_STATUS_OK;
     if (!ok || !terminado) {
+      const ipp_status_t status = cupsLastError();
       const std::string erro = cupsLastErrorString();
       // A server that stopped answering would not take the cancel either.
       if (conexao.Esgotada()) conexao.Falhar();
       cupsCancelJob2(http, fFila.c_str(), job, 0);
-      throw EPexETQ(erro);
+      throw EPexETQ(FalhaDoCups(status), erro);
     }
     // A held job would print whenever someone releases it, maybe after the
     // labels were printed again: it is cancelled and reported.
     if (EstadoDoTrabalho(conexao, job) == IPP_JSTATE_HELD) {
       cupsCancelJob2(http, fFila.c_str(), job, 0);
-      throw EPexETQ("A fila " + fFila + " retém os trabalhos: as etiquetas não foram impressas");
+      throw EPexETQ(TPexETQFalha::flPortaOcupada,
+                    "A fila " + fFila + " retém os trabalhos: as etiquetas não foram impressas");
     }
   }
 
@@ -121,7 +143,8 @@ class PortaCups final : public PexPortBackend {
     ipp_t* resposta = Perguntar(conexao, pedido, "/");
     if (!resposta || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
       ippDelete(resposta);
-      if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) throw EPexETQ("Impressora não encontrada [" + fFila + "]");
+      if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+        throw EPexETQ(TPexETQFalha::flPortaInexistente, "Impressora não encontrada [" + fFila + "]");
       conexao.Falhar();
     }
     ipp_attribute_t* estado = ippFindAttribute(resposta, "printer-state", IPP_TAG_ENUM);
@@ -134,7 +157,7 @@ class PortaCups final : public PexPortBackend {
     if (!parada && !recusa) return;
     std::string erro = "A fila " + fFila + (parada ? " está parada" : " não está aceitando trabalhos");
     if (!motivo.empty()) erro += " (" + motivo + ")";
-    throw EPexETQ(erro + ": as etiquetas não foram impressas");
+    throw EPexETQ(TPexETQFalha::flPortaOcupada, erro + ": as etiquetas não foram impressas");
   }
 
   static int EstadoDoTrabalho(const ConexaoCups& conexao, int job) {

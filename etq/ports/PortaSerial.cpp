@@ -21,6 +21,16 @@ bool DispositivoInexistente(const std::error_code& ec) {
 #endif
 }
 
+// A device another program holds. (Windows denies access to a port in use.)
+bool DispositivoOcupado(const std::error_code& ec) {
+  if (ec.category() != asio::error::get_system_category()) return false;
+#ifdef _WIN32
+  return ec.value() == ERROR_ACCESS_DENIED || ec.value() == ERROR_SHARING_VIOLATION || ec.value() == ERROR_BUSY;
+#else
+  return ec.value() == EBUSY;
+#endif
+}
+
 asio::serial_port_base::parity Paridade(char p) {
   using P = asio::serial_port_base::parity;
   switch (p) {
@@ -46,12 +56,17 @@ class PortaSerial final : public PexPortBackend {
     std::error_code ec;
     fSerial.open(fDispositivo, ec);
     if (DispositivoInexistente(ec))
-      throw EPexETQ("Porta " + fPorta + " não encontrada");
-    if (!ec) Configurar(ec);
+      throw EPexETQ(TPexETQFalha::flPortaInexistente, "Porta " + fPorta + " não encontrada");
+    TPexETQFalha falha = DispositivoOcupado(ec) ? TPexETQFalha::flPortaOcupada : TPexETQFalha::flEnvioFalhou;
+    if (!ec) {
+      Configurar(ec);
+      // A setting the device cannot take (a baud rate it lacks) is a wrong value.
+      falha = ec == asio::error::invalid_argument ? TPexETQFalha::flValorRecusado : TPexETQFalha::flEnvioFalhou;
+    }
     if (ec) {
       std::error_code ignorado;
       fSerial.close(ignorado);
-      throw EPexETQ(ec.message());
+      throw EPexETQ(falha, ec.message());
     }
   }
 

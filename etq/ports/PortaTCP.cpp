@@ -46,6 +46,18 @@ std::error_code Resolver(const std::string& host, const std::string& porta, Relo
   return consulta->erro;
 }
 
+// Opening fails because nothing answers in time, or because there is no
+// printer at that address; anything else went wrong on the way.
+TPexETQFalha FalhaAoConectar(const std::error_code& erro) {
+  if (erro == asio::error::timed_out || erro == asio::error::host_not_found_try_again)
+    return TPexETQFalha::flTempoEsgotado;
+  if (erro == asio::error::connection_refused || erro == asio::error::host_not_found ||
+      erro == asio::error::no_data || erro == asio::error::service_not_found ||
+      erro == asio::error::host_unreachable || erro == asio::error::network_unreachable)
+    return TPexETQFalha::flPortaInexistente;
+  return TPexETQFalha::flEnvioFalhou;
+}
+
 class PortaTCP final : public PexPortBackend {
  public:
   PortaTCP(std::string host, std::string porta, std::string nome, int timeOutMs)
@@ -74,7 +86,7 @@ class PortaTCP final : public PexPortBackend {
     if (resultado) {
       std::error_code ignorado;
       fSocket.close(ignorado);
-      throw EPexETQ(resultado.message());
+      throw EPexETQ(FalhaAoConectar(resultado), resultado.message());
     }
   }
 

@@ -37,6 +37,25 @@ std::string MensagemDoWindows(DWORD erro) {
   return r;
 }
 
+// What a failed document means for the port.
+TPexETQFalha FalhaDoWindows(DWORD erro) {
+  switch (erro) {
+    case ERROR_INVALID_PRINTER_NAME:
+    case ERROR_PRINTER_DELETED:
+      return TPexETQFalha::flPortaInexistente;
+    case ERROR_BUSY:
+    case ERROR_NOT_READY:
+    case ERROR_PRINTQ_FULL:
+    case ERROR_SHARING_VIOLATION:
+      return TPexETQFalha::flPortaOcupada;
+    case ERROR_SEM_TIMEOUT:
+    case WAIT_TIMEOUT:
+      return TPexETQFalha::flTempoEsgotado;
+    default:
+      return TPexETQFalha::flEnvioFalhou;
+  }
+}
+
 std::string ImpressoraPadrao() {
   DWORD tamanho = 0;
   GetDefaultPrinterW(nullptr, &tamanho);
@@ -76,7 +95,8 @@ class PortaWinspool final : public PexPortBackend {
   void Enviar(const AnsiString& bytes) override {
     std::wstring fila = Largo(fFila);
     HANDLE impressora = nullptr;
-    if (!OpenPrinterW(fila.data(), &impressora, nullptr)) throw EPexETQ("Impressora não encontrada [" + fFila + "]");
+    if (!OpenPrinterW(fila.data(), &impressora, nullptr))
+      throw EPexETQ(TPexETQFalha::flPortaInexistente, "Impressora não encontrada [" + fFila + "]");
 
     std::wstring documento = L"Etiquetas";
     std::wstring tipo = L"RAW";
@@ -96,7 +116,7 @@ class PortaWinspool final : public PexPortBackend {
       EndDocPrinter(impressora);
     }
     ClosePrinter(impressora);
-    if (erro != ERROR_SUCCESS) throw EPexETQ(MensagemDoWindows(erro));
+    if (erro != ERROR_SUCCESS) throw EPexETQ(FalhaDoWindows(erro), MensagemDoWindows(erro));
   }
 
   void Fechar() override {}

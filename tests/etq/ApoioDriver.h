@@ -22,7 +22,7 @@ struct DriverCapturado {
     etq.Modelo(modelo);
     etq.Porta("USB");
     etq.Device().HookEnviaString = [this](const std::string&, const etq::AnsiString& bytes) {
-      if (falharEnvio) throw etq::EPexETQ("envio recusado");
+      if (falharEnvio) throw etq::EPexETQ(etq::TPexETQFalha::flEnvioFalhou, "envio recusado");
       envios.push_back(bytes);
     };
   }

@@ -19,12 +19,14 @@
 
 namespace etq_teste {
 
-inline void EsperarErro(const std::function<void()>& f, const std::string& mensagem) {
+inline void EsperarErro(const std::function<void()>& f, const std::string& mensagem,
+                        etq::TPexETQFalha falha = etq::TPexETQFalha::flValorRecusado) {
   try {
     f();
     ADD_FAILURE() << "nothing raised, expected: " << mensagem;
   } catch (const etq::EPexETQ& e) {
     EXPECT_EQ(e.what(), mensagem);
+    EXPECT_EQ(e.Falha(), falha) << mensagem;
   }
 }
 

@@ -163,7 +163,8 @@ TEST(Driver, FailedSendStillEmptiesTheListAndStaysActive) {
   d.etq.IniciarEtiqueta();
   DesenharExemplo(d.etq);
   d.falharEnvio = true;
-  EsperarErro([&] { d.etq.Imprimir(1, 0); }, "envio recusado");
+  // The port's failure reaches the caller as the port raised it.
+  EsperarErro([&] { d.etq.Imprimir(1, 0); }, "envio recusado", etq::TPexETQFalha::flEnvioFalhou);
   EXPECT_EQ(d.etq.ListaCmd().Count(), 0);
   EXPECT_FALSE(d.etq.EtqInicializada());
   EXPECT_FALSE(d.etq.EtqFinalizada());

@@ -17,8 +17,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <system_error>
 
@@ -634,9 +636,102 @@ TEST(Cups, ServidorQueNaoRespondeFalhaNoTempoLimite) {
       ADD_FAILURE() << nome << " abriu";
     } catch (const EPexETQ& e) {
       EXPECT_EQ(e.what(), mensagem) << nome;
+      EXPECT_EQ(e.Falha(), TPexETQFalha::flTempoEsgotado) << nome;
     }
   }
   cupsSetServer(nullptr);
+}
+
+// --- kinds of failure -----------------------------------------------------------
+
+// The kind of the failure of `acao` on `porta`; nothing when it does not fail.
+std::optional<TPexETQFalha> FalhaAo(const std::string& porta, const std::function<void(TPexDevice&)>& acao) {
+  TPexDevice d;
+  d.TimeOutMs = 300;
+  d.Porta(porta);
+  try {
+    acao(d);
+  } catch (const EPexETQ& e) {
+    return e.Falha();
+  }
+  return std::nullopt;
+}
+
+TEST_F(TempDir, CadaFalhaDaPortaTemSeuTipo) {
+  Cups& cups = ServidorCups();
+  TcpListener pausada, segura;
+  cups.servidor.AddRawQueue("Pausada", pausada.Port());
+  cups.servidor.AddRawQueue("Segura", segura.Port());
+  cups.servidor.StopQueue("Pausada");
+  cups.servidor.HoldNewJobs("Segura");
+  unsigned short livre;
+  {
+    TcpListener temporario;
+    livre = temporario.Port();
+  }
+  OuvinteMudo mudo;
+  // A printer that takes the connection and then drops it with a reset.
+  const int derruba = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(derruba, reinterpret_cast<sockaddr*>(&addr), len), 0);
+  ASSERT_EQ(::listen(derruba, 1), 0);
+  ASSERT_EQ(::getsockname(derruba, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  int mestre = -1, escravo = -1;
+  ASSERT_EQ(::openpty(&mestre, &escravo, nullptr, nullptr, nullptr), 0);
+  const std::string terminal = ::ttyname(escravo);
+
+  const auto enviar = [](TPexDevice& d) {
+    d.Ativar();
+    d.EnviaString(kBytes);
+  };
+  const auto encher = [](TPexDevice& d) {
+    d.Ativar();
+    d.EnviaString(AnsiString(16 << 20, 'x'));  // nobody reads it
+  };
+  const auto derrubarEEnviar = [derruba](TPexDevice& d) {
+    d.Ativar();
+    const int conexao = ::accept(derruba, nullptr, nullptr);
+    const linger agora{1, 0};
+    ::setsockopt(conexao, SOL_SOCKET, SO_LINGER, &agora, sizeof agora);
+    ::close(conexao);
+    d.EnviaString(AnsiString(16 << 20, 'x'));
+  };
+  using enum TPexETQFalha;
+  const struct {
+    std::string porta;
+    std::function<void(TPexDevice&)> acao;
+    TPexETQFalha falha;
+  } casos[] = {
+      {"", Ativar, flPortaInexistente},
+      {"Zebra", Ativar, flPortaInexistente},
+      {"FILE:" + (dir_ / "nao-existe" / "x.prn").string(), Ativar, flPortaInexistente},
+      {"LPT9", Ativar, flPortaInexistente},
+      {"/dev/ttyNaoExiste", Ativar, flPortaInexistente},
+      {"TCP:", Ativar, flPortaInexistente},
+      {"TCP:127.0.0.1:" + std::to_string(livre), Ativar, flPortaInexistente},
+      {"RAW:Zebra", Ativar, flPortaInexistente},
+      {"Pausada", enviar, flPortaOcupada},
+      {"Segura", enviar, flPortaOcupada},
+      {"TCP:127.0.0.1:" + std::to_string(mudo.Porta()), encher, flTempoEsgotado},
+      {terminal, encher, flTempoEsgotado},
+      {"/dev/full", enviar, flEnvioFalhou},
+      {"TCP:127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), derrubarEEnviar, flEnvioFalhou},
+      // The caller's mistakes, not the printer's.
+      {terminal, [](TPexDevice& d) { d.Baud = 12345; d.Ativar(); }, flValorRecusado},
+      {"USB", [](TPexDevice& d) { d.EnviaString(kBytes); }, flValorRecusado},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.porta);
+    EXPECT_EQ(FalhaAo(caso.porta, caso.acao), caso.falha);
+  }
+  ::close(escravo);
+  ::close(mestre);
+  ::close(derruba);
+  cups.servidor.RemoveQueue("Pausada");
+  cups.servidor.RemoveQueue("Segura");
 }
 
 // --- hooks --------------------------------------------------------------------

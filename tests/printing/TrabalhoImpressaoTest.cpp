@@ -533,6 +533,33 @@ TEST_F(TrabalhoImpressaoTest, APortThatCannotOpenStopsTheJob) {
 
 // ---------------------------------------------------------------- small pieces
 
+TEST(RelancarComDica, APortFailureGetsWhatToCheckAfterTheDriversMessageAndARefusedValueStaysAsItWas) {
+  using enum etq::TPexETQFalha;
+  const struct {
+    etq::TPexETQFalha falha;
+    const char* mostrado;
+  } casos[] = {
+      {flPortaInexistente,
+       "Porta não definida\n\nVerifique a porta escolhida e se a impressora está ligada e conectada."},
+      {flTempoEsgotado, "Porta não definida\n\nVerifique se a impressora está ligada e conectada."},
+      {flPortaOcupada,
+       "Porta não definida\n\nVerifique se a fila da impressora está parada ou se outro programa usa a porta."},
+      {flEnvioFalhou,
+       "Porta não definida\n\nVerifique a conexão com a impressora e confira as etiquetas já impressas."},
+      {flValorRecusado, "Porta não definida"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(int(caso.falha));
+    try {
+      RelancarComDica(std::make_exception_ptr(etq::EPexETQ(caso.falha, "Porta não definida")));
+    } catch (const std::exception& e) {
+      EXPECT_STREQ(e.what(), caso.mostrado);
+      // A refused value goes on as the driver's own error.
+      EXPECT_EQ(dynamic_cast<const etq::EPexETQ*>(&e) != nullptr, caso.falha == flValorRecusado);
+    }
+  }
+}
+
 TEST(InteiroDoTexto, ReadsWholeNumbersAsThePlatformDoes) {
   EXPECT_EQ(InteiroDoTexto("600"), 600);
   EXPECT_EQ(InteiroDoTexto("  -5"), -5);

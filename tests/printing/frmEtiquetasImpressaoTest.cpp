@@ -17,6 +17,8 @@
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <functional>
 #include <stdexcept>
@@ -213,6 +215,18 @@ TEST_F(ImpressaoJanelaTest, AFailureShowsTheErrorBoxAndTheNextPressWorks) {
   EXPECT_EQ(mensagens.caixas.size(), 2u);
   EXPECT_TRUE(Enviado().startsWith("^XA"));
   EXPECT_EQ(frm->PexETQ.ModeloStr(), "ZPLII");
+}
+
+TEST_F(ImpressaoJanelaTest, APrinterThatCannotBeReachedShowsTheDriversMessageAndWhatToCheck) {
+  const QString semPasta = pasta.filePath(QStringLiteral("desligada/impressora.prn"));
+  ui().cbPorta->setEditText(semPasta);
+  Imprimir();
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas[0].texto,
+            QStringLiteral("ENOENT: %1 (%2)\n\nVerifique a porta escolhida e se a impressora está ligada e conectada.")
+                .arg(QString::fromUtf8(std::strerror(ENOENT)), semPasta));
+  EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
+  EXPECT_EQ(Value(QStringLiteral("select sum(quantidade) from etiquetas")).toInt(), 3);
 }
 
 TEST_F(ImpressaoJanelaTest, TheGridKeepsTheRowTheUserSelected) {
