@@ -11,11 +11,6 @@ namespace etiquetas {
 
 class Query;
 
-// The statements of the two variants. The name and the password are escaped
-// by the connection's driver; the key must be a number.
-QString SqlLoginCriptografado(const QString& nome, const QString& senha, const QString& chaveAes);
-QString SqlLoginSimples(const QString& nome, const QString& senha);
-
 struct UsuarioEncontrado {
   QString codusur;
   QString login;

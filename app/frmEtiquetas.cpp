@@ -13,8 +13,10 @@
 #include "app/MessageService.h"
 #include "app/Sessao.h"
 #include "app/frmLogin.h"
+#include "data/ComandosBanco.h"
 #include "data/SchemaUpgrade.h"
 #include "etq/PexDevice.h"
+#include "labels/ComandosLista.h"
 #include "ui_frmEtiquetas.h"
 
 using etiquetas::Guardado;
@@ -63,9 +65,9 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
   new etiquetas::EnterAsTab(this);
 
   conexao_.AposReabrir([this] { ConnectionAfterConnect(); });
-  qryEmpresa.SetSql(QStringLiteral("select * from cadempresa"));
-  qryCliente.SetSql(QStringLiteral("select * from cadcliente where codcli=0"));
-  qryParametros.SetSql(QStringLiteral("select * from cadparametos"));
+  qryEmpresa.SetSql(etiquetas::kSqlEmpresa);
+  qryCliente.SetSql(etiquetas::lista_sql::NenhumCliente());
+  qryParametros.SetSql(etiquetas::lista_sql::Parametros());
 
   connect(ui->AdvGlowButton1, &QPushButton::clicked, this, Guardado([this] { AdvGlowButton1Click(); }));
   connect(ui->btnLogoff, &QPushButton::clicked, this, Guardado([this] { btnLogoffClick(); }));

@@ -1,20 +1,16 @@
 #include "data/ListaQuery.h"
 
-#include <QRegularExpression>
+#include "data/SqlQuote.h"
 
 namespace etiquetas {
 
 QString ListaSql(const QString& codUsuario)
 {
-    // The code goes into the text bare, so it must be a number.
-    static const QRegularExpression number(QStringLiteral("^-?[0-9]+$"));
-    if (!number.match(codUsuario).hasMatch())
-        throw DbError(QStringLiteral("Invalid user code '%1'").arg(codUsuario));
     return QStringLiteral(
                "select   cadprod.ean13,etiquetas.qtembalagem, cadprod.codprod,cadprod.descricao,etiquetas.codfabricante, "
                "etiquetas.prunit,etiquetas.referencia,ETIQUETAS.QUANTIDADE QT, cadprod.ouro from cadprod,etiquetas "
                "where cadprod.codprod=etiquetas.codprod AND etiquetas.CodUsur=")
-        + codUsuario
+        + InteiroSql(codUsuario, QStringLiteral("Código do usuário"))
         + QStringLiteral(" group by cadprod.codprod,cadprod.descricao,etiquetas.codfabricante,etiquetas.prunit")
         + QStringLiteral(" order by cadprod.descricao");
 }

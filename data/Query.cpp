@@ -1,5 +1,6 @@
 #include "data/Query.h"
 
+#include "data/ComandosBanco.h"
 #include "data/Reconexao.h"
 
 #include <QDate>
@@ -200,7 +201,7 @@ std::unique_ptr<QSqlQuery> Query::Run(bool forwardOnly)
         // A write sent on a connection the server dropped while it was idle would
         // leave unknown whether it ran: a probe finds such a connection first.
         QSqlQuery sonda(db);
-        if (!sonda.exec(QStringLiteral("do 0"))) {
+        if (!sonda.exec(kSondaConexao)) {
             if (!ConexaoPerdida(sonda.lastError()))
                 throw DbError(DbErrorText(sonda.lastError()));
             Reabrir(db);

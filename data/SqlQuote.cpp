@@ -2,6 +2,7 @@
 
 #include "data/Query.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
 
@@ -21,6 +22,14 @@ QString Aspas(const QString& texto, const QSqlDatabase& db)
     if (literal.size() < 2 || !literal.startsWith(QLatin1Char('\'')) || !literal.endsWith(QLatin1Char('\'')))
         throw DbError(QStringLiteral("The database driver cannot quote text values"));
     return literal.mid(1, literal.size() - 2);
+}
+
+QString InteiroSql(const QString& texto, const QString& oQue)
+{
+    static const QRegularExpression inteiro(QStringLiteral("^-?[0-9]+$"));
+    if (!inteiro.match(texto).hasMatch())
+        throw ValorInvalido(QStringLiteral("%1 inválido: \"%2\". Use apenas números.").arg(oQue, texto));
+    return texto;
 }
 
 } // namespace etiquetas

@@ -1,7 +1,6 @@
 #include "labels/ListaEtiquetas.h"
 
 #include "data/FormatFloat.h"
-#include "data/SqlQuote.h"
 #include "labels/TextHelpers.h"
 
 #include <QRegularExpression>
@@ -19,16 +18,6 @@ bool SoDigitos(const QString& texto)
 }
 
 } // namespace
-
-QString InteiroSql(const QString& texto, const QString& oQue)
-{
-    static const QRegularExpression inteiro(QStringLiteral("^-?[0-9]+$"));
-    if (!inteiro.match(texto).hasMatch())
-        throw ValorInvalido(QStringLiteral("%1 inválido: \"%2\". Use apenas números.")
-                                .arg(oQue, texto)
-                                .toStdString());
-    return texto;
-}
 
 QString PrecoSql(const QString& textoPreco)
 {
@@ -170,90 +159,5 @@ QImage FotoDoProduto(const QString& fotos, const QString& referencia)
         return foto;
     return {};
 }
-
-namespace lista_sql {
-
-namespace {
-
-QString Texto(const QString& valor)
-{
-    return u'\'' + Aspas(valor) + u'\'';
-}
-
-QString CodProduto(const QString& codprod)
-{
-    return InteiroSql(codprod, QStringLiteral("Código do produto"));
-}
-
-QString CodUsuario(const QString& codUsuario)
-{
-    return InteiroSql(codUsuario, QStringLiteral("Código do usuário"));
-}
-
-} // namespace
-
-QStringList ProdutoAoDigitar(const QString& codigo)
-{
-    return {QStringLiteral("select * from cadprod "),
-            QStringLiteral(" where cadprod.ean13 = ") + Texto(codigo),
-            QStringLiteral(" and (cadprod.ean13 is not null or length(cadprod.ean13)>1)")};
-}
-
-QStringList ProdutoConfirmado(const QString& codigo)
-{
-    return {QStringLiteral("select * from cadprod where ean13 = ") + Texto(codigo),
-            QStringLiteral(" and (cadprod.ean13 is not null or length(cadprod.ean13)>1)")};
-}
-
-QString ProdutoPorCodigo(const QString& codprod)
-{
-    return QStringLiteral("select * from cadprod where codprod=") + CodProduto(codprod);
-}
-
-QStringList ItemDoUsuario(const QString& codprod, const QString& codUsuario)
-{
-    return {QStringLiteral("select * from etiquetas where codprod=") + CodProduto(codprod),
-            QStringLiteral("and CodUsur=") + CodUsuario(codUsuario)};
-}
-
-QString Inserir(const ItemNovo& item)
-{
-    return QStringLiteral("INSERT   INTO Etiquetas set  codprod=") + CodProduto(item.codprod)
-           + QStringLiteral(",referencia=") + Texto(item.referencia)
-           + QStringLiteral(",prunit=") + PrecoSql(item.preco)
-           + QStringLiteral(",quantidade=") + QuantidadeEtiquetasSql(item.quantidade)
-           + QStringLiteral(",QtEmbalagem=") + SoNumeros(item.qtEmbalagem)
-           + QStringLiteral(",CodUsur=") + CodUsuario(item.codUsuario);
-}
-
-QStringList AlterarQuantidade(const QString& quantidade, const QString& codprod, const QString& codUsuario)
-{
-    return {QStringLiteral("update Etiquetas set quantidade=") + QuantidadePainelSql(quantidade)
-                + QStringLiteral(" where codprod =") + CodProduto(codprod),
-            QStringLiteral("and CodUsur=") + CodUsuario(codUsuario)};
-}
-
-QStringList Excluir(const QString& codprod, const QString& codUsuario)
-{
-    return {QStringLiteral("delete from Etiquetas where codprod= ") + SoNumeros(codprod),
-            QStringLiteral("and CodUsur=") + CodUsuario(codUsuario)};
-}
-
-QString Limpar(const QString& codUsuario)
-{
-    return QStringLiteral("delete from etiquetas where CodUsur=") + CodUsuario(codUsuario);
-}
-
-QString Cliente(const QString& codigo)
-{
-    return QStringLiteral("select * from cadcliente where codcli=") + SoNumeros(codigo);
-}
-
-QString Parametros()
-{
-    return QStringLiteral("select * from cadparametos");
-}
-
-} // namespace lista_sql
 
 } // namespace etiquetas

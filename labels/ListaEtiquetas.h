@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/SqlQuote.h"
+
 #include <QImage>
 #include <QLocale>
 #include <QString>
@@ -7,28 +9,17 @@
 #include <QVariant>
 
 #include <optional>
-#include <stdexcept>
 
-// The label list of one user: the texts and statements of the label entry,
-// kept apart from the window so they can be checked without a screen.
+// The label list of one user: the texts and values of the label entry,
+// kept apart from the window so they can be checked without a screen. A value
+// that cannot go into a statement throws ValorInvalido (data/SqlQuote.h).
 namespace etiquetas {
-
-// A box or row value that cannot go bare into a statement. Its message tells
-// the user what to type; nothing has been written when it is thrown.
-class ValorInvalido : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The most labels one row of the list may ask for. A larger number is a
 // mistake (a barcode scanned into the quantity box), not a print job.
 constexpr int kMaxEtiquetasPorItem = 99999;
 // The bound as the messages show it: "99.999".
 QString LimiteDeEtiquetasPorItem();
-
-// A whole number ready to be written bare (an optional minus and digits only).
-// `oQue` names the value in the message of the ValorInvalido thrown otherwise.
-QString InteiroSql(const QString& texto, const QString& oQue);
 
 // The price box text as it goes into a statement: commas become points, and
 // the result must read as a decimal number.
@@ -76,39 +67,5 @@ QString ProximaOrdenacao(const QString& ordemAtual, const QString& campo);
 // The product photo: `fotos` + reference + ".jpg", else `fotos` + "logo.jpg",
 // else an empty picture. The folder text carries its own trailing separator.
 QImage FotoDoProduto(const QString& fotos, const QString& referencia);
-
-// The statements of the label entry, as the lines a query is given. Texts are
-// escaped with the connection's quoting; numbers are checked before they go in
-// bare (ValorInvalido otherwise).
-namespace lista_sql {
-
-// The live lookup while the code is typed.
-QStringList ProdutoAoDigitar(const QString& codigo);
-// The lookup when the code is confirmed.
-QStringList ProdutoConfirmado(const QString& codigo);
-// One product by its primary key, whatever its barcode.
-QString ProdutoPorCodigo(const QString& codprod);
-// The user's row of a product, if the product is already in the list.
-QStringList ItemDoUsuario(const QString& codprod, const QString& codUsuario);
-
-struct ItemNovo {
-    QString codprod;
-    QString referencia;
-    QString preco;          // the price box as shown
-    QString quantidade;     // the labels box as typed
-    QString qtEmbalagem;    // the packing box as typed
-    QString codUsuario;
-};
-QString Inserir(const ItemNovo& item);
-
-// The quantity of the user's row of a product, as typed in the panel.
-QStringList AlterarQuantidade(const QString& quantidade, const QString& codprod, const QString& codUsuario);
-QStringList Excluir(const QString& codprod, const QString& codUsuario);
-QString Limpar(const QString& codUsuario);
-// The customer whose code is typed (only its digits count).
-QString Cliente(const QString& codigo);
-QString Parametros();
-
-} // namespace lista_sql
 
 } // namespace etiquetas

@@ -25,7 +25,7 @@ QString SqlItensPedido(const QString& numero) {
   return QStringLiteral(
              " select  pedidoitens.codprod, cadprod.Referencia, pedidoitens.qt ,cadprod.descricao from pedidoitens, "
              "cadprod  where pedidoitens.codprod = cadprod.codprod and numped=") +
-         numero;
+         InteiroSql(numero, QStringLiteral("Número do orçamento"));
 }
 
 }  // namespace etiquetas

@@ -13,7 +13,7 @@ namespace etiquetas {
 QString SqlProcuraPedidos(const QString& texto, const QDate& inicio, const QDate& fim);
 
 // The items of the quote `numero`, with their product's reference and description.
-// `numero` goes in bare: the caller hands digits only.
+// `numero` goes in bare, so anything but a whole number throws ValorInvalido.
 QString SqlItensPedido(const QString& numero);
 
 }  // namespace etiquetas

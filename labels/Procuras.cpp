@@ -5,6 +5,10 @@
 
 namespace etiquetas {
 
+QString SqlTodosProdutos() { return QStringLiteral("select * from cadprod"); }
+
+QString SqlTodosClientes() { return QStringLiteral("select * from cadcliente"); }
+
 QString SqlProcuraProduto(const QString& texto) {
   const QString valor = Aspas(texto);
   return QStringLiteral("select * from cadprod where descricao like '%") + valor + QStringLiteral("%") +

@@ -7,6 +7,10 @@
 
 namespace etiquetas {
 
+// The grids' queries before the first search.
+QString SqlTodosProdutos();
+QString SqlTodosClientes();
+
 // By any part of the description, by the internal code (the digits of the
 // text) or by the exact barcode, sorted by description. One line.
 QString SqlProcuraProduto(const QString& texto);

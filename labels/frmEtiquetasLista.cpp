@@ -14,6 +14,7 @@
 #include "app/Sessao.h"
 #include "data/QueryModel.h"
 #include "labels/ArrastoPainel.h"
+#include "labels/ComandosLista.h"
 #include "labels/ListaEtiquetas.h"
 #include "labels/uCadCliente.h"
 #include "labels/uProcProd.h"

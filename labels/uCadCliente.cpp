@@ -17,7 +17,7 @@ TfrmCadCliente* frmCadCliente = nullptr;
 TfrmCadCliente::TfrmCadCliente(TfrmEtiquetas* dono)
     : TfrmProcura(dono), ui(std::make_unique<Ui::TfrmCadCliente>()), qryLista(dono->Connection) {
   ui->setupUi(this);
-  qryLista.SetSql(QStringLiteral("select * from cadcliente"));
+  qryLista.SetSql(etiquetas::SqlTodosClientes());
   // Wide enough for a formatted tax number in the grid's font.
   const auto largura = [this](int minima, const QString& modelo) {
     return std::max(minima, ui->DBGrid1->fontMetrics().horizontalAdvance(modelo) + 16);

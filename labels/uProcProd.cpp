@@ -18,7 +18,7 @@ TfrmProcProd::TfrmProcProd(TfrmEtiquetas* dono)
           [this](const QString& sql, std::shared_ptr<etiquetas::FonteLinhas> linhas, const QString& erro) {
             etiquetas::Guardar([&] { MostrarProcura(sql, std::move(linhas), erro); });
           });
-  qryCont.SetSql(QStringLiteral("select * from cadprod"));
+  qryCont.SetSql(etiquetas::SqlTodosProdutos());
   Montar(ui->Edit1, ui->btnSair, ui->DBGrid1, qryCont,
          {Coluna(QStringLiteral("CÓDIGO"), QStringLiteral("codprod")),
           Coluna(QStringLiteral("BARRAS"), QStringLiteral("ean13"), 101),

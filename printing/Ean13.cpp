@@ -1,8 +1,7 @@
 #include "printing/Ean13.h"
 
+#include "data/ComandosEan13.h"
 #include "labels/TextHelpers.h"
-
-#include <QRegularExpression>
 
 #include <limits>
 #include <stdexcept>
@@ -10,8 +9,6 @@
 namespace etiquetas {
 
 namespace {
-
-const QString kLockName = QStringLiteral("etiquetas_ean13");
 
 std::runtime_error NotAnInteger(const QString& text)
 {
@@ -40,7 +37,7 @@ public:
     NamedLock(const QString& connectionName, int waitSeconds)
         : query_(connectionName)
     {
-        query_.Add(QStringLiteral("SELECT GET_LOCK('%1', %2) obtido").arg(kLockName).arg(waitSeconds));
+        query_.Add(SqlTravaEan(waitSeconds));
         query_.Open();
         if (query_.AsString(QStringLiteral("obtido")) != QLatin1String("1"))
             throw DbError(QStringLiteral("Outro usuário está gerando um código de barras. Tente novamente."));
@@ -51,7 +48,7 @@ public:
         // Released on every path; a connection lost meanwhile has released it already.
         try {
             query_.Clear();
-            query_.Add(QStringLiteral("SELECT RELEASE_LOCK('%1')").arg(kLockName));
+            query_.Add(SqlLiberaTravaEan());
             query_.Execute();
             query_.Close();
         } catch (const DbError&) {
@@ -66,12 +63,6 @@ private:
 };
 
 } // namespace
-
-// The cast takes a precision that holds a 13-digit barcode: a bare DECIMAL stops at ten
-// digits, so every manufacturer's barcode would read as 9999999999 and count as the
-// largest internal code, and each new product would get the same code.
-const QString kProximoEanSql = QStringLiteral(
-    "select MAX(CAST(ean13 AS DECIMAL(20)))+1 ean from cadprod where (CAST(ean13 AS DECIMAL(20)))<100000000000");
 
 bool Par(int n)
 {
@@ -101,10 +92,8 @@ QString CalculaDigEAN13(const QString& cod)
 
 QString CriarEan(Query& qryVerifique, Query& qryReparar, const QString& codprod, int esperaSegundos)
 {
-    // The product code goes into the update bare.
-    static const QRegularExpression inteiro(QStringLiteral("^-?[0-9]+$"));
-    if (!inteiro.match(codprod).hasMatch())
-        throw NotAnInteger(codprod);
+    // Built before the lock: a code that is not a number stops here.
+    const QString leitura = SqlEanDoProduto(codprod);
     if (qryVerifique.ConnectionName() != qryReparar.ConnectionName())
         throw DbError(QStringLiteral("qryVerifique and qryReparar must share a connection"));
 
@@ -114,7 +103,7 @@ QString CriarEan(Query& qryVerifique, Query& qryReparar, const QString& codprod,
     // the product its code since the caller read it, and a code is never replaced.
     qryVerifique.Close();
     qryVerifique.Clear();
-    qryVerifique.Add(QStringLiteral("select ean13 from cadprod where codprod=") + codprod);
+    qryVerifique.Add(leitura);
     qryVerifique.Open();
     if (qryVerifique.IsEmpty())
         throw DbError(QStringLiteral("Produto %1 não encontrado.").arg(codprod));
@@ -140,8 +129,7 @@ QString CriarEan(Query& qryVerifique, Query& qryReparar, const QString& codprod,
 
     qryReparar.Close();
     qryReparar.Clear();
-    qryReparar.Add(QStringLiteral("update cadprod set ean13='") + codigo + QStringLiteral("'") + QStringLiteral(" where codprod=")
-                   + codprod);
+    qryReparar.Add(SqlGravarEan(codigo, codprod));
     qryReparar.Execute();
     return codigo;
 }

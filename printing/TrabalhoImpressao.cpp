@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "data/ComandosImpressao.h"
 #include "data/FormatFloat.h"
 #include "data/Query.h"
 #include "labels/TextHelpers.h"
@@ -174,10 +175,7 @@ void TrabalhoImpressao::LerTabelaDePrecos() {
                             qryLista.AsString(QStringLiteral("ean13")), {}};
     const QString codprod = SoNumeros(qryLista.AsString(QStringLiteral("codprod")));
     qryInsert.Clear();
-    qryInsert.Add(QStringLiteral("select * from PrecoQtde"));
-    qryInsert.Add(QStringLiteral(" where codprod=") + codprod);
-    qryInsert.Add(QStringLiteral(" and qtde>0"));
-    qryInsert.Add(QStringLiteral(" order by qtde"));
+    for (const QString& linha : SqlPrecosPorQuantidade(codprod)) qryInsert.Add(linha);
     qryInsert.Open();
     // The label still goes out, without prices.
     if (qryInsert.IsEmpty())

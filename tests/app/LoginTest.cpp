@@ -1,4 +1,5 @@
 // The login window against the private MariaDB server, driven with keys.
+#include "app/ComandosLogin.h"
 #include "app/MessageService.h"
 #include "app/Sessao.h"
 #include "app/VerificacaoLogin.h"

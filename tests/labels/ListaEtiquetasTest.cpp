@@ -1,4 +1,5 @@
 // Texts and statements of the label entry.
+#include "labels/ComandosLista.h"
 #include "labels/ListaEtiquetas.h"
 
 #include "tests/support/DbTest.h"
