@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "app/GradeConsulta.h"
 #include "app/ActionGuard.h"
 #include "app/CaixaTexto.h"
 #include "app/frmEtiquetas.h"
@@ -24,7 +25,7 @@ void TfrmProcura::Montar(QLineEdit* edit1, QPushButton* btnSair, QTableView* dbG
   etiquetas::ForcarCaixa(edit1, etiquetas::CaixaTexto::Caixa::Alta);
   // The grid converts rows only as far as it shows them.
   modelo_ = std::make_unique<etiquetas::QueryModel>(query, std::move(colunas));
-  modelo_->AttachView(*dbGrid1);
+  LigarGrade(*modelo_, *dbGrid1);
 
   connect(edit1, &QLineEdit::textChanged, this, Guardado([this] { Edit1Change(); }));
   connect(btnSair, &QPushButton::clicked, this, Guardado([this] { btnSairClick(); }));

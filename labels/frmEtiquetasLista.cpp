@@ -1,5 +1,6 @@
 // The label entry of the main window and the grid of the user's list.
 
+#include "app/GradeConsulta.h"
 #include "app/frmEtiquetas.h"
 
 #include <QHeaderView>
@@ -139,7 +140,7 @@ void TfrmEtiquetas::PrepararLista() {
           {QStringLiteral("EMBALAGEM"), QStringLiteral("qtembalagem"), -1, {}, {}},
       },
       this);
-  modelo->AttachView(*ui->DBGrid1);
+  LigarGrade(*modelo, *ui->DBGrid1);
   ui->DBGrid1->horizontalHeader()->setSectionsClickable(true);
   ui->Panel1->raise();
 

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QEvent>
 
+#include "app/GradeConsulta.h"
 #include "app/ActionGuard.h"
 #include "app/frmEtiquetas.h"
 #include "labels/ListaEtiquetas.h"
@@ -59,7 +60,7 @@ TfrmPedidos::TfrmPedidos(TfrmEtiquetas* dono)
       qryItens, QList<etiquetas::GridColumn>{{QStringLiteral("REFERENCIA"), QStringLiteral("Referencia"), 108},
                                              {QStringLiteral("DESCRIÇÃO"), QStringLiteral("descricao"), 348},
                                              {QStringLiteral("QUANTIDADE"), QStringLiteral("qt")}});
-  modeloItens_->AttachView(*ui->DBGrid2);
+  LigarGrade(*modeloItens_, *ui->DBGrid2);
 
   connect(&qryPedido, &etiquetas::Query::CurrentRowChanged, this, Guardado([this] { DataSource1DataChange(); }));
   // A day picked in the calendar searches; typing into the box does not.
