@@ -23,6 +23,7 @@
 #include "app/MessageService.h"
 #include "app/Sessao.h"
 #include "app/frmEtiquetas.h"
+#include "tests/support/ControlesEtiquetas.h"
 #include "bench/Bancada.h"
 #include "bench/Resultados.h"
 #include "data/ListaQuery.h"
@@ -31,7 +32,6 @@
 #include "labels/uPedidos.h"
 #include "labels/Procuras.h"
 #include "labels/uProcProd.h"
-#include "ui_frmEtiquetas.h"
 #include "ui_uProcProd.h"
 
 namespace {
@@ -54,11 +54,11 @@ class Bancada {
   }
 
   QString Pasta() const { return arquivos_.Pasta(); }
-  Ui::TfrmEtiquetas& ui() const { return *frm->ui; }
+  ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
 
   void Usuario(const QString& codigo) const {
     etiquetas::CODUSUARIO = codigo;
-    etiquetas::AbrirLista(frm->qryLista, codigo);
+    etiquetas::AbrirLista(*ui().qryLista, codigo);
   }
 
   void Sql(const QString& comando) const {
@@ -137,7 +137,7 @@ void ConsultaAoDigitar(benchmark::State& estado) {
 // Deleting them again is not timed.
 void ProcuraProdutos(benchmark::State& estado) {
   Bancada& b = *gBancada;
-  TfrmProcProd janela(b.frm.get());
+  TfrmProcProd janela(*b.frm);
   janela.show();
   QApplication::processEvents();
   const char* const textos[] = {"CAN", "PRA", "ESC", "FIT", "COP", "TES", "LAM", "BIS"};
@@ -172,7 +172,7 @@ void ImportacaoOrcamento(benchmark::State& estado) {
   for (auto _ : estado) {
     b.Sql(QStringLiteral("delete from etiquetas where CodUsur=3"));
     b.Usuario(QStringLiteral("3"));
-    TfrmPedidos janela(b.frm.get());
+    TfrmPedidos janela(*b.frm);
     janela.show();
     QApplication::processEvents();
     if (janela.qryPedido.AsString(QStringLiteral("numped")) != QStringLiteral("1")) {
@@ -181,7 +181,7 @@ void ImportacaoOrcamento(benchmark::State& estado) {
     }
     Medir(estado, "quote import", [&] { janela.DBGrid1DblClick(); });
     if (!b.SemMensagens(estado)) break;
-    if (b.frm->qryLista.RecordCount() != 100) {
+    if (b.ui().qryLista->RecordCount() != 100) {
       estado.SkipWithError("the quote's 100 items did not reach the list");
       break;
     }

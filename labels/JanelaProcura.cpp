@@ -7,12 +7,11 @@
 
 #include "app/ActionGuard.h"
 #include "app/CaixaTexto.h"
-#include "app/frmEtiquetas.h"
 #include "data/QueryModel.h"
 
 using etiquetas::Guardado;
 
-TfrmProcura::TfrmProcura(TfrmEtiquetas* dono) : TfrmModelo(dono, FormProprio{}), dono_(dono) {}
+TfrmProcura::TfrmProcura(etiquetas::JanelaEscolha& dono) : TfrmModelo(dono.Janela(), FormProprio{}), dono_(dono) {}
 
 TfrmProcura::~TfrmProcura() = default;
 
