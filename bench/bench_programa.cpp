@@ -23,7 +23,6 @@
 #include "app/MessageService.h"
 #include "app/Sessao.h"
 #include "app/frmEtiquetas.h"
-#include "tests/support/ControlesEtiquetas.h"
 #include "bench/Bancada.h"
 #include "bench/Resultados.h"
 #include "data/ListaQuery.h"
@@ -32,6 +31,7 @@
 #include "labels/uPedidos.h"
 #include "labels/Procuras.h"
 #include "labels/uProcProd.h"
+#include "tests/support/ControlesEtiquetas.h"
 #include "ui_uProcProd.h"
 
 namespace {
@@ -49,12 +49,15 @@ void Medir(benchmark::State& estado, const std::string& nome, Acao&& acao) {
 class Bancada {
  public:
   Bancada(int porta, const QString& banco)
-      : arquivos_(porta, banco), frm(std::make_unique<TfrmEtiquetas>(arquivos_.Caminhos())) {
+      : arquivos_(porta, banco),
+        frm(std::make_unique<TfrmEtiquetas>(arquivos_.Caminhos())),
+        controles_(std::make_unique<ControlesEtiquetas>(*frm)) {
     frm->show();
   }
 
   QString Pasta() const { return arquivos_.Pasta(); }
-  ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
+  // Found once: the timed runs pay for no lookups.
+  const ControlesEtiquetas& ui() const { return *controles_; }
 
   void Usuario(const QString& codigo) const {
     etiquetas::CODUSUARIO = codigo;
@@ -81,6 +84,9 @@ class Bancada {
 
  public:
   std::unique_ptr<TfrmEtiquetas> frm;
+
+ private:
+  std::unique_ptr<ControlesEtiquetas> controles_;
 };
 
 Bancada* gBancada = nullptr;
@@ -200,7 +206,7 @@ void ExportacaoPlanilha(benchmark::State& estado) {
     QStringList arquivos;
     Medir(estado, "spreadsheet export", [&] {
       etiquetas::excel::Aplicacao excel(pasta, [](const QString&) {});
-      arquivos = etiquetas::ExportarListaParaExcel(b.frm->qryLista, excel);
+      arquivos = etiquetas::ExportarListaParaExcel(*b.ui().qryLista, excel);
     });
     if (arquivos.isEmpty() || QFileInfo(arquivos.front()).size() == 0) {
       estado.SkipWithError("no spreadsheet written");

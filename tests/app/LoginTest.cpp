@@ -73,7 +73,8 @@ protected:
 
     void AbrirLogin()
     {
-        login = std::make_unique<TLogin>(frm.get());
+        login = std::make_unique<TLogin>(frm.get(), *ui().QueryLogin, frm->Connection, arquivos.Caminhos().ini,
+                                         [this](const UsuarioEncontrado& usuario) { frm->Entrar(usuario); });
         login->show();
         login->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(login.get()));
@@ -108,6 +109,7 @@ protected:
     ArquivosPrograma arquivos;
     MessageRecorder mensagens;
     std::unique_ptr<TfrmEtiquetas> frm;
+    ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
     std::unique_ptr<TLogin> login;
 };
 

@@ -60,6 +60,7 @@ protected:
     ArquivosPrograma arquivos;
     MessageRecorder mensagens;
     std::unique_ptr<TfrmEtiquetas> frm;
+    ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
 };
 
 TEST_F(ReconexaoTest, AfterAServerRestartTheNextLabelIsAddedOnceWithoutAMessage)

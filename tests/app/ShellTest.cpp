@@ -210,6 +210,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
     }
     std::unique_ptr<TfrmEtiquetas> frm;
+    ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
 };
 
 TEST_F(EnterAsTabTest, EnterWalksTheEntryFieldsSkippingHiddenOnes)

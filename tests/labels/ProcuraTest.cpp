@@ -93,6 +93,7 @@ protected:
     ArquivosPrograma arquivos;
     MessageRecorder mensagens;
     std::unique_ptr<TfrmEtiquetas> frm;
+    ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
 };
 
 TEST_F(ProcuraTest, StatementsReadAsTheShopWritesThem)

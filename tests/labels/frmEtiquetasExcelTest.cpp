@@ -83,6 +83,7 @@ class ExcelJanelaTest : public DbTest {
   MessageRecorder mensagens;
   ArquivosPrograma arquivos;
   std::unique_ptr<TfrmEtiquetas> frm;
+  ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
 };
 
 TEST_F(ExcelJanelaTest, AnEmptyListGivesTheStyledHeadingAndTheWidthsOnly) {
