@@ -38,18 +38,6 @@ QString TextoProgresso(qint64 enviadas, qint64 total) {
       .arg(local.toString(enviadas), local.toString(total));
 }
 
-// Findings shown in the question; the rest are counted, and VISUALIZAR lists them all.
-constexpr std::size_t kAchadosNaPergunta = 10;
-
-QString PerguntaDosAchados(const std::vector<AchadoImpressao>& achados) {
-  QStringList linhas;
-  for (std::size_t i = 0; i < achados.size() && i < kAchadosNaPergunta; ++i) linhas << achados[i].Texto();
-  if (achados.size() > kAchadosNaPergunta)
-    linhas << QStringLiteral("… e mais %1.").arg(QLocale().toString(qlonglong(achados.size() - kAchadosNaPergunta)));
-  return QStringLiteral("A conferência dos códigos de barras achou problemas nas etiquetas:\n\n") + linhas.join(u'\n') +
-         QStringLiteral("\n\nVeja as etiquetas em VISUALIZAR. Imprimir assim mesmo?");
-}
-
 }  // namespace
 
 // One job from the end of its reading to the end of its sending.
@@ -72,8 +60,7 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
       LinhaPreservada linha(janela_.qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
       trabalho_.Preparar();
     }
-    const auto achados = ConferirTrabalho(trabalho_);
-    return achados.empty() || MessageService::Perguntar(PerguntaDosAchados(achados), QStringLiteral("Atenção"));
+    return ImprimirComAchados(ConferirTrabalho(trabalho_));
   }
 
   // Locks the window and starts sending; the window is told when it ends.
