@@ -8,12 +8,11 @@
 #include "app/GradeConsulta.h"
 #include "app/ActionGuard.h"
 #include "app/CaixaTexto.h"
-#include "app/frmEtiquetas.h"
 #include "data/QueryModel.h"
 
 using etiquetas::Guardado;
 
-TfrmProcura::TfrmProcura(TfrmEtiquetas* dono) : TfrmModelo(dono, FormProprio{}), dono_(dono) {}
+TfrmProcura::TfrmProcura(etiquetas::JanelaEscolha& dono) : TfrmModelo(dono.Janela(), FormProprio{}), dono_(dono) {}
 
 TfrmProcura::~TfrmProcura() = default;
 

@@ -7,11 +7,9 @@
 
 #include "app/GradeConsulta.h"
 #include "app/ActionGuard.h"
-#include "app/frmEtiquetas.h"
 #include "labels/ListaEtiquetas.h"
 #include "labels/Pedidos.h"
 #include "labels/TextHelpers.h"
-#include "ui_frmEtiquetas.h"
 #include "ui_uPedidos.h"
 
 using etiquetas::FieldType;
@@ -39,11 +37,11 @@ class TfrmPedidos::Importacao {
   TfrmPedidos& janela_;
 };
 
-TfrmPedidos::TfrmPedidos(TfrmEtiquetas* dono)
+TfrmPedidos::TfrmPedidos(etiquetas::JanelaEscolha& dono)
     : TfrmProcura(dono),
       ui(std::make_unique<Ui::TfrmPedidos>()),
-      qryPedido(dono->Connection),
-      qryItens(dono->Connection) {
+      qryPedido(dono.Conexao()),
+      qryItens(dono.Conexao()) {
   ui->setupUi(this);
   qryPedido.SetFields({{QStringLiteral("numped"), FieldType::LargeInt},
                        {QStringLiteral("codcli"), FieldType::LargeInt},
@@ -128,9 +126,8 @@ void TfrmPedidos::DBGrid1DblClick() {
   qryItens.First();
 
   // The quote's customer, so its mark-up applies to every price.
-  Ui::TfrmEtiquetas& principal = *dono_->ui;
-  principal.edtCodCli->setText(qryPedido.AsString(QStringLiteral("codcli")));
-  principal.CheckBox1->setChecked(true);
+  dono_.EscolherCliente(qryPedido.AsString(QStringLiteral("codcli")));
+  dono_.UsarMarkUp();
 
   // A refusal inside the entry ends the import here, with the window open.
   while (!qryItens.Eof()) ImportarItem();
@@ -164,11 +161,10 @@ void TfrmPedidos::DBGrid2DblClick() {
 void TfrmPedidos::ImportarItem() {
   // The quantity as its edit text: the locale's decimal separator, no grouping.
   const auto campo = [this](const QString& nome) { return qryItens.Active() ? qryItens.AsString(nome) : QString(); };
-  Ui::TfrmEtiquetas& principal = *dono_->ui;
   // The item's own product, not whichever product its reference reads as a barcode.
-  dono_->EscolherProduto(campo(QStringLiteral("codprod")));
-  principal.edtQt->setText(campo(QStringLiteral("qt")));
-  dono_->InserirItens();
+  dono_.EscolherProduto(campo(QStringLiteral("codprod")));
+  dono_.DefinirQuantidade(campo(QStringLiteral("qt")));
+  dono_.InserirItens();
   qryItens.Next();
   ui->Gauge1->setValue(qryItens.CurrentRow() + 1);
   // The gauge repaints and the windows stay responsive between items.

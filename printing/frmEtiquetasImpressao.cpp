@@ -1,13 +1,15 @@
-// The main window's print job: "IMPRIMIR ETIQUETA".
+// The main window's print job: "IMPRIMIR ETIQUETA", and "VISUALIZAR".
 //
 // The list and the prices are read on the window's thread; the labels are
 // drawn and sent on a thread of their own, so a slow or stalled printer does
 // not freeze the window. Meanwhile the settings and the list stay locked, and
 // a job that takes more than a moment shows its progress with a Cancel button.
 
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QProgressDialog>
+#include <QScopeGuard>
 
 #include <exception>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "data/LinhaPreservada.h"
 #include "printing/PreviaImpressao.h"
 #include "printing/TrabalhoImpressao.h"
+#include "printing/frmVisualizacao.h"
 #include "ui_frmEtiquetas.h"
 
 namespace etiquetas {
@@ -168,4 +171,20 @@ void TfrmEtiquetas::AdvGlowButton3Click() {
   if (!nova->Preparar()) return;
   impressao = std::move(nova);
   impressao->Iniciar();
+}
+
+void TfrmEtiquetas::btnVisualizarClick() {
+  etiquetas::PreviaTrabalho previa;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
+    previa = etiquetas::GerarPrevia(qryLista, qryInsert,
+                                    {ui->cbModelo->currentIndex(), {}, ui->SpinEdit1->value(),
+                                     ui->ComboBox1->currentIndex()},
+                                    ui->eAvanco->text());
+  }
+  auto* janela = new TfrmVisualizacao(std::move(previa), this);
+  janela->setAttribute(Qt::WA_DeleteOnClose);
+  janela->open();
 }
