@@ -1,7 +1,8 @@
 #include "app/MessageService.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QGuiApplication>
+
+#include <cstdio>
 
 namespace etiquetas {
 
@@ -12,15 +13,9 @@ MessageService::Answerer& Respondedor() {
   return respondedor;
 }
 
-QMessageBox::Icon IconeQt(MsgIcon icone) {
-  switch (icone) {
-    case MsgIcon::Erro: return QMessageBox::Critical;
-    case MsgIcon::Pergunta: return QMessageBox::Question;
-    case MsgIcon::Aviso: return QMessageBox::Warning;
-    case MsgIcon::Informacao: return QMessageBox::Information;
-    case MsgIcon::Nenhum: break;
-  }
-  return QMessageBox::NoIcon;
+MessageService::Answerer& Tela() {
+  static MessageService::Answerer tela;
+  return tela;
 }
 
 }  // namespace
@@ -29,17 +24,10 @@ MsgResult MessageService::Mostrar(const QString& texto, const QString& titulo, M
                                   MsgButtons botoes) {
   const CaixaMensagem caixa{texto, titulo.isEmpty() ? TituloAplicacao() : titulo, icone, botoes};
   if (Respondedor()) return Respondedor()(caixa);
-
-  // Owned by the application, not by a window: modal over every window.
-  // Texts break lines with a bare CR as the Windows boxes did; Qt wants LF.
-  QString mostrado = caixa.texto;
-  mostrado.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QMessageBox box(IconeQt(caixa.icone), caixa.titulo, mostrado,
-                  botoes == MsgButtons::SimNao ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
-  box.setWindowModality(Qt::ApplicationModal);
-  const int resposta = box.exec();
-  if (botoes == MsgButtons::Ok) return MsgResult::Ok;
-  return resposta == QMessageBox::Yes ? MsgResult::Sim : MsgResult::Nao;
+  if (Tela()) return Tela()(caixa);
+  // No screen and nobody answering: the box is not lost, and no question is taken as Yes.
+  std::fprintf(stderr, "%s: %s\n", qPrintable(caixa.titulo), qPrintable(caixa.texto));
+  return botoes == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Nao;
 }
 
 void MessageService::Mensagem(const QString& texto) { Mostrar(texto, QString(), MsgIcon::Nenhum); }
@@ -49,6 +37,8 @@ bool MessageService::Perguntar(const QString& texto, const QString& titulo) {
 }
 
 void MessageService::InstalarRespondedor(Answerer respondedor) { Respondedor() = std::move(respondedor); }
+
+void MessageService::InstalarTela(Answerer tela) { Tela() = std::move(tela); }
 
 QString MessageService::TituloAplicacao() { return QGuiApplication::applicationDisplayName(); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Every modal message box of the program goes through here, so tests can
-// answer the boxes without a screen.
+// answer the boxes without a screen, and code without windows can ask.
 
 #include <QString>
 
@@ -37,6 +37,8 @@ class MessageService {
 
   // Replaces the screen with an answerer; an empty one restores real boxes.
   static void InstalarRespondedor(Answerer respondedor);
+  // The real boxes, put in place by the windows' side (InstalarCaixasNaTela).
+  static void InstalarTela(Answerer tela);
   static QString TituloAplicacao();
 };
 

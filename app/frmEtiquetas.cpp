@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QSqlQuery>
 
+#include <utility>
+
 #include "app/ActionGuard.h"
 #include "app/CaixaTexto.h"
 #include "app/EnterAsTab.h"
@@ -14,6 +16,7 @@
 #include "app/Sessao.h"
 #include "app/frmLogin.h"
 #include "data/ComandosBanco.h"
+#include "data/ListaQuery.h"
 #include "data/SchemaUpgrade.h"
 #include "etq/PexDevice.h"
 #include "labels/ComandosLista.h"
@@ -37,9 +40,9 @@ void CarregarTahoma() {
 
 TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidget* parent)
     : QWidget(parent),
-      ui(std::make_unique<Ui::TfrmEtiquetas>()),
       Caminhos(caminhos),
       Connection(QString::fromLatin1(QSqlDatabase::defaultConnection)),
+      ui(std::make_unique<Ui::TfrmEtiquetas>()),
       conexao_(Connection),
       qryLista(Connection),
       qryInsert(Connection),
@@ -52,6 +55,14 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
       qryReparar(Connection) {
   CarregarTahoma();
   ui->setupUi(this);
+  for (auto [consulta, nome] : {std::pair{&qryLista, "qryLista"}, {&qryInsert, "qryInsert"},
+                                {&qryProduto, "qryProduto"}, {&qryCliente, "qryCliente"},
+                                {&qryParametros, "qryParametros"}, {&qryEmpresa, "qryEmpresa"},
+                                {&QueryLogin, "QueryLogin"}, {&qryVerifique, "qryVerifique"},
+                                {&qryReparar, "qryReparar"}}) {
+    consulta->setObjectName(QString::fromLatin1(nome));
+    consulta->setParent(this);
+  }
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(932, 541);
@@ -183,8 +194,15 @@ void TfrmEtiquetas::AdvGlowButton1Click() {
 
 bool TfrmEtiquetas::MostrarLogin() {
   if (etiquetas::Terminando()) return false;
-  TLogin Login(this);
+  TLogin Login(this, QueryLogin, Connection, Caminhos.ini,
+               [this](const etiquetas::UsuarioEncontrado& usuario) { Entrar(usuario); });
   return Login.exec() == QDialog::Accepted && !etiquetas::Terminando();
+}
+
+void TfrmEtiquetas::Entrar(const etiquetas::UsuarioEncontrado& usuario) {
+  etiquetas::CODUSUARIO = usuario.codusur;
+  etiquetas::AbrirLista(qryLista, etiquetas::CODUSUARIO);
+  ui->btnLogoff->setText(QStringLiteral("LOGOFF DE: ") + usuario.login);
 }
 
 void TfrmEtiquetas::btnLogoffClick() {

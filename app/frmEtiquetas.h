@@ -9,8 +9,10 @@
 
 #include "app/Conexao.h"
 #include "app/Configuracao.h"
+#include "app/VerificacaoLogin.h"
 #include "data/Query.h"
 #include "etq/PexETQ.h"
+#include "labels/JanelaEscolha.h"
 
 namespace Ui {
 class TfrmEtiquetas;
@@ -24,7 +26,10 @@ struct EncerrarImpressao {
 };
 }  // namespace etiquetas
 
-class TfrmEtiquetas : public QWidget {
+// Its controls, queries and driver are its own: the search and quote windows
+// hand their choice back through JanelaEscolha, the login through Entrar.
+// Tests find the controls and queries by their object names.
+class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   Q_OBJECT
 
  public:
@@ -34,32 +39,14 @@ class TfrmEtiquetas : public QWidget {
                          QWidget* parent = nullptr);
   ~TfrmEtiquetas() override;
 
-  // The controls, by their designer names (ui->edtCodProd, ui->DBGrid1, ...).
-  std::unique_ptr<Ui::TfrmEtiquetas> ui;
-
   const etiquetas::CaminhosPrograma Caminhos;
   // Name of the Qt SQL connection every query of every window runs on.
   const QString Connection;
 
- private:
-  etiquetas::ConexaoRegistrada conexao_;  // before the queries: outlives them
-
- public:
-  etiquetas::Query qryLista;
-  etiquetas::Query qryInsert;
-  etiquetas::Query qryProduto;
-  etiquetas::Query qryCliente;
-  etiquetas::Query qryParametros;
-  etiquetas::Query qryEmpresa;
-  etiquetas::Query QueryLogin;
-  etiquetas::Query qryVerifique;
-  etiquetas::Query qryReparar;
-
-  // The label driver the print job configures and feeds.
-  etq::TPexETQ PexETQ;
-  // The job being sent on its own thread; declared after PexETQ, so it is
-  // stopped before the driver it uses goes.
-  std::unique_ptr<etiquetas::ImpressaoEmAndamento, etiquetas::EncerrarImpressao> impressao;
+  // The label driver, as the print job left it.
+  const etq::TPexETQ& Driver() const { return PexETQ; }
+  // A job is being sent.
+  bool Imprimindo() const { return bool(impressao); }
 
   // Start-up and printer settings.
   void FormCreate();
@@ -72,6 +59,15 @@ class TfrmEtiquetas : public QWidget {
 
   // Shows the login window modally; true when a user logged in.
   bool MostrarLogin();
+  // The user the login found becomes the owner of the label list.
+  void Entrar(const etiquetas::UsuarioEncontrado& usuario);
+
+  // JanelaEscolha: what the search and quote windows hand back.
+  QWidget* Janela() override { return this; }
+  QString Conexao() const override { return Connection; }
+  void EscolherCliente(const QString& codcli) override;
+  void UsarMarkUp() override;
+  void DefinirQuantidade(const QString& qt) override;
 
   // Label entry and the list grid (labels/frmEtiquetasLista.cpp).
   void PrepararLista();
@@ -81,9 +77,9 @@ class TfrmEtiquetas : public QWidget {
   // Makes the product with this key current and confirmed (price, mark-up,
   // photo), whatever its barcode: a choice in the product search, an item of a
   // quote. An empty key makes no product current.
-  void EscolherProduto(const QString& codprod);
+  void EscolherProduto(const QString& codprod) override;
   bool HaProdutoAtual();
-  void InserirItens();
+  void InserirItens() override;
   void CriarEan();
   void edtQtKeyDown(int tecla);
   void DBGrid1DblClick();
@@ -109,7 +105,7 @@ class TfrmEtiquetas : public QWidget {
   // Print job (printing/frmEtiquetasImpressao.cpp).
   void PrepararImpressao();
   void AdvGlowButton3Click();
-  // "VISUALIZAR": the job's labels on screen (printing/frmVisualizacao.cpp).
+  // "VISUALIZAR": the job's labels on screen.
   void btnVisualizarClick();
 
   // Spreadsheet export (labels/frmEtiquetasExcel.cpp).
@@ -120,6 +116,31 @@ class TfrmEtiquetas : public QWidget {
   void closeEvent(QCloseEvent* evento) override;
 
  private:
+  // The job in progress locks and reports to the window it was started from.
+  friend class etiquetas::ImpressaoEmAndamento;
+
+  // The controls, by their designer names (ui->edtCodProd, ui->DBGrid1, ...).
+  std::unique_ptr<Ui::TfrmEtiquetas> ui;
+
+  etiquetas::ConexaoRegistrada conexao_;  // before the queries: outlives them
+
+  // Children of the window by their own names, for tests to find.
+  etiquetas::Query qryLista;
+  etiquetas::Query qryInsert;
+  etiquetas::Query qryProduto;
+  etiquetas::Query qryCliente;
+  etiquetas::Query qryParametros;
+  etiquetas::Query qryEmpresa;
+  etiquetas::Query QueryLogin;
+  etiquetas::Query qryVerifique;
+  etiquetas::Query qryReparar;
+
+  // The label driver the print job configures and feeds.
+  etq::TPexETQ PexETQ;
+  // The job being sent on its own thread; declared after PexETQ, so it is
+  // stopped before the driver it uses goes.
+  std::unique_ptr<etiquetas::ImpressaoEmAndamento, etiquetas::EncerrarImpressao> impressao;
+
   // qryProduto on the lines given; for a barcode, also on its short internal form.
   void AbrirProduto(const QStringList& linhas);
   void AbrirProdutoPorCodigo(const QString& codigo, QStringList (*linhas)(const QString&));

@@ -14,9 +14,6 @@
 #include "app/MessageService.h"
 #include "app/Sessao.h"
 #include "app/VerificacaoLogin.h"
-#include "app/frmEtiquetas.h"
-#include "data/ListaQuery.h"
-#include "ui_frmEtiquetas.h"
 #include "ui_frmLogin.h"
 
 using etiquetas::MessageService;
@@ -32,8 +29,14 @@ void PintarFundo(QWidget* caixa, const QColor& cor) {
 
 }  // namespace
 
-TLogin::TLogin(TfrmEtiquetas* principal)
-    : QDialog(principal), ui(std::make_unique<Ui::TLogin>()), principal_(principal) {
+TLogin::TLogin(QWidget* principal, etiquetas::Query& queryLogin, QString conexao, QString ini, Entrar entrar)
+    : QDialog(principal),
+      ui(std::make_unique<Ui::TLogin>()),
+      principal_(principal),
+      queryLogin_(queryLogin),
+      conexao_(std::move(conexao)),
+      ini_(std::move(ini)),
+      entrar_(std::move(entrar)) {
   ui->setupUi(this);
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setFixedSize(393, 172);
@@ -98,8 +101,8 @@ void TLogin::ValorSenhaExit() {
 }
 
 void TLogin::BitBtn1Click() {
-  const QString chave = etiquetas::ConfiguracaoConexao::Ler(principal_->Caminhos.ini).chaveAes;
-  etiquetas::VerificacaoLogin verificacao(principal_->QueryLogin, chave);
+  const QString chave = etiquetas::ConfiguracaoConexao::Ler(ini_).chaveAes;
+  etiquetas::VerificacaoLogin verificacao(queryLogin_, chave);
   const auto usuario = verificacao.Verificar(ui->ValorNome->text(), ui->ValorSenha->text());
   if (!usuario) {
     MessageService::Mostrar(QStringLiteral("Senha ou login errado."), QStringLiteral("Informação"), MsgIcon::Aviso);
@@ -118,14 +121,12 @@ void TLogin::BitBtn1Click() {
     QDialog::reject();
     return;
   }
-  etiquetas::CODUSUARIO = usuario->codusur;
-  etiquetas::AbrirLista(principal_->qryLista, etiquetas::CODUSUARIO);
-  principal_->ui->btnLogoff->setText(QStringLiteral("LOGOFF DE: ") + usuario->login);
+  entrar_(*usuario);
   accept();
 }
 
 void TLogin::BitBtn2Click() {
-  QSqlDatabase::database(principal_->Connection, false).close();
+  QSqlDatabase::database(conexao_, false).close();
   etiquetas::Terminar();
   QDialog::reject();
 }

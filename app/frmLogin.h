@@ -5,9 +5,14 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
-class TfrmEtiquetas;
+#include "app/VerificacaoLogin.h"
+
+namespace etiquetas {
+class Query;
+}
 
 namespace Ui {
 class TLogin;
@@ -17,8 +22,14 @@ class TLogin : public QDialog {
   Q_OBJECT
 
  public:
-  // `principal` owns the connection, QueryLogin, qryLista and btnLogoff.
-  explicit TLogin(TfrmEtiquetas* principal);
+  // Gets a user in.
+  using Entrar = std::function<void(const etiquetas::UsuarioEncontrado&)>;
+
+  // Checks users with `queryLogin` on the connection named `conexao`, with
+  // the key of the INI file `ini`. The user found goes to `entrar` before the
+  // window closes, so a failure there keeps the login open. A barred user
+  // closes `principal`; a cancel closes the connection.
+  TLogin(QWidget* principal, etiquetas::Query& queryLogin, QString conexao, QString ini, Entrar entrar);
   ~TLogin() override;
 
   std::unique_ptr<Ui::TLogin> ui;
@@ -41,5 +52,9 @@ class TLogin : public QDialog {
   bool eventFilter(QObject* objeto, QEvent* evento) override;
 
  private:
-  TfrmEtiquetas* principal_;
+  QWidget* principal_;
+  etiquetas::Query& queryLogin_;
+  const QString conexao_;
+  const QString ini_;
+  const Entrar entrar_;
 };

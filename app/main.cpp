@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "app/ActionGuard.h"
+#include "app/CaixasNaTela.h"
 #include "app/Sessao.h"
 #include "app/Traducoes.h"
 #include "app/frmEtiquetas.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
   Aplicacao aplicacao(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Etiquetas"));
   etiquetas::InstalarTraducoes();
+  etiquetas::InstalarCaixasNaTela();
 
   TfrmEtiquetas frmEtiquetas;
   if (etiquetas::Terminando() || !frmEtiquetas.MostrarLogin()) return 0;

@@ -31,7 +31,7 @@
 #include "labels/uPedidos.h"
 #include "labels/Procuras.h"
 #include "labels/uProcProd.h"
-#include "ui_frmEtiquetas.h"
+#include "tests/support/ControlesEtiquetas.h"
 #include "ui_uProcProd.h"
 
 namespace {
@@ -49,16 +49,19 @@ void Medir(benchmark::State& estado, const std::string& nome, Acao&& acao) {
 class Bancada {
  public:
   Bancada(int porta, const QString& banco)
-      : arquivos_(porta, banco), frm(std::make_unique<TfrmEtiquetas>(arquivos_.Caminhos())) {
+      : arquivos_(porta, banco),
+        frm(std::make_unique<TfrmEtiquetas>(arquivos_.Caminhos())),
+        controles_(std::make_unique<ControlesEtiquetas>(*frm)) {
     frm->show();
   }
 
   QString Pasta() const { return arquivos_.Pasta(); }
-  Ui::TfrmEtiquetas& ui() const { return *frm->ui; }
+  // Found once: the timed runs pay for no lookups.
+  const ControlesEtiquetas& ui() const { return *controles_; }
 
   void Usuario(const QString& codigo) const {
     etiquetas::CODUSUARIO = codigo;
-    etiquetas::AbrirLista(frm->qryLista, codigo);
+    etiquetas::AbrirLista(*ui().qryLista, codigo);
   }
 
   void Sql(const QString& comando) const {
@@ -81,6 +84,9 @@ class Bancada {
 
  public:
   std::unique_ptr<TfrmEtiquetas> frm;
+
+ private:
+  std::unique_ptr<ControlesEtiquetas> controles_;
 };
 
 Bancada* gBancada = nullptr;
@@ -137,7 +143,7 @@ void ConsultaAoDigitar(benchmark::State& estado) {
 // Deleting them again is not timed.
 void ProcuraProdutos(benchmark::State& estado) {
   Bancada& b = *gBancada;
-  TfrmProcProd janela(b.frm.get());
+  TfrmProcProd janela(*b.frm);
   janela.show();
   QApplication::processEvents();
   const char* const textos[] = {"CAN", "PRA", "ESC", "FIT", "COP", "TES", "LAM", "BIS"};
@@ -172,7 +178,7 @@ void ImportacaoOrcamento(benchmark::State& estado) {
   for (auto _ : estado) {
     b.Sql(QStringLiteral("delete from etiquetas where CodUsur=3"));
     b.Usuario(QStringLiteral("3"));
-    TfrmPedidos janela(b.frm.get());
+    TfrmPedidos janela(*b.frm);
     janela.show();
     QApplication::processEvents();
     if (janela.qryPedido.AsString(QStringLiteral("numped")) != QStringLiteral("1")) {
@@ -181,7 +187,7 @@ void ImportacaoOrcamento(benchmark::State& estado) {
     }
     Medir(estado, "quote import", [&] { janela.DBGrid1DblClick(); });
     if (!b.SemMensagens(estado)) break;
-    if (b.frm->qryLista.RecordCount() != 100) {
+    if (b.ui().qryLista->RecordCount() != 100) {
       estado.SkipWithError("the quote's 100 items did not reach the list");
       break;
     }
@@ -200,7 +206,7 @@ void ExportacaoPlanilha(benchmark::State& estado) {
     QStringList arquivos;
     Medir(estado, "spreadsheet export", [&] {
       etiquetas::excel::Aplicacao excel(pasta, [](const QString&) {});
-      arquivos = etiquetas::ExportarListaParaExcel(b.frm->qryLista, excel);
+      arquivos = etiquetas::ExportarListaParaExcel(*b.ui().qryLista, excel);
     });
     if (arquivos.isEmpty() || QFileInfo(arquivos.front()).size() == 0) {
       estado.SkipWithError("no spreadsheet written");

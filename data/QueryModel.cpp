@@ -3,10 +3,6 @@
 #include "data/FormatFloat.h"
 
 #include <QDate>
-#include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QTableView>
-#include <QTimer>
 
 namespace etiquetas {
 
@@ -16,7 +12,6 @@ QueryModel::QueryModel(Query& query, QList<GridColumn> columns, QObject* parent)
     , columns_(std::move(columns))
 {
     connect(&query, &Query::RowsReset, this, &QueryModel::Reset);
-    connect(&query, &Query::CurrentRowChanged, this, &QueryModel::FollowQuery);
     Reset();
 }
 
@@ -36,7 +31,7 @@ void QueryModel::Reset()
     endResetModel();
 }
 
-void QueryModel::Expose(int rows)
+void QueryModel::ExporAte(int rows)
 {
     if (!query_ || !query_->Active())
         return;
@@ -69,7 +64,7 @@ bool QueryModel::canFetchMore(const QModelIndex& parent) const
 void QueryModel::fetchMore(const QModelIndex& parent)
 {
     if (!parent.isValid())
-        Expose(exposed_ + kChunk);
+        ExporAte(exposed_ + kChunk);
 }
 
 QVariant QueryModel::data(const QModelIndex& index, int role) const
@@ -104,70 +99,6 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
     if (role == Qt::DisplayRole)
         return columns_[section].title;
     return {};
-}
-
-void QueryModel::AttachView(QTableView& view)
-{
-    view_ = &view;
-    view.setModel(this);
-    view.setSelectionBehavior(QAbstractItemView::SelectRows);
-    view.setSelectionMode(QAbstractItemView::SingleSelection);
-    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ApplyWidths();
-    // A reset may bring the view's default widths back.
-    connect(this, &QAbstractItemModel::modelReset, this, &QueryModel::ApplyWidths, Qt::UniqueConnection);
-    // The selection model is replaced with the model; follow the one the view has now.
-    connect(view.selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (!syncing_ && query_ && current.isValid())
-                    query_->SetCurrentRow(current.row());
-            });
-    FollowQuery(query_ ? query_->CurrentRow() : -1);
-}
-
-void QueryModel::ApplyWidths()
-{
-    if (!view_)
-        return;
-    for (int c = 0; c < columns_.size(); ++c)
-        if (columns_[c].width >= 0)
-            view_->setColumnWidth(c, columns_[c].width);
-}
-
-void QueryModel::FollowQuery(int row)
-{
-    if (!view_ || !view_->selectionModel())
-        return;
-    if (row >= exposed_)
-        Expose(std::max(row + 1, exposed_ + kChunk));
-    syncing_ = true;
-    // A loop walking the query (export, print job) would otherwise scroll the
-    // view at every row, which costs more than the walk: the view scrolls once,
-    // to the row the query is on when the program next yields.
-    const bool autoScroll = view_->hasAutoScroll();
-    view_->setAutoScroll(false);
-    if (row >= 0 && row < exposed_) {
-        const QModelIndex index = this->index(row, std::max(0, view_->currentIndex().column()));
-        view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    } else {
-        view_->selectionModel()->clearCurrentIndex();
-    }
-    view_->setAutoScroll(autoScroll);
-    syncing_ = false;
-    if (autoScroll)
-        ScrollToCurrentLater();
-}
-
-void QueryModel::ScrollToCurrentLater()
-{
-    if (scrollPending_)
-        return;
-    scrollPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        scrollPending_ = false;
-        if (view_ && view_->currentIndex().isValid())
-            view_->scrollTo(view_->currentIndex());
-    });
 }
 
 } // namespace etiquetas

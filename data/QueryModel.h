@@ -8,8 +8,6 @@
 #include <QPointer>
 #include <QString>
 
-class QTableView;
-
 namespace etiquetas {
 
 // One grid column over a query field.
@@ -49,23 +47,15 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
-    // Shows the model in the view, whole rows selected, column widths applied, and keeps
-    // the view's current row and the query's current row the same.
-    void AttachView(QTableView& view);
+    // Makes the first `rows` rows of the query rows of the model.
+    void ExporAte(int rows);
 
 private:
     void Reset();
-    void Expose(int rows);
-    void FollowQuery(int row);
-    void ScrollToCurrentLater();
-    void ApplyWidths();
 
     QPointer<Query> query_;
     QList<GridColumn> columns_;
     int exposed_ = 0;
-    QPointer<QTableView> view_;
-    bool syncing_ = false;
-    bool scrollPending_ = false;
 };
 
 } // namespace etiquetas

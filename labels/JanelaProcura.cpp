@@ -5,14 +5,14 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "app/GradeConsulta.h"
 #include "app/ActionGuard.h"
 #include "app/CaixaTexto.h"
-#include "app/frmEtiquetas.h"
 #include "data/QueryModel.h"
 
 using etiquetas::Guardado;
 
-TfrmProcura::TfrmProcura(TfrmEtiquetas* dono) : TfrmModelo(dono, FormProprio{}), dono_(dono) {}
+TfrmProcura::TfrmProcura(etiquetas::JanelaEscolha& dono) : TfrmModelo(dono.Janela(), FormProprio{}), dono_(dono) {}
 
 TfrmProcura::~TfrmProcura() = default;
 
@@ -24,7 +24,7 @@ void TfrmProcura::Montar(QLineEdit* edit1, QPushButton* btnSair, QTableView* dbG
   etiquetas::ForcarCaixa(edit1, etiquetas::CaixaTexto::Caixa::Alta);
   // The grid converts rows only as far as it shows them.
   modelo_ = std::make_unique<etiquetas::QueryModel>(query, std::move(colunas));
-  modelo_->AttachView(*dbGrid1);
+  LigarGrade(*modelo_, *dbGrid1);
 
   connect(edit1, &QLineEdit::textChanged, this, Guardado([this] { Edit1Change(); }));
   connect(btnSair, &QPushButton::clicked, this, Guardado([this] { btnSairClick(); }));

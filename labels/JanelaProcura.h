@@ -10,12 +10,12 @@
 
 #include "data/Query.h"
 #include "data/QueryModel.h"
+#include "labels/JanelaEscolha.h"
 #include "labels/UModelo.h"
 
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class TfrmEtiquetas;
 
 class TfrmProcura : public TfrmModelo {
   Q_OBJECT
@@ -26,7 +26,7 @@ class TfrmProcura : public TfrmModelo {
   // Creates the window over `dono`, keeps it in `instancia` while it is shown
   // modally, and frees it when it closes, also when an error escapes.
   template <class Janela>
-  static void Executar(TfrmEtiquetas* dono, Janela*& instancia) {
+  static void Executar(etiquetas::JanelaEscolha& dono, Janela*& instancia) {
     const std::unique_ptr<Janela> janela = std::make_unique<Janela>(dono);
     instancia = janela.get();
     const struct Limpa {
@@ -43,7 +43,7 @@ class TfrmProcura : public TfrmModelo {
   virtual void DBGrid1DblClick() = 0;
 
  protected:
-  explicit TfrmProcura(TfrmEtiquetas* dono);
+  explicit TfrmProcura(etiquetas::JanelaEscolha& dono);
 
   // Once the derived form is set up: its search box, exit button and grid,
   // and the grid's columns over `query`. Runs the first search.
@@ -57,7 +57,7 @@ class TfrmProcura : public TfrmModelo {
   bool ControleKeyDown(QWidget* controle, QKeyEvent* tecla) override;
   bool eventFilter(QObject* objeto, QEvent* evento) override;
 
-  TfrmEtiquetas* const dono_;
+  etiquetas::JanelaEscolha& dono_;
 
  private:
   QLineEdit* edit1_ = nullptr;

@@ -1,5 +1,6 @@
 // The label entry of the main window and the grid of the user's list.
 
+#include "app/GradeConsulta.h"
 #include "app/frmEtiquetas.h"
 
 #include <QHeaderView>
@@ -30,14 +31,12 @@ namespace lista_sql = etiquetas::lista_sql;
 
 namespace {
 
-
 // Hands the keys and mouse presses of the entry controls to the window's
 // handlers. Keys go on to the control afterwards, so Enter as Tab still
 // moves the focus once the handler has run.
 class EventosLista : public QObject {
  public:
-  explicit EventosLista(TfrmEtiquetas* janela) : QObject(janela), janela_(janela) {
-    const auto& ui = *janela->ui;
+  EventosLista(TfrmEtiquetas* janela, const Ui::TfrmEtiquetas& ui) : QObject(janela), janela_(janela), ui_(ui) {
     for (QObject* controle : {static_cast<QObject*>(ui.edtCodProd), static_cast<QObject*>(ui.edtQt),
                               static_cast<QObject*>(ui.Edit4), static_cast<QObject*>(ui.DBGrid1),
                               static_cast<QObject*>(ui.edtCodCli), static_cast<QObject*>(ui.DBGrid1->viewport()),
@@ -47,7 +46,7 @@ class EventosLista : public QObject {
 
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override {
-    const auto& ui = *janela_->ui;
+    const auto& ui = ui_;
     switch (evento->type()) {
       case QEvent::KeyPress: {
         const int tecla = static_cast<QKeyEvent*>(evento)->key();
@@ -100,6 +99,7 @@ class EventosLista : public QObject {
 
  private:
   TfrmEtiquetas* janela_;
+  const Ui::TfrmEtiquetas& ui_;
 };
 
 // The light yellow of the price column (BGR value 12320767 of the shop's program).
@@ -140,7 +140,7 @@ void TfrmEtiquetas::PrepararLista() {
           {QStringLiteral("EMBALAGEM"), QStringLiteral("qtembalagem"), -1, {}, {}},
       },
       this);
-  modelo->AttachView(*ui->DBGrid1);
+  LigarGrade(*modelo, *ui->DBGrid1);
   ui->DBGrid1->horizontalHeader()->setSectionsClickable(true);
   ui->Panel1->raise();
 
@@ -148,7 +148,7 @@ void TfrmEtiquetas::PrepararLista() {
   Vincular(ui->DBText2, qryCliente, QStringLiteral("cliente"));
   Vincular(ui->DBText3, qryCliente, QStringLiteral("MackUP"));
 
-  new EventosLista(this);
+  new EventosLista(this, *ui);
   connect(ui->edtCodProd, &QLineEdit::textChanged, this, Guardado([this] { edtCodProdChange(); }));
   connect(ui->edtCodCli, &QLineEdit::textChanged, this, Guardado([this] { edtCodCliChange(); }));
   connect(ui->CheckBox1, &QCheckBox::toggled, this, Guardado([this] { CheckBox1Click(); }));
@@ -196,7 +196,7 @@ void TfrmEtiquetas::ProcuraProduto() {
     AbrirProduto({lista_sql::ProdutoPorCodigo(produtoEscolhido_)});
 
   if (!HaProdutoAtual()) {
-    TfrmProcura::Executar(this, frmProcProd);
+    TfrmProcura::Executar(*this, frmProcProd);
     return;
   }
   MostrarProdutoConfirmado();
@@ -215,6 +215,14 @@ void TfrmEtiquetas::EscolherProduto(const QString& codprod) {
   produtoEscolhido_ = qryProduto.AsString(QStringLiteral("codprod"));
   MostrarProdutoConfirmado();
 }
+
+// The choices come back as the user's own typing would: the boxes' change
+// handlers run.
+void TfrmEtiquetas::EscolherCliente(const QString& codcli) { ui->edtCodCli->setText(codcli); }
+
+void TfrmEtiquetas::UsarMarkUp() { ui->CheckBox1->setChecked(true); }
+
+void TfrmEtiquetas::DefinirQuantidade(const QString& qt) { ui->edtQt->setText(qt); }
 
 void TfrmEtiquetas::MostrarProdutoConfirmado() {
   ui->edtPreco->setText(qryProduto.AsString(QStringLiteral("referencia")));
@@ -386,5 +394,5 @@ void TfrmEtiquetas::edtCodCliChange() {
 void TfrmEtiquetas::edtCodCliKeyDown(int tecla) {
   if (!etiquetas::EhEnter(tecla)) return;
   edtCodCliChange();
-  if (qryCliente.IsEmpty()) TfrmProcura::Executar(this, frmCadCliente);
+  if (qryCliente.IsEmpty()) TfrmProcura::Executar(*this, frmCadCliente);
 }

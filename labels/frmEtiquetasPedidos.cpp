@@ -10,4 +10,4 @@ void TfrmEtiquetas::PrepararPedidos() {
   connect(ui->AdvGlowButton6, &QPushButton::clicked, this, etiquetas::Guardado([this] { AdvGlowButton6Click(); }));
 }
 
-void TfrmEtiquetas::AdvGlowButton6Click() { TfrmProcura::Executar(this, frmPedidos); }
+void TfrmEtiquetas::AdvGlowButton6Click() { TfrmProcura::Executar(*this, frmPedidos); }

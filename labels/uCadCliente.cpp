@@ -6,16 +6,14 @@
 
 #include "app/ActionGuard.h"
 #include "app/EnterAsTab.h"
-#include "app/frmEtiquetas.h"
 #include "data/QueryModel.h"
 #include "labels/Procuras.h"
-#include "ui_frmEtiquetas.h"
 #include "ui_uCadCliente.h"
 
 TfrmCadCliente* frmCadCliente = nullptr;
 
-TfrmCadCliente::TfrmCadCliente(TfrmEtiquetas* dono)
-    : TfrmProcura(dono), ui(std::make_unique<Ui::TfrmCadCliente>()), qryLista(dono->Connection) {
+TfrmCadCliente::TfrmCadCliente(etiquetas::JanelaEscolha& dono)
+    : TfrmProcura(dono), ui(std::make_unique<Ui::TfrmCadCliente>()), qryLista(dono.Conexao()) {
   ui->setupUi(this);
   qryLista.SetSql(etiquetas::SqlTodosClientes());
   // Wide enough for a formatted tax number in the grid's font.
@@ -45,7 +43,7 @@ void TfrmCadCliente::Edit1Change() {
 }
 
 void TfrmCadCliente::DBGrid1DblClick() {
-  dono_->ui->edtCodCli->setText(qryLista.AsString(QStringLiteral("codcli")));
+  dono_.EscolherCliente(qryLista.AsString(QStringLiteral("codcli")));
   close();
 }
 

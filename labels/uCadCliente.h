@@ -15,14 +15,14 @@ class TfrmCadCliente : public TfrmProcura {
   Q_OBJECT
 
  public:
-  explicit TfrmCadCliente(TfrmEtiquetas* dono);
+  explicit TfrmCadCliente(etiquetas::JanelaEscolha& dono);
   ~TfrmCadCliente() override;
 
   std::unique_ptr<Ui::TfrmCadCliente> ui;
   etiquetas::Query qryLista;
 
   void Edit1Change() override;
-  // Writes the row's customer code into the main window's edtCodCli and closes.
+  // Hands the row's customer code to the main window and closes.
   void DBGrid1DblClick() override;
   // Enter on the grid chooses like the double click.
   void DBGrid1KeyDown(QKeyEvent* tecla);

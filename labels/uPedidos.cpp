@@ -5,12 +5,11 @@
 #include <QDate>
 #include <QEvent>
 
+#include "app/GradeConsulta.h"
 #include "app/ActionGuard.h"
-#include "app/frmEtiquetas.h"
 #include "labels/ListaEtiquetas.h"
 #include "labels/Pedidos.h"
 #include "labels/TextHelpers.h"
-#include "ui_frmEtiquetas.h"
 #include "ui_uPedidos.h"
 
 using etiquetas::FieldType;
@@ -38,11 +37,11 @@ class TfrmPedidos::Importacao {
   TfrmPedidos& janela_;
 };
 
-TfrmPedidos::TfrmPedidos(TfrmEtiquetas* dono)
+TfrmPedidos::TfrmPedidos(etiquetas::JanelaEscolha& dono)
     : TfrmProcura(dono),
       ui(std::make_unique<Ui::TfrmPedidos>()),
-      qryPedido(dono->Connection),
-      qryItens(dono->Connection) {
+      qryPedido(dono.Conexao()),
+      qryItens(dono.Conexao()) {
   ui->setupUi(this);
   qryPedido.SetFields({{QStringLiteral("numped"), FieldType::LargeInt},
                        {QStringLiteral("codcli"), FieldType::LargeInt},
@@ -59,7 +58,7 @@ TfrmPedidos::TfrmPedidos(TfrmEtiquetas* dono)
       qryItens, QList<etiquetas::GridColumn>{{QStringLiteral("REFERENCIA"), QStringLiteral("Referencia"), 108},
                                              {QStringLiteral("DESCRIÇÃO"), QStringLiteral("descricao"), 348},
                                              {QStringLiteral("QUANTIDADE"), QStringLiteral("qt")}});
-  modeloItens_->AttachView(*ui->DBGrid2);
+  LigarGrade(*modeloItens_, *ui->DBGrid2);
 
   connect(&qryPedido, &etiquetas::Query::CurrentRowChanged, this, Guardado([this] { DataSource1DataChange(); }));
   // A day picked in the calendar searches; typing into the box does not.
@@ -127,9 +126,8 @@ void TfrmPedidos::DBGrid1DblClick() {
   qryItens.First();
 
   // The quote's customer, so its mark-up applies to every price.
-  Ui::TfrmEtiquetas& principal = *dono_->ui;
-  principal.edtCodCli->setText(qryPedido.AsString(QStringLiteral("codcli")));
-  principal.CheckBox1->setChecked(true);
+  dono_.EscolherCliente(qryPedido.AsString(QStringLiteral("codcli")));
+  dono_.UsarMarkUp();
 
   // A refusal inside the entry ends the import here, with the window open.
   while (!qryItens.Eof()) ImportarItem();
@@ -163,11 +161,10 @@ void TfrmPedidos::DBGrid2DblClick() {
 void TfrmPedidos::ImportarItem() {
   // The quantity as its edit text: the locale's decimal separator, no grouping.
   const auto campo = [this](const QString& nome) { return qryItens.Active() ? qryItens.AsString(nome) : QString(); };
-  Ui::TfrmEtiquetas& principal = *dono_->ui;
   // The item's own product, not whichever product its reference reads as a barcode.
-  dono_->EscolherProduto(campo(QStringLiteral("codprod")));
-  principal.edtQt->setText(campo(QStringLiteral("qt")));
-  dono_->InserirItens();
+  dono_.EscolherProduto(campo(QStringLiteral("codprod")));
+  dono_.DefinirQuantidade(campo(QStringLiteral("qt")));
+  dono_.InserirItens();
   qryItens.Next();
   ui->Gauge1->setValue(qryItens.CurrentRow() + 1);
   // The gauge repaints and the windows stay responsive between items.

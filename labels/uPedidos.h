@@ -17,7 +17,7 @@ class TfrmPedidos : public TfrmProcura {
   Q_OBJECT
 
  public:
-  explicit TfrmPedidos(TfrmEtiquetas* dono);
+  explicit TfrmPedidos(etiquetas::JanelaEscolha& dono);
   ~TfrmPedidos() override;
 
   std::unique_ptr<Ui::TfrmPedidos> ui;

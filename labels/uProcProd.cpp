@@ -1,18 +1,17 @@
 #include "labels/uProcProd.h"
 
 #include "app/ActionGuard.h"
-#include "app/frmEtiquetas.h"
 #include "data/QueryModel.h"
 #include "labels/Procuras.h"
 #include "ui_uProcProd.h"
 
 TfrmProcProd* frmProcProd = nullptr;
 
-TfrmProcProd::TfrmProcProd(TfrmEtiquetas* dono)
+TfrmProcProd::TfrmProcProd(etiquetas::JanelaEscolha& dono)
     : TfrmProcura(dono),
       ui(std::make_unique<Ui::TfrmProcProd>()),
-      qryCont(dono->Connection),
-      procura_(dono->Connection) {
+      qryCont(dono.Conexao()),
+      procura_(dono.Conexao()) {
   ui->setupUi(this);
   connect(&procura_, &etiquetas::ConsultaSegundoPlano::Pronta, this,
           [this](const QString& sql, std::shared_ptr<etiquetas::FonteLinhas> linhas, const QString& erro) {
@@ -48,6 +47,6 @@ void TfrmProcProd::MostrarProcura(const QString& sql, std::shared_ptr<etiquetas:
 
 void TfrmProcProd::DBGrid1DblClick() {
   // By its key: the barcode may be empty or another product's too.
-  if (qryCont.Active() && !qryCont.IsEmpty()) dono_->EscolherProduto(qryCont.AsString(QStringLiteral("codprod")));
+  if (qryCont.Active() && !qryCont.IsEmpty()) dono_.EscolherProduto(qryCont.AsString(QStringLiteral("codprod")));
   close();
 }

@@ -16,7 +16,7 @@ class TfrmProcProd : public TfrmProcura {
   Q_OBJECT
 
  public:
-  explicit TfrmProcProd(TfrmEtiquetas* dono);
+  explicit TfrmProcProd(etiquetas::JanelaEscolha& dono);
   ~TfrmProcProd() override;
 
   std::unique_ptr<Ui::TfrmProcProd> ui;

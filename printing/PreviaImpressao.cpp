@@ -1,9 +1,13 @@
 #include "printing/PreviaImpressao.h"
 
+#include <QLocale>
+#include <QStringList>
+
 #include <algorithm>
 #include <functional>
 #include <string>
 
+#include "app/MessageService.h"
 #include "etq/PexETQ.h"
 #include "printing/TrabalhoImpressao.h"
 #include "visualizacao/Conferencia.h"
@@ -128,6 +132,20 @@ QString AchadoImpressao::Texto() const {
   QString texto = QStringLiteral("etiqueta %1").arg(etiqueta);
   if (!produto.isEmpty()) texto += QStringLiteral(" (") + produto + u')';
   return texto + QStringLiteral(": ") + mensagem;
+}
+
+bool ImprimirComAchados(const std::vector<AchadoImpressao>& achados) {
+  if (achados.empty()) return true;
+  // The first findings; the rest are counted, and VISUALIZAR lists them all.
+  constexpr std::size_t kAchadosNaPergunta = 10;
+  QStringList linhas;
+  for (std::size_t i = 0; i < achados.size() && i < kAchadosNaPergunta; ++i) linhas << achados[i].Texto();
+  if (achados.size() > kAchadosNaPergunta)
+    linhas << QStringLiteral("… e mais %1.").arg(QLocale().toString(qlonglong(achados.size() - kAchadosNaPergunta)));
+  return MessageService::Perguntar(
+      QStringLiteral("A conferência dos códigos de barras achou problemas nas etiquetas:\n\n") + linhas.join(u'\n') +
+          QStringLiteral("\n\nVeja as etiquetas em VISUALIZAR. Imprimir assim mesmo?"),
+      QStringLiteral("Atenção"));
 }
 
 std::vector<AchadoImpressao> ConferirTrabalho(const TrabalhoImpressao& preparado) {

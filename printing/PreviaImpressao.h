@@ -61,6 +61,10 @@ struct PreviaTrabalho {
 // rendered once and its barcodes read back. Opens no port.
 std::vector<AchadoImpressao> ConferirTrabalho(const TrabalhoImpressao& preparado);
 
+// True when the job may go out: no findings, or the clerk, shown them, chose
+// to print anyway.
+bool ImprimirComAchados(const std::vector<AchadoImpressao>& achados);
+
 // The preview of a job after its Preparar: its first `limite` printed labels
 // and the self-check of all of them. Opens no port.
 PreviaTrabalho GerarPrevia(const TrabalhoImpressao& preparado, int limite = kLimitePrevia);

@@ -1,13 +1,15 @@
-// The main window's print job: "IMPRIMIR ETIQUETA".
+// The main window's print job: "IMPRIMIR ETIQUETA", and "VISUALIZAR".
 //
 // The list and the prices are read on the window's thread; the labels are
 // drawn and sent on a thread of their own, so a slow or stalled printer does
 // not freeze the window. Meanwhile the settings and the list stay locked, and
 // a job that takes more than a moment shows its progress with a Cancel button.
 
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QProgressDialog>
+#include <QScopeGuard>
 
 #include <exception>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "data/LinhaPreservada.h"
 #include "printing/PreviaImpressao.h"
 #include "printing/TrabalhoImpressao.h"
+#include "printing/frmVisualizacao.h"
 #include "ui_frmEtiquetas.h"
 
 namespace etiquetas {
@@ -33,18 +36,6 @@ QString TextoProgresso(qint64 enviadas, qint64 total) {
   const QLocale local;
   return QStringLiteral("Enviando etiquetas à impressora: %1 de %2 enviadas.")
       .arg(local.toString(enviadas), local.toString(total));
-}
-
-// Findings shown in the question; the rest are counted, and VISUALIZAR lists them all.
-constexpr std::size_t kAchadosNaPergunta = 10;
-
-QString PerguntaDosAchados(const std::vector<AchadoImpressao>& achados) {
-  QStringList linhas;
-  for (std::size_t i = 0; i < achados.size() && i < kAchadosNaPergunta; ++i) linhas << achados[i].Texto();
-  if (achados.size() > kAchadosNaPergunta)
-    linhas << QStringLiteral("… e mais %1.").arg(QLocale().toString(qlonglong(achados.size() - kAchadosNaPergunta)));
-  return QStringLiteral("A conferência dos códigos de barras achou problemas nas etiquetas:\n\n") + linhas.join(u'\n') +
-         QStringLiteral("\n\nVeja as etiquetas em VISUALIZAR. Imprimir assim mesmo?");
 }
 
 }  // namespace
@@ -69,8 +60,7 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
       LinhaPreservada linha(janela_.qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
       trabalho_.Preparar();
     }
-    const auto achados = ConferirTrabalho(trabalho_);
-    return achados.empty() || MessageService::Perguntar(PerguntaDosAchados(achados), QStringLiteral("Atenção"));
+    return ImprimirComAchados(ConferirTrabalho(trabalho_));
   }
 
   // Locks the window and starts sending; the window is told when it ends.
@@ -181,4 +171,20 @@ void TfrmEtiquetas::AdvGlowButton3Click() {
   if (!nova->Preparar()) return;
   impressao = std::move(nova);
   impressao->Iniciar();
+}
+
+void TfrmEtiquetas::btnVisualizarClick() {
+  etiquetas::PreviaTrabalho previa;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
+    previa = etiquetas::GerarPrevia(qryLista, qryInsert,
+                                    {ui->cbModelo->currentIndex(), {}, ui->SpinEdit1->value(),
+                                     ui->ComboBox1->currentIndex()},
+                                    ui->eAvanco->text());
+  }
+  auto* janela = new TfrmVisualizacao(std::move(previa), this);
+  janela->setAttribute(Qt::WA_DeleteOnClose);
+  janela->open();
 }

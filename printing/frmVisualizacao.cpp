@@ -1,18 +1,13 @@
 #include "printing/frmVisualizacao.h"
 
-#include <QApplication>
 #include <QLocale>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <iterator>
 
 #include "app/ActionGuard.h"
-#include "app/frmEtiquetas.h"
-#include "data/LinhaPreservada.h"
-#include "ui_frmEtiquetas.h"
 #include "ui_frmVisualizacao.h"
 
 namespace {
@@ -121,20 +116,4 @@ void TfrmVisualizacao::Mostrar() {
   ui->lblPagina->setText(QStringLiteral("ETIQUETA %1 DE %2").arg(local.toString(pagina_ + 1), local.toString(total)));
   ui->lblFigura->setPixmap(Desenhar(previa_.paginas[std::size_t(pagina_)], previa_.estoque, Zoom()));
   ui->lblFigura->adjustSize();
-}
-
-void TfrmEtiquetas::btnVisualizarClick() {
-  etiquetas::PreviaTrabalho previa;
-  {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
-    previa = etiquetas::GerarPrevia(qryLista, qryInsert,
-                                    {ui->cbModelo->currentIndex(), {}, ui->SpinEdit1->value(),
-                                     ui->ComboBox1->currentIndex()},
-                                    ui->eAvanco->text());
-  }
-  auto* janela = new TfrmVisualizacao(std::move(previa), this);
-  janela->setAttribute(Qt::WA_DeleteOnClose);
-  janela->open();
 }

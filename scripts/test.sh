@@ -87,6 +87,7 @@ windows() {
   cmake --build build/windows
   export WINEPREFIX=$raiz/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= CUPS_SERVER=/nonexistent
   # One server for the whole run, so every test does not start one.
+  mkdir -p "$WINEPREFIX"
   wineserver --kill 2>/dev/null || true
   wineserver --persistent
   trap 'wineserver --kill' EXIT

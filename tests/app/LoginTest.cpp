@@ -6,8 +6,8 @@
 #include "app/frmEtiquetas.h"
 #include "app/frmLogin.h"
 #include "tests/support/ArquivosPrograma.h"
+#include "tests/support/ControlesEtiquetas.h"
 #include "tests/support/DbTest.h"
-#include "ui_frmEtiquetas.h"
 #include "ui_frmLogin.h"
 
 #include <QApplication>
@@ -74,7 +74,8 @@ protected:
 
     void AbrirLogin()
     {
-        login = std::make_unique<TLogin>(frm.get());
+        login = std::make_unique<TLogin>(frm.get(), *ui().QueryLogin, frm->Connection, arquivos.Caminhos().ini,
+                                         [this](const UsuarioEncontrado& usuario) { frm->Entrar(usuario); });
         login->show();
         login->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(login.get()));
@@ -95,7 +96,7 @@ protected:
     }
 
     bool Aceito() const { return login->result() == QDialog::Accepted && !login->isVisible(); }
-    int LinhasDaLista() const { return frm->qryLista.Active() ? frm->qryLista.RecordCount() : -1; }
+    int LinhasDaLista() const { return ui().qryLista->Active() ? ui().qryLista->RecordCount() : -1; }
     bool Conectado() const { return QSqlDatabase::database(frm->Connection, false).isOpen(); }
     QString Tabelas() const
     {
@@ -109,6 +110,7 @@ protected:
     ArquivosPrograma arquivos;
     MessageRecorder mensagens;
     std::unique_ptr<TfrmEtiquetas> frm;
+    ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
     std::unique_ptr<TLogin> login;
 };
 
@@ -167,9 +169,9 @@ TEST_F(LoginTest, EncryptedPasswordLogsInAndOwnsTheList)
     EXPECT_TRUE(mensagens.caixas.empty());
     EXPECT_TRUE(Aceito());
     EXPECT_EQ(CODUSUARIO, QStringLiteral("4"));
-    EXPECT_EQ(frm->ui->btnLogoff->text(), QStringLiteral("LOGOFF DE: ANA"));
+    EXPECT_EQ(ui().btnLogoff->text(), QStringLiteral("LOGOFF DE: ANA"));
     ASSERT_EQ(LinhasDaLista(), 1);
-    EXPECT_EQ(frm->qryLista.AsString(QStringLiteral("codprod")), QStringLiteral("1"));
+    EXPECT_EQ(ui().qryLista->AsString(QStringLiteral("codprod")), QStringLiteral("1"));
 }
 
 TEST_F(LoginTest, WhoLogsInWithWhat)
@@ -331,7 +333,7 @@ TEST_F(LoginTest, LogoffAndLoginAsAnotherUserSwitchesTheList)
     ASSERT_TRUE(Aceito());
     login.reset();
     ASSERT_EQ(LinhasDaLista(), 1);
-    EXPECT_EQ(frm->qryLista.AsString(QStringLiteral("codprod")), QStringLiteral("1"));
+    EXPECT_EQ(ui().qryLista->AsString(QStringLiteral("codprod")), QStringLiteral("1"));
 
     bool digitou = false;
     QTimer::singleShot(0, [&] {
@@ -344,13 +346,13 @@ TEST_F(LoginTest, LogoffAndLoginAsAnotherUserSwitchesTheList)
         QTest::keyClicks(janela->ui->ValorSenha, QStringLiteral("xyz"));
         QTest::keyClick(janela->ui->ValorSenha, Qt::Key_Return);
     });
-    QTest::mouseClick(frm->ui->btnLogoff, Qt::LeftButton);
+    QTest::mouseClick(ui().btnLogoff, Qt::LeftButton);
     ASSERT_TRUE(digitou);
     EXPECT_TRUE(mensagens.caixas.empty());
     EXPECT_EQ(CODUSUARIO, QStringLiteral("5"));
-    EXPECT_EQ(frm->ui->btnLogoff->text(), QStringLiteral("LOGOFF DE: BETO"));
+    EXPECT_EQ(ui().btnLogoff->text(), QStringLiteral("LOGOFF DE: BETO"));
     ASSERT_EQ(LinhasDaLista(), 1);
-    EXPECT_EQ(frm->qryLista.AsString(QStringLiteral("codprod")), QStringLiteral("2"));
+    EXPECT_EQ(ui().qryLista->AsString(QStringLiteral("codprod")), QStringLiteral("2"));
     EXPECT_TRUE(frm->isVisible());
     EXPECT_TRUE(Conectado());
 }

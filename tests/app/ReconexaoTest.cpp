@@ -5,8 +5,8 @@
 #include "app/frmEtiquetas.h"
 #include "data/ListaQuery.h"
 #include "tests/support/ArquivosPrograma.h"
+#include "tests/support/ControlesEtiquetas.h"
 #include "tests/support/DbTest.h"
-#include "ui_frmEtiquetas.h"
 
 #include <QApplication>
 #include <QTest>
@@ -29,7 +29,7 @@ protected:
         frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
         ASSERT_TRUE(mensagens.caixas.empty());
         CODUSUARIO = QStringLiteral("4");
-        AbrirLista(frm->qryLista, CODUSUARIO);
+        AbrirLista(*ui().qryLista, CODUSUARIO);
         frm->show();
         frm->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
@@ -43,12 +43,12 @@ protected:
     // Code, Enter, quantity, Enter, as a clerk adds a label.
     void Lancar(const QString& codigo, const QString& quantidade)
     {
-        frm->ui->edtCodProd->setFocus();
-        frm->ui->edtCodProd->selectAll();
-        QTest::keyClicks(frm->ui->edtCodProd, codigo);
-        QTest::keyClick(frm->ui->edtCodProd, Qt::Key_Return);
-        frm->ui->edtQt->setText(quantidade);
-        QTest::keyClick(frm->ui->edtQt, Qt::Key_Return);
+        ui().edtCodProd->setFocus();
+        ui().edtCodProd->selectAll();
+        QTest::keyClicks(ui().edtCodProd, codigo);
+        QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
+        ui().edtQt->setText(quantidade);
+        QTest::keyClick(ui().edtQt, Qt::Key_Return);
     }
     QString Lista() const
     {
@@ -60,6 +60,7 @@ protected:
     ArquivosPrograma arquivos;
     MessageRecorder mensagens;
     std::unique_ptr<TfrmEtiquetas> frm;
+    ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
 };
 
 TEST_F(ReconexaoTest, AfterAServerRestartTheNextLabelIsAddedOnceWithoutAMessage)
@@ -72,14 +73,14 @@ TEST_F(ReconexaoTest, AfterAServerRestartTheNextLabelIsAddedOnceWithoutAMessage)
 
     EXPECT_TRUE(mensagens.caixas.empty()) << mensagens.caixas.front().texto.toStdString();
     EXPECT_EQ(Lista(), QStringLiteral("1x2,2x3"));
-    EXPECT_EQ(frm->ui->DBGrid1->model()->rowCount(), 2);
+    EXPECT_EQ(ui().DBGrid1->model()->rowCount(), 2);
 }
 
 TEST_F(ReconexaoTest, AServerStillAwayIsToldInPortugueseAndTheWorkGoesOnOnceItIsBack)
 {
     DesligarServidor();
-    frm->ui->edtCodProd->setFocus();
-    QTest::keyClicks(frm->ui->edtCodProd, QStringLiteral("7"));
+    ui().edtCodProd->setFocus();
+    QTest::keyClicks(ui().edtCodProd, QStringLiteral("7"));
 
     ASSERT_EQ(mensagens.caixas.size(), 1u);
     const QString texto = mensagens.caixas[0].texto;

@@ -7,7 +7,7 @@
 #include "app/Sessao.h"
 #include "app/Traducoes.h"
 #include "app/frmEtiquetas.h"
-#include "ui_frmEtiquetas.h"
+#include "tests/support/ControlesEtiquetas.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -52,14 +52,14 @@ TEST_F(ShellTest, WindowHasTheFixedSizeAndDesignCaption)
     EXPECT_EQ(frm.size(), QSize(932, 541));
     EXPECT_EQ(frm.minimumSize(), frm.maximumSize());
     EXPECT_EQ(frm.windowTitle(), QStringLiteral("IMPRESSÃO ETIQUETAS  "));
-    EXPECT_EQ(frm.ui->PageControl1->tabText(0), QStringLiteral("CONFIGURAÇÕES"));
-    EXPECT_EQ(frm.ui->PageControl1->tabText(1), QStringLiteral("DIGITAÇÃO"));
-    EXPECT_EQ(frm.ui->ComboBox1->currentText(), QStringLiteral("NORMAL (CÓDIGO DE BARRAS)"));
-    EXPECT_EQ(frm.ui->Panel1->size(), QSize(289, 109));
-    EXPECT_TRUE(frm.ui->Panel1->isHidden());
-    EXPECT_EQ(frm.ui->DBGrid1->geometry(), QRect(0, 154, 932, 387));
-    EXPECT_EQ(frm.ui->btnLogoff->geometry(), QRect(684, 84, 113, 41));
-    EXPECT_EQ(frm.ui->AdvGlowButton5->geometry(), QRect(557, 84, 113, 41));
+    EXPECT_EQ(ControlesEtiquetas(frm).PageControl1->tabText(0), QStringLiteral("CONFIGURAÇÕES"));
+    EXPECT_EQ(ControlesEtiquetas(frm).PageControl1->tabText(1), QStringLiteral("DIGITAÇÃO"));
+    EXPECT_EQ(ControlesEtiquetas(frm).ComboBox1->currentText(), QStringLiteral("NORMAL (CÓDIGO DE BARRAS)"));
+    EXPECT_EQ(ControlesEtiquetas(frm).Panel1->size(), QSize(289, 109));
+    EXPECT_TRUE(ControlesEtiquetas(frm).Panel1->isHidden());
+    EXPECT_EQ(ControlesEtiquetas(frm).DBGrid1->geometry(), QRect(0, 154, 932, 387));
+    EXPECT_EQ(ControlesEtiquetas(frm).btnLogoff->geometry(), QRect(684, 84, 113, 41));
+    EXPECT_EQ(ControlesEtiquetas(frm).AdvGlowButton5->geometry(), QRect(557, 84, 113, 41));
 }
 
 TEST_F(ShellTest, SettingsDefaultWithoutAnIniFile)
@@ -71,10 +71,10 @@ TEST_F(ShellTest, SettingsDefaultWithoutAnIniFile)
     EXPECT_EQ(padrao.avanco, QStringLiteral("600"));
 
     TfrmEtiquetas frm(Caminhos());
-    EXPECT_EQ(frm.ui->SpinEdit1->value(), 10);
-    EXPECT_EQ(frm.ui->cbModelo->currentText(), QStringLiteral("etqPpla"));
-    EXPECT_EQ(frm.ui->cbPorta->currentText(), QStringLiteral("LPT1"));
-    EXPECT_EQ(frm.ui->eAvanco->text(), QStringLiteral("600"));
+    EXPECT_EQ(ControlesEtiquetas(frm).SpinEdit1->value(), 10);
+    EXPECT_EQ(ControlesEtiquetas(frm).cbModelo->currentText(), QStringLiteral("etqPpla"));
+    EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->currentText(), QStringLiteral("LPT1"));
+    EXPECT_EQ(ControlesEtiquetas(frm).eAvanco->text(), QStringLiteral("600"));
     EXPECT_FALSE(QFile::exists(Caminhos().ini)) << "reading never writes";
 }
 
@@ -96,12 +96,12 @@ TEST_F(ShellTest, KeysThatAreNotNumbersTakeTheirDefaults)
 TEST_F(ShellTest, SavingCreatesTheIniWithEveryKey)
 {
     TfrmEtiquetas frm(Caminhos());
-    frm.ui->SpinEdit1->setValue(-3);
-    frm.ui->cbModelo->setCurrentIndex(3);
-    frm.ui->cbPorta->setCurrentIndex(2);
-    frm.ui->eAvanco->setText(QStringLiteral("450"));
+    ControlesEtiquetas(frm).SpinEdit1->setValue(-3);
+    ControlesEtiquetas(frm).cbModelo->setCurrentIndex(3);
+    ControlesEtiquetas(frm).cbPorta->setCurrentIndex(2);
+    ControlesEtiquetas(frm).eAvanco->setText(QStringLiteral("450"));
 
-    QTest::mouseClick(frm.ui->AdvGlowButton1, Qt::LeftButton);
+    QTest::mouseClick(ControlesEtiquetas(frm).AdvGlowButton1, Qt::LeftButton);
 
     QSettings ini = Ini();
     EXPECT_EQ(ini.childGroups(), QStringList{QStringLiteral("Alinhamento")});
@@ -112,7 +112,7 @@ TEST_F(ShellTest, SavingCreatesTheIniWithEveryKey)
     EXPECT_EQ(ini.value(QStringLiteral("Porta")).toString(), QStringLiteral("2"));
     EXPECT_EQ(ini.value(QStringLiteral("NomePorta")).toString(), QStringLiteral("LPT3"));
     EXPECT_EQ(ini.value(QStringLiteral("Avanco")).toString(), QStringLiteral("450"));
-    EXPECT_EQ(frm.ui->cbPorta->currentText(), QStringLiteral("LPT3"));
+    EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->currentText(), QStringLiteral("LPT3"));
     EXPECT_TRUE(mensagens.caixas.size() == 1u) << "only the missing configuration file was reported";
 }
 
@@ -122,14 +122,14 @@ TEST_F(ShellTest, ATypedPortIsKeptThroughSaveAndRestart)
         SCOPED_TRACE(porta);
         {
             TfrmEtiquetas frm(Caminhos());
-            frm.ui->cbPorta->setEditText(QString::fromUtf8(porta));
-            QTest::mouseClick(frm.ui->AdvGlowButton1, Qt::LeftButton);
+            ControlesEtiquetas(frm).cbPorta->setEditText(QString::fromUtf8(porta));
+            QTest::mouseClick(ControlesEtiquetas(frm).AdvGlowButton1, Qt::LeftButton);
             EXPECT_EQ(Ini().value(QStringLiteral("Alinhamento/Porta")).toString(), QStringLiteral("-1"));
-            EXPECT_EQ(frm.ui->cbPorta->currentText(), QString::fromUtf8(porta)) << "the reload keeps it";
+            EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->currentText(), QString::fromUtf8(porta)) << "the reload keeps it";
         }
         TfrmEtiquetas reiniciado(Caminhos());
-        EXPECT_EQ(reiniciado.ui->cbPorta->currentIndex(), -1);
-        EXPECT_EQ(reiniciado.ui->cbPorta->currentText(), QString::fromUtf8(porta));
+        EXPECT_EQ(ControlesEtiquetas(reiniciado).cbPorta->currentIndex(), -1);
+        EXPECT_EQ(ControlesEtiquetas(reiniciado).cbPorta->currentText(), QString::fromUtf8(porta));
     }
 }
 
@@ -156,27 +156,27 @@ TEST_F(ShellTest, ASavedPrinterIsFoundByNameWhenThePrintersChange)
             if (caso.nome.isValid()) ini.setValue(QStringLiteral("Alinhamento/NomePorta"), caso.nome);
         }
         TfrmEtiquetas frm(Caminhos());
-        frm.ui->cbPorta->clear();
-        frm.ui->cbPorta->addItems(caso.impressoras);
+        ControlesEtiquetas(frm).cbPorta->clear();
+        ControlesEtiquetas(frm).cbPorta->addItems(caso.impressoras);
 
         frm.LerINI();
 
-        EXPECT_EQ(frm.ui->cbPorta->currentIndex(), caso.esperada);
-        EXPECT_EQ(frm.ui->cbPorta->currentText(), caso.texto);
+        EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->currentIndex(), caso.esperada);
+        EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->currentText(), caso.texto);
     }
 }
 
 TEST_F(ShellTest, StoredPositionOutsideTheListSelectsNothing)
 {
     TfrmEtiquetas frm(Caminhos());
-    frm.ui->cbPorta->clear();
-    frm.ui->cbPorta->addItems({QStringLiteral("etiquetadora"), QStringLiteral("laser")});
+    ControlesEtiquetas(frm).cbPorta->clear();
+    ControlesEtiquetas(frm).cbPorta->addItems({QStringLiteral("etiquetadora"), QStringLiteral("laser")});
     Ini().setValue(QStringLiteral("Alinhamento/Porta"), 3);
 
     frm.LerINI();
 
-    EXPECT_EQ(frm.ui->cbPorta->currentIndex(), -1);
-    EXPECT_EQ(frm.ui->cbPorta->currentText(), QString());
+    EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->currentIndex(), -1);
+    EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->currentText(), QString());
 }
 
 TEST_F(ShellTest, UnwritableIniIsReportedAndKeepsWhatTheUserSet)
@@ -189,14 +189,14 @@ TEST_F(ShellTest, UnwritableIniIsReportedAndKeepsWhatTheUserSet)
     caminhos.ini = pasta.filePath(QStringLiteral("pasta/etiquetas.ini"));
     TfrmEtiquetas frm(caminhos);
     mensagens.caixas.clear();
-    frm.ui->eAvanco->setText(QStringLiteral("321"));
+    ControlesEtiquetas(frm).eAvanco->setText(QStringLiteral("321"));
 
-    QTest::mouseClick(frm.ui->AdvGlowButton1, Qt::LeftButton);
+    QTest::mouseClick(ControlesEtiquetas(frm).AdvGlowButton1, Qt::LeftButton);
 
     ASSERT_EQ(mensagens.caixas.size(), 1u);
     EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Não foi possível gravar as configurações em ") + caminhos.ini);
     EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
-    EXPECT_EQ(frm.ui->eAvanco->text(), QStringLiteral("321"));
+    EXPECT_EQ(ControlesEtiquetas(frm).eAvanco->text(), QStringLiteral("321"));
 }
 
 class EnterAsTabTest : public ShellTest {
@@ -210,24 +210,25 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
     }
     std::unique_ptr<TfrmEtiquetas> frm;
+    ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
 };
 
 TEST_F(EnterAsTabTest, EnterWalksTheEntryFieldsSkippingHiddenOnes)
 {
     // Enter in the code and the quantity belongs to the entry cycle; the order
     // around them still skips the hidden boxes.
-    EXPECT_EQ(EnterAsTab::ProximoControle(frm->ui->edtCodProd), frm->ui->edtPr);
-    EXPECT_EQ(EnterAsTab::ProximoControle(frm->ui->edtQt), frm->ui->CheckBox1);
-    frm->ui->edtPr->setFocus();
-    QTest::keyClick(frm->ui->edtPr, Qt::Key_Enter);
-    EXPECT_EQ(QApplication::focusWidget(), frm->ui->edtQt);
+    EXPECT_EQ(EnterAsTab::ProximoControle(ui().edtCodProd), ui().edtPr);
+    EXPECT_EQ(EnterAsTab::ProximoControle(ui().edtQt), ui().CheckBox1);
+    ui().edtPr->setFocus();
+    QTest::keyClick(ui().edtPr, Qt::Key_Enter);
+    EXPECT_EQ(QApplication::focusWidget(), ui().edtQt);
 }
 
 TEST_F(EnterAsTabTest, EnterRunsTheControlsOwnHandlerFirstAndIsSwallowed)
 {
     QWidget* focoNoHandler = nullptr;
-    frm->ui->PageControl1->setCurrentWidget(frm->ui->TabSheet1);
-    QObject::connect(frm->ui->eAvanco, &QLineEdit::returnPressed, frm.get(),
+    ui().PageControl1->setCurrentWidget(ui().TabSheet1);
+    QObject::connect(ui().eAvanco, &QLineEdit::returnPressed, frm.get(),
                      [&] { focoNoHandler = QApplication::focusWidget(); });
     int teclasNaJanela = 0;
     struct Contador : QObject {
@@ -241,33 +242,33 @@ TEST_F(EnterAsTabTest, EnterRunsTheControlsOwnHandlerFirstAndIsSwallowed)
     } contador(&teclasNaJanela);
     frm->installEventFilter(&contador);
 
-    frm->ui->eAvanco->setFocus();
-    QTest::keyClick(frm->ui->eAvanco, Qt::Key_Return);
+    ui().eAvanco->setFocus();
+    QTest::keyClick(ui().eAvanco, Qt::Key_Return);
 
-    EXPECT_EQ(focoNoHandler, frm->ui->eAvanco);
-    EXPECT_EQ(QApplication::focusWidget(), frm->ui->AdvGlowButton1);
+    EXPECT_EQ(focoNoHandler, ui().eAvanco);
+    EXPECT_EQ(QApplication::focusWidget(), ui().AdvGlowButton1);
     EXPECT_EQ(teclasNaJanela, 1) << "the key reaches the window once and goes no further";
 }
 
 TEST_F(EnterAsTabTest, EnterOnTheCheckBoxClicksItAndStays)
 {
-    frm->ui->CheckBox1->setFocus();
-    QTest::keyClick(frm->ui->CheckBox1, Qt::Key_Return);
-    EXPECT_TRUE(frm->ui->CheckBox1->isChecked());
-    EXPECT_EQ(QApplication::focusWidget(), frm->ui->CheckBox1);
+    ui().CheckBox1->setFocus();
+    QTest::keyClick(ui().CheckBox1, Qt::Key_Return);
+    EXPECT_TRUE(ui().CheckBox1->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), ui().CheckBox1);
 }
 
 TEST_F(EnterAsTabTest, EnterOnTheSettingsTabWalksItsControls)
 {
-    frm->ui->PageControl1->setCurrentWidget(frm->ui->TabSheet1);
-    frm->ui->cbModelo->setFocus();
-    QTest::keyClick(frm->ui->cbModelo, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), frm->ui->cbPorta);
-    QTest::keyClick(frm->ui->cbPorta, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), frm->ui->SpinEdit1);
-    QTest::keyClick(frm->ui->SpinEdit1, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), frm->ui->eAvanco);
-    EXPECT_EQ(frm->ui->cbPorta->count(), 9) << "Enter adds no typed entry to the list";
+    ui().PageControl1->setCurrentWidget(ui().TabSheet1);
+    ui().cbModelo->setFocus();
+    QTest::keyClick(ui().cbModelo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), ui().cbPorta);
+    QTest::keyClick(ui().cbPorta, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), ui().SpinEdit1);
+    QTest::keyClick(ui().SpinEdit1, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), ui().eAvanco);
+    EXPECT_EQ(ui().cbPorta->count(), 9) << "Enter adds no typed entry to the list";
 }
 
 TEST(ActionGuardTest, SilentAbortEndsTheActionAndTheLoopsThatCalledIt)

@@ -3,8 +3,8 @@
 #include "app/Sessao.h"
 #include "app/frmEtiquetas.h"
 #include "tests/support/ArquivosPrograma.h"
+#include "tests/support/ControlesEtiquetas.h"
 #include "tests/support/DbTest.h"
-#include "ui_frmEtiquetas.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -81,10 +81,10 @@ TEST_F(StartupTest, MissingConfigurationFileEndsAfterItsMessage)
     EXPECT_TRUE(Terminando());
     EXPECT_FALSE(QSqlDatabase::database(frm.Connection, false).isOpen());
     EXPECT_EQ(frm.windowTitle(), kTituloDesenho);
-    EXPECT_EQ(frm.ui->cbPorta->count(), 9) << "the design port list stays";
-    EXPECT_EQ(frm.ui->SpinEdit1->value(), 7) << "the printer settings are still loaded";
-    EXPECT_EQ(frm.ui->PageControl1->currentWidget(), frm.ui->TabSheet2);
-    EXPECT_EQ(frm.ui->ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->count(), 9) << "the design port list stays";
+    EXPECT_EQ(ControlesEtiquetas(frm).SpinEdit1->value(), 7) << "the printer settings are still loaded";
+    EXPECT_EQ(ControlesEtiquetas(frm).PageControl1->currentWidget(), ControlesEtiquetas(frm).TabSheet2);
+    EXPECT_EQ(ControlesEtiquetas(frm).ComboBox1->currentIndex(), 0);
 }
 
 TEST_F(StartupTest, ServerRefusingAllThreeAttemptsEndsAfterItsMessage)
@@ -173,9 +173,9 @@ TEST_F(StartupTest, NoPrintersGiveAnEmptyPortList)
 {
     TfrmEtiquetas frm(arquivos.Caminhos());
 
-    EXPECT_EQ(frm.ui->cbPorta->count(), 0);
-    EXPECT_EQ(frm.ui->cbPorta->currentIndex(), -1);
-    EXPECT_EQ(frm.ui->cbPorta->currentText(), QString());
+    EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->count(), 0);
+    EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->currentIndex(), -1);
+    EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->currentText(), QString());
 }
 
 TEST_F(StartupTest, ClosingTheWindowDisconnectsAndEndsTheProgram)

@@ -1,5 +1,6 @@
 #include "data/FormatFloat.h"
 #include "data/Query.h"
+#include "app/GradeConsulta.h"
 #include "data/QueryModel.h"
 #include "data/SqlQuote.h"
 #include "tests/support/DbTest.h"
@@ -222,7 +223,7 @@ TEST_F(QueryModelTest, GridFetchesInChunksAndFollowsTheCurrentRow)
     q.Open();
     QueryModel model(q, {{"CÓDIGO", "codprod", 60, {}, {}}, {"PREÇO", "punit", 79, "##,##0.00", QColor(255, 255, 187)}, {"", "", -1, {}, {}}});
     QTableView view;
-    model.AttachView(view);
+    LigarGrade(model, view);
     EXPECT_EQ(model.rowCount(), QueryModel::kChunk);
     EXPECT_LT(q.FetchedCount(), 1005);
     EXPECT_EQ(q.RecordCount(), 1005); // known without converting every row
@@ -250,7 +251,7 @@ TEST_F(QueryModelTest, GridScrollsToTheQueryRowOnceTheProgramYields)
     q.Open();
     QueryModel model(q, {{"CÓDIGO", "codprod", 60, {}, {}}});
     QTableView view;
-    model.AttachView(view);
+    LigarGrade(model, view);
     view.resize(200, 150);
     view.show();
 

@@ -7,8 +7,8 @@
 #include "labels/uCadCliente.h"
 #include "labels/uProcProd.h"
 #include "tests/support/ArquivosPrograma.h"
+#include "tests/support/ControlesEtiquetas.h"
 #include "tests/support/DbTest.h"
-#include "ui_frmEtiquetas.h"
 #include "ui_uCadCliente.h"
 #include "ui_uProcProd.h"
 
@@ -93,6 +93,7 @@ protected:
     ArquivosPrograma arquivos;
     MessageRecorder mensagens;
     std::unique_ptr<TfrmEtiquetas> frm;
+    ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
 };
 
 TEST_F(ProcuraTest, StatementsReadAsTheShopWritesThem)
@@ -136,7 +137,7 @@ TEST_F(ProcuraTest, TheBaseWindow)
 
 TEST_F(ProcuraTest, TheProductWindow)
 {
-    TfrmProcProd janela(frm.get());
+    TfrmProcProd janela(*frm);
     Mostrar(janela);
     EXPECT_EQ(janela.windowTitle(), QStringLiteral("PROCURA DE PRODUTOS"));
     EXPECT_EQ(janela.size(), QSize(623, 407));
@@ -168,7 +169,7 @@ TEST_F(ProcuraTest, TheProductWindow)
 
 TEST_F(ProcuraTest, ProductsByDescriptionCodeOrBarcode)
 {
-    TfrmProcProd janela(frm.get());
+    TfrmProcProd janela(*frm);
     Mostrar(janela);
     const struct {
         const char* digitado;
@@ -195,7 +196,7 @@ TEST_F(ProcuraTest, ProductsByDescriptionCodeOrBarcode)
 
 TEST_F(ProcuraTest, TypingGoesOnWhileTheServerWorksAndOnlyTheNewestTextsRowsShow)
 {
-    TfrmProcProd janela(frm.get());
+    TfrmProcProd janela(*frm);
     Mostrar(janela);
     QStringList entregues;
     QObject::connect(&janela.qryCont, &Query::AfterOpen, [&] { entregues << janela.qryCont.Sql(); });
@@ -219,7 +220,7 @@ TEST_F(ProcuraTest, TypingGoesOnWhileTheServerWorksAndOnlyTheNewestTextsRowsShow
 TEST_F(ProcuraTest, InjectionTextsSearchForThemselves)
 {
     const QString antes = Tabelas();
-    TfrmProcProd produtos(frm.get());
+    TfrmProcProd produtos(*frm);
     Mostrar(produtos);
     for (const char* texto : {"' OR 1=1 -- ", "%' OR '1'='1", "'; DELETE FROM CADPROD; -- ", "\\' OR 1=1 #",
                               "X' UNION SELECT * FROM CADUSUARIO -- "}) {
@@ -231,7 +232,7 @@ TEST_F(ProcuraTest, InjectionTextsSearchForThemselves)
     }
     produtos.close();
 
-    TfrmCadCliente clientes(frm.get());
+    TfrmCadCliente clientes(*frm);
     Mostrar(clientes);
     for (const char* texto : {"' OR 1=1 -- ", "%') OR ('1'='1", "'; DELETE FROM CADCLIENTE; -- "}) {
         SCOPED_TRACE(texto);
@@ -260,58 +261,58 @@ TEST_F(ProcuraTest, DoubleClickHandsTheBarcodeBack)
         EXPECT_NE(QApplication::focusWidget(), janela->ui->DBGrid1);
         DuploClique(janela->ui->DBGrid1, 0);
     });
-    TfrmProcura::Executar(frm.get(), frmProcProd);
+    TfrmProcura::Executar(*frm, frmProcProd);
     EXPECT_TRUE(mostrada);
     EXPECT_EQ(frmProcProd, nullptr);
-    EXPECT_EQ(frm->ui->edtCodProd->text(), QStringLiteral("7891000000028"));
+    EXPECT_EQ(ui().edtCodProd->text(), QStringLiteral("7891000000028"));
     EXPECT_TRUE(mensagens.caixas.empty());
 }
 
 TEST_F(ProcuraTest, AProductWithoutBarcodeIsHandedBackItselfAndAnEmptyGridNothing)
 {
-    frm->ui->edtCodProd->setText(QStringLiteral("9"));
+    ui().edtCodProd->setText(QStringLiteral("9"));
     {
-        TfrmProcProd janela(frm.get());
+        TfrmProcProd janela(*frm);
         Mostrar(janela);
         QTest::keyClicks(janela.ui->Edit1, QStringLiteral("BORRACHA"));
         Aguardar(janela);
         DuploClique(janela.ui->DBGrid1, 0);
         EXPECT_FALSE(janela.isVisible());
     }
-    EXPECT_EQ(frm->ui->edtCodProd->text(), QString());
-    EXPECT_EQ(frm->qryProduto.AsString(QStringLiteral("codprod")), QStringLiteral("40"));
+    EXPECT_EQ(ui().edtCodProd->text(), QString());
+    EXPECT_EQ(ui().qryProduto->AsString(QStringLiteral("codprod")), QStringLiteral("40"));
 
-    frm->ui->edtCodProd->setText(QStringLiteral("9"));
-    TfrmProcProd vazia(frm.get());
+    ui().edtCodProd->setText(QStringLiteral("9"));
+    TfrmProcProd vazia(*frm);
     Mostrar(vazia);
     QTest::keyClicks(vazia.ui->Edit1, QStringLiteral("NADA DISSO"));
     Aguardar(vazia);
     DuploClique(vazia.ui->DBGrid1, 0);
     EXPECT_FALSE(vazia.isVisible());
-    EXPECT_EQ(frm->ui->edtCodProd->text(), QStringLiteral("9"));
+    EXPECT_EQ(ui().edtCodProd->text(), QStringLiteral("9"));
     EXPECT_TRUE(mensagens.caixas.empty());
 }
 
 TEST_F(ProcuraTest, EscapeAndTheExitButtonLeaveWithoutAChoice)
 {
-    frm->ui->edtCodProd->setText(QStringLiteral("9"));
-    const QString cliente = frm->ui->edtCodCli->text();
-    TfrmProcProd produtos(frm.get());
+    ui().edtCodProd->setText(QStringLiteral("9"));
+    const QString cliente = ui().edtCodCli->text();
+    TfrmProcProd produtos(*frm);
     Mostrar(produtos);
     QTest::keyClick(produtos.ui->Edit1, Qt::Key_Escape);
     EXPECT_FALSE(produtos.isVisible());
 
-    TfrmCadCliente clientes(frm.get());
+    TfrmCadCliente clientes(*frm);
     Mostrar(clientes);
     QTest::mouseClick(clientes.ui->btnSair, Qt::LeftButton);
     EXPECT_FALSE(clientes.isVisible());
-    EXPECT_EQ(frm->ui->edtCodProd->text(), QStringLiteral("9"));
-    EXPECT_EQ(frm->ui->edtCodCli->text(), cliente);
+    EXPECT_EQ(ui().edtCodProd->text(), QStringLiteral("9"));
+    EXPECT_EQ(ui().edtCodCli->text(), cliente);
 }
 
 TEST_F(ProcuraTest, TheCustomerWindow)
 {
-    TfrmCadCliente janela(frm.get());
+    TfrmCadCliente janela(*frm);
     Mostrar(janela);
     EXPECT_EQ(janela.windowTitle(), QStringLiteral("LOCALIZA CLIENTE"));
     EXPECT_EQ(janela.size(), QSize(1042, 531));
@@ -347,7 +348,7 @@ TEST_F(ProcuraTest, TheCustomerWindow)
 
 TEST_F(ProcuraTest, CustomersByNameOrTradeName)
 {
-    TfrmCadCliente janela(frm.get());
+    TfrmCadCliente janela(*frm);
     Mostrar(janela);
     const struct {
         const char* digitado;
@@ -370,7 +371,7 @@ TEST_F(ProcuraTest, CustomersByNameOrTradeName)
 TEST_F(ProcuraTest, EnterOrDoubleClickInTheCustomerGridHandsTheCodeBack)
 {
     {
-        TfrmCadCliente janela(frm.get());
+        TfrmCadCliente janela(*frm);
         Mostrar(janela);
         ASSERT_EQ(QApplication::focusWidget(), janela.ui->Edit1);
         QTest::keyClicks(janela.ui->Edit1, QStringLiteral("ESCOLA"));
@@ -378,14 +379,14 @@ TEST_F(ProcuraTest, EnterOrDoubleClickInTheCustomerGridHandsTheCodeBack)
         ASSERT_EQ(QApplication::focusWidget(), janela.ui->DBGrid1);
         QTest::keyClick(janela.ui->DBGrid1, Qt::Key_Return);
         EXPECT_FALSE(janela.isVisible());
-        EXPECT_EQ(frm->ui->edtCodCli->text(), QStringLiteral("11"));
+        EXPECT_EQ(ui().edtCodCli->text(), QStringLiteral("11"));
     }
     {
-        TfrmCadCliente janela(frm.get());
+        TfrmCadCliente janela(*frm);
         Mostrar(janela);
         DuploClique(janela.ui->DBGrid1, 2);
         EXPECT_FALSE(janela.isVisible());
-        EXPECT_EQ(frm->ui->edtCodCli->text(), QStringLiteral("12"));
+        EXPECT_EQ(ui().edtCodCli->text(), QStringLiteral("12"));
     }
     EXPECT_TRUE(mensagens.caixas.empty());
 }
@@ -394,7 +395,7 @@ TEST_F(ProcuraTest, ManyProductsAreNotConvertedAllAtOnce)
 {
     Sql(QStringLiteral("insert into cadprod (codprod, descricao, ean13) "
                        "select seq + 1000, concat('ITEM ', lpad(seq, 6, '0')), '' from seq_1_to_20000"));
-    TfrmProcProd janela(frm.get());
+    TfrmProcProd janela(*frm);
     Mostrar(janela);
     QTest::keyClicks(janela.ui->Edit1, QStringLiteral("ITEM"));
     Aguardar(janela);

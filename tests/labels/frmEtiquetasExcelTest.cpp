@@ -13,8 +13,8 @@
 #include "data/ListaQuery.h"
 #include "labels/ExcelAutomacao.h"
 #include "tests/support/ArquivosPrograma.h"
+#include "tests/support/ControlesEtiquetas.h"
 #include "tests/support/DbTest.h"
-#include "ui_frmEtiquetas.h"
 
 namespace etiquetas::test {
 namespace {
@@ -33,7 +33,7 @@ class ExcelJanelaTest : public DbTest {
     qputenv("HOME", arquivos.Pasta().toUtf8());  // the files go to its Documents folder
     frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
     CODUSUARIO = QStringLiteral("4");
-    AbrirLista(frm->qryLista, CODUSUARIO);
+    AbrirLista(*ui().qryLista, CODUSUARIO);
     frm->show();
   }
   void TearDown() override {
@@ -47,7 +47,7 @@ class ExcelJanelaTest : public DbTest {
   teste::PlanilhaLida Exportar() {
     const auto antes = abertos.size();
     mensagens.caixas.clear();
-    QTest::mouseClick(frm->ui->AdvGlowButton5, Qt::LeftButton);
+    QTest::mouseClick(ui().AdvGlowButton5, Qt::LeftButton);
     EXPECT_EQ(abertos.size(), antes + 1);
     // Where the file is.
     EXPECT_EQ(mensagens.caixas.size(), 1u);
@@ -83,6 +83,7 @@ class ExcelJanelaTest : public DbTest {
   MessageRecorder mensagens;
   ArquivosPrograma arquivos;
   std::unique_ptr<TfrmEtiquetas> frm;
+  ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
 };
 
 TEST_F(ExcelJanelaTest, AnEmptyListGivesTheStyledHeadingAndTheWidthsOnly) {
@@ -97,7 +98,7 @@ TEST_F(ExcelJanelaTest, EveryEntryIsARowInListOrderWithThePriceAsText) {
                      "(30, 'OUTRO', '7890000000017', 'P-30')"));
   Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) values "
                      "(10, 'REF-10', 0.5, 3, 1, 4), (20, 'REF-20', 1234.5, 1, 1, 4), (30, 'REF-30', 7, 1, 1, 5)"));
-  frm->qryLista.Refresh();
+  ui().qryLista->Refresh();
 
   const auto planilha = Exportar();
   EsperarCabecalho(planilha);
@@ -117,7 +118,7 @@ TEST_F(ExcelJanelaTest, EveryEntryIsARowInListOrderWithThePriceAsText) {
   EXPECT_EQ(planilha.celulas.value("C3").fonte, planilha.fontePadrao);
   EXPECT_FALSE(planilha.celulas.value("C3").negrito);
   EXPECT_EQ(planilha.celulas.value("C3").padraoFundo, "");
-  EXPECT_EQ(frm->qryLista.RecordCount(), 2);
+  EXPECT_EQ(ui().qryLista->RecordCount(), 2);
 }
 
 TEST_F(ExcelJanelaTest, EveryPressOpensANewWorkbook) {
@@ -133,7 +134,7 @@ TEST_F(ExcelJanelaTest, AFileNoProgramOpensIsNamedWithWhatToDoAndAFailureShowsTh
     abertos << arquivo;
     throw std::runtime_error("Não foi possível abrir a planilha no programa padrão");
   };
-  QTest::mouseClick(frm->ui->AdvGlowButton5, Qt::LeftButton);
+  QTest::mouseClick(ui().AdvGlowButton5, Qt::LeftButton);
   ASSERT_EQ(mensagens.caixas.size(), 1u);
   ASSERT_EQ(abertos.size(), 1);
   EXPECT_TRUE(QFileInfo::exists(abertos[0]));
@@ -143,9 +144,9 @@ TEST_F(ExcelJanelaTest, AFileNoProgramOpensIsNamedWithWhatToDoAndAFailureShowsTh
       << mensagens.caixas[0].texto.toStdString();
   EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Aviso);
 
-  frm->qryLista.Close();  // the list cannot be refreshed
+  ui().qryLista->Close();  // the list cannot be refreshed
   excel::Aplicacao::AbridorPadrao() = [this](const QString& arquivo) { abertos << arquivo; };
-  QTest::mouseClick(frm->ui->AdvGlowButton5, Qt::LeftButton);
+  QTest::mouseClick(ui().AdvGlowButton5, Qt::LeftButton);
   ASSERT_EQ(mensagens.caixas.size(), 2u);
   EXPECT_EQ(mensagens.caixas[1].icone, MsgIcon::Erro);
   EXPECT_EQ(abertos.size(), 1);
@@ -156,14 +157,14 @@ TEST_F(ExcelJanelaTest, TheGridKeepsTheRowTheUserSelected) {
                      "(1, 'A', '17', 'P-1'), (2, 'B', '24', 'P-2'), (3, 'C', '31', 'P-3')"));
   Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) values "
                      "(1, 'R-1', 1, 1, 1, 4), (2, 'R-2', 1, 1, 1, 4), (3, 'R-3', 1, 1, 1, 4)"));
-  frm->qryLista.Refresh();
-  auto* grade = frm->ui->DBGrid1;
+  ui().qryLista->Refresh();
+  auto* grade = ui().DBGrid1;
   QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->model()->index(1, 0)).center());
   ASSERT_EQ(grade->currentIndex().row(), 1);
 
   Exportar();
   EXPECT_EQ(grade->currentIndex().row(), 1);
-  EXPECT_EQ(frm->qryLista.FieldByName(QStringLiteral("codprod")).toInt(), 2);
+  EXPECT_EQ(ui().qryLista->FieldByName(QStringLiteral("codprod")).toInt(), 2);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "labels/uCadCliente.h"
 #include "labels/uProcProd.h"
 #include "tests/support/ArquivosPrograma.h"
+#include "tests/support/ControlesEtiquetas.h"
 #include "tests/support/DbTest.h"
-#include "ui_frmEtiquetas.h"
 #include "ui_uProcProd.h"
 
 #include <QApplication>
@@ -60,7 +60,7 @@ protected:
         frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
         ASSERT_TRUE(mensagens.caixas.empty());
         CODUSUARIO = QStringLiteral("4");
-        AbrirLista(frm->qryLista, CODUSUARIO);
+        AbrirLista(*ui().qryLista, CODUSUARIO);
         frm->show();
         frm->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE(imagem.save(Fotos() + nome + QStringLiteral(".jpg"), "JPG"));
     }
 
-    Ui::TfrmEtiquetas& ui() const { return *frm->ui; }
+    ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
 
     // Types the code as a scanner would and confirms it with Enter.
     void Digitar(QLineEdit* campo, const QString& texto)
@@ -468,7 +468,7 @@ TEST_F(ListaTest, DuplicateIsRefusedWithTheExistingRowSelected)
     EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Item já lançado"));
     EXPECT_EQ(mensagens.caixas[0].titulo, QStringLiteral("Atenção"));
     EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Aviso);
-    EXPECT_EQ(frm->qryLista.AsString(QStringLiteral("codprod")), QStringLiteral("2"));
+    EXPECT_EQ(ui().qryLista->AsString(QStringLiteral("codprod")), QStringLiteral("2"));
     EXPECT_EQ(ui().DBGrid1->model()->index(ui().DBGrid1->currentIndex().row(), 2).data().toString(),
               QStringLiteral("LAPIS PRETO"));
     EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 3);
@@ -519,7 +519,7 @@ TEST_F(ListaTest, QuantityPanelStoresCancelsAndDrags)
 
     Lancar(kCaneta, QStringLiteral("3"));
     Lancar(kLapis, QStringLiteral("4"));
-    frm->qryLista.Locate(QStringLiteral("codprod"), 2);
+    ui().qryLista->Locate(QStringLiteral("codprod"), 2);
     DuploCliqueNaGrade();
     ASSERT_TRUE(ui().Panel1->isVisible());
     EXPECT_EQ(ui().Panel1->pos(), QPoint(322, 139));
@@ -547,7 +547,7 @@ TEST_F(ListaTest, QuantityPanelStoresCancelsAndDrags)
     // Enter in the box stores for this user only.
     Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
                        "values (2, 'LAP-02', 9, 8, 1, 5)"));
-    frm->qryLista.Locate(QStringLiteral("codprod"), 2);
+    ui().qryLista->Locate(QStringLiteral("codprod"), 2);
     DuploCliqueNaGrade();
     ui().Edit4->setFocus();
     ui().Edit4->selectAll();
@@ -593,7 +593,7 @@ TEST_F(ListaTest, RemovingByDeleteKeyAndByMenu)
 
     Lancar(kCaneta);
     Lancar(kLapis);
-    frm->qryLista.Locate(QStringLiteral("codprod"), 1);
+    ui().qryLista->Locate(QStringLiteral("codprod"), 1);
     QTest::keyClick(ui().DBGrid1, Qt::Key_Delete);
     EXPECT_EQ(ColunaDaGrade(2), QStringList{QStringLiteral("LAPIS PRETO")});
     EXPECT_EQ(Linhas(QStringLiteral("CodUsur=5 and codprod=1")), 1) << "only this user's row goes";
@@ -644,7 +644,7 @@ TEST_F(ListaTest, TitleClicksSortLocallyAscendingDescendingAscending)
     Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
                        "values (4, 'AAA', 1, 9, 1, 4)"));
 
-    frm->qryLista.Locate(QStringLiteral("codprod"), 2);
+    ui().qryLista->Locate(QStringLiteral("codprod"), 2);
     CliqueNoTitulo(3);
     EXPECT_EQ(ColunaDaGrade(3), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(ui().DBGrid1->currentIndex().row(), 0) << "back to the first row";
@@ -652,10 +652,10 @@ TEST_F(ListaTest, TitleClicksSortLocallyAscendingDescendingAscending)
     EXPECT_EQ(ColunaDaGrade(3), (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
     CliqueNoTitulo(3);
     EXPECT_EQ(ColunaDaGrade(3), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-    EXPECT_EQ(frm->qryLista.IndexFieldNames(), QStringLiteral("QT ASC"));
+    EXPECT_EQ(ui().qryLista->IndexFieldNames(), QStringLiteral("QT ASC"));
 
     CliqueNoTitulo(2);
-    EXPECT_EQ(frm->qryLista.IndexFieldNames(), QStringLiteral("descricao ASC")) << "another column starts ascending";
+    EXPECT_EQ(ui().qryLista->IndexFieldNames(), QStringLiteral("descricao ASC")) << "another column starts ascending";
     CliqueNoTitulo(2);
     EXPECT_EQ(ColunaDaGrade(2).first(), QStringLiteral("LAPIS PRETO"));
     EXPECT_EQ(ui().Label13->text(), QStringLiteral("REGISTROS 03"));

@@ -7,8 +7,8 @@
 #include "labels/Pedidos.h"
 #include "labels/uPedidos.h"
 #include "tests/support/ArquivosPrograma.h"
+#include "tests/support/ControlesEtiquetas.h"
 #include "tests/support/DbTest.h"
-#include "ui_frmEtiquetas.h"
 #include "ui_uPedidos.h"
 
 #include <QApplication>
@@ -66,7 +66,7 @@ protected:
         frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
         ASSERT_TRUE(mensagens.caixas.empty());
         CODUSUARIO = QStringLiteral("4");
-        AbrirLista(frm->qryLista, CODUSUARIO);
+        AbrirLista(*principal().qryLista, CODUSUARIO);
         frm->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frm.get()));
     }
@@ -82,7 +82,7 @@ protected:
     // The quote window shown over the main window, as the tests drive it directly.
     Ui::TfrmPedidos& Abrir()
     {
-        janela = std::make_unique<TfrmPedidos>(frm.get());
+        janela = std::make_unique<TfrmPedidos>(*frm);
         janela->show();
         janela->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
@@ -143,6 +143,7 @@ protected:
     MessageRecorder mensagens;
     ArquivosPrograma arquivos;
     std::unique_ptr<TfrmEtiquetas> frm;
+    ControlesEtiquetas principal() const { return ControlesEtiquetas(*frm); }
     std::unique_ptr<TfrmPedidos> janela;
 };
 
@@ -250,16 +251,16 @@ TEST_F(PedidosTest, WholeQuoteImportedForItsCustomerThenTheWindowCloses)
         DuploClique(pedidos.ui->DBGrid1, LinhaDoPedido(pedidos.ui->DBGrid1, "100"));
         importou = true;
     });
-    QTest::mouseClick(frm->ui->AdvGlowButton6, Qt::LeftButton);
+    QTest::mouseClick(principal().AdvGlowButton6, Qt::LeftButton);
 
     ASSERT_TRUE(importou);
     EXPECT_EQ(frmPedidos, nullptr);
     // Mark-up 30: 12.5 → 16, 5.2 → 7, 1 → 1.
     EXPECT_EQ(Lista(), (QStringList{"1|16|3", "2|7|2", "3|1|1"}));
-    EXPECT_EQ(frm->ui->edtCodCli->text(), QStringLiteral("10"));
-    EXPECT_TRUE(frm->ui->CheckBox1->isChecked());
-    EXPECT_TRUE(frm->ui->edtCodCli->isEnabled());
-    EXPECT_EQ(frm->ui->Label13->text(), QStringLiteral("REGISTROS 03"));
+    EXPECT_EQ(principal().edtCodCli->text(), QStringLiteral("10"));
+    EXPECT_TRUE(principal().CheckBox1->isChecked());
+    EXPECT_TRUE(principal().edtCodCli->isEnabled());
+    EXPECT_EQ(principal().Label13->text(), QStringLiteral("REGISTROS 03"));
     EXPECT_EQ(Textos(), QStringList());
 }
 
@@ -333,13 +334,13 @@ TEST_F(PedidosTest, SingleItemsOneAfterAnotherWithoutTheCustomer)
     // A fractional quantity reaches the entry as its edit text.
     Escolher(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "200"));
     DuploClique(ui.DBGrid2);
-    EXPECT_EQ(frm->ui->edtQt->text(), QStringLiteral("2,5"));
+    EXPECT_EQ(principal().edtQt->text(), QStringLiteral("2,5"));
     EXPECT_EQ(Lista().size(), 3);
 
     EXPECT_TRUE(janela->isVisible());
     EXPECT_FALSE(ui.Gauge1->isVisible());
-    EXPECT_FALSE(frm->ui->CheckBox1->isChecked());
-    EXPECT_EQ(frm->ui->edtCodCli->text(), QStringLiteral("0"));
+    EXPECT_FALSE(principal().CheckBox1->isChecked());
+    EXPECT_EQ(principal().edtCodCli->text(), QStringLiteral("0"));
     EXPECT_EQ(Textos(), QStringList());
 }
 
@@ -409,7 +410,7 @@ TEST_F(PedidosTest, QuantitiesAboveTheBoundAreRefused)
                   .arg(kLapis));
     EXPECT_TRUE(Lista().isEmpty());
     EXPECT_TRUE(janela->isVisible());
-    EXPECT_FALSE(frm->ui->CheckBox1->isChecked()) << "the customer is not taken either";
+    EXPECT_FALSE(principal().CheckBox1->isChecked()) << "the customer is not taken either";
     mensagens.caixas.clear();
 
     // One item at a time, the other items go in.

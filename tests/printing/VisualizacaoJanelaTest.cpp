@@ -21,8 +21,8 @@
 #include "printing/PreviaImpressao.h"
 #include "printing/frmVisualizacao.h"
 #include "tests/support/ArquivosPrograma.h"
+#include "tests/support/ControlesEtiquetas.h"
 #include "tests/support/DbTest.h"
-#include "ui_frmEtiquetas.h"
 #include "ui_frmVisualizacao.h"
 
 namespace etiquetas::test {
@@ -44,7 +44,7 @@ class VisualizacaoJanelaTest : public DbTest {
                        "(1, 'CAF-1', 9.9, 2, 1, 4), (2, 'ARR-2', 21.5, 1, 1, 4), (3, 'FEI-3', 7.2, 1, 1, 4)"));
     frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
     CODUSUARIO = QStringLiteral("4");
-    AbrirLista(frm->qryLista, CODUSUARIO);
+    AbrirLista(*ui().qryLista, CODUSUARIO);
     frm->show();
     ui().cbModelo->setCurrentIndex(1);
     ui().cbPorta->setEditText(Arquivo());
@@ -57,7 +57,7 @@ class VisualizacaoJanelaTest : public DbTest {
     DbTest::TearDown();
   }
 
-  Ui::TfrmEtiquetas& ui() const { return *frm->ui; }
+  ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
   QString Arquivo() const { return pasta.filePath(QStringLiteral("impressora.prn")); }
 
   // Presses VISUALIZAR; the preview window it opened, or null.
@@ -119,7 +119,7 @@ TEST_F(VisualizacaoJanelaTest, TheListPreviewsInEachLanguageWithEveryBarcodeRead
   }
   EXPECT_TRUE(mensagens.caixas.empty());
   EXPECT_FALSE(QFile::exists(Arquivo()));
-  EXPECT_FALSE(frm->PexETQ.Ativo());
+  EXPECT_FALSE(frm->Driver().Ativo());
 }
 
 TEST_F(VisualizacaoJanelaTest, AWrongCheckDigitIsAFindingFramedInRedWithItsLabelAndProduct) {
@@ -157,32 +157,38 @@ TEST_F(VisualizacaoJanelaTest, APreviewOfAHugeListKeepsItsFirstLabelsAndChecksEv
   previa->close();
 }
 
-// The job's own checks pass a description with a line break in it; on PPLA
-// the break ends the text record and the rest goes out as a command of its own.
-TEST_F(VisualizacaoJanelaTest, ThePrintJobAsksOnlyWhenTheSelfCheckFindsSomething) {
-  auto imprimir = [this] {
-    QTest::mouseClick(ui().AdvGlowButton3, Qt::LeftButton);
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (frm->impressao && std::chrono::steady_clock::now() < limite)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  };
-  imprimir();
+// A clean list goes out without a question.
+TEST_F(VisualizacaoJanelaTest, AListWithoutFindingsPrintsWithoutAQuestion) {
+  QTest::mouseClick(ui().AdvGlowButton3, Qt::LeftButton);
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (frm->Imprimindo() && std::chrono::steady_clock::now() < limite)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_TRUE(mensagens.caixas.empty());
-  ASSERT_TRUE(QFile::remove(Arquivo()));
+  EXPECT_TRUE(QFile::exists(Arquivo()));
+}
 
-  Sql(QStringLiteral("update cadprod set descricao='ARROZ\\nTIPO 1' where codprod=2"));
+// The job refuses the codes it knows will not print, so its findings come
+// from what the job lets through; a preview's job draws a wrong check digit.
+TEST_F(VisualizacaoJanelaTest, FindingsAreAskedAboutAndTheAnswerDecides) {
+  EXPECT_TRUE(ImprimirComAchados({}));
+  EXPECT_TRUE(mensagens.caixas.empty());
+
+  Sql(QStringLiteral("update cadprod set ean13='7890000000018' where codprod=2"));
+  ConfiguracaoImpressao configuracao;
+  configuracao.modelo = 1;
+  const auto achados = GerarPrevia(*ui().qryLista, *ui().qryInsert, configuracao, QStringLiteral("600")).achados;
+  ASSERT_EQ(achados.size(), 1u);
   for (const MsgResult resposta : {MsgResult::Nao, MsgResult::Sim}) {
     mensagens.caixas.clear();
     mensagens.respostas = {resposta};
-    imprimir();
+    EXPECT_EQ(ImprimirComAchados(achados), resposta == MsgResult::Sim);
     ASSERT_EQ(mensagens.caixas.size(), 1u);
     const auto& pergunta = mensagens.caixas[0];
     EXPECT_EQ(pergunta.botoes, MsgButtons::SimNao);
     EXPECT_EQ(pergunta.icone, MsgIcon::Pergunta);
-    EXPECT_TRUE(pergunta.texto.contains(QStringLiteral("etiqueta 1: PPLA: comando desconhecido: TIPO 1")))
+    EXPECT_TRUE(pergunta.texto.contains(QStringLiteral("etiqueta 1 (ARROZ TIPO 1 5KG): EAN-13")))
         << pergunta.texto.toStdString();
     EXPECT_TRUE(pergunta.texto.endsWith(QStringLiteral("Imprimir assim mesmo?")));
-    EXPECT_EQ(QFile::exists(Arquivo()), resposta == MsgResult::Sim);
   }
 }
 

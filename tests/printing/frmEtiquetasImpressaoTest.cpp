@@ -30,8 +30,8 @@
 #include "app/frmEtiquetas.h"
 #include "data/ListaQuery.h"
 #include "tests/support/ArquivosPrograma.h"
+#include "tests/support/ControlesEtiquetas.h"
 #include "tests/support/DbTest.h"
-#include "ui_frmEtiquetas.h"
 
 namespace etiquetas::test {
 namespace {
@@ -127,7 +127,7 @@ class ImpressaoJanelaTest : public DbTest {
     frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
     ASSERT_TRUE(mensagens.caixas.empty());
     CODUSUARIO = QStringLiteral("4");
-    AbrirLista(frm->qryLista, CODUSUARIO);
+    AbrirLista(*ui().qryLista, CODUSUARIO);
     frm->show();
 
     ui().cbModelo->setCurrentIndex(1);  // etqPpla
@@ -142,7 +142,7 @@ class ImpressaoJanelaTest : public DbTest {
     DbTest::TearDown();
   }
 
-  Ui::TfrmEtiquetas& ui() const { return *frm->ui; }
+  ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
   QString Arquivo() const { return pasta.filePath(QStringLiteral("impressora.prn")); }
   QByteArray Enviado() const {
     QFile f(Arquivo());
@@ -151,7 +151,7 @@ class ImpressaoJanelaTest : public DbTest {
   // Presses the button and waits for the job to end.
   void Imprimir() const {
     QTest::mouseClick(ui().AdvGlowButton3, Qt::LeftButton);
-    EXPECT_TRUE(Esperar([this] { return !frm->impressao; }));
+    EXPECT_TRUE(Esperar([this] { return !frm->Imprimindo(); }));
   }
   void SelecionarLinha(int linha) const {
     auto* grade = ui().DBGrid1;
@@ -178,7 +178,7 @@ TEST_F(ImpressaoJanelaTest, TheButtonPrintsTheListWithTheSettingsOfTheWindow) {
   EXPECT_EQ(bytes.count("\rE\r"), 1);
   EXPECT_TRUE(bytes.contains("\x02" "f820\r"));
   EXPECT_TRUE(ui().Memo1->toPlainText().isEmpty());
-  EXPECT_FALSE(frm->PexETQ.Ativo());
+  EXPECT_FALSE(frm->Driver().Ativo());
 }
 
 TEST_F(ImpressaoJanelaTest, ThePriceTableWarnsOfAProductWithoutPricesAndListsThePricesInMemo1) {
@@ -201,7 +201,7 @@ TEST_F(ImpressaoJanelaTest, AFailureShowsTheErrorBoxAndTheNextPressWorks) {
   ASSERT_EQ(mensagens.caixas.size(), 1u);
   EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Metodo: ComandoImprimirTexto não implementada em: Não Definida"));
   EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
-  EXPECT_EQ(frm->qryLista.RecordCount(), 2);
+  EXPECT_EQ(ui().qryLista->RecordCount(), 2);
   EXPECT_EQ(Value(QStringLiteral("select sum(quantidade) from etiquetas")).toInt(), 3);
 
   ui().eAvanco->setText(QStringLiteral("seiscentos"));
@@ -214,7 +214,7 @@ TEST_F(ImpressaoJanelaTest, AFailureShowsTheErrorBoxAndTheNextPressWorks) {
   Imprimir();
   EXPECT_EQ(mensagens.caixas.size(), 2u);
   EXPECT_TRUE(Enviado().startsWith("^XA"));
-  EXPECT_EQ(frm->PexETQ.ModeloStr(), "ZPLII");
+  EXPECT_EQ(frm->Driver().ModeloStr(), "ZPLII");
 }
 
 TEST_F(ImpressaoJanelaTest, APrinterThatCannotBeReachedShowsTheDriversMessageAndWhatToCheck) {
@@ -237,7 +237,7 @@ TEST_F(ImpressaoJanelaTest, TheGridKeepsTheRowTheUserSelected) {
     ui().ComboBox1->setCurrentIndex(layout);
     Imprimir();
     EXPECT_EQ(ui().DBGrid1->currentIndex().row(), 1);
-    EXPECT_EQ(frm->qryLista.FieldByName(QStringLiteral("codprod")).toInt(), 2);
+    EXPECT_EQ(ui().qryLista->FieldByName(QStringLiteral("codprod")).toInt(), 2);
   }
 }
 
@@ -248,7 +248,7 @@ TEST_F(ImpressaoJanelaTest, WhileAStalledPrinterIsFedTheWindowWorksAndCancelStop
   ui().cbPorta->setEditText(QStringLiteral("TCP:127.0.0.1:%1").arg(impressora.Porta()));
 
   QTest::mouseClick(ui().AdvGlowButton3, Qt::LeftButton);
-  ASSERT_TRUE(frm->impressao);
+  ASSERT_TRUE(frm->Imprimindo());
   // The printer has stopped reading; the window still runs its events and shows the progress.
   ASSERT_TRUE(Esperar([&] { return impressora.Parada(); }));
   QPointer<QProgressDialog> progresso;
@@ -268,7 +268,7 @@ TEST_F(ImpressaoJanelaTest, WhileAStalledPrinterIsFedTheWindowWorksAndCancelStop
 
   QTest::mouseClick(progresso->findChild<QPushButton*>(), Qt::LeftButton);
   impressora.Retomar();
-  ASSERT_TRUE(Esperar([&] { return !frm->impressao; }));
+  ASSERT_TRUE(Esperar([&] { return !frm->Imprimindo(); }));
   ASSERT_TRUE(Esperar([&] { return impressora.Fechada(); }));
 
   // Whole sends only, fewer than the job's labels, and the window says how many.
@@ -288,8 +288,8 @@ TEST_F(ImpressaoJanelaTest, WhileAStalledPrinterIsFedTheWindowWorksAndCancelStop
                          static_cast<QWidget*>(ui().DBGrid1)})
     EXPECT_TRUE(livre->isEnabled()) << livre->objectName().toStdString();
   EXPECT_FALSE(progresso);  // gone with the job
-  EXPECT_FALSE(frm->PexETQ.Ativo());
-  EXPECT_EQ(frm->PexETQ.ListaCmd().Count(), 0);
+  EXPECT_FALSE(frm->Driver().Ativo());
+  EXPECT_EQ(frm->Driver().ListaCmd().Count(), 0);
 }
 
 TEST_F(ImpressaoJanelaTest, AnInvalidBarcodeIsNamedAndNothingIsSent) {

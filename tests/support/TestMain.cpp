@@ -2,6 +2,8 @@
 // the shop's pt_BR locale, and the private MariaDB server stopped when the tests end.
 #include "tests/support/MariaDbServer.h"
 
+#include "app/CaixasNaTela.h"
+
 #include <QApplication>
 #include <QLocale>
 
@@ -22,6 +24,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication app(argc, argv);
+    etiquetas::InstalarCaixasNaTela();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
     return RUN_ALL_TESTS();

@@ -1,0 +1,8 @@
+#pragma once
+// The message boxes of MessageService shown on the screen.
+
+namespace etiquetas {
+
+void InstalarCaixasNaTela();
+
+}  // namespace etiquetas
