@@ -13,7 +13,7 @@ packages=(
   mariadb-server mariadb-client
   xvfb xauth xdg-utils unzip python3 fonts-dejavu-core fonts-wine
   locales
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64 googletest wine wine64
 )
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then the
-# checks of the label driver: its tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a short run of every fuzz target, and its
-# Windows build with the tests under Wine. Every step runs; any failure fails.
+# Installs what is missing, checks the code's format, builds everything and
+# runs every test; then the checks of the label driver: its tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, a short run of every fuzz
+# target, and its Windows build with the tests under Wine. Every step runs;
+# any failure fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -96,6 +97,7 @@ windows() {
   ctest --output-on-failure --timeout 600 -j2
 }
 
+etapa "Formato" ./scripts/formato.sh
 etapa "Testes" tudo
 etapa "Sanitizadores do driver" sanitizadores
 etapa "Fuzz do driver" fuzz
