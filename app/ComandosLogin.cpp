@@ -13,8 +13,7 @@ QString SqlUsuario(const QString& nome) {
   return QStringLiteral(
              "select * from cadusuario, cadperfil where cadusuario.perfil=cadperfil.codperfil "
              "and (login = '") +
-         Aspas(nome) + QStringLiteral("'") + QStringLiteral(" or codusur = ") + SoNumeros(nome) +
-         QStringLiteral(")");
+         Aspas(nome) + QStringLiteral("'") + QStringLiteral(" or codusur = ") + SoNumeros(nome) + QStringLiteral(")");
 }
 
 }  // namespace

@@ -12,4 +12,4 @@ inline const QString kSqlEmpresa = QStringLiteral("select * from cadempresa");
 // it reaches the server and changes nothing.
 inline const QString kSondaConexao = QStringLiteral("do 0");
 
-} // namespace etiquetas
+}  // namespace etiquetas

@@ -19,4 +19,4 @@ extern const QString kProximoEanSql;
 // Stores the new code (digits) as the product's barcode.
 QString SqlGravarEan(const QString& codigo, const QString& codprod);
 
-} // namespace etiquetas
+}  // namespace etiquetas

@@ -4,11 +4,10 @@
 
 namespace etiquetas {
 
-QStringList SqlPrecosPorQuantidade(const QString& codprod)
-{
-    return {QStringLiteral("select * from PrecoQtde"),
-            QStringLiteral(" where codprod=") + InteiroSql(codprod, QStringLiteral("Código do produto")),
-            QStringLiteral(" and qtde>0"), QStringLiteral(" order by qtde")};
+QStringList SqlPrecosPorQuantidade(const QString& codprod) {
+  return {QStringLiteral("select * from PrecoQtde"),
+          QStringLiteral(" where codprod=") + InteiroSql(codprod, QStringLiteral("Código do produto")),
+          QStringLiteral(" and qtde>0"), QStringLiteral(" order by qtde")};
 }
 
-} // namespace etiquetas
+}  // namespace etiquetas

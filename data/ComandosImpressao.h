@@ -10,4 +10,4 @@ namespace etiquetas {
 // four lines the query is given.
 QStringList SqlPrecosPorQuantidade(const QString& codprod);
 
-} // namespace etiquetas
+}  // namespace etiquetas

@@ -24,12 +24,12 @@ QString ProdutoPorCodigo(const QString& codprod);
 QStringList ItemDoUsuario(const QString& codprod, const QString& codUsuario);
 
 struct ItemNovo {
-    QString codprod;
-    QString referencia;
-    QString preco;          // the price box as shown
-    QString quantidade;     // the labels box as typed
-    QString qtEmbalagem;    // the packing box as typed
-    QString codUsuario;
+  QString codprod;
+  QString referencia;
+  QString preco;        // the price box as shown
+  QString quantidade;   // the labels box as typed
+  QString qtEmbalagem;  // the packing box as typed
+  QString codUsuario;
 };
 QString Inserir(const ItemNovo& item);
 
@@ -44,6 +44,6 @@ QString NenhumCliente();
 // The general parameters (the photo folder).
 QString Parametros();
 
-} // namespace lista_sql
+}  // namespace lista_sql
 
-} // namespace etiquetas
+}  // namespace etiquetas
