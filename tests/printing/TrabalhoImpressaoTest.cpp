@@ -17,7 +17,7 @@
 #include "etq/PexETQ.h"
 #include "labels/TextHelpers.h"
 #include "printing/TrabalhoImpressao.h"
-#include "tests/ports/PortPeers.h"
+#include "tests/etq/ports/PortPeers.h"
 #include "tests/support/DbTest.h"
 
 namespace etq {

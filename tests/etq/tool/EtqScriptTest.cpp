@@ -13,8 +13,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "ApoioDriver.h"
-#include "ApoioWriters.h"
+#include "tests/etq/ApoioDriver.h"
+#include "tests/etq/ApoioWriters.h"
 #include "etq/tool/EtqScript.h"
 
 using namespace etq;

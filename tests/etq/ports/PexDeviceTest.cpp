@@ -25,7 +25,7 @@
 #include <system_error>
 
 #include "etq/PexDevice.h"
-#include "tests/ports/PortPeers.h"
+#include "tests/etq/ports/PortPeers.h"
 
 namespace etq {
 namespace {

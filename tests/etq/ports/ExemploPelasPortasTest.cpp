@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/etq/ApoioWriters.h"
-#include "tests/ports/PortPeers.h"
+#include "tests/etq/ports/PortPeers.h"
 
 namespace {
 
