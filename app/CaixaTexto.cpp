@@ -14,8 +14,6 @@ QValidator::State CaixaTexto::validate(QString& texto, int& posicao) const {
   return Acceptable;
 }
 
-void ForcarCaixa(QLineEdit* campo, CaixaTexto::Caixa caixa) {
-  campo->setValidator(new CaixaTexto(caixa, campo));
-}
+void ForcarCaixa(QLineEdit* campo, CaixaTexto::Caixa caixa) { campo->setValidator(new CaixaTexto(caixa, campo)); }
 
 }  // namespace etiquetas

@@ -20,8 +20,7 @@ MessageService::Answerer& Tela() {
 
 }  // namespace
 
-MsgResult MessageService::Mostrar(const QString& texto, const QString& titulo, MsgIcon icone,
-                                  MsgButtons botoes) {
+MsgResult MessageService::Mostrar(const QString& texto, const QString& titulo, MsgIcon icone, MsgButtons botoes) {
   const CaixaMensagem caixa{texto, titulo.isEmpty() ? TituloAplicacao() : titulo, icone, botoes};
   if (Respondedor()) return Respondedor()(caixa);
   if (Tela()) return Tela()(caixa);

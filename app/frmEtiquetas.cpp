@@ -55,10 +55,14 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
       qryReparar(Connection) {
   CarregarTahoma();
   ui->setupUi(this);
-  for (auto [consulta, nome] : {std::pair{&qryLista, "qryLista"}, {&qryInsert, "qryInsert"},
-                                {&qryProduto, "qryProduto"}, {&qryCliente, "qryCliente"},
-                                {&qryParametros, "qryParametros"}, {&qryEmpresa, "qryEmpresa"},
-                                {&QueryLogin, "QueryLogin"}, {&qryVerifique, "qryVerifique"},
+  for (auto [consulta, nome] : {std::pair{&qryLista, "qryLista"},
+                                {&qryInsert, "qryInsert"},
+                                {&qryProduto, "qryProduto"},
+                                {&qryCliente, "qryCliente"},
+                                {&qryParametros, "qryParametros"},
+                                {&qryEmpresa, "qryEmpresa"},
+                                {&QueryLogin, "QueryLogin"},
+                                {&qryVerifique, "qryVerifique"},
                                 {&qryReparar, "qryReparar"}}) {
     consulta->setObjectName(QString::fromLatin1(nome));
     consulta->setParent(this);

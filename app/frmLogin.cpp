@@ -47,8 +47,8 @@ TLogin::TLogin(QWidget* principal, etiquetas::Query& queryLogin, QString conexao
   // Enter moves on to the next control and is swallowed.
   new etiquetas::EnterAsTab(this);
 
-  for (QWidget* controle : {static_cast<QWidget*>(ui->ValorNome), static_cast<QWidget*>(ui->ValorSenha),
-                            static_cast<QWidget*>(ui->Label1)})
+  for (QWidget* controle :
+       {static_cast<QWidget*>(ui->ValorNome), static_cast<QWidget*>(ui->ValorSenha), static_cast<QWidget*>(ui->Label1)})
     controle->installEventFilter(this);
   connect(ui->BitBtn1, &QPushButton::clicked, this, etiquetas::Guardado([this] { BitBtn1Click(); }));
   connect(ui->BitBtn2, &QPushButton::clicked, this, etiquetas::Guardado([this] { BitBtn2Click(); }));

@@ -28,9 +28,11 @@ struct Etiqueta {
 
 const std::vector<Etiqueta>& Etiquetas() {
   static const std::vector<Etiqueta> etiquetas = [] {
-    static const char* const produtos[] = {"ARROZ TIPO 1", "FEIJAO CARIOCA", "CANETA ESFEROGRAFICA", "CADERNO 96 FOLHAS",
-                                           "SABONETE LIQUIDO", "PARAFUSO SEXTAVADO", "LAMPADA LED"};
-    static const char* const detalhes[] = {" AZUL", " 5KG", " 200ML PACOTE COM 12", " INOX 3/8 X 2", " BRANCA 9W BIVOLT"};
+    static const char* const produtos[] = {"ARROZ TIPO 1",      "FEIJAO CARIOCA",   "CANETA ESFEROGRAFICA",
+                                           "CADERNO 96 FOLHAS", "SABONETE LIQUIDO", "PARAFUSO SEXTAVADO",
+                                           "LAMPADA LED"};
+    static const char* const detalhes[] = {" AZUL", " 5KG", " 200ML PACOTE COM 12", " INOX 3/8 X 2",
+                                           " BRANCA 9W BIVOLT"};
     std::vector<Etiqueta> lista;
     lista.reserve(kEtiquetas);
     for (int i = 0; i < kEtiquetas; ++i) {
@@ -72,8 +74,8 @@ struct Driver {
         const Etiqueta& etiqueta = etiquetas[i + coluna];
         PexETQ.ImprimirTexto(etq::TPexETQOrientacao::orNormal, 1, 1, 1, 1, horizontalTexto[coluna], etiqueta.linha1, 0,
                              false);
-        PexETQ.ImprimirTexto(etq::TPexETQOrientacao::orNormal, 1, 1, 1, 20, horizontalTexto[coluna], etiqueta.linha2,
-                             0, false);
+        PexETQ.ImprimirTexto(etq::TPexETQOrientacao::orNormal, 1, 1, 1, 20, horizontalTexto[coluna], etiqueta.linha2, 0,
+                             false);
         PexETQ.ImprimirBarras(etq::TPexETQOrientacao::orNormal, etq::TPexTipoCodBarra::barEAN13, 2, 2, 50,
                               horizontalBarras[coluna], etiqueta.barras, 65, etq::TPexETQBarraExibeCodigo::becSIM);
       }
@@ -130,7 +132,8 @@ int main(int argc, char** argv) {
     if (const auto medida = medidas.find(nome); medida != medidas.end()) {
       const double taxa = kEtiquetas / medida->second.tempoCpu;
       bench::Registrar({std::string("driver generation, ") + linguagem.nome + ": labels per CPU second",
-                        bench::Agrupado(taxa) + " labels/s", ">= 1,000,000 labels/s", taxa >= kMetaEtiquetasPorSegundo});
+                        bench::Agrupado(taxa) + " labels/s", ">= 1,000,000 labels/s",
+                        taxa >= kMetaEtiquetasPorSegundo});
     }
     const double razao = PicoSobreBytes(linguagem.modelo);
     bench::Registrar({std::string("driver generation, ") + linguagem.nome + ": peak heap / bytes sent",

@@ -113,9 +113,9 @@ int main(int argc, char** argv) {
         enviados += static_cast<long long>(bytes.size());
       };
       JanelaSemTela janela;
-      etiquetas::TrabalhoImpressao trabalho(PexETQ, qryLista, qryInsert, janela,
-                                            {int(linguagem.modelo), QStringLiteral("USB"), 10,
-                                             etiquetas::LayoutCodigoDeBarras});
+      etiquetas::TrabalhoImpressao trabalho(
+          PexETQ, qryLista, qryInsert, janela,
+          {int(linguagem.modelo), QStringLiteral("USB"), 10, etiquetas::LayoutCodigoDeBarras});
       trabalho.Executar();
       etiquetas = trabalho.TotalEtiquetas();
     } catch (const std::exception& e) {

@@ -32,8 +32,7 @@ std::string BytesDoJob(TPexETQModelo modelo) {
       const std::string numero = std::to_string(i * 3 + coluna);
       driver.ImprimirTexto(etq::TPexETQOrientacao::orNormal, 1, 1, 1, 1, horizontalTexto[coluna],
                            "CADERNO 96 FOLHAS " + numero, 0, false);
-      driver.ImprimirTexto(etq::TPexETQOrientacao::orNormal, 1, 1, 1, 20, horizontalTexto[coluna], "PAUTADO", 0,
-                           false);
+      driver.ImprimirTexto(etq::TPexETQOrientacao::orNormal, 1, 1, 1, 20, horizontalTexto[coluna], "PAUTADO", 0, false);
       driver.ImprimirBarras(etq::TPexETQOrientacao::orNormal, etq::TPexTipoCodBarra::barEAN13, 2, 2, 50,
                             horizontalBarras[coluna], std::to_string(789000000000LL + i * 3 + coluna), 65,
                             etq::TPexETQBarraExibeCodigo::becSIM);

@@ -16,35 +16,35 @@
 namespace etiquetas {
 
 class ConsultaSegundoPlano : public QObject {
-    Q_OBJECT
+  Q_OBJECT
 
-public:
-    // The thread's connection takes the settings (server, port, database, user,
-    // password) that the named connection has now.
-    explicit ConsultaSegundoPlano(const QString& conexao, QObject* parent = nullptr);
-    ~ConsultaSegundoPlano() override;
+ public:
+  // The thread's connection takes the settings (server, port, database, user,
+  // password) that the named connection has now.
+  explicit ConsultaSegundoPlano(const QString& conexao, QObject* parent = nullptr);
+  ~ConsultaSegundoPlano() override;
 
-    // Runs the reading statement in the thread; earlier requests not yet
-    // delivered are dropped.
-    void Pedir(const QString& sql);
-    // The newest request has not been delivered yet.
-    bool Pendente() const { return entregue_ != pedido_; }
+  // Runs the reading statement in the thread; earlier requests not yet
+  // delivered are dropped.
+  void Pedir(const QString& sql);
+  // The newest request has not been delivered yet.
+  bool Pendente() const { return entregue_ != pedido_; }
 
-    struct Estado;
+  struct Estado;
 
-signals:
-    // In this object's thread, for the newest request only: the first rows can
-    // be read at once from `linhas`. When the statement failed, `linhas` is
-    // empty and `erro` says why.
-    void Pronta(const QString& sql, std::shared_ptr<etiquetas::FonteLinhas> linhas, const QString& erro);
+ signals:
+  // In this object's thread, for the newest request only: the first rows can
+  // be read at once from `linhas`. When the statement failed, `linhas` is
+  // empty and `erro` says why.
+  void Pronta(const QString& sql, std::shared_ptr<etiquetas::FonteLinhas> linhas, const QString& erro);
 
-private:
-    void Receber(int pedido, const QString& sql, std::shared_ptr<FonteLinhas> linhas, const QString& erro);
+ private:
+  void Receber(int pedido, const QString& sql, std::shared_ptr<FonteLinhas> linhas, const QString& erro);
 
-    std::shared_ptr<Estado> estado_;
-    int pedido_ = 0;
-    int entregue_ = 0;
-    std::thread thread_;
+  std::shared_ptr<Estado> estado_;
+  int pedido_ = 0;
+  int entregue_ = 0;
+  std::thread thread_;
 };
 
-} // namespace etiquetas
+}  // namespace etiquetas

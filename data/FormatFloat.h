@@ -11,4 +11,4 @@ namespace etiquetas {
 // the locale; the last digit is rounded half away from zero.
 QString FormatFloat(const QString& format, double value, const QLocale& locale = QLocale());
 
-} // namespace etiquetas
+}  // namespace etiquetas

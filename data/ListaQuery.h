@@ -14,4 +14,4 @@ const QList<FieldDef>& ListaFields();
 // Gives the query the list of the user, with its declared fields, and opens it.
 void AbrirLista(Query& query, const QString& codUsuario);
 
-} // namespace etiquetas
+}  // namespace etiquetas

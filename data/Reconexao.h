@@ -36,4 +36,4 @@ QString MensagemServidorAusente(const QSqlDatabase& banco);
 // back, and whether the write happened is for the user to see.
 QString MensagemGravacaoIncerta(const QSqlDatabase& banco);
 
-} // namespace etiquetas
+}  // namespace etiquetas

@@ -22,4 +22,4 @@ inline const QString kQuantidadeJaBigint = QStringLiteral(
     "select 1 from information_schema.columns where table_schema=database() and table_name='etiquetas' "
     "and column_name='quantidade' and data_type='bigint'");
 
-} // namespace etiquetas
+}  // namespace etiquetas

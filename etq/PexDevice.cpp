@@ -57,8 +57,7 @@ Classificacao Classificar(const std::string& nome, int timeOutMs) {
   // waits on a server that does not answer. (Windows network printers are
   // named with backslashes, and its spooler is local: there the printers
   // are looked at first.)
-  if (nome.find('\\') != std::string::npos || nome.find('/') != std::string::npos)
-    return {TPexDeviceType::dtFile, {}};
+  if (nome.find('\\') != std::string::npos || nome.find('/') != std::string::npos) return {TPexDeviceType::dtFile, {}};
 #endif
   try {
     const auto lista = portas::ListarImpressoras(timeOutMs).nomes;
@@ -101,8 +100,7 @@ std::string DispositivoNumerado(const std::string& porta, [[maybe_unused]] const
 std::string ResolverImpressora(const std::string& nome, int timeOutMs) {
   const auto [lista, padrao] = portas::ListarImpressoras(timeOutMs);
   if (nome == "*") {
-    if (lista.empty())
-      throw EPexETQ(TPexETQFalha::flPortaInexistente, "Erro Nenhuma impressora Padrão foi detectada");
+    if (lista.empty()) throw EPexETQ(TPexETQFalha::flPortaInexistente, "Erro Nenhuma impressora Padrão foi detectada");
     return padrao.empty() ? lista.front() : padrao;
   }
   if (std::find(lista.begin(), lista.end(), nome) != lista.end()) return nome;
@@ -132,8 +130,7 @@ std::pair<std::string, std::string> EnderecoTCP(const std::string& porta) {
     depoisDoHost = std::min(resto.find(':'), resto.size());
     host = resto.substr(0, depoisDoHost);
   }
-  if (host.empty())
-    throw EPexETQ(TPexETQFalha::flPortaInexistente, "Endereço da impressora não informado em " + porta);
+  if (host.empty()) throw EPexETQ(TPexETQFalha::flPortaInexistente, "Endereço da impressora não informado em " + porta);
   if (depoisDoHost >= resto.size() || resto[depoisDoHost] != ':') return {host, "9100"};
   return {host, resto.substr(depoisDoHost + 1, 5)};
 }
@@ -198,11 +195,8 @@ void TPexDevice::Ativar() {
       backend = portas::CriarPortaImpressora(
           ResolverImpressora(Comeca(up, "RAW:") ? fPorta.substr(4) : fPorta, TimeOutMs), TimeOutMs);
       break;
-    case TPexDeviceType::dtHook:
-      backend = portas::CriarPortaHook(*this);
-      break;
-    case TPexDeviceType::dtNenhum:
-      break;
+    case TPexDeviceType::dtHook: backend = portas::CriarPortaHook(*this); break;
+    case TPexDeviceType::dtNenhum: break;
   }
   backend->Abrir();
   fBackend = std::move(backend);

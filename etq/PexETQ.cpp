@@ -26,8 +26,7 @@ const char* BoolStr(bool b) { return b ? "True" : "False"; }
 std::string FormatarAgora(bool comAno) {
   const auto agora = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(agora);
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000;
   std::tm tm{};
 #ifdef _WIN32
   localtime_s(&tm, &t);
@@ -36,11 +35,11 @@ std::string FormatarAgora(bool comAno) {
 #endif
   char buf[40];
   if (comAno)
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%02d %02d:%02d:%02d:%03d", tm.tm_mday, tm.tm_mon + 1,
-                  tm.tm_year % 100, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%02d %02d:%02d:%02d:%03d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year % 100,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
   else
-    std::snprintf(buf, sizeof buf, "%02d/%02d %02d:%02d:%02d:%03d", tm.tm_mday, tm.tm_mon + 1, tm.tm_hour,
-                  tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+    std::snprintf(buf, sizeof buf, "%02d/%02d %02d:%02d:%02d:%03d", tm.tm_mday, tm.tm_mon + 1, tm.tm_hour, tm.tm_min,
+                  tm.tm_sec, static_cast<int>(ms));
   return buf;
 }
 
@@ -201,8 +200,7 @@ void TPexETQ::Ativar() {
   if (LogAtivo()) {
     const std::string tracos(80, '-');
     GravarLogTexto("\r\n" + tracos + "\r\nATIVAR - " + FormatarAgora(true) + " - Modelo: " + ModeloStr() +
-                   " - Porta: " + Porta() + " - Device: " + fsDevice->DeviceToString() + "\r\n" + tracos +
-                   "\r\n");
+                   " - Porta: " + Porta() + " - Device: " + fsDevice->DeviceToString() + "\r\n" + tracos + "\r\n");
   }
   if (!Porta().empty()) fsDevice->Ativar();
   fsAtivo = true;
@@ -223,8 +221,10 @@ void TPexETQ::IniciarEtiqueta() {
   const AnsiString cmd = fsETQ->ComandosIniciarEtiqueta();
   // Nothing framed since the last send: drawing calls made before this one
   // belong after the opening.
-  if (!fsEtqInicializada && !fsEtqFinalizada) fsListaCmd.Insert(0, cmd);
-  else fsListaCmd.Add(cmd);
+  if (!fsEtqInicializada && !fsEtqFinalizada)
+    fsListaCmd.Insert(0, cmd);
+  else
+    fsListaCmd.Add(cmd);
   fsEtqInicializada = true;
   fsEtqFinalizada = false;
 }
@@ -261,8 +261,8 @@ void TPexETQ::DescartarComandos() {
 }
 
 void TPexETQ::ImprimirTexto(TPexETQOrientacao Orientacao, const std::string& Fonte, int MultiplicadorH,
-                            int MultiplicadorV, int Vertical, int Horizontal, const std::string& Texto,
-                            int SubFonte, bool ImprimirReverso) {
+                            int MultiplicadorV, int Vertical, int Horizontal, const std::string& Texto, int SubFonte,
+                            bool ImprimirReverso) {
   if (LogAtivo())
     GravarLogTexto("- ImprimirTexto:  Orientacao:" + NomeMembro(Orientacao) + ", Fonte:" + Fonte +
                    ", MultiplicadorH:" + std::to_string(MultiplicadorH) +
@@ -277,8 +277,8 @@ void TPexETQ::ImprimirTexto(TPexETQOrientacao Orientacao, const std::string& Fon
 void TPexETQ::ImprimirTexto(TPexETQOrientacao Orientacao, int Fonte, int MultiplicadorH, int MultiplicadorV,
                             int Vertical, int Horizontal, const std::string& Texto, int SubFonte,
                             bool ImprimirReverso) {
-  ImprimirTexto(Orientacao, FonteDeNumero(Fonte), MultiplicadorH, MultiplicadorV, Vertical, Horizontal, Texto,
-                SubFonte, ImprimirReverso);
+  ImprimirTexto(Orientacao, FonteDeNumero(Fonte), MultiplicadorH, MultiplicadorV, Vertical, Horizontal, Texto, SubFonte,
+                ImprimirReverso);
 }
 
 void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, const std::string& TipoBarras, int LarguraBarraLarga,
@@ -299,24 +299,23 @@ void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, TPexTipoCodBarra Tipo
                              int LarguraBarraFina, int Vertical, int Horizontal, const std::string& Texto,
                              int AlturaCodBarras, TPexETQBarraExibeCodigo ExibeCodigo) {
   const std::string nome = fsETQ->ConverterTipoBarras(TipoBarras);
-  if (nome.empty())
-    throw EPexETQ("Código " + NomeMembro(TipoBarras) + "não suportado por: " + fsETQ->ModeloStr());
-  ImprimirBarras(Orientacao, nome, LarguraBarraLarga, LarguraBarraFina, Vertical, Horizontal, Texto,
-                 AlturaCodBarras, ExibeCodigo);
+  if (nome.empty()) throw EPexETQ("Código " + NomeMembro(TipoBarras) + "não suportado por: " + fsETQ->ModeloStr());
+  ImprimirBarras(Orientacao, nome, LarguraBarraLarga, LarguraBarraFina, Vertical, Horizontal, Texto, AlturaCodBarras,
+                 ExibeCodigo);
 }
 
 void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, const std::string& TipoBarras,
-                             const std::string& LarguraBarraLarga, const std::string& LarguraBarraFina,
-                             int Vertical, int Horizontal, const std::string& Texto, int AlturaCodBarras,
+                             const std::string& LarguraBarraLarga, const std::string& LarguraBarraFina, int Vertical,
+                             int Horizontal, const std::string& Texto, int AlturaCodBarras,
                              TPexETQBarraExibeCodigo ExibeCodigo) {
-  ImprimirBarras(Orientacao, TipoBarras, LarguraBarraDeTexto(LarguraBarraLarga),
-                 LarguraBarraDeTexto(LarguraBarraFina), Vertical, Horizontal, Texto, AlturaCodBarras, ExibeCodigo);
+  ImprimirBarras(Orientacao, TipoBarras, LarguraBarraDeTexto(LarguraBarraLarga), LarguraBarraDeTexto(LarguraBarraFina),
+                 Vertical, Horizontal, Texto, AlturaCodBarras, ExibeCodigo);
 }
 
 void TPexETQ::ImprimirLinha(int Vertical, int Horizontal, int Largura, int Altura) {
   if (LogAtivo())
-    GravarLogTexto("- ImprimirLinha:  Vertical:" + std::to_string(Vertical) + ", Horizontal:" +
-                   std::to_string(Horizontal) + ", Largura:" + std::to_string(Largura) +
+    GravarLogTexto("- ImprimirLinha:  Vertical:" + std::to_string(Vertical) +
+                   ", Horizontal:" + std::to_string(Horizontal) + ", Largura:" + std::to_string(Largura) +
                    ", Altura:" + std::to_string(Altura));
   fsListaCmd.Add(fsETQ->ComandoImprimirLinha(Vertical, SomarMargem(Horizontal, fsMargemEsquerda), Largura, Altura));
 }
@@ -324,8 +323,8 @@ void TPexETQ::ImprimirLinha(int Vertical, int Horizontal, int Largura, int Altur
 void TPexETQ::ImprimirCaixa(int Vertical, int Horizontal, int Largura, int Altura, int EspessuraVertical,
                             int EspessuraHorizontal) {
   if (LogAtivo())
-    GravarLogTexto("- ImprimirCaixa:  Vertical:" + std::to_string(Vertical) + ", Horizontal:" +
-                   std::to_string(Horizontal) + ", Largura:" + std::to_string(Largura) +
+    GravarLogTexto("- ImprimirCaixa:  Vertical:" + std::to_string(Vertical) +
+                   ", Horizontal:" + std::to_string(Horizontal) + ", Largura:" + std::to_string(Largura) +
                    ", Altura:" + std::to_string(Altura) + ", EspessuraVertical:" + std::to_string(EspessuraVertical) +
                    ", EspessuraHorizontal:" + std::to_string(EspessuraHorizontal));
   fsListaCmd.Add(fsETQ->ComandoImprimirCaixa(Vertical, SomarMargem(Horizontal, fsMargemEsquerda), Largura, Altura,
@@ -337,8 +336,8 @@ void TPexETQ::ImprimirImagem(int MultiplicadorImagem, int Vertical, int Horizont
     GravarLogTexto("- ImprimirImagem:  MultiplicadorImagem:" + std::to_string(MultiplicadorImagem) +
                    ", Vertical:" + std::to_string(Vertical) + ", Horizontal:" + std::to_string(Horizontal) +
                    ", NomeImagem:" + NomeImagem);
-  fsListaCmd.Add(
-      fsETQ->ComandoImprimirImagem(MultiplicadorImagem, Vertical, SomarMargem(Horizontal, fsMargemEsquerda), NomeImagem));
+  fsListaCmd.Add(fsETQ->ComandoImprimirImagem(MultiplicadorImagem, Vertical, SomarMargem(Horizontal, fsMargemEsquerda),
+                                              NomeImagem));
 }
 
 void TPexETQ::CarregarImagem(std::istream& aStream, const std::string& NomeImagem, bool Flipped,
@@ -376,8 +375,8 @@ void TPexETQ::CarregarImagem(const std::string& ArquivoImagem, const std::string
   while (arquivo.read(bloco, sizeof bloco) || arquivo.gcount() > 0) {
     bytes.append(bloco, static_cast<std::size_t>(arquivo.gcount()));
     if (bytes.size() > kTamanhoMaximoImagem)
-      throw EPexETQ("Arquivo " + ArquivoImagem + " maior que " +
-                    std::to_string(kTamanhoMaximoImagem / (1024 * 1024)) + " MB");
+      throw EPexETQ("Arquivo " + ArquivoImagem + " maior que " + std::to_string(kTamanhoMaximoImagem / (1024 * 1024)) +
+                    " MB");
   }
   std::istringstream memoria(std::move(bytes), std::ios::binary);
   CarregarImagem(memoria, NomeImagem, Flipped, caminho.extension().string());

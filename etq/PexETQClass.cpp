@@ -32,30 +32,40 @@ int TPexETQClass::ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
   if (UnidadeSaida == fUnidade) return AValue;
 
   double dotsPI = 203;
-  if (fDPI == TPexETQDPI::dpi300) dotsPI = 300;
-  else if (fDPI == TPexETQDPI::dpi600) dotsPI = 600;
+  if (fDPI == TPexETQDPI::dpi300)
+    dotsPI = 300;
+  else if (fDPI == TPexETQDPI::dpi600)
+    dotsPI = 600;
   const double dotsMM = dotsPI / 2.54 / 10;
   const double v = AValue;
 
   double r = v;  // no conversion is defined into tenths of a millimetre
   switch (UnidadeSaida) {
     case TPexETQUnidade::etqMilimetros:
-      if (fUnidade == TPexETQUnidade::etqPolegadas) r = v * 10 * 2.54;
-      else if (fUnidade == TPexETQUnidade::etqDots) r = v / dotsMM;
-      else if (fUnidade == TPexETQUnidade::etqDecimoDeMilimetros) r = v / 10;
+      if (fUnidade == TPexETQUnidade::etqPolegadas)
+        r = v * 10 * 2.54;
+      else if (fUnidade == TPexETQUnidade::etqDots)
+        r = v / dotsMM;
+      else if (fUnidade == TPexETQUnidade::etqDecimoDeMilimetros)
+        r = v / 10;
       break;
     case TPexETQUnidade::etqPolegadas:
-      if (fUnidade == TPexETQUnidade::etqMilimetros) r = v / 10 / 2.54;
-      else if (fUnidade == TPexETQUnidade::etqDots) r = v / dotsPI;
-      else if (fUnidade == TPexETQUnidade::etqDecimoDeMilimetros) r = v / 100 / 2.54;
+      if (fUnidade == TPexETQUnidade::etqMilimetros)
+        r = v / 10 / 2.54;
+      else if (fUnidade == TPexETQUnidade::etqDots)
+        r = v / dotsPI;
+      else if (fUnidade == TPexETQUnidade::etqDecimoDeMilimetros)
+        r = v / 100 / 2.54;
       break;
     case TPexETQUnidade::etqDots:
-      if (fUnidade == TPexETQUnidade::etqMilimetros) r = v * dotsMM;
-      else if (fUnidade == TPexETQUnidade::etqPolegadas) r = v * dotsPI;
-      else if (fUnidade == TPexETQUnidade::etqDecimoDeMilimetros) r = (v / 10) * dotsMM;
+      if (fUnidade == TPexETQUnidade::etqMilimetros)
+        r = v * dotsMM;
+      else if (fUnidade == TPexETQUnidade::etqPolegadas)
+        r = v * dotsPI;
+      else if (fUnidade == TPexETQUnidade::etqDecimoDeMilimetros)
+        r = (v / 10) * dotsMM;
       break;
-    case TPexETQUnidade::etqDecimoDeMilimetros:
-      break;
+    case TPexETQUnidade::etqDecimoDeMilimetros: break;
   }
   return ArredondarParaPar(r);
 }

@@ -59,23 +59,22 @@ class TPexETQClass {
   virtual AnsiString ComandoAvancarEtiqueta(int aAvancoEtq);
   virtual AnsiString ComandosIniciarEtiqueta();
   virtual AnsiString ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq);
-  virtual AnsiString ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte,
-                                          int aMultHorizontal, int aMultVertical, int aVertical,
-                                          int aHorizontal, const std::string& aTexto, int aSubFonte,
-                                          bool aImprimirReverso);
+  virtual AnsiString ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte, int aMultHorizontal,
+                                          int aMultVertical, int aVertical, int aHorizontal, const std::string& aTexto,
+                                          int aSubFonte, bool aImprimirReverso);
   virtual std::string ConverterTipoBarras(TPexTipoCodBarra TipoBarras);
   virtual AnsiString ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
                                            int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal,
                                            const std::string& aTexto, int aAlturaBarras,
                                            TPexETQBarraExibeCodigo aExibeCodigo);
   virtual AnsiString ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura);
-  virtual AnsiString ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura,
-                                          int aEspVertical, int aEspHorizontal);
+  virtual AnsiString ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura, int aEspVertical,
+                                          int aEspHorizontal);
   virtual AnsiString ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal,
                                            const std::string& aNomeImagem);
   // The stream is read from position 0 to its end.
-  virtual AnsiString ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem,
-                                           bool aFlipped, const std::string& aTipo);
+  virtual AnsiString ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool aFlipped,
+                                           const std::string& aTipo);
 
   // Non-virtual helpers.
   [[noreturn]] void ErroNaoImplementado(const std::string& aNomeMetodo) const;

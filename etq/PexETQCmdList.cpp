@@ -25,8 +25,7 @@ int TPexETQCmdList::Add(std::string_view ACmd) {
 
 void TPexETQCmdList::Insert(int Index, std::string_view ACmd) {
   if (ACmd.empty()) return;
-  if (Index < 0 || Index > Count())
-    throw EPexETQ("Índice fora dos limites da lista (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index > Count()) throw EPexETQ("Índice fora dos limites da lista (" + std::to_string(Index) + ")");
   if (Index == Count()) {
     Add(ACmd);
     return;
@@ -48,8 +47,7 @@ void TPexETQCmdList::Clear() {
 }
 
 std::string_view TPexETQCmdList::operator[](int Index) const {
-  if (Index < 0 || Index >= Count())
-    throw EPexETQ("Índice fora dos limites da lista (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index >= Count()) throw EPexETQ("Índice fora dos limites da lista (" + std::to_string(Index) + ")");
   const auto i = static_cast<std::size_t>(Index);
   const std::size_t inicio = fInicios[i];
   const std::size_t fim = (i + 1 < fInicios.size() ? fInicios[i + 1] : fBuffer.size()) - kFimDeLinha.size();

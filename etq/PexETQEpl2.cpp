@@ -27,7 +27,8 @@ void ConverterMultiplicador(int aMultiplicador, AnsiString& aCmd) {
 // A sum past the 32-bit limits stops at them, as a converted coordinate does.
 int SomaSaturada(int a, int b) {
   const long long soma = static_cast<long long>(a) + b;
-  return static_cast<int>(std::clamp<long long>(soma, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<long long>(soma, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 char ConverterReverso(bool aImprimirReverso) { return aImprimirReverso ? 'R' : 'N'; }
@@ -118,8 +119,8 @@ void TPexETQEpl2::VerificarTipoBarras(const std::string& aTipoBarras, int aBarra
   }
   if (aBarraFina < minimo || aBarraFina > maximo) {
     char msg[160];
-    std::snprintf(msg, sizeof msg, "Barra Fina para o Cod.Barras %s deve ser de %d a %d", aTipoBarras.c_str(),
-                  minimo, maximo);
+    std::snprintf(msg, sizeof msg, "Barra Fina para o Cod.Barras %s deve ser de %d a %d", aTipoBarras.c_str(), minimo,
+                  maximo);
     throw EPexETQ(msg);
   }
 }
@@ -164,9 +165,8 @@ std::string TPexETQEpl2::AjustarNomeArquivoImagem(const std::string& aNomeImagem
 
 // aSubFonte has no EPL2 meaning; the text length is the printer's business.
 AnsiString TPexETQEpl2::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte,
-                                             int aMultHorizontal, int aMultVertical, int aVertical,
-                                             int aHorizontal, const std::string& aTexto, int /*aSubFonte*/,
-                                             bool aImprimirReverso) {
+                                             int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
+                                             const std::string& aTexto, int /*aSubFonte*/, bool aImprimirReverso) {
   AnsiString cmd;
   cmd.reserve(40 + aTexto.size());
   cmd += 'A';
@@ -259,8 +259,8 @@ AnsiString TPexETQEpl2::ComandoImprimirImagem(int /*aMultImagem*/, int aVertical
 }
 
 // Sent to the printer at once by the driver; aFlipped has no EPL2 meaning.
-AnsiString TPexETQEpl2::ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem,
-                                              bool /*aFlipped*/, const std::string& aTipo) {
+AnsiString TPexETQEpl2::ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool /*aFlipped*/,
+                                              const std::string& aTipo) {
   if (NormalizarTipoImagem(aTipo, "PCX") != "PCX" || !IsPCX(aStream, true))
     throw EPexETQ("Imagem não é PCX Monocromática");
   const AnsiString bytes = LerStream(aStream);

@@ -67,8 +67,7 @@ long long TPexETQPpla::ConverterUnidade(int AValue) {
   switch (fUnidade) {
     case TPexETQUnidade::etqMilimetros: return AValue * 10LL;
     case TPexETQUnidade::etqPolegadas: return AValue * 100LL;
-    case TPexETQUnidade::etqDots:
-      return TPexETQClass::ConverterUnidade(TPexETQUnidade::etqMilimetros, AValue) * 10LL;
+    case TPexETQUnidade::etqDots: return TPexETQClass::ConverterUnidade(TPexETQUnidade::etqMilimetros, AValue) * 10LL;
     case TPexETQUnidade::etqDecimoDeMilimetros: break;
   }
   return AValue;
@@ -76,9 +75,7 @@ long long TPexETQPpla::ConverterUnidade(int AValue) {
 
 AnsiString TPexETQPpla::ComandoAbertura() { return {STX, 'L'}; }
 
-AnsiString TPexETQPpla::ComandoUnidade() {
-  return {STX, fUnidade == TPexETQUnidade::etqPolegadas ? 'n' : 'm'};
-}
+AnsiString TPexETQPpla::ComandoUnidade() { return {STX, fUnidade == TPexETQUnidade::etqPolegadas ? 'n' : 'm'}; }
 
 AnsiString TPexETQPpla::ComandoTemperatura() {
   ValidarFaixa(fTemperatura, 0, 20, "Temperatura deve ser de 0 a 20");
@@ -96,9 +93,7 @@ AnsiString TPexETQPpla::ComandoVelocidade() {
   return {'P', ConverterVelocidade(fVelocidade)};
 }
 
-AnsiString TPexETQPpla::TratarComandoAntesDeEnviar(const AnsiString& aCmd) {
-  return AjustarQuebrasDeLinha(aCmd, "\r");
-}
+AnsiString TPexETQPpla::TratarComandoAntesDeEnviar(const AnsiString& aCmd) { return AjustarQuebrasDeLinha(aCmd, "\r"); }
 
 AnsiString TPexETQPpla::ComandoLimparMemoria() { return {STX, 'Q'}; }
 
@@ -124,9 +119,8 @@ AnsiString TPexETQPpla::ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq)
 }
 
 AnsiString TPexETQPpla::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte,
-                                             int aMultHorizontal, int aMultVertical, int aVertical,
-                                             int aHorizontal, const std::string& aTexto, int aSubFonte,
-                                             bool aImprimirReverso) {
+                                             int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
+                                             const std::string& aTexto, int aSubFonte, bool aImprimirReverso) {
   if (ContarCaracteres(aTexto) > 255) throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
   const char fonte = aFonte.empty() ? '0' : aFonte[0];
   if (fonte < '0' || fonte > '9') throw EPexETQ("Fonte deve ser de 0 a 9");
@@ -139,8 +133,10 @@ AnsiString TPexETQPpla::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, cons
   cmd += ConverterMultiplicador(aMultHorizontal);
   cmd += ConverterMultiplicador(aMultVertical);
   ValidarFaixa(aSubFonte, 0, 999, "Subfonte deve ser de 0 a 999");
-  if (fonte == '9') AnexarZeros(cmd, aSubFonte, 3);
-  else cmd += "000";
+  if (fonte == '9')
+    AnexarZeros(cmd, aSubFonte, 3);
+  else
+    cmd += "000";
   AnexarCoordenadas(cmd, aVertical, aHorizontal);
   AnexarAnsiSemControles(cmd, aTexto);
   // Kept only once the record is whole: a refused text sends no attribute
@@ -215,8 +211,8 @@ AnsiString TPexETQPpla::ComandoImprimirImagem(int aMultImagem, int aVertical, in
   return cmd;
 }
 
-AnsiString TPexETQPpla::ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem,
-                                              bool aFlipped, const std::string& aTipo) {
+AnsiString TPexETQPpla::ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool aFlipped,
+                                              const std::string& aTipo) {
   const std::string tipo = NormalizarTipoImagem(aTipo, "BMP");
 
   char formato;

@@ -14,10 +14,10 @@ std::string Nome(const std::array<const char*, N>& nomes, unsigned v) {
 
 // Code points of Windows-1252 bytes 0x80 to 0x9F; 0 marks the five unassigned
 // bytes, which Windows maps to the C1 control of the same value.
-constexpr std::array<char16_t, 32> kCp1252Alto = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kCp1252Alto = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char CodigoAnsi(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
@@ -71,8 +71,8 @@ std::string NomeMembro(TPexETQOrigem v) {
   return Nome(std::array{"ogNone", "ogTop", "ogBottom"}, static_cast<unsigned>(v));
 }
 std::string NomeMembro(TPexTipoCodBarra v) {
-  return Nome(std::array{"barEAN13", "barEAN8", "barSTANDARD", "barINTERLEAVED", "barCODE128", "barCODE39",
-                         "barCODE93", "barUPCA", "barCODABAR", "barMSI", "barCODE11"},
+  return Nome(std::array{"barEAN13", "barEAN8", "barSTANDARD", "barINTERLEAVED", "barCODE128", "barCODE39", "barCODE93",
+                         "barUPCA", "barCODABAR", "barMSI", "barCODE11"},
               static_cast<unsigned>(v));
 }
 

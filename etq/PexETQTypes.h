@@ -23,8 +23,17 @@ enum class TPexETQBarraExibeCodigo : std::uint8_t { becPadrao, becSIM, becNAO };
 enum class TPexETQBackFeed : std::uint8_t { bfNone, bfOn, bfOff };
 enum class TPexETQOrigem : std::uint8_t { ogNone, ogTop, ogBottom };
 enum class TPexTipoCodBarra : std::uint8_t {
-  barEAN13, barEAN8, barSTANDARD, barINTERLEAVED, barCODE128, barCODE39,
-  barCODE93, barUPCA, barCODABAR, barMSI, barCODE11
+  barEAN13,
+  barEAN8,
+  barSTANDARD,
+  barINTERLEAVED,
+  barCODE128,
+  barCODE39,
+  barCODE93,
+  barUPCA,
+  barCODABAR,
+  barMSI,
+  barCODE11
 };
 
 // Member names, as the log prints them ("etqPpla", "orNormal", ...).
@@ -50,7 +59,11 @@ std::string NomeMembro(TPexTipoCodBarra v);
 // flEnvioFalhou      the port was reached and the delivery failed otherwise
 //                    (a write error, a connection reset, a job refused).
 enum class TPexETQFalha : std::uint8_t {
-  flValorRecusado, flPortaInexistente, flPortaOcupada, flTempoEsgotado, flEnvioFalhou
+  flValorRecusado,
+  flPortaInexistente,
+  flPortaOcupada,
+  flTempoEsgotado,
+  flEnvioFalhou
 };
 
 // The one error type of the driver; what() is the exact UTF-8 message.

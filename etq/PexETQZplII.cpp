@@ -68,9 +68,7 @@ AnsiString TPexETQZplII::ComandoTemperatura() {
   return cmd;
 }
 
-AnsiString TPexETQZplII::ComandoOrigemCoordenadas() {
-  return fpOrigem == TPexETQOrigem::ogBottom ? "^POI" : "^PON";
-}
+AnsiString TPexETQZplII::ComandoOrigemCoordenadas() { return fpOrigem == TPexETQOrigem::ogBottom ? "^POI" : "^PON"; }
 
 AnsiString TPexETQZplII::ComandoVelocidade() {
   if (fVelocidade > 12) throw EPexETQ("Velocidade deve ser de 2 a 12 ");
@@ -128,8 +126,8 @@ void TPexETQZplII::ComandoReverso(bool aImprimirReverso, AnsiString& aCmd) {
 
 void TPexETQZplII::ComandoCampo(const std::string& aTexto, AnsiString& aCmd) {
   if (ContarCaracteres(aTexto) > 255) throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
-  const bool livre = std::all_of(aTexto.begin(), aTexto.end(),
-                                 [](char c) { return CaractereLivre(static_cast<unsigned char>(c)); });
+  const bool livre =
+      std::all_of(aTexto.begin(), aTexto.end(), [](char c) { return CaractereLivre(static_cast<unsigned char>(c)); });
   if (livre) {  // the usual case: the data goes as it is, without ^FH
     aCmd += "^FD";
     aCmd += aTexto;
@@ -181,9 +179,8 @@ std::string TPexETQZplII::AjustarNomeArquivoImagem(const std::string& aNomeImage
 }
 
 AnsiString TPexETQZplII::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte,
-                                              int aMultHorizontal, int aMultVertical, int aVertical,
-                                              int aHorizontal, const std::string& aTexto, int /*aSubFonte*/,
-                                              bool aImprimirReverso) {
+                                              int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
+                                              const std::string& aTexto, int /*aSubFonte*/, bool aImprimirReverso) {
   AnsiString cmd;
   cmd.reserve(40 + aTexto.size());
   ComandoCoordenadas(aVertical, aHorizontal, cmd);
@@ -212,8 +209,8 @@ std::string TPexETQZplII::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
 
 // The bar widths have no place in ZPL II's bar code commands.
 AnsiString TPexETQZplII::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
-                                               int /*aBarraLarga*/, int /*aBarraFina*/, int aVertical,
-                                               int aHorizontal, const std::string& aTexto, int aAlturaBarras,
+                                               int /*aBarraLarga*/, int /*aBarraFina*/, int aVertical, int aHorizontal,
+                                               const std::string& aTexto, int aAlturaBarras,
                                                TPexETQBarraExibeCodigo aExibeCodigo) {
   AnsiString cmd;
   cmd.reserve(40 + aTexto.size());
@@ -292,8 +289,8 @@ AnsiString TPexETQZplII::ComandoBMP2GRF(std::istream& aStream, const std::string
 }
 
 // Sent to the printer at once by the driver; aFlipped has no ZPL II meaning.
-AnsiString TPexETQZplII::ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem,
-                                               bool /*aFlipped*/, const std::string& aTipo) {
+AnsiString TPexETQZplII::ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool /*aFlipped*/,
+                                               const std::string& aTipo) {
   const std::string tipo = NormalizarTipoImagem(aTipo, "BMP");
   if (tipo == "PCX") {
     if (!IsPCX(aStream, true)) throw EPexETQ("Imagem não é PCX Monocromática");

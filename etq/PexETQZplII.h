@@ -41,8 +41,8 @@ class TPexETQZplII : public TPexETQClass {
 
   // Building blocks; each appends its piece to aCmd.
   void ComandoCoordenadas(int aVertical, int aHorizontal, AnsiString& aCmd);
-  void ComandoFonte(const std::string& aFonte, int aMultVertical, int aMultHorizontal,
-                    TPexETQOrientacao aOrientacao, AnsiString& aCmd);
+  void ComandoFonte(const std::string& aFonte, int aMultVertical, int aMultHorizontal, TPexETQOrientacao aOrientacao,
+                    AnsiString& aCmd);
   void ComandoReverso(bool aImprimirReverso, AnsiString& aCmd);
   void ComandoCampo(const std::string& aTexto, AnsiString& aCmd);
   void ComandoBarras(const std::string& aTipo, TPexETQOrientacao aOrientacao, int aAlturaBarras,

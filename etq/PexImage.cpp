@@ -58,8 +58,7 @@ bool IsBMP(std::istream& S, bool CheckIsMono) {
   return resultado;
 }
 
-void BMPMonoToRasterStr(std::istream& ABMPStream, bool InvertImg, int& AWidth, int& AHeight,
-                        AnsiString& ARasterStr) {
+void BMPMonoToRasterStr(std::istream& ABMPStream, bool InvertImg, int& AWidth, int& AHeight, AnsiString& ARasterStr) {
   ARasterStr.clear();
   if (!IsBMP(ABMPStream, true)) throw EPexImage("Imagem não é BMP Monocromática");
 

@@ -18,8 +18,7 @@ bool IsBMP(std::istream& S, bool CheckIsMono);
 // Rows of packed pixel bits of a monochrome BMP, top row first, without the
 // file's row padding. AWidth is the row length in bits (whole bytes).
 // Raises EPexImage for a stream that is not a usable monochrome BMP.
-void BMPMonoToRasterStr(std::istream& ABMPStream, bool InvertImg, int& AWidth, int& AHeight,
-                        AnsiString& ARasterStr);
+void BMPMonoToRasterStr(std::istream& ABMPStream, bool InvertImg, int& AWidth, int& AHeight, AnsiString& ARasterStr);
 
 // The error a stream too short for a read raises.
 [[noreturn]] void ErroLeituraStream();

@@ -11,4 +11,4 @@ namespace etiquetas {
 // dragged. The panel stays inside its parent.
 void ArrastarComMouse(QWidget* painel, const QPointF& global);
 
-} // namespace etiquetas
+}  // namespace etiquetas

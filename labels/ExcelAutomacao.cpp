@@ -144,7 +144,8 @@ void GravarPasta(const EstadoPlanilha& planilha, const QString& arquivo) {
   auto falha = [&](lxw_error erro) {
     if (erro == LXW_NO_ERROR) return;
     workbook_close(pasta);
-    Falhar(QStringLiteral("Não foi possível gravar a planilha %1: %2").arg(arquivo, QString::fromUtf8(lxw_strerror(erro))));
+    Falhar(QStringLiteral("Não foi possível gravar a planilha %1: %2")
+               .arg(arquivo, QString::fromUtf8(lxw_strerror(erro))));
   };
   lxw_worksheet* folha = workbook_add_worksheet(pasta, "Planilha1");
 
@@ -176,7 +177,8 @@ void GravarPasta(const EstadoPlanilha& planilha, const QString& arquivo) {
 
   const lxw_error erro = workbook_close(pasta);
   if (erro != LXW_NO_ERROR)
-    Falhar(QStringLiteral("Não foi possível gravar a planilha %1: %2").arg(arquivo, QString::fromUtf8(lxw_strerror(erro))));
+    Falhar(QStringLiteral("Não foi possível gravar a planilha %1: %2")
+               .arg(arquivo, QString::fromUtf8(lxw_strerror(erro))));
 }
 
 // Where a clerk finds the file again: the documents folder, made when missing.
@@ -219,11 +221,21 @@ QString NovoArquivo(const QString& pasta) {
 }  // namespace
 
 Fonte::Fonte(std::shared_ptr<EstadoPlanilha> planilha, Retangulo area) : fPlanilha(std::move(planilha)), fArea(area) {}
-void Fonte::name(const QString& nome) { fPlanilha->ParaCada(fArea, [&](Celula& c) { c.estilo.fonte = nome; }); }
-void Fonte::size(double tamanho) { fPlanilha->ParaCada(fArea, [&](Celula& c) { c.estilo.tamanho = tamanho; }); }
-void Fonte::bold(bool ligado) { fPlanilha->ParaCada(fArea, [&](Celula& c) { c.estilo.negrito = ligado; }); }
-void Fonte::italic(bool ligado) { fPlanilha->ParaCada(fArea, [&](Celula& c) { c.estilo.italico = ligado; }); }
-void Fonte::color(int corExcel) { fPlanilha->ParaCada(fArea, [&](Celula& c) { c.estilo.corFonte = corExcel; }); }
+void Fonte::name(const QString& nome) {
+  fPlanilha->ParaCada(fArea, [&](Celula& c) { c.estilo.fonte = nome; });
+}
+void Fonte::size(double tamanho) {
+  fPlanilha->ParaCada(fArea, [&](Celula& c) { c.estilo.tamanho = tamanho; });
+}
+void Fonte::bold(bool ligado) {
+  fPlanilha->ParaCada(fArea, [&](Celula& c) { c.estilo.negrito = ligado; });
+}
+void Fonte::italic(bool ligado) {
+  fPlanilha->ParaCada(fArea, [&](Celula& c) { c.estilo.italico = ligado; });
+}
+void Fonte::color(int corExcel) {
+  fPlanilha->ParaCada(fArea, [&](Celula& c) { c.estilo.corFonte = corExcel; });
+}
 
 InteriorCelulas::InteriorCelulas(std::shared_ptr<EstadoPlanilha> planilha, Retangulo area)
     : fPlanilha(std::move(planilha)), fArea(area) {}
@@ -233,7 +245,9 @@ void InteriorCelulas::Color(int corExcel) {
 
 Intervalo::Intervalo(std::shared_ptr<EstadoPlanilha> planilha, Retangulo area)
     : fPlanilha(std::move(planilha)), fArea(area) {}
-void Intervalo::Value(const QString& texto) { fPlanilha->ParaCada(fArea, [&](Celula& c) { c.valor = texto; }); }
+void Intervalo::Value(const QString& texto) {
+  fPlanilha->ParaCada(fArea, [&](Celula& c) { c.valor = texto; });
+}
 Fonte Intervalo::font() { return Fonte(fPlanilha, fArea); }
 InteriorCelulas Intervalo::Interior() { return InteriorCelulas(fPlanilha, fArea); }
 void Intervalo::ColumnWidth(double largura) {

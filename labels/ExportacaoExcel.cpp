@@ -33,7 +33,9 @@ QStringList ExportarListaParaExcel(Query& qryLista, excel::Aplicacao& excel) {
     excel.ActiveSheet().Cells(linha + 1, 1).Value(qryLista.AsString(QStringLiteral("referencia")));
     excel.ActiveSheet().Cells(linha + 1, 2).Value(qryLista.AsString(QStringLiteral("ean13")));
     excel.ActiveSheet().Cells(linha + 1, 3).Value(qryLista.AsString(QStringLiteral("descricao")));
-    excel.ActiveSheet().Cells(linha + 1, 4).Value(FormatFloat(QStringLiteral("0.00"), qryLista.FieldByName(QStringLiteral("prunit")).toDouble()));
+    excel.ActiveSheet()
+        .Cells(linha + 1, 4)
+        .Value(FormatFloat(QStringLiteral("0.00"), qryLista.FieldByName(QStringLiteral("prunit")).toDouble()));
     ++linha;
     qryLista.Next();
   }

@@ -54,8 +54,7 @@ std::optional<QString> PrecoDoProduto(const QVariant& punit, const QLocale& loca
 // The price box text with a customer's mark-up in percent: whole, halves away
 // from zero, at least two digits. Empty when the mark-up is 0 or less, or a
 // value is not a number, so the plain price stays.
-std::optional<QString> PrecoComMarkup(const QVariant& punit, const QVariant& markup,
-                                      const QLocale& local = QLocale());
+std::optional<QString> PrecoComMarkup(const QVariant& punit, const QVariant& markup, const QLocale& local = QLocale());
 
 // "REGISTROS " and the row count with at least two digits.
 QString TextoRegistros(int quantidade);
@@ -68,4 +67,4 @@ QString ProximaOrdenacao(const QString& ordemAtual, const QString& campo);
 // else an empty picture. The folder text carries its own trailing separator.
 QImage FotoDoProduto(const QString& fotos, const QString& referencia);
 
-} // namespace etiquetas
+}  // namespace etiquetas

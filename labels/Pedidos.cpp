@@ -13,9 +13,9 @@ QString SqlProcuraPedidos(const QString& texto, const QDate& inicio, const QDate
              "ifnull(pedido.vlliquido,0) TotalLiquido,cadcliente.fantasia from cadcliente, pedido  "
              "where pedido.estatistica='S' and pedido.codcli=cadcliente.codcli and pedido.tipoPedido<>'S' and "
              "(cadcliente.cliente like '%") +
-         valor + QStringLiteral("%") + QStringLiteral("'") + QStringLiteral(" or pedido.numped=") +
-         SoNumeros(texto) + QStringLiteral(" or cadcliente.fantasia like ") + QStringLiteral("'") +
-         QStringLiteral("%") + valor + QStringLiteral("%") + QStringLiteral("'") + QStringLiteral(")") +
+         valor + QStringLiteral("%") + QStringLiteral("'") + QStringLiteral(" or pedido.numped=") + SoNumeros(texto) +
+         QStringLiteral(" or cadcliente.fantasia like ") + QStringLiteral("'") + QStringLiteral("%") + valor +
+         QStringLiteral("%") + QStringLiteral("'") + QStringLiteral(")") +
          QStringLiteral(" and pedido.dtpedido between ") + inicio.toString(formatoData) + QStringLiteral(" and ") +
          fim.toString(formatoData) + QStringLiteral(" group by pedido.numped") +
          QStringLiteral(" order by pedido.dtpedido desc");

@@ -18,11 +18,11 @@ QString SqlProcuraProduto(const QString& texto) {
 
 QStringList SqlProcuraCliente(const QString& texto) {
   const QString valor = Aspas(texto);
-  return {QStringLiteral("select * from cadcliente "),
-          QStringLiteral(" where (cliente like '%") + valor + QStringLiteral("%") + QStringLiteral("'"),
-          QStringLiteral(" OR fantasia like '%") + valor + QStringLiteral("%") + QStringLiteral("'") +
-              QStringLiteral(")"),
-          QStringLiteral(" order by cliente")};
+  return {
+      QStringLiteral("select * from cadcliente "),
+      QStringLiteral(" where (cliente like '%") + valor + QStringLiteral("%") + QStringLiteral("'"),
+      QStringLiteral(" OR fantasia like '%") + valor + QStringLiteral("%") + QStringLiteral("'") + QStringLiteral(")"),
+      QStringLiteral(" order by cliente")};
 }
 
 }  // namespace etiquetas

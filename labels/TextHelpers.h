@@ -14,4 +14,4 @@ QString RemoveZeros(const QString& texto);
 // Accented Latin-1 letters become plain ones and the apostrophe a blank; same length.
 QString RetiraAcentuacao(const QString& texto);
 
-} // namespace etiquetas
+}  // namespace etiquetas

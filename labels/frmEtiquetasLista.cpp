@@ -92,8 +92,7 @@ class EventosLista : public QObject {
         }
         return false;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
 
@@ -258,9 +257,9 @@ void TfrmEtiquetas::InserirItens() {
   }
   const QString codprod = qryProduto.AsString(QStringLiteral("codprod"));
   // Checked before anything is written, so a bad value leaves no trace.
-  const QString insercao = lista_sql::Inserir({codprod, qryProduto.AsString(QStringLiteral("referencia")),
-                                               ui->edtPr->text(), ui->edtQt->text(), ui->edtQtEmb->text(),
-                                               etiquetas::CODUSUARIO});
+  const QString insercao =
+      lista_sql::Inserir({codprod, qryProduto.AsString(QStringLiteral("referencia")), ui->edtPr->text(),
+                          ui->edtQt->text(), ui->edtQtEmb->text(), etiquetas::CODUSUARIO});
 
   // A refused product keeps its barcode as it is: the duplicate rule comes first.
   qryInsert.Close();
@@ -349,9 +348,8 @@ void TfrmEtiquetas::DBGrid1KeyDown(int tecla) {
 }
 
 void TfrmEtiquetas::EXCLUIR1Click() {
-  const QStringList exclusao =
-      lista_sql::Excluir(qryLista.Active() ? qryLista.AsString(QStringLiteral("codprod")) : QString(),
-                         etiquetas::CODUSUARIO);
+  const QStringList exclusao = lista_sql::Excluir(
+      qryLista.Active() ? qryLista.AsString(QStringLiteral("codprod")) : QString(), etiquetas::CODUSUARIO);
   qryInsert.Close();
   qryInsert.Clear();
   for (const QString& linha : exclusao) qryInsert.Add(linha);

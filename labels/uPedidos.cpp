@@ -38,10 +38,7 @@ class TfrmPedidos::Importacao {
 };
 
 TfrmPedidos::TfrmPedidos(etiquetas::JanelaEscolha& dono)
-    : TfrmProcura(dono),
-      ui(std::make_unique<Ui::TfrmPedidos>()),
-      qryPedido(dono.Conexao()),
-      qryItens(dono.Conexao()) {
+    : TfrmProcura(dono), ui(std::make_unique<Ui::TfrmPedidos>()), qryPedido(dono.Conexao()), qryItens(dono.Conexao()) {
   ui->setupUi(this);
   qryPedido.SetFields({{QStringLiteral("numped"), FieldType::LargeInt},
                        {QStringLiteral("codcli"), FieldType::LargeInt},

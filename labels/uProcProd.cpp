@@ -8,10 +8,7 @@
 TfrmProcProd* frmProcProd = nullptr;
 
 TfrmProcProd::TfrmProcProd(etiquetas::JanelaEscolha& dono)
-    : TfrmProcura(dono),
-      ui(std::make_unique<Ui::TfrmProcProd>()),
-      qryCont(dono.Conexao()),
-      procura_(dono.Conexao()) {
+    : TfrmProcura(dono), ui(std::make_unique<Ui::TfrmProcProd>()), qryCont(dono.Conexao()), procura_(dono.Conexao()) {
   ui->setupUi(this);
   connect(&procura_, &etiquetas::ConsultaSegundoPlano::Pronta, this,
           [this](const QString& sql, std::shared_ptr<etiquetas::FonteLinhas> linhas, const QString& erro) {
@@ -21,8 +18,7 @@ TfrmProcProd::TfrmProcProd(etiquetas::JanelaEscolha& dono)
   Montar(ui->Edit1, ui->btnSair, ui->DBGrid1, qryCont,
          {Coluna(QStringLiteral("CÓDIGO"), QStringLiteral("codprod")),
           Coluna(QStringLiteral("BARRAS"), QStringLiteral("ean13"), 101),
-          Coluna(QStringLiteral("DESCRIÇÃO"), QStringLiteral("descricao"), 413),
-          Coluna(QString(), QString())});
+          Coluna(QStringLiteral("DESCRIÇÃO"), QStringLiteral("descricao"), 413), Coluna(QString(), QString())});
 }
 
 TfrmProcProd::~TfrmProcProd() = default;

@@ -49,14 +49,12 @@ QString DicaDaFalha(etq::TPexETQFalha falha) {
   switch (falha) {
     case flPortaInexistente:
       return QStringLiteral("Verifique a porta escolhida e se a impressora está ligada e conectada.");
-    case flTempoEsgotado:
-      return QStringLiteral("Verifique se a impressora está ligada e conectada.");
+    case flTempoEsgotado: return QStringLiteral("Verifique se a impressora está ligada e conectada.");
     case flPortaOcupada:
       return QStringLiteral("Verifique se a fila da impressora está parada ou se outro programa usa a porta.");
     case flEnvioFalhou:
       return QStringLiteral("Verifique a conexão com a impressora e confira as etiquetas já impressas.");
-    case flValorRecusado:
-      break;
+    case flValorRecusado: break;
   }
   return {};
 }
@@ -156,7 +154,7 @@ void TrabalhoImpressao::Configurar() {
 
 // Model and port first: an advance that is not a whole number is refused after them.
 void TrabalhoImpressao::ConfigurarDriver(const QString& textoAvanco) {
-  PexETQ.Ativo(false);  // the model can only change while inactive
+  PexETQ.Ativo(false);         // the model can only change while inactive
   PexETQ.DescartarComandos();  // nothing of an earlier job goes out with this one
   PexETQ.Modelo(static_cast<TPexETQModelo>(fConfiguracao.modelo));
   PexETQ.Porta(Utf8(fConfiguracao.porta));
@@ -172,7 +170,8 @@ void TrabalhoImpressao::LerTabelaDePrecos() {
   QStringList memo;
   for (; !qryLista.Eof(); qryLista.Next()) {
     EtiquetaTabela etiqueta{RetiraAcentuacao(qryLista.AsString(QStringLiteral("descricao"))),
-                            qryLista.AsString(QStringLiteral("ean13")), {}};
+                            qryLista.AsString(QStringLiteral("ean13")),
+                            {}};
     const QString codprod = SoNumeros(qryLista.AsString(QStringLiteral("codprod")));
     qryInsert.Clear();
     for (const QString& linha : SqlPrecosPorQuantidade(codprod)) qryInsert.Add(linha);
@@ -203,7 +202,8 @@ void TrabalhoImpressao::LerCodigosDeBarras() {
     if (!dados && !fConfiguracao.recusarCodigosInvalidos) dados = ean13;
     if (!dados) {
       recusados << QStringLiteral("%1 (código %2): %3")
-                       .arg(qryLista.AsString(QStringLiteral("descricao")), qryLista.AsString(QStringLiteral("codprod")),
+                       .arg(qryLista.AsString(QStringLiteral("descricao")),
+                            qryLista.AsString(QStringLiteral("codprod")),
                             ean13.isEmpty() ? QStringLiteral("sem código de barras") : u'"' + ean13 + u'"');
       continue;
     }
@@ -267,12 +267,12 @@ bool TrabalhoImpressao::ImprimirTabelaDePrecos() {
   for (const EtiquetaTabela& etiqueta : fTabela) {
     if (fCancelado) return false;
     PexETQ.IniciarEtiqueta();
-    PexETQ.ImprimirTexto(normal, kFonteDescricao, 1, 1, 1, 180, Utf8(etiqueta.descricao.mid(0, kLarguraDescricao)),
-                         0, false);
+    PexETQ.ImprimirTexto(normal, kFonteDescricao, 1, 1, 1, 180, Utf8(etiqueta.descricao.mid(0, kLarguraDescricao)), 0,
+                         false);
     PexETQ.ImprimirTexto(normal, kFonteDescricao, 1, 1, 30, 180,
                          Utf8(etiqueta.descricao.mid(kLarguraDescricao, kLarguraDescricao)), 0, false);
-    PexETQ.ImprimirTexto(normal, kFonteBarras, 1, 1, 70, 180, Utf8(AlinharADireita(etiqueta.ean13, kLarguraBarras)),
-                         0, false);
+    PexETQ.ImprimirTexto(normal, kFonteBarras, 1, 1, 70, 180, Utf8(AlinharADireita(etiqueta.ean13, kLarguraBarras)), 0,
+                         false);
     int Coluna = kColunaPreco1;
     int LinhaH = kPrimeiraLinhaPreco;
     for (const QString& preco : etiqueta.precos) {
@@ -295,8 +295,8 @@ void TrabalhoImpressao::DesenharEtiquetaCodigoDeBarras(const RegistroEtiqueta& r
   const int h = kHorizontalTexto[coluna];
   PexETQ.ImprimirTexto(normal, 1, 1, 1, 1, h, Utf8(registro.DESCRICAO.mid(0, 20)), 0, false);
   PexETQ.ImprimirTexto(normal, 1, 1, 1, 20, h, Utf8(registro.DESCRICAO.mid(20, 20)), 0, false);
-  PexETQ.ImprimirBarras(normal, TPexTipoCodBarra::barEAN13, 2, 2, 50, kHorizontalBarras[coluna],
-                        Utf8(registro.BARRAS), 65, TPexETQBarraExibeCodigo::becSIM);
+  PexETQ.ImprimirBarras(normal, TPexTipoCodBarra::barEAN13, 2, 2, 50, kHorizontalBarras[coluna], Utf8(registro.BARRAS),
+                        65, TPexETQBarraExibeCodigo::becSIM);
 }
 
 // Labels are drawn from the list rows as they go out, three to a row; every
@@ -343,8 +343,8 @@ std::vector<qint64> TrabalhoImpressao::ImprimirCodigosDeBarrasDistintos() {
   Linha anterior{};
   int naAnterior = 0;
   qint64 numero = 0;
-  std::size_t i = 0;   // list row of the next label
-  qint64 usadas = 0;   // labels of list row i already framed
+  std::size_t i = 0;  // list row of the next label
+  qint64 usadas = 0;  // labels of list row i already framed
   auto avancar = [&](qint64 etiquetas) {
     usadas += etiquetas;
     if (usadas == fLinhas[i].quantidade) {

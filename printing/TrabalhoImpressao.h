@@ -35,9 +35,9 @@ constexpr qint64 kEtiquetasPorEnvio = 3000;
 
 // Values of the settings controls the job reads once, at its start.
 struct ConfiguracaoImpressao {
-  int modelo = 0;        // cbModelo item index, taken as the model's ordinal
-  QString porta;         // cbPorta text, as typed
-  int temperatura = 10;  // SpinEdit1
+  int modelo = 0;                     // cbModelo item index, taken as the model's ordinal
+  QString porta;                      // cbPorta text, as typed
+  int temperatura = 10;               // SpinEdit1
   int layout = LayoutCodigoDeBarras;  // ComboBox1 item index
   qint64 etiquetasPorEnvio = kEtiquetasPorEnvio;
   // Off for the preview: a code that is not a valid EAN-13 is drawn as it is
@@ -96,8 +96,7 @@ class TrabalhoImpressao {
   // The job `lido` has read (after its Preparar), configured on `driver` to
   // send to `porta`: the preview and the self-check draw the very bytes of a
   // job this way, without reading the list again or touching its driver.
-  TrabalhoImpressao(const TrabalhoImpressao& lido, etq::TPexETQ& driver, JanelaImpressao& janela,
-                    const QString& porta);
+  TrabalhoImpressao(const TrabalhoImpressao& lido, etq::TPexETQ& driver, JanelaImpressao& janela, const QString& porta);
 
   // Window thread. Configures the driver (port still closed) and reads what
   // will be printed; a job that cannot print is refused here with an error

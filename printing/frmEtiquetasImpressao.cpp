@@ -44,8 +44,7 @@ QString TextoProgresso(qint64 enviadas, qint64 total) {
 class ImpressaoEmAndamento final : public JanelaImpressao {
  public:
   ImpressaoEmAndamento(TfrmEtiquetas& janela, ConfiguracaoImpressao configuracao)
-      : janela_(janela),
-        trabalho_(janela.PexETQ, janela.qryLista, janela.qryInsert, *this, std::move(configuracao)) {}
+      : janela_(janela), trabalho_(janela.PexETQ, janela.qryLista, janela.qryInsert, *this, std::move(configuracao)) {}
 
   ~ImpressaoEmAndamento() override {
     trabalho_.Cancelar();
@@ -94,8 +93,8 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
       } catch (...) {
         erro = std::current_exception();
       }
-      QMetaObject::invokeMethod(progresso_, [this, erro, concluido] { Terminar(erro, concluido); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          progresso_, [this, erro, concluido] { Terminar(erro, concluido); }, Qt::QueuedConnection);
     });
   }
 
@@ -179,10 +178,9 @@ void TfrmEtiquetas::btnVisualizarClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
-    previa = etiquetas::GerarPrevia(qryLista, qryInsert,
-                                    {ui->cbModelo->currentIndex(), {}, ui->SpinEdit1->value(),
-                                     ui->ComboBox1->currentIndex()},
-                                    ui->eAvanco->text());
+    previa = etiquetas::GerarPrevia(
+        qryLista, qryInsert, {ui->cbModelo->currentIndex(), {}, ui->SpinEdit1->value(), ui->ComboBox1->currentIndex()},
+        ui->eAvanco->text());
   }
   auto* janela = new TfrmVisualizacao(std::move(previa), this);
   janela->setAttribute(Qt::WA_DeleteOnClose);

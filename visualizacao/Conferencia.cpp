@@ -48,12 +48,13 @@ const char* Nome(Simbologia tipo) {
 // odd-length 2 of 5 gets a leading zero.
 bool Confere(Simbologia tipo, const std::string& enviado, const std::string& lido) {
   if (lido == enviado) return true;
-  const std::size_t semDigito = tipo == Simbologia::EAN13 ? 12 : tipo == Simbologia::EAN8 ? 7
-                               : tipo == Simbologia::UPCA ? 11 : 0;
+  const std::size_t semDigito = tipo == Simbologia::EAN13  ? 12
+                                : tipo == Simbologia::EAN8 ? 7
+                                : tipo == Simbologia::UPCA ? 11
+                                                           : 0;
   if (semDigito && enviado.size() == semDigito) return lido.size() == semDigito + 1 && lido.rfind(enviado, 0) == 0;
   if (tipo == Simbologia::Interleaved2de5) return lido == "0" + enviado;
-  if (tipo == Simbologia::Codabar && enviado.size() >= 2)
-    return lido == enviado.substr(1, enviado.size() - 2);
+  if (tipo == Simbologia::Codabar && enviado.size() >= 2) return lido == enviado.substr(1, enviado.size() - 2);
   return false;
 }
 
@@ -107,11 +108,8 @@ std::optional<Leitura> LerBarras(const Imagem& imagem, const CodigoBarras& b) {
     for (int x = 0; x < largura; ++x)
       if (imagem.Dentro(x0 + x, y0 + y) && imagem.Preto(x0 + x, y0 + y))
         luz[static_cast<std::size_t>(y) * largura + x] = 0;
-  const auto dicas = ZXing::DecodeHints()
-                         .setFormats(Formato(b.Tipo))
-                         .setTryHarder(true)
-                         .setTryRotate(true)
-                         .setTryDownscale(false);
+  const auto dicas =
+      ZXing::DecodeHints().setFormats(Formato(b.Tipo)).setTryHarder(true).setTryRotate(true).setTryDownscale(false);
   const auto resultado = ZXing::ReadBarcode({luz.data(), largura, altura, ZXing::ImageFormat::Lum}, dicas);
   if (!resultado.isValid()) return std::nullopt;
   const auto& p = resultado.position();

@@ -14,8 +14,10 @@ namespace {
 // the font table of the EPL2 programming manual: at 203 dpi 8x12, 10x16,
 // 12x20, 14x24 and 32x48 glyphs (20.3, 16.9, 14.5, 12.7 and 5.6 characters
 // per inch); at 300 dpi 12x20, 16x28, 20x36, 24x44 and 48x80.
-constexpr Celula kFontes203[5] = {{10, 12, 8, 12}, {12, 16, 10, 16}, {14, 20, 12, 20}, {16, 24, 14, 24}, {36, 48, 32, 48}};
-constexpr Celula kFontes300[5] = {{14, 20, 12, 20}, {18, 28, 16, 28}, {22, 36, 20, 36}, {26, 44, 24, 44}, {52, 80, 48, 80}};
+constexpr Celula kFontes203[5] = {
+    {10, 12, 8, 12}, {12, 16, 10, 16}, {14, 20, 12, 20}, {16, 24, 14, 24}, {36, 48, 32, 48}};
+constexpr Celula kFontes300[5] = {
+    {14, 20, 12, 20}, {18, 28, 16, 28}, {22, 36, 20, 36}, {26, 44, 24, 44}, {52, 80, 48, 80}};
 
 // Fields of one command: the text after the command's name, split at commas
 // outside double quotes; quoted fields lose their quotes and escapes.
@@ -105,8 +107,14 @@ class LeitorEpl2 {
         fRefY = f.size() > 1 ? Numero(f[1]) : 0;
         return;
       }
-      case 'q': fQ.Tamanho(Numero(c.substr(1)), 0); fQ.Limpar(); return;
-      case 'Q': fQ.Tamanho(0, Numero(Campos(c.substr(1))[0])); fQ.Limpar(); return;
+      case 'q':
+        fQ.Tamanho(Numero(c.substr(1)), 0);
+        fQ.Limpar();
+        return;
+      case 'Q':
+        fQ.Tamanho(0, Numero(Campos(c.substr(1))[0]));
+        fQ.Limpar();
+        return;
       case 'P': {
         const auto f = Campos(c.substr(1));
         const int conjuntos = std::max(1, Numero(f[0], 1));

@@ -8,8 +8,7 @@
 
 namespace visualizacao {
 
-int GravarPrevia(std::string_view bytes, const Parametros& parametros, const std::string& pasta,
-                 std::ostream& saida) {
+int GravarPrevia(std::string_view bytes, const Parametros& parametros, const std::string& pasta, std::ostream& saida) {
   std::error_code erro;
   std::filesystem::create_directories(pasta, erro);
   if (erro) throw std::runtime_error("não foi possível criar a pasta " + pasta + ": " + erro.message());

@@ -14,7 +14,6 @@ namespace visualizacao {
 // creating the folder when needed, and every finding as a line on `achados`.
 // Returns the number of findings; throws std::runtime_error when a file
 // cannot be written.
-int GravarPrevia(std::string_view bytes, const Parametros& parametros, const std::string& pasta,
-                 std::ostream& achados);
+int GravarPrevia(std::string_view bytes, const Parametros& parametros, const std::string& pasta, std::ostream& achados);
 
 }  // namespace visualizacao

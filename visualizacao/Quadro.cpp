@@ -32,8 +32,10 @@ int TipoZint(Simbologia tipo) {
 // The printer draws its own check digit for EAN and UPC: a full-length code
 // loses its last digit before encoding, so a wrong one changes the bars.
 std::string DadosParaZint(Simbologia tipo, const std::string& dados) {
-  const std::size_t semDigito = tipo == Simbologia::EAN13 ? 12 : tipo == Simbologia::EAN8 ? 7
-                               : tipo == Simbologia::UPCA ? 11 : 0;
+  const std::size_t semDigito = tipo == Simbologia::EAN13  ? 12
+                                : tipo == Simbologia::EAN8 ? 7
+                                : tipo == Simbologia::UPCA ? 11
+                                                           : 0;
   if (semDigito && dados.size() == semDigito + 1) return dados.substr(0, semDigito);
   return dados;
 }
@@ -41,7 +43,9 @@ std::string DadosParaZint(Simbologia tipo, const std::string& dados) {
 std::uint16_t L16(std::string_view d, std::size_t i) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(d[i]) | static_cast<unsigned char>(d[i + 1]) << 8);
 }
-std::uint32_t L32(std::string_view d, std::size_t i) { return L16(d, i) | static_cast<std::uint32_t>(L16(d, i + 2)) << 16; }
+std::uint32_t L32(std::string_view d, std::size_t i) {
+  return L16(d, i) | static_cast<std::uint32_t>(L16(d, i + 2)) << 16;
+}
 
 }  // namespace
 
@@ -86,8 +90,7 @@ void Quadro::Imprimir(int copias, bool girar) {
       t.Y = fTela.Altura - t.Y;
     }
   }
-  for (int c = 0; c < std::max(1, copias); ++c)
-    fAoImprimir(Etiqueta{++fImpressas, c, imagem, barras, textos});
+  for (int c = 0; c < std::max(1, copias); ++c) fAoImprimir(Etiqueta{++fImpressas, c, imagem, barras, textos});
 }
 
 std::pair<int, int> Quadro::Lugar(const Imagem& ereto, const Posicao& p) const {
@@ -171,8 +174,8 @@ Imagem LerPcx(std::string_view d, std::size_t* usados) {
   Imagem r(largura, altura);
   for (int y = 0; y < altura; ++y)
     for (int x = 0; x < largura; ++x)
-      r.Ponto(x, y) = !(static_cast<unsigned char>(linhas[static_cast<std::size_t>(y) * bytesPorLinha + x / 8]) >>
-                            (7 - x % 8) & 1);
+      r.Ponto(x, y) =
+          !(static_cast<unsigned char>(linhas[static_cast<std::size_t>(y) * bytesPorLinha + x / 8]) >> (7 - x % 8) & 1);
   return r;
 }
 
@@ -210,8 +213,8 @@ Imagem LerRaster(std::string_view bytes, int bytesPorLinha) {
   Imagem r(bytesPorLinha * 8, altura);
   for (int y = 0; y < altura; ++y)
     for (int x = 0; x < r.Largura; ++x)
-      r.Ponto(x, y) = static_cast<unsigned char>(bytes[static_cast<std::size_t>(y) * bytesPorLinha + x / 8]) >>
-                          (7 - x % 8) & 1;
+      r.Ponto(x, y) =
+          static_cast<unsigned char>(bytes[static_cast<std::size_t>(y) * bytesPorLinha + x / 8]) >> (7 - x % 8) & 1;
   return r;
 }
 

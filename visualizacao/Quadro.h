@@ -14,9 +14,9 @@ namespace visualizacao {
 
 // Which point of a field its coordinates name, before and after rotation.
 enum class Ancora {
-  SuperiorEsquerda,     // the upright field's top-left corner; the field turns about it (EPL2)
-  InferiorEsquerda,     // the upright field's bottom-left corner; the field turns about it (PPLA)
-  CaixaSuperiorEsquerda // the top-left corner of the turned field (ZPL II)
+  SuperiorEsquerda,      // the upright field's top-left corner; the field turns about it (EPL2)
+  InferiorEsquerda,      // the upright field's bottom-left corner; the field turns about it (PPLA)
+  CaixaSuperiorEsquerda  // the top-left corner of the turned field (ZPL II)
 };
 
 struct Posicao {
@@ -44,8 +44,8 @@ class Quadro {
 
   void Texto(std::string_view texto, const Celula& celula, int multH, int multV, const Posicao& p, Modo modo);
   // bars: height of the bars alone, in dots; legenda: the human-readable line.
-  void Barras(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda,
-              const Posicao& p, Modo modo = Modo::Sobrepor);
+  void Barras(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda, const Posicao& p,
+              Modo modo = Modo::Sobrepor);
   void Bloco(const Imagem& bloco, const Posicao& p, Modo modo);
   void Caixa(int x, int y, int largura, int altura, Modo modo = Modo::Sobrepor) {
     Retangulo(fTela, x, y, largura, altura, modo);

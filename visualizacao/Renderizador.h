@@ -27,7 +27,19 @@ struct Parametros {
   int Altura = 200;
 };
 
-enum class Simbologia { EAN13, EAN8, UPCA, Code128, Code39, Code93, Codabar, Interleaved2de5, Standard2de5, MSI, Code11 };
+enum class Simbologia {
+  EAN13,
+  EAN8,
+  UPCA,
+  Code128,
+  Code39,
+  Code93,
+  Codabar,
+  Interleaved2de5,
+  Standard2de5,
+  MSI,
+  Code11
+};
 
 // A barcode as drawn: what the command asked for and where it landed (its
 // rectangle may reach past the label).

@@ -74,11 +74,16 @@ struct Barra {
 
 bool TipoBarras(std::string_view nome, Barra& b) {
   static const std::pair<const char*, Barra> kTipos[] = {
-      {"BE", {Simbologia::EAN13, 1, 2}},         {"B8", {Simbologia::EAN8, 1, 2}},
-      {"BU", {Simbologia::UPCA, 1, 2}},          {"BJ", {Simbologia::Standard2de5, 1, 2}},
-      {"B2", {Simbologia::Interleaved2de5, 1, 2}}, {"BC", {Simbologia::Code128, 1, 2}},
-      {"BA", {Simbologia::Code93, 1, 2}},        {"B3", {Simbologia::Code39, 2, 3}},
-      {"BK", {Simbologia::Codabar, 2, 3}},       {"BM", {Simbologia::MSI, 2, 3}},
+      {"BE", {Simbologia::EAN13, 1, 2}},
+      {"B8", {Simbologia::EAN8, 1, 2}},
+      {"BU", {Simbologia::UPCA, 1, 2}},
+      {"BJ", {Simbologia::Standard2de5, 1, 2}},
+      {"B2", {Simbologia::Interleaved2de5, 1, 2}},
+      {"BC", {Simbologia::Code128, 1, 2}},
+      {"BA", {Simbologia::Code93, 1, 2}},
+      {"B3", {Simbologia::Code39, 2, 3}},
+      {"BK", {Simbologia::Codabar, 2, 3}},
+      {"BM", {Simbologia::MSI, 2, 3}},
       {"B1", {Simbologia::Code11, 2, 3}},
   };
   for (const auto& [n, t] : kTipos)
@@ -207,8 +212,7 @@ class LeitorZpl {
     if (!fIndicadorHex) return fDados;
     std::string r;
     for (std::size_t i = 0; i < fDados.size(); ++i) {
-      if (fDados[i] == fIndicadorHex && i + 2 < fDados.size() && Hex(fDados[i + 1]) >= 0 &&
-          Hex(fDados[i + 2]) >= 0) {
+      if (fDados[i] == fIndicadorHex && i + 2 < fDados.size() && Hex(fDados[i + 1]) >= 0 && Hex(fDados[i + 2]) >= 0) {
         r += static_cast<char>(Hex(fDados[i + 1]) * 16 + Hex(fDados[i + 2]));
         i += 2;
       } else {
@@ -273,7 +277,8 @@ class LeitorZpl {
     for (std::size_t i = 3; i < f.size(); ++i) hex += f[i];
     std::string raster;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-      if (Hex(hex[i]) < 0 || Hex(hex[i + 1]) < 0) return fQ.Aviso("ZPL: imagem ~DG em formato não desenhado: " + Campo(f, 0));
+      if (Hex(hex[i]) < 0 || Hex(hex[i + 1]) < 0)
+        return fQ.Aviso("ZPL: imagem ~DG em formato não desenhado: " + Campo(f, 0));
       raster += static_cast<char>(Hex(hex[i]) * 16 + Hex(hex[i + 1]));
     }
     if (porLinha <= 0 || raster.empty()) return fQ.Aviso("ZPL: imagem inválida: " + Campo(f, 0));

@@ -16,8 +16,7 @@ namespace etq::portas {
 std::unique_ptr<PexPortBackend> CriarPortaArquivo(std::string caminho, bool anexar);
 
 // A serial device with the settings of `config`.
-std::unique_ptr<PexPortBackend> CriarPortaSerial(std::string dispositivo, std::string porta,
-                                                 const TPexDevice& config);
+std::unique_ptr<PexPortBackend> CriarPortaSerial(std::string dispositivo, std::string porta, const TPexDevice& config);
 
 // A TCP connection to host:port (`nome` is the port name, for messages),
 // looked up and connected within `timeOutMs`; a send that makes no progress

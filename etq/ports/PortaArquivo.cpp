@@ -16,12 +16,14 @@ namespace fs = std::filesystem;
 // anything else failed on the way, a full disk or a denied access among them.
 TPexETQFalha FalhaDoSistema(int erro) {
   switch (erro) {
-    case ENOENT: case ENOTDIR: case EISDIR: case ENXIO: case ENODEV:
-      return TPexETQFalha::flPortaInexistente;
-    case EBUSY: case ETXTBSY:
-      return TPexETQFalha::flPortaOcupada;
-    default:
-      return TPexETQFalha::flEnvioFalhou;
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case ENXIO:
+    case ENODEV: return TPexETQFalha::flPortaInexistente;
+    case EBUSY:
+    case ETXTBSY: return TPexETQFalha::flPortaOcupada;
+    default: return TPexETQFalha::flEnvioFalhou;
   }
 }
 

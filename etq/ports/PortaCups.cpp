@@ -17,17 +17,13 @@ constexpr const char* kNomeDocumento = "Etiquetas";
 TPexETQFalha FalhaDoCups(ipp_status_t status) {
   switch (status) {
     case IPP_STATUS_ERROR_NOT_FOUND:
-    case IPP_STATUS_ERROR_GONE:
-      return TPexETQFalha::flPortaInexistente;
+    case IPP_STATUS_ERROR_GONE: return TPexETQFalha::flPortaInexistente;
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
     case IPP_STATUS_ERROR_BUSY:
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
-      return TPexETQFalha::flPortaOcupada;
-    case IPP_STATUS_ERROR_TIMEOUT:
-      return TPexETQFalha::flTempoEsgotado;
-    default:
-      return TPexETQFalha::flEnvioFalhou;
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED: return TPexETQFalha::flPortaOcupada;
+    case IPP_STATUS_ERROR_TIMEOUT: return TPexETQFalha::flTempoEsgotado;
+    default: return TPexETQFalha::flEnvioFalhou;
   }
 }
 
@@ -48,10 +44,13 @@ class ConexaoCups {
       fSemServidor = true;
     }
     // Called when a read or write has waited the time-out: give up.
-    httpSetTimeout(fHttp, timeOutMs / 1000.0, [](http_t*, void* dados) {
-      static_cast<ConexaoCups*>(dados)->fEsgotada = true;
-      return 0;
-    }, this);
+    httpSetTimeout(
+        fHttp, timeOutMs / 1000.0,
+        [](http_t*, void* dados) {
+          static_cast<ConexaoCups*>(dados)->fEsgotada = true;
+          return 0;
+        },
+        this);
   }
   ~ConexaoCups() { httpClose(fHttp); }
   ConexaoCups(const ConexaoCups&) = delete;

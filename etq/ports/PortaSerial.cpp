@@ -34,8 +34,10 @@ bool DispositivoOcupado(const std::error_code& ec) {
 asio::serial_port_base::parity Paridade(char p) {
   using P = asio::serial_port_base::parity;
   switch (p) {
-    case 'E': case 'e': return P(P::even);
-    case 'O': case 'o': return P(P::odd);
+    case 'E':
+    case 'e': return P(P::even);
+    case 'O':
+    case 'o': return P(P::odd);
     default: return P(P::none);
   }
 }

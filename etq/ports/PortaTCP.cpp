@@ -51,9 +51,9 @@ std::error_code Resolver(const std::string& host, const std::string& porta, Relo
 TPexETQFalha FalhaAoConectar(const std::error_code& erro) {
   if (erro == asio::error::timed_out || erro == asio::error::host_not_found_try_again)
     return TPexETQFalha::flTempoEsgotado;
-  if (erro == asio::error::connection_refused || erro == asio::error::host_not_found ||
-      erro == asio::error::no_data || erro == asio::error::service_not_found ||
-      erro == asio::error::host_unreachable || erro == asio::error::network_unreachable)
+  if (erro == asio::error::connection_refused || erro == asio::error::host_not_found || erro == asio::error::no_data ||
+      erro == asio::error::service_not_found || erro == asio::error::host_unreachable ||
+      erro == asio::error::network_unreachable)
     return TPexETQFalha::flPortaInexistente;
   return TPexETQFalha::flEnvioFalhou;
 }
@@ -61,8 +61,7 @@ TPexETQFalha FalhaAoConectar(const std::error_code& erro) {
 class PortaTCP final : public PexPortBackend {
  public:
   PortaTCP(std::string host, std::string porta, std::string nome, int timeOutMs)
-      : fHost(std::move(host)), fPorta(std::move(porta)), fNome(std::move(nome)), fTimeOutMs(timeOutMs),
-        fSocket(fIo) {}
+      : fHost(std::move(host)), fPorta(std::move(porta)), fNome(std::move(nome)), fTimeOutMs(timeOutMs), fSocket(fIo) {}
 
   // Looking up and connecting run under one deadline, so a printer that is
   // off, refuses or has a name nobody answers for cannot hold the window

@@ -41,18 +41,14 @@ std::string MensagemDoWindows(DWORD erro) {
 TPexETQFalha FalhaDoWindows(DWORD erro) {
   switch (erro) {
     case ERROR_INVALID_PRINTER_NAME:
-    case ERROR_PRINTER_DELETED:
-      return TPexETQFalha::flPortaInexistente;
+    case ERROR_PRINTER_DELETED: return TPexETQFalha::flPortaInexistente;
     case ERROR_BUSY:
     case ERROR_NOT_READY:
     case ERROR_PRINTQ_FULL:
-    case ERROR_SHARING_VIOLATION:
-      return TPexETQFalha::flPortaOcupada;
+    case ERROR_SHARING_VIOLATION: return TPexETQFalha::flPortaOcupada;
     case ERROR_SEM_TIMEOUT:
-    case WAIT_TIMEOUT:
-      return TPexETQFalha::flTempoEsgotado;
-    default:
-      return TPexETQFalha::flEnvioFalhou;
+    case WAIT_TIMEOUT: return TPexETQFalha::flTempoEsgotado;
+    default: return TPexETQFalha::flEnvioFalhou;
   }
 }
 
@@ -76,8 +72,7 @@ Impressoras ListarImpressoras(int /*timeOutMs*/) {
   EnumPrintersW(flags, nullptr, 4, nullptr, 0, &tamanho, &quantas);
   std::vector<BYTE> buffer(tamanho);
   Impressoras impressoras;
-  if (tamanho == 0 || !EnumPrintersW(flags, nullptr, 4, buffer.data(), tamanho, &tamanho, &quantas))
-    return impressoras;
+  if (tamanho == 0 || !EnumPrintersW(flags, nullptr, 4, buffer.data(), tamanho, &tamanho, &quantas)) return impressoras;
   const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
   for (DWORD i = 0; i < quantas; ++i) impressoras.nomes.push_back(Utf8(info[i].pPrinterName));
   impressoras.padrao = ImpressoraPadrao();

@@ -61,14 +61,14 @@ class Leitor {
       : fArgs(args), fLinha(linha), fNome(nome) {}
 
   [[noreturn]] void Erro(std::size_t i, const std::string& esperado) const {
-    throw ErroSintaxe(fLinha, fNome + ": argumento " + std::to_string(i + 1) + " (" + fArgs[i].Texto +
-                                  ") deve ser " + esperado);
+    throw ErroSintaxe(
+        fLinha, fNome + ": argumento " + std::to_string(i + 1) + " (" + fArgs[i].Texto + ") deve ser " + esperado);
   }
 
   void Quantidade(std::size_t n) const {
     if (fArgs.size() != n)
-      throw ErroSintaxe(fLinha, fNome + " espera " + std::to_string(n) + " argumento(s), recebeu " +
-                                    std::to_string(fArgs.size()));
+      throw ErroSintaxe(
+          fLinha, fNome + " espera " + std::to_string(n) + " argumento(s), recebeu " + std::to_string(fArgs.size()));
   }
 
   bool EhNumero(std::size_t i) const {
@@ -148,8 +148,7 @@ Acao Simples(std::function<void(TPexETQ&)> f) {
 Acao Propriedade(const std::string& nome, const Leitor& l) {
   if (nome == "Modelo") return Simples([v = l.Membro<Modelo, 5>(0, "TPexETQModelo")](TPexETQ& e) { e.Modelo(v); });
   if (nome == "Porta") return Simples([v = l.Texto(0)](TPexETQ& e) { e.Porta(v); });
-  if (nome == "Unidade")
-    return Simples([v = l.Membro<Unidade, 4>(0, "TPexETQUnidade")](TPexETQ& e) { e.Unidade(v); });
+  if (nome == "Unidade") return Simples([v = l.Membro<Unidade, 4>(0, "TPexETQUnidade")](TPexETQ& e) { e.Unidade(v); });
   if (nome == "DPI") return Simples([v = l.Membro<DPI, 3>(0, "TPexETQDPI")](TPexETQ& e) { e.DPI(v); });
   if (nome == "Temperatura") return Simples([v = l.Numero(0)](TPexETQ& e) { e.Temperatura(v); });
   if (nome == "Velocidade") return Simples([v = l.Numero(0)](TPexETQ& e) { e.Velocidade(v); });
@@ -178,12 +177,10 @@ Acao ImprimirTexto(const Leitor& l) {
   const int subFonte = l.Numero(7);
   const bool reverso = l.Booleano(8);
   if (l.EhNumero(1))
-    return Simples([=, fonte = l.Numero(1)](TPexETQ& e) {
-      e.ImprimirTexto(o, fonte, mh, mv, v, h, texto, subFonte, reverso);
-    });
-  return Simples([=, fonte = l.Texto(1)](TPexETQ& e) {
-    e.ImprimirTexto(o, fonte, mh, mv, v, h, texto, subFonte, reverso);
-  });
+    return Simples(
+        [=, fonte = l.Numero(1)](TPexETQ& e) { e.ImprimirTexto(o, fonte, mh, mv, v, h, texto, subFonte, reverso); });
+  return Simples(
+      [=, fonte = l.Texto(1)](TPexETQ& e) { e.ImprimirTexto(o, fonte, mh, mv, v, h, texto, subFonte, reverso); });
 }
 
 Acao ImprimirBarras(const Leitor& l) {
@@ -210,17 +207,17 @@ Acao ImprimirBarras(const Leitor& l) {
 
 Acao CarregarImagem(const Leitor& l, std::size_t n) {
   if (n == 3) {
-    return Enviando([arquivo = l.Texto(0), nome = l.Texto(1), flipped = l.Booleano(2)](
-                        TPexETQ& e) { e.CarregarImagem(arquivo, nome, flipped); },
+    return Enviando([arquivo = l.Texto(0), nome = l.Texto(1),
+                     flipped = l.Booleano(2)](TPexETQ& e) { e.CarregarImagem(arquivo, nome, flipped); },
                     "Imagem enviada para ");
   }
   l.Quantidade(4);
-  return Enviando([arquivo = l.Texto(0), nome = l.Texto(1), flipped = l.Booleano(2), tipo = l.Texto(3)](
-                      TPexETQ& e) {
-    std::istringstream stream(LerArquivoImagem(arquivo), std::ios::binary);
-    e.CarregarImagem(stream, nome, flipped, tipo);
-  },
-                  "Imagem enviada para ");
+  return Enviando(
+      [arquivo = l.Texto(0), nome = l.Texto(1), flipped = l.Booleano(2), tipo = l.Texto(3)](TPexETQ& e) {
+        std::istringstream stream(LerArquivoImagem(arquivo), std::ios::binary);
+        e.CarregarImagem(stream, nome, flipped, tipo);
+      },
+      "Imagem enviada para ");
 }
 
 Acao Operacao(const std::string& nome, const Leitor& l, std::size_t n) {

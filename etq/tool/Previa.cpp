@@ -28,8 +28,7 @@ int Dpi(TPexETQDPI dpi) {
 
 }  // namespace
 
-int ExecutarPrevia(std::istream& aScript, TPexETQ& aETQ, const std::string& aPasta, double aLargura,
-                   double aAltura) {
+int ExecutarPrevia(std::istream& aScript, TPexETQ& aETQ, const std::string& aPasta, double aLargura, double aAltura) {
   // The driver sends to a hooked port that only gathers the bytes; the
   // script's own port is never opened.
   std::string bytes;
@@ -42,8 +41,8 @@ int ExecutarPrevia(std::istream& aScript, TPexETQ& aETQ, const std::string& aPas
     bytes += b;
   };
   std::ostringstream descartada;
-  const int status = ExecutarScript(aScript, aETQ, descartada, std::cerr,
-                                    [](const Chamada& c) { return c.Nome != "Porta"; });
+  const int status =
+      ExecutarScript(aScript, aETQ, descartada, std::cerr, [](const Chamada& c) { return c.Nome != "Porta"; });
   if (status != 0) return status;
   visualizacao::Parametros parametros;
   parametros.Comandos = linguagem;

@@ -11,7 +11,6 @@ namespace etq::script {
 
 // Exit status: the script's own (1, 2) when it fails, 3 when the self-check
 // has findings, 0 otherwise. largura/altura: the label stock in millimetres.
-int ExecutarPrevia(std::istream& aScript, TPexETQ& aETQ, const std::string& aPasta, double aLargura,
-                   double aAltura);
+int ExecutarPrevia(std::istream& aScript, TPexETQ& aETQ, const std::string& aPasta, double aLargura, double aAltura);
 
 }  // namespace etq::script

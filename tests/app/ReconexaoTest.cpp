@@ -15,86 +15,81 @@ namespace etiquetas::test {
 namespace {
 
 class ReconexaoTest : public DbTest {
-protected:
-    ReconexaoTest() : DbTest(Options{.upgraded = true, .connect = false}) {}
+ protected:
+  ReconexaoTest() : DbTest(Options{.upgraded = true, .connect = false}) {}
 
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        qputenv("CUPS_SERVER", "/nonexistent/etiquetas-cups.sock");
-        NovaExecucao();
-        Sql(QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia, punit) values "
-                           "(1, 'CANETA AZUL', '7891000000011', 'CAN-01', 12.5),"
-                           "(2, 'LAPIS PRETO', '7891000000028', 'LAP-02', 5.2)"));
-        frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
-        ASSERT_TRUE(mensagens.caixas.empty());
-        CODUSUARIO = QStringLiteral("4");
-        AbrirLista(*ui().qryLista, CODUSUARIO);
-        frm->show();
-        frm->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
-    }
-    void TearDown() override
-    {
-        frm.reset();
-        DbTest::TearDown();
-    }
+  void SetUp() override {
+    DbTest::SetUp();
+    qputenv("CUPS_SERVER", "/nonexistent/etiquetas-cups.sock");
+    NovaExecucao();
+    Sql(
+        QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia, punit) values "
+                       "(1, 'CANETA AZUL', '7891000000011', 'CAN-01', 12.5),"
+                       "(2, 'LAPIS PRETO', '7891000000028', 'LAP-02', 5.2)"));
+    frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
+    ASSERT_TRUE(mensagens.caixas.empty());
+    CODUSUARIO = QStringLiteral("4");
+    AbrirLista(*ui().qryLista, CODUSUARIO);
+    frm->show();
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  }
+  void TearDown() override {
+    frm.reset();
+    DbTest::TearDown();
+  }
 
-    // Code, Enter, quantity, Enter, as a clerk adds a label.
-    void Lancar(const QString& codigo, const QString& quantidade)
-    {
-        ui().edtCodProd->setFocus();
-        ui().edtCodProd->selectAll();
-        QTest::keyClicks(ui().edtCodProd, codigo);
-        QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
-        ui().edtQt->setText(quantidade);
-        QTest::keyClick(ui().edtQt, Qt::Key_Return);
-    }
-    QString Lista() const
-    {
-        return Value(QStringLiteral("select group_concat(codprod, 'x', quantidade order by codprod) from etiquetas "
-                                    "where CodUsur=4"))
-            .toString();
-    }
+  // Code, Enter, quantity, Enter, as a clerk adds a label.
+  void Lancar(const QString& codigo, const QString& quantidade) {
+    ui().edtCodProd->setFocus();
+    ui().edtCodProd->selectAll();
+    QTest::keyClicks(ui().edtCodProd, codigo);
+    QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
+    ui().edtQt->setText(quantidade);
+    QTest::keyClick(ui().edtQt, Qt::Key_Return);
+  }
+  QString Lista() const {
+    return Value(QStringLiteral("select group_concat(codprod, 'x', quantidade order by codprod) from etiquetas "
+                                "where CodUsur=4"))
+        .toString();
+  }
 
-    ArquivosPrograma arquivos;
-    MessageRecorder mensagens;
-    std::unique_ptr<TfrmEtiquetas> frm;
-    ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
+  ArquivosPrograma arquivos;
+  MessageRecorder mensagens;
+  std::unique_ptr<TfrmEtiquetas> frm;
+  ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
 };
 
-TEST_F(ReconexaoTest, AfterAServerRestartTheNextLabelIsAddedOnceWithoutAMessage)
-{
-    Lancar(QStringLiteral("7891000000011"), QStringLiteral("2"));
-    DesligarServidor();
-    ReligarServidor();
+TEST_F(ReconexaoTest, AfterAServerRestartTheNextLabelIsAddedOnceWithoutAMessage) {
+  Lancar(QStringLiteral("7891000000011"), QStringLiteral("2"));
+  DesligarServidor();
+  ReligarServidor();
 
-    Lancar(QStringLiteral("7891000000028"), QStringLiteral("3"));
+  Lancar(QStringLiteral("7891000000028"), QStringLiteral("3"));
 
-    EXPECT_TRUE(mensagens.caixas.empty()) << mensagens.caixas.front().texto.toStdString();
-    EXPECT_EQ(Lista(), QStringLiteral("1x2,2x3"));
-    EXPECT_EQ(ui().DBGrid1->model()->rowCount(), 2);
+  EXPECT_TRUE(mensagens.caixas.empty()) << mensagens.caixas.front().texto.toStdString();
+  EXPECT_EQ(Lista(), QStringLiteral("1x2,2x3"));
+  EXPECT_EQ(ui().DBGrid1->model()->rowCount(), 2);
 }
 
-TEST_F(ReconexaoTest, AServerStillAwayIsToldInPortugueseAndTheWorkGoesOnOnceItIsBack)
-{
-    DesligarServidor();
-    ui().edtCodProd->setFocus();
-    QTest::keyClicks(ui().edtCodProd, QStringLiteral("7"));
+TEST_F(ReconexaoTest, AServerStillAwayIsToldInPortugueseAndTheWorkGoesOnOnceItIsBack) {
+  DesligarServidor();
+  ui().edtCodProd->setFocus();
+  QTest::keyClicks(ui().edtCodProd, QStringLiteral("7"));
 
-    ASSERT_EQ(mensagens.caixas.size(), 1u);
-    const QString texto = mensagens.caixas[0].texto;
-    EXPECT_TRUE(texto.contains(QStringLiteral("servidor 127.0.0.1"))) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QStringLiteral("não pôde ser refeita"))) << texto.toStdString();
-    EXPECT_FALSE(texto.contains(QStringLiteral("gone away"), Qt::CaseInsensitive));
-    EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  const QString texto = mensagens.caixas[0].texto;
+  EXPECT_TRUE(texto.contains(QStringLiteral("servidor 127.0.0.1"))) << texto.toStdString();
+  EXPECT_TRUE(texto.contains(QStringLiteral("não pôde ser refeita"))) << texto.toStdString();
+  EXPECT_FALSE(texto.contains(QStringLiteral("gone away"), Qt::CaseInsensitive));
+  EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
 
-    ReligarServidor();
-    mensagens.caixas.clear();
-    Lancar(QStringLiteral("7891000000011"), QStringLiteral("5"));
-    EXPECT_TRUE(mensagens.caixas.empty()) << mensagens.caixas.front().texto.toStdString();
-    EXPECT_EQ(Lista(), QStringLiteral("1x5"));
+  ReligarServidor();
+  mensagens.caixas.clear();
+  Lancar(QStringLiteral("7891000000011"), QStringLiteral("5"));
+  EXPECT_TRUE(mensagens.caixas.empty()) << mensagens.caixas.front().texto.toStdString();
+  EXPECT_EQ(Lista(), QStringLiteral("1x5"));
 }
 
-} // namespace
-} // namespace etiquetas::test
+}  // namespace
+}  // namespace etiquetas::test

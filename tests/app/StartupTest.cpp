@@ -21,174 +21,161 @@ const QString kSemConexao = QStringLiteral("Não foi possível conectar ao banco
 void SemImpressoras() { qputenv("CUPS_SERVER", "/nonexistent/etiquetas-cups.sock"); }
 
 class StartupTest : public DbTest {
-protected:
-    StartupTest() : DbTest(Options{.connect = false}) {}
+ protected:
+  StartupTest() : DbTest(Options{.connect = false}) {}
 
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        SemImpressoras();
-        NovaExecucao();
-    }
-    void TearDown() override
-    {
-        Sql(QStringLiteral("DROP USER IF EXISTS 'etiq_fallback'@'127.0.0.1'"));
-        DbTest::TearDown();
-    }
+  void SetUp() override {
+    DbTest::SetUp();
+    SemImpressoras();
+    NovaExecucao();
+  }
+  void TearDown() override {
+    Sql(QStringLiteral("DROP USER IF EXISTS 'etiq_fallback'@'127.0.0.1'"));
+    DbTest::TearDown();
+  }
 
-    int AbortedConnects() const
-    {
-        return Value(QStringLiteral("select VARIABLE_VALUE from information_schema.GLOBAL_STATUS "
-                                    "where VARIABLE_NAME='ABORTED_CONNECTS'"))
-            .toInt();
+  int AbortedConnects() const {
+    return Value(QStringLiteral("select VARIABLE_VALUE from information_schema.GLOBAL_STATUS "
+                                "where VARIABLE_NAME='ABORTED_CONNECTS'"))
+        .toInt();
+  }
+  // The server counts a refused connection after it has answered it, so
+  // the last refusal may show a moment after the client has moved on.
+  int RefusedSince(int antes, int esperadas) const {
+    QDeadlineTimer limite(10000);
+    int contadas = AbortedConnects() - antes;
+    while (contadas < esperadas && !limite.hasExpired()) {
+      QThread::msleep(20);
+      contadas = AbortedConnects() - antes;
     }
-    // The server counts a refused connection after it has answered it, so
-    // the last refusal may show a moment after the client has moved on.
-    int RefusedSince(int antes, int esperadas) const
-    {
-        QDeadlineTimer limite(10000);
-        int contadas = AbortedConnects() - antes;
-        while (contadas < esperadas && !limite.hasExpired()) {
-            QThread::msleep(20);
-            contadas = AbortedConnects() - antes;
-        }
-        return contadas;
-    }
-    QString TipoColuna(const QString& tabela, const QString& coluna) const
-    {
-        return Value(QStringLiteral("select DATA_TYPE from information_schema.COLUMNS where TABLE_SCHEMA='%1' "
-                                    "and TABLE_NAME='%2' and COLUMN_NAME='%3'")
-                         .arg(Database(), tabela, coluna))
-            .toString();
-    }
+    return contadas;
+  }
+  QString TipoColuna(const QString& tabela, const QString& coluna) const {
+    return Value(QStringLiteral("select DATA_TYPE from information_schema.COLUMNS where TABLE_SCHEMA='%1' "
+                                "and TABLE_NAME='%2' and COLUMN_NAME='%3'")
+                     .arg(Database(), tabela, coluna))
+        .toString();
+  }
 
-    ArquivosPrograma arquivos;
-    MessageRecorder mensagens;
+  ArquivosPrograma arquivos;
+  MessageRecorder mensagens;
 };
 
-TEST_F(StartupTest, MissingConfigurationFileEndsAfterItsMessage)
-{
-    QFile::remove(arquivos.Caminhos().configuracao);
-    arquivos.Definir(QStringLiteral("Alinhamento/Temperatura"), 7);
+TEST_F(StartupTest, MissingConfigurationFileEndsAfterItsMessage) {
+  QFile::remove(arquivos.Caminhos().configuracao);
+  arquivos.Definir(QStringLiteral("Alinhamento/Temperatura"), 7);
 
-    TfrmEtiquetas frm(arquivos.Caminhos());
+  TfrmEtiquetas frm(arquivos.Caminhos());
 
-    ASSERT_EQ(mensagens.caixas.size(), 1u);
-    EXPECT_EQ(mensagens.caixas[0].texto,
-              QStringLiteral("Está faltando o arquivo de configuração do sistema procure o responsável pelo sistema."));
-    EXPECT_EQ(mensagens.caixas[0].titulo, QStringLiteral("Atenção!"));
-    EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
-    EXPECT_TRUE(Terminando());
-    EXPECT_FALSE(QSqlDatabase::database(frm.Connection, false).isOpen());
-    EXPECT_EQ(frm.windowTitle(), kTituloDesenho);
-    EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->count(), 9) << "the design port list stays";
-    EXPECT_EQ(ControlesEtiquetas(frm).SpinEdit1->value(), 7) << "the printer settings are still loaded";
-    EXPECT_EQ(ControlesEtiquetas(frm).PageControl1->currentWidget(), ControlesEtiquetas(frm).TabSheet2);
-    EXPECT_EQ(ControlesEtiquetas(frm).ComboBox1->currentIndex(), 0);
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas[0].texto,
+            QStringLiteral("Está faltando o arquivo de configuração do sistema procure o responsável pelo sistema."));
+  EXPECT_EQ(mensagens.caixas[0].titulo, QStringLiteral("Atenção!"));
+  EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
+  EXPECT_TRUE(Terminando());
+  EXPECT_FALSE(QSqlDatabase::database(frm.Connection, false).isOpen());
+  EXPECT_EQ(frm.windowTitle(), kTituloDesenho);
+  EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->count(), 9) << "the design port list stays";
+  EXPECT_EQ(ControlesEtiquetas(frm).SpinEdit1->value(), 7) << "the printer settings are still loaded";
+  EXPECT_EQ(ControlesEtiquetas(frm).PageControl1->currentWidget(), ControlesEtiquetas(frm).TabSheet2);
+  EXPECT_EQ(ControlesEtiquetas(frm).ComboBox1->currentIndex(), 0);
 }
 
-TEST_F(StartupTest, ServerRefusingAllThreeAttemptsEndsAfterItsMessage)
-{
-    arquivos.Definir(QStringLiteral("Conexao/Usuario"), QStringLiteral("etiq_fallback"));
-    const int antes = AbortedConnects();
+TEST_F(StartupTest, ServerRefusingAllThreeAttemptsEndsAfterItsMessage) {
+  arquivos.Definir(QStringLiteral("Conexao/Usuario"), QStringLiteral("etiq_fallback"));
+  const int antes = AbortedConnects();
 
-    TfrmEtiquetas frm(arquivos.Caminhos());
+  TfrmEtiquetas frm(arquivos.Caminhos());
 
-    EXPECT_EQ(RefusedSince(antes, 3), 3);
-    ASSERT_EQ(mensagens.caixas.size(), 1u);
-    EXPECT_EQ(mensagens.caixas[0].texto, kSemConexao);
-    EXPECT_EQ(mensagens.caixas[0].titulo, QStringLiteral("Atenção"));
-    EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Informacao);
-    EXPECT_TRUE(Terminando());
-    EXPECT_FALSE(QSqlDatabase::database(frm.Connection, false).isOpen());
+  EXPECT_EQ(RefusedSince(antes, 3), 3);
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas[0].texto, kSemConexao);
+  EXPECT_EQ(mensagens.caixas[0].titulo, QStringLiteral("Atenção"));
+  EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Informacao);
+  EXPECT_TRUE(Terminando());
+  EXPECT_FALSE(QSqlDatabase::database(frm.Connection, false).isOpen());
 }
 
-TEST_F(StartupTest, ThirdAttemptConnectsWithTheFallbackPassword)
-{
-    Sql(QStringLiteral("CREATE USER 'etiq_fallback'@'127.0.0.1' IDENTIFIED BY '4062718'"));
-    Sql(QStringLiteral("GRANT ALL ON %1.* TO 'etiq_fallback'@'127.0.0.1'").arg(Database()));
-    arquivos.Definir(QStringLiteral("Conexao/Usuario"), QStringLiteral("etiq_fallback"));
-    arquivos.Definir(QStringLiteral("Conexao/Senha"), QStringLiteral("nao-e-esta"));
-    const int antes = AbortedConnects();
+TEST_F(StartupTest, ThirdAttemptConnectsWithTheFallbackPassword) {
+  Sql(QStringLiteral("CREATE USER 'etiq_fallback'@'127.0.0.1' IDENTIFIED BY '4062718'"));
+  Sql(QStringLiteral("GRANT ALL ON %1.* TO 'etiq_fallback'@'127.0.0.1'").arg(Database()));
+  arquivos.Definir(QStringLiteral("Conexao/Usuario"), QStringLiteral("etiq_fallback"));
+  arquivos.Definir(QStringLiteral("Conexao/Senha"), QStringLiteral("nao-e-esta"));
+  const int antes = AbortedConnects();
 
-    TfrmEtiquetas frm(arquivos.Caminhos());
+  TfrmEtiquetas frm(arquivos.Caminhos());
 
-    EXPECT_EQ(RefusedSince(antes, 2), 2);
-    EXPECT_TRUE(mensagens.caixas.empty());
-    EXPECT_FALSE(Terminando());
-    EXPECT_TRUE(QSqlDatabase::database(frm.Connection, false).isOpen());
+  EXPECT_EQ(RefusedSince(antes, 2), 2);
+  EXPECT_TRUE(mensagens.caixas.empty());
+  EXPECT_FALSE(Terminando());
+  EXPECT_TRUE(QSqlDatabase::database(frm.Connection, false).isOpen());
 }
 
-TEST_F(StartupTest, LaterLinesOfTheConfigurationFileChangeNothing)
-{
-    QFile configuracao(arquivos.Caminhos().configuracao);
-    ASSERT_TRUE(configuracao.open(QIODevice::WriteOnly));
-    configuracao.write((Server().Host() + QStringLiteral("\r\n10.255.255.1\r\nqualquer coisa\r\n")).toUtf8());
-    configuracao.close();
+TEST_F(StartupTest, LaterLinesOfTheConfigurationFileChangeNothing) {
+  QFile configuracao(arquivos.Caminhos().configuracao);
+  ASSERT_TRUE(configuracao.open(QIODevice::WriteOnly));
+  configuracao.write((Server().Host() + QStringLiteral("\r\n10.255.255.1\r\nqualquer coisa\r\n")).toUtf8());
+  configuracao.close();
 
-    TfrmEtiquetas frm(arquivos.Caminhos());
+  TfrmEtiquetas frm(arquivos.Caminhos());
 
-    EXPECT_TRUE(mensagens.caixas.empty());
-    EXPECT_EQ(QSqlDatabase::database(frm.Connection, false).hostName(), Server().Host());
-    EXPECT_TRUE(QSqlDatabase::database(frm.Connection, false).isOpen());
+  EXPECT_TRUE(mensagens.caixas.empty());
+  EXPECT_EQ(QSqlDatabase::database(frm.Connection, false).hostName(), Server().Host());
+  EXPECT_TRUE(QSqlDatabase::database(frm.Connection, false).isOpen());
 }
 
-TEST_F(StartupTest, UpgradesAnOldSchemaSilently)
-{
-    ASSERT_EQ(TipoColuna(QStringLiteral("etiquetas"), QStringLiteral("quantidade")), QStringLiteral("int"));
+TEST_F(StartupTest, UpgradesAnOldSchemaSilently) {
+  ASSERT_EQ(TipoColuna(QStringLiteral("etiquetas"), QStringLiteral("quantidade")), QStringLiteral("int"));
 
-    TfrmEtiquetas frm(arquivos.Caminhos());
+  TfrmEtiquetas frm(arquivos.Caminhos());
 
-    EXPECT_TRUE(mensagens.caixas.empty());
-    EXPECT_EQ(TipoColuna(QStringLiteral("etiquetas"), QStringLiteral("QtEmbalagem")), QStringLiteral("int"));
-    EXPECT_EQ(TipoColuna(QStringLiteral("etiquetas"), QStringLiteral("numped")), QStringLiteral("int"));
-    EXPECT_EQ(TipoColuna(QStringLiteral("cadcliente"), QStringLiteral("MackUP")), QStringLiteral("float"));
-    EXPECT_EQ(TipoColuna(QStringLiteral("etiquetas"), QStringLiteral("quantidade")), QStringLiteral("bigint"));
+  EXPECT_TRUE(mensagens.caixas.empty());
+  EXPECT_EQ(TipoColuna(QStringLiteral("etiquetas"), QStringLiteral("QtEmbalagem")), QStringLiteral("int"));
+  EXPECT_EQ(TipoColuna(QStringLiteral("etiquetas"), QStringLiteral("numped")), QStringLiteral("int"));
+  EXPECT_EQ(TipoColuna(QStringLiteral("cadcliente"), QStringLiteral("MackUP")), QStringLiteral("float"));
+  EXPECT_EQ(TipoColuna(QStringLiteral("etiquetas"), QStringLiteral("quantidade")), QStringLiteral("bigint"));
 }
 
-TEST_F(StartupTest, UpToDateSchemaStartsWithoutAnyMessage)
-{
-    Upgrade();
+TEST_F(StartupTest, UpToDateSchemaStartsWithoutAnyMessage) {
+  Upgrade();
 
-    TfrmEtiquetas frm(arquivos.Caminhos());
+  TfrmEtiquetas frm(arquivos.Caminhos());
 
-    EXPECT_TRUE(mensagens.caixas.empty());
-    EXPECT_FALSE(Terminando());
-    EXPECT_TRUE(QSqlDatabase::database(frm.Connection, false).isOpen());
+  EXPECT_TRUE(mensagens.caixas.empty());
+  EXPECT_FALSE(Terminando());
+  EXPECT_TRUE(QSqlDatabase::database(frm.Connection, false).isOpen());
 }
 
-TEST_F(StartupTest, CaptionShowsTheCompanyOrEmptyFields)
-{
-    {
-        TfrmEtiquetas frm(arquivos.Caminhos());
-        EXPECT_EQ(frm.windowTitle(), kTituloDesenho + QStringLiteral(" |  | "));
-    }
-    Sql(QStringLiteral("insert into cadempresa (codempresa, fantasia, cnpj) values "
-                       "(1, 'Loja Exemplo', '12.345.678/0001-90'), (2, 'Outra', '99')"));
+TEST_F(StartupTest, CaptionShowsTheCompanyOrEmptyFields) {
+  {
     TfrmEtiquetas frm(arquivos.Caminhos());
-    EXPECT_EQ(frm.windowTitle(), QStringLiteral("IMPRESSÃO ETIQUETAS   | 12.345.678/0001-90 | Loja Exemplo"));
+    EXPECT_EQ(frm.windowTitle(), kTituloDesenho + QStringLiteral(" |  | "));
+  }
+  Sql(
+      QStringLiteral("insert into cadempresa (codempresa, fantasia, cnpj) values "
+                     "(1, 'Loja Exemplo', '12.345.678/0001-90'), (2, 'Outra', '99')"));
+  TfrmEtiquetas frm(arquivos.Caminhos());
+  EXPECT_EQ(frm.windowTitle(), QStringLiteral("IMPRESSÃO ETIQUETAS   | 12.345.678/0001-90 | Loja Exemplo"));
 }
 
-TEST_F(StartupTest, NoPrintersGiveAnEmptyPortList)
-{
-    TfrmEtiquetas frm(arquivos.Caminhos());
+TEST_F(StartupTest, NoPrintersGiveAnEmptyPortList) {
+  TfrmEtiquetas frm(arquivos.Caminhos());
 
-    EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->count(), 0);
-    EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->currentIndex(), -1);
-    EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->currentText(), QString());
+  EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->count(), 0);
+  EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->currentIndex(), -1);
+  EXPECT_EQ(ControlesEtiquetas(frm).cbPorta->currentText(), QString());
 }
 
-TEST_F(StartupTest, ClosingTheWindowDisconnectsAndEndsTheProgram)
-{
-    TfrmEtiquetas frm(arquivos.Caminhos());
-    frm.show();
-    ASSERT_TRUE(QSqlDatabase::database(frm.Connection, false).isOpen());
+TEST_F(StartupTest, ClosingTheWindowDisconnectsAndEndsTheProgram) {
+  TfrmEtiquetas frm(arquivos.Caminhos());
+  frm.show();
+  ASSERT_TRUE(QSqlDatabase::database(frm.Connection, false).isOpen());
 
-    frm.close();
+  frm.close();
 
-    EXPECT_FALSE(QSqlDatabase::database(frm.Connection, false).isOpen());
-    EXPECT_TRUE(Terminando());
+  EXPECT_FALSE(QSqlDatabase::database(frm.Connection, false).isOpen());
+  EXPECT_TRUE(Terminando());
 }
 
-} // namespace
-} // namespace etiquetas::test
+}  // namespace
+}  // namespace etiquetas::test

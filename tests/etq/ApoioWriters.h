@@ -48,8 +48,8 @@ inline void EnviarExemplo(etq::TPexETQModelo modelo, const std::string& porta) {
   etq.Ativar();
   etq.IniciarEtiqueta();
   etq.ImprimirTexto(etq::TPexETQOrientacao::orNormal, 1, 1, 1, 20, 90, "ARROZ TIPO 1 5KG", 0, false);
-  etq.ImprimirBarras(etq::TPexETQOrientacao::orNormal, etq::TPexTipoCodBarra::barEAN13, 2, 2, 50, 90,
-                     "2000000000015", 65, etq::TPexETQBarraExibeCodigo::becSIM);
+  etq.ImprimirBarras(etq::TPexETQOrientacao::orNormal, etq::TPexTipoCodBarra::barEAN13, 2, 2, 50, 90, "2000000000015",
+                     65, etq::TPexETQBarraExibeCodigo::becSIM);
   etq.FinalizarEtiqueta(1, 600);
   etq.Imprimir(1, 600);
 }

@@ -112,15 +112,17 @@ TEST(WriterBase, LineBreaks) {
 
 TEST(CodePage, InvalidUtf8BecomesQuestionMarksNeverControlBytes) {
   const std::pair<std::string, AnsiString> casos[] = {
-      {"A\xC0\x8D" "B", "A??B"},              // overlong CR
-      {"\xC1\x82", "??"},                     // overlong STX
-      {"\xE0\x80\x8A", "???"},                // overlong LF in three bytes
-      {"\xF0\x80\x80\x8D", "????"},           // and in four
-      {"\xED\xA0\x80", "???"},                // a surrogate half
-      {"\xF4\x90\x80\x80", "????"},           // past U+10FFFF
-      {"\xF8\x88\x80\x80\x80", "?????"},      // five-byte form
-      {"\xC3", "?"},                          // cut short
-      {"\x8D", "?"},                          // a lone continuation byte
+      {"A\xC0\x8D"
+       "B",
+       "A??B"},                             // overlong CR
+      {"\xC1\x82", "??"},                   // overlong STX
+      {"\xE0\x80\x8A", "???"},              // overlong LF in three bytes
+      {"\xF0\x80\x80\x8D", "????"},         // and in four
+      {"\xED\xA0\x80", "???"},              // a surrogate half
+      {"\xF4\x90\x80\x80", "????"},         // past U+10FFFF
+      {"\xF8\x88\x80\x80\x80", "?????"},    // five-byte form
+      {"\xC3", "?"},                        // cut short
+      {"\x8D", "?"},                        // a lone continuation byte
       {"Ç€\xF0\x9F\x98\x80", "\xC7\x80?"},  // valid: Windows-1252 bytes, or one ? when it has none
   };
   for (const auto& [utf8, ansi] : casos) EXPECT_EQ(ParaAnsi(utf8), ansi) << utf8;

@@ -53,16 +53,20 @@ TEST(Epl2Driver, UnsupportedBarCodeTypesAndRefusalsAddNothing) {
   etq.Porta("");
   etq.IniciarEtiqueta();
   const int antes = etq.ListaCmd().Count();
-  for (const auto& [tipo, nome] : {std::pair{TPexTipoCodBarra::barSTANDARD, "barSTANDARD"},
-                                   {TPexTipoCodBarra::barCODE11, "barCODE11"}})
-    EsperarErro([&] {
-      etq.ImprimirBarras(TPexETQOrientacao::orNormal, tipo, 2, 2, 0, 0, "1", 10, TPexETQBarraExibeCodigo::becSIM);
-    }, std::string("Código ") + nome + "não suportado por: EPL2");
+  for (const auto& [tipo, nome] :
+       {std::pair{TPexTipoCodBarra::barSTANDARD, "barSTANDARD"}, {TPexTipoCodBarra::barCODE11, "barCODE11"}})
+    EsperarErro(
+        [&] {
+          etq.ImprimirBarras(TPexETQOrientacao::orNormal, tipo, 2, 2, 0, 0, "1", 10, TPexETQBarraExibeCodigo::becSIM);
+        },
+        std::string("Código ") + nome + "não suportado por: EPL2");
   EsperarErro([&] { etq.ImprimirTexto(TPexETQOrientacao::orNormal, "6", 1, 1, 0, 0, "x", 0, false); },
               "Fonte deve ser de \"0\" a \"5\"");
-  EsperarErro([&] {
-    etq.ImprimirBarras(TPexETQOrientacao::orNormal, "E30", 4, 1, 0, 0, "1", 10, TPexETQBarraExibeCodigo::becSIM);
-  }, "Barra Fina para o Cod.Barras E30 deve ser de 2 a 4");
+  EsperarErro(
+      [&] {
+        etq.ImprimirBarras(TPexETQOrientacao::orNormal, "E30", 4, 1, 0, 0, "1", 10, TPexETQBarraExibeCodigo::becSIM);
+      },
+      "Barra Fina para o Cod.Barras E30 deve ser de 2 a 4");
   EXPECT_EQ(etq.ListaCmd().Count(), antes);
 }
 
@@ -75,7 +79,9 @@ TEST_F(Epl2, QuotedData) {
       {"A\\B", "\"A\\\\B\""},
       {"\\\"", "\"\\\\\\\"\""},
       {"\"já citado\\", "\"j\xE1 citado\\"},  // begins with a quote: left as it is
-      {"AÇÚCAR", "\"A\xC7\xDA" "CAR\""},
+      {"AÇÚCAR",
+       "\"A\xC7\xDA"
+       "CAR\""},
       // A line break would end the command and run the rest as commands.
       {"ARROZ\r\nP9999", "\"ARROZ  P9999\""},
       {"\"x\"\nN", "\"x\" N"},
@@ -97,12 +103,9 @@ TEST_F(Epl2, FontsOrientationMultipliersAndReverse) {
   EXPECT_EQ(Texto("5", "preço 1kg"), "A0,0,0,5,1,1,N,\"PRE\xE7O 1KG\"");
   EXPECT_EQ(Texto("5", "\"a\\b"), "A0,0,0,5,1,1,N,\"A\\B");
   EXPECT_EQ(Texto("1", "x", 24, 24), "A0,0,0,1,24,24,N,\"x\"");
-  EXPECT_EQ(epl.ComandoImprimirTexto(TPexETQOrientacao::or270, "2", 3, 4, 5, 6, "x", 9, true),
-            "A6,5,3,2,3,4,R,\"x\"");
-  EXPECT_EQ(epl.ComandoImprimirTexto(TPexETQOrientacao::or180, "2", 1, 1, 0, 0, "x", 0, false),
-            "A0,0,2,2,1,1,N,\"x\"");
-  EXPECT_EQ(epl.ComandoImprimirTexto(TPexETQOrientacao::or90, "2", 1, 1, 0, 0, "x", 0, false),
-            "A0,0,1,2,1,1,N,\"x\"");
+  EXPECT_EQ(epl.ComandoImprimirTexto(TPexETQOrientacao::or270, "2", 3, 4, 5, 6, "x", 9, true), "A6,5,3,2,3,4,R,\"x\"");
+  EXPECT_EQ(epl.ComandoImprimirTexto(TPexETQOrientacao::or180, "2", 1, 1, 0, 0, "x", 0, false), "A0,0,2,2,1,1,N,\"x\"");
+  EXPECT_EQ(epl.ComandoImprimirTexto(TPexETQOrientacao::or90, "2", 1, 1, 0, 0, "x", 0, false), "A0,0,1,2,1,1,N,\"x\"");
 
   for (const char* f : {"6", "A", "a", "-"}) EsperarErro([&] { Texto(f, "x"); }, "Fonte deve ser de \"0\" a \"5\"");
   for (const auto& [h, v] : {std::pair{0, 1}, {25, 1}, {1, 0}, {1, 25}})
@@ -147,10 +150,10 @@ TEST_F(Epl2, CopiesAndTheAdvanceNeverWritten) {
 
 TEST_F(Epl2, BarCodeSelectionsAndNarrowBarRules) {
   const std::pair<TPexTipoCodBarra, const char*> tipos[] = {
-      {TPexTipoCodBarra::barEAN13, "E30"}, {TPexTipoCodBarra::barEAN8, "E80"},     {TPexTipoCodBarra::barSTANDARD, ""},
+      {TPexTipoCodBarra::barEAN13, "E30"},     {TPexTipoCodBarra::barEAN8, "E80"},  {TPexTipoCodBarra::barSTANDARD, ""},
       {TPexTipoCodBarra::barINTERLEAVED, "2"}, {TPexTipoCodBarra::barCODE128, "1"}, {TPexTipoCodBarra::barCODE39, "3"},
-      {TPexTipoCodBarra::barCODE93, "9"},  {TPexTipoCodBarra::barUPCA, "UA0"},     {TPexTipoCodBarra::barCODABAR, "K"},
-      {TPexTipoCodBarra::barMSI, "L"},     {TPexTipoCodBarra::barCODE11, ""}};
+      {TPexTipoCodBarra::barCODE93, "9"},      {TPexTipoCodBarra::barUPCA, "UA0"},  {TPexTipoCodBarra::barCODABAR, "K"},
+      {TPexTipoCodBarra::barMSI, "L"},         {TPexTipoCodBarra::barCODE11, ""}};
   for (const auto& [tipo, selecao] : tipos) EXPECT_EQ(epl.ConverterTipoBarras(tipo), selecao);
 
   const struct {
@@ -185,9 +188,9 @@ TEST_F(Epl2, BarCodeSelectionsAndNarrowBarRules) {
   for (const char* tipo : {"E30\rP999\rN", "E30\nP999", "e30", "E30,", "", "1 "})
     EsperarErro([&] { Barras(tipo, 4, 2); }, "Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
   EXPECT_EQ(Barras("UA0", 5, 3), "B0,0,0,UA0,3,5,10,N,\"1\"");
-  EXPECT_EQ(epl.ComandoImprimirBarras(TPexETQOrientacao::or90, "1", 2, 1, 0, 0, "1", 10,
-                                      TPexETQBarraExibeCodigo::becPadrao),
-            "B0,0,1,1,1,2,10,N,\"1\"");
+  EXPECT_EQ(
+      epl.ComandoImprimirBarras(TPexETQOrientacao::or90, "1", 2, 1, 0, 0, "1", 10, TPexETQBarraExibeCodigo::becPadrao),
+      "B0,0,1,1,1,2,10,N,\"1\"");
 }
 
 TEST_F(Epl2, LinesAndBoxesInDots) {
@@ -245,7 +248,7 @@ TEST(TrocaDeModelo, PplaThenZplIIThenEpl2CarriesTheSettings) {
     EXPECT_FALSE(etq.LimparMemoria());
     EXPECT_EQ(etq.DPI(), TPexETQDPI::dpi300);
     EXPECT_EQ(etq.Unidade(), TPexETQUnidade::etqMilimetros);  // not the new writer's own unit
-    EXPECT_EQ(etq.BackFeed(), TPexETQBackFeed::bfNone);        // these two start afresh
+    EXPECT_EQ(etq.BackFeed(), TPexETQBackFeed::bfNone);       // these two start afresh
     EXPECT_EQ(etq.Origem(), TPexETQOrigem::ogNone);
   };
 

@@ -59,10 +59,14 @@ TEST_F(Ppla, TemperatureAndSpeed) {
     const char* comando;  // nullptr: refused with the message
     const char* mensagem;
   } casos[] = {
-      {0, -1, "", nullptr},   {20, -1, "H20", nullptr},
-      {1, 0, "H01", nullptr}, {10, 1, "H10PA", nullptr},
-      {10, 4, "H10PD", nullptr}, {21, -1, nullptr, "Temperatura deve ser de 0 a 20"},
-      {-1, -1, nullptr, "Temperatura deve ser de 0 a 20"}, {10, 5, nullptr, "Velocidade deve ser de 1 a 4 "},
+      {0, -1, "", nullptr},
+      {20, -1, "H20", nullptr},
+      {1, 0, "H01", nullptr},
+      {10, 1, "H10PA", nullptr},
+      {10, 4, "H10PD", nullptr},
+      {21, -1, nullptr, "Temperatura deve ser de 0 a 20"},
+      {-1, -1, nullptr, "Temperatura deve ser de 0 a 20"},
+      {10, 5, nullptr, "Velocidade deve ser de 1 a 4 "},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(std::to_string(caso.temperatura) + "/" + std::to_string(caso.velocidade));
@@ -82,9 +86,18 @@ TEST_F(Ppla, LabelClosing) {
     const char* comando;
     const char* mensagem;
   } casos[] = {
-      {1, 0, "Q0001\r\nE\r\n\x02" "f220", nullptr},
-      {0, 779, "Q0001\r\nE\r\n\x02" "f999", nullptr},
-      {9999, 600, "Q9999\r\nE\r\n\x02" "f820", nullptr},
+      {1, 0,
+       "Q0001\r\nE\r\n\x02"
+       "f220",
+       nullptr},
+      {0, 779,
+       "Q0001\r\nE\r\n\x02"
+       "f999",
+       nullptr},
+      {9999, 600,
+       "Q9999\r\nE\r\n\x02"
+       "f820",
+       nullptr},
       {1, 780, nullptr, "Avanço de Etiquetas deve ser de 0 a 779"},
       {1, -1, nullptr, "Avanço de Etiquetas deve ser de 0 a 779"},
       {10000, 0, nullptr, "NumCopias deve ser de 1 a 9999"},
@@ -112,9 +125,18 @@ TEST_F(Ppla, TextRecord) {
       {"9", 1, 12, "191101200200090X", nullptr},
       {"2", 1, 12, "121100000200090X", nullptr},
       {"", 1, 0, "101100000200090X", nullptr},
-      {"9", 9, 999, "19999990020" "0090X", nullptr},
-      {"1", 10, 0, "11AA0000020" "0090X", nullptr},
-      {"1", 24, 0, "11OO0000020" "0090X", nullptr},
+      {"9", 9, 999,
+       "19999990020"
+       "0090X",
+       nullptr},
+      {"1", 10, 0,
+       "11AA0000020"
+       "0090X",
+       nullptr},
+      {"1", 24, 0,
+       "11OO0000020"
+       "0090X",
+       nullptr},
       {"2", 1, 1000, nullptr, "Subfonte deve ser de 0 a 999"},
       {"2", 1, -1, nullptr, "Subfonte deve ser de 0 a 999"},
       {"A", 1, 0, nullptr, "Fonte deve ser de 0 a 9"},
@@ -138,7 +160,9 @@ TEST_F(Ppla, TextLengthAndCodePage) {
   std::string acentos;
   for (int i = 0; i < 255; ++i) acentos += "Ç";
   EXPECT_EQ(Texto("1", 1, 0, acentos), "111100000200090" + std::string(255, '\xC7'));
-  EXPECT_EQ(Texto("1", 1, 0, "AÇÚCAR €"), "111100000200090A\xC7\xDA" "CAR \x80");
+  EXPECT_EQ(Texto("1", 1, 0, "AÇÚCAR €"),
+            "111100000200090A\xC7\xDA"
+            "CAR \x80");
 }
 
 TEST_F(Ppla, ControlBytesInDataBecomeBlanks) {
@@ -147,8 +171,7 @@ TEST_F(Ppla, ControlBytesInDataBecomeBlanks) {
   EXPECT_EQ(Texto("1", 1, 0, std::string("A\x02L\nB\0C\x1F\t", 9)), "111100000200090A L B C  ");
   // An overlong CR is not valid UTF-8 and cannot become one on the way.
   EXPECT_EQ(Texto("1", 1, 0, "A\xC0\x8DQ"), "111100000200090A??Q");
-  EXPECT_EQ(Barras("F", TPexETQBarraExibeCodigo::becSIM, 65, "789\r\x02L\r\nE"),
-            "1F2206500500090789  L  E");
+  EXPECT_EQ(Barras("F", TPexETQBarraExibeCodigo::becSIM, 65, "789\r\x02L\r\nE"), "1F2206500500090789  L  E");
   ppla.Unidade(TPexETQUnidade::etqMilimetros);
   AnsiString enviado = ppla.TratarComandoAntesDeEnviar(Texto("1", 1, 0, "ARROZ\rQ9999\rE", false, 2) + "\r\n");
   EXPECT_EQ(enviado, "111100000200900ARROZ Q9999 E\r");

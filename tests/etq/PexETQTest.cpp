@@ -31,7 +31,8 @@ const AnsiString kEtiquetaExemplo =
     "\x02L\r\x02m\r\x02Q\rH10\rD11\r"
     "111100000200090ARROZ TIPO 1 5KG\r"
     "1F22065005000902000000000015\r"
-    "Q0001\rE\r\x02" "f820\r\x02Q\r";
+    "Q0001\rE\r\x02"
+    "f820\r\x02Q\r";
 
 class PastaTemporaria {
  public:
@@ -103,22 +104,28 @@ TEST(Driver, FramingStates) {
     AnsiString enviado;
   } casos[] = {
       {"idle, empty list: one whole empty label", [](TPexETQ&) {},
-       abertura + "Q0003\rE\r\x02" "f320\r\x02Q\r"},
+       abertura + "Q0003\rE\r\x02"
+                  "f320\r\x02Q\r"},
       {"text before the opening: the opening goes to the head",
        [](TPexETQ& e) {
          e.ImprimirTexto(orNormal, 1, 1, 1, 20, 90, "X", 0, false);
          e.IniciarEtiqueta();
        },
-       abertura + texto + "Q0003\rE\r\x02" "f320\r\x02Q\r"},
+       abertura + texto +
+           "Q0003\rE\r\x02"
+           "f320\r\x02Q\r"},
       {"idle with a text: opening in front, closing after",
        [](TPexETQ& e) { e.ImprimirTexto(orNormal, 1, 1, 1, 20, 90, "X", 0, false); },
-       abertura + texto + "Q0003\rE\r\x02" "f320\r\x02Q\r"},
+       abertura + texto +
+           "Q0003\rE\r\x02"
+           "f320\r\x02Q\r"},
       {"finished: no second closing, Imprimir's copies unused",
        [](TPexETQ& e) {
          e.IniciarEtiqueta();
          e.FinalizarEtiqueta(2, 50);
        },
-       abertura + "Q0002\rE\r\x02" "f270\r\x02Q\r"},
+       abertura + "Q0002\rE\r\x02"
+                  "f270\r\x02Q\r"},
       {"two labels: the second opening is appended",
        [](TPexETQ& e) {
          e.IniciarEtiqueta();
@@ -126,7 +133,12 @@ TEST(Driver, FramingStates) {
          e.IniciarEtiqueta();
          e.ImprimirTexto(orNormal, 1, 1, 1, 20, 90, "X", 0, false);
        },
-       abertura + "Q0001\rE\r\x02" "f220\r" + abertura + texto + "Q0003\rE\r\x02" "f320\r\x02Q\r"},
+       abertura +
+           "Q0001\rE\r\x02"
+           "f220\r" +
+           abertura + texto +
+           "Q0003\rE\r\x02"
+           "f320\r\x02Q\r"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -150,7 +162,9 @@ TEST(Driver, FlagsFollowTheFraming) {
   d.etq.FinalizarEtiqueta(0, 0);
   EXPECT_FALSE(d.etq.EtqInicializada());
   EXPECT_TRUE(d.etq.EtqFinalizada());
-  EXPECT_EQ(d.etq.ListaCmd()[1], "Q0001\r\nE\r\n\x02" "f220");
+  EXPECT_EQ(d.etq.ListaCmd()[1],
+            "Q0001\r\nE\r\n\x02"
+            "f220");
   // Activating again changes nothing; deactivating keeps list and flags.
   d.etq.Desativar();
   EXPECT_FALSE(d.etq.Ativo());
@@ -301,12 +315,11 @@ TEST(Driver, BarcodeMemberNames) {
   const struct {
     TPexTipoCodBarra tipo;
     const char* letra;  // empty: not supported by PPLA
-  } casos[] = {{TPexTipoCodBarra::barEAN13, "F"},      {TPexTipoCodBarra::barEAN8, "G"},
-               {TPexTipoCodBarra::barSTANDARD, ""},    {TPexTipoCodBarra::barINTERLEAVED, "D"},
-               {TPexTipoCodBarra::barCODE128, "E"},    {TPexTipoCodBarra::barCODE39, "A"},
-               {TPexTipoCodBarra::barCODE93, "O"},     {TPexTipoCodBarra::barUPCA, "B"},
-               {TPexTipoCodBarra::barCODABAR, "I"},    {TPexTipoCodBarra::barMSI, "K"},
-               {TPexTipoCodBarra::barCODE11, ""}};
+  } casos[] = {
+      {TPexTipoCodBarra::barEAN13, "F"},       {TPexTipoCodBarra::barEAN8, "G"},    {TPexTipoCodBarra::barSTANDARD, ""},
+      {TPexTipoCodBarra::barINTERLEAVED, "D"}, {TPexTipoCodBarra::barCODE128, "E"}, {TPexTipoCodBarra::barCODE39, "A"},
+      {TPexTipoCodBarra::barCODE93, "O"},      {TPexTipoCodBarra::barUPCA, "B"},    {TPexTipoCodBarra::barCODABAR, "I"},
+      {TPexTipoCodBarra::barMSI, "K"},         {TPexTipoCodBarra::barCODE11, ""}};
   for (const auto& caso : casos) {
     SCOPED_TRACE(NomeMembro(caso.tipo));
     DriverCapturado d;
@@ -354,7 +367,9 @@ TEST(Driver, MarginMovesEveryHorizontalCoordinateButNotTheLog) {
   d.etq.ImprimirCaixa(10, 90, 50, 30, 2, 3);
   d.etq.ImprimirImagem(1, 10, 90, "logo");
   EXPECT_EQ(d.etq.ListaCmd()[0], "111100000200110X");
-  EXPECT_EQ(d.etq.ListaCmd()[1], "1F220650050011" "01");
+  EXPECT_EQ(d.etq.ListaCmd()[1],
+            "1F220650050011"
+            "01");
   EXPECT_EQ(d.etq.ListaCmd()[2], "1X1100000100110L050002");
   EXPECT_EQ(d.etq.ListaCmd()[3], "1X1100000100110B050030003002");
   EXPECT_EQ(d.etq.ListaCmd()[4], "1Y0100000100110LOGO");
@@ -378,8 +393,9 @@ TEST(Driver, LogLinesOfEachOperation) {
   ASSERT_EQ(d.log.size(), 11u);
   EXPECT_EQ(d.log[0], "- SetModelo. etqPpla");
   EXPECT_EQ(d.log[1], "- IniciarEtiqueta");
-  EXPECT_TRUE(std::regex_match(d.log[2], std::regex("\r\n-{80}\r\nATIVAR - \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}"
-                                                    " - Modelo: PPLA - Porta: USB - Device: .*\r\n-{80}\r\n")))
+  EXPECT_TRUE(
+      std::regex_match(d.log[2], std::regex("\r\n-{80}\r\nATIVAR - \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}"
+                                            " - Modelo: PPLA - Porta: USB - Device: .*\r\n-{80}\r\n")))
       << d.log[2];
   EXPECT_EQ(d.log[3],
             "- ImprimirBarras:  Orientacao:orNormal, TipoBarras:F, LarguraBarraLarga:2, LarguraBarraFina:2, "

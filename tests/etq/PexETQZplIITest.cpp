@@ -95,8 +95,7 @@ TEST_F(ZplII, FontOrientationMultipliersAndReverse) {
       {TPexETQOrientacao::or90, "9", -3, 32000, true, "^FO0,0^A9R,32000,1^FR^FDx^FS"},
   };
   for (const auto& c : casos)
-    EXPECT_EQ(zpl.ComandoImprimirTexto(c.orientacao, c.fonte, c.multH, c.multV, 0, 0, "x", 0, c.reverso),
-              c.esperado);
+    EXPECT_EQ(zpl.ComandoImprimirTexto(c.orientacao, c.fonte, c.multH, c.multV, 0, 0, "x", 0, c.reverso), c.esperado);
 
   auto texto = [&](const std::string& fonte, int multH, int multV) {
     zpl.ComandoImprimirTexto(TPexETQOrientacao::orNormal, fonte, multH, multV, 0, 0, "x", 0, false);
@@ -160,18 +159,20 @@ TEST_F(ZplII, LabelClosingCopiesAndAdvance) {
 
 TEST_F(ZplII, BarCodes) {
   const std::pair<TPexTipoCodBarra, const char*> tipos[] = {
-      {TPexTipoCodBarra::barEAN13, "E"},   {TPexTipoCodBarra::barEAN8, "8"},     {TPexTipoCodBarra::barSTANDARD, "J"},
-      {TPexTipoCodBarra::barINTERLEAVED, "2"}, {TPexTipoCodBarra::barCODE128, "C"}, {TPexTipoCodBarra::barCODE39, "3"},
-      {TPexTipoCodBarra::barCODE93, "A"},  {TPexTipoCodBarra::barUPCA, "U"},     {TPexTipoCodBarra::barCODABAR, "K"},
-      {TPexTipoCodBarra::barMSI, "M"},     {TPexTipoCodBarra::barCODE11, "1"}};
+      {TPexTipoCodBarra::barEAN13, "E"},    {TPexTipoCodBarra::barEAN8, "8"},
+      {TPexTipoCodBarra::barSTANDARD, "J"}, {TPexTipoCodBarra::barINTERLEAVED, "2"},
+      {TPexTipoCodBarra::barCODE128, "C"},  {TPexTipoCodBarra::barCODE39, "3"},
+      {TPexTipoCodBarra::barCODE93, "A"},   {TPexTipoCodBarra::barUPCA, "U"},
+      {TPexTipoCodBarra::barCODABAR, "K"},  {TPexTipoCodBarra::barMSI, "M"},
+      {TPexTipoCodBarra::barCODE11, "1"}};
   for (const auto& [tipo, letra] : tipos) EXPECT_EQ(zpl.ConverterTipoBarras(tipo), letra);
 
   EXPECT_EQ(Barras("E", TPexETQBarraExibeCodigo::becSIM), "^FO0,0^BEN,80,Y,N^FD123^FS");
   EXPECT_EQ(Barras("E", TPexETQBarraExibeCodigo::becPadrao), "^FO0,0^BEN,80,N,N^FD123^FS");
   EXPECT_EQ(Barras("C", TPexETQBarraExibeCodigo::becNAO, 30, 9), "^FO0,0^BCN,80,N,N^FD123^FS");
-  EXPECT_EQ(zpl.ComandoImprimirBarras(TPexETQOrientacao::or90, "3", 0, 0, 0, 0, "A^B", 0,
-                                      TPexETQBarraExibeCodigo::becSIM),
-            "^FO0,0^B3R,0,Y,N^FH\\^FDA\\5EB^FS");
+  EXPECT_EQ(
+      zpl.ComandoImprimirBarras(TPexETQOrientacao::or90, "3", 0, 0, 0, 0, "A^B", 0, TPexETQBarraExibeCodigo::becSIM),
+      "^FO0,0^B3R,0,Y,N^FH\\^FDA\\5EB^FS");
   EsperarErro([&] { Barras("e", TPexETQBarraExibeCodigo::becSIM); },
               "Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
   EsperarErro([&] { Barras("", TPexETQBarraExibeCodigo::becSIM); },
@@ -181,10 +182,12 @@ TEST_F(ZplII, BarCodes) {
     EsperarErro([&] { Barras(tipo, TPexETQBarraExibeCodigo::becSIM); },
                 "Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
   // Bar code data is field data too: the same limit applies.
-  EsperarErro([&] {
-    zpl.ComandoImprimirBarras(TPexETQOrientacao::orNormal, "C", 2, 2, 0, 0, std::string(256, '1'), 10,
-                              TPexETQBarraExibeCodigo::becSIM);
-  }, "Tamanho máximo para o texto 255 caracteres");
+  EsperarErro(
+      [&] {
+        zpl.ComandoImprimirBarras(TPexETQOrientacao::orNormal, "C", 2, 2, 0, 0, std::string(256, '1'), 10,
+                                  TPexETQBarraExibeCodigo::becSIM);
+      },
+      "Tamanho máximo para o texto 255 caracteres");
 }
 
 TEST_F(ZplII, LinesAndBoxes) {

@@ -67,8 +67,7 @@ void UmaChamada(TPexETQ& etq, FuzzedDataProvider& d) {
       break;
     }
     default: {
-      const int v = Numero(d), h = Numero(d), largura = Numero(d), altura = Numero(d), ev = Numero(d),
-                eh = Numero(d);
+      const int v = Numero(d), h = Numero(d), largura = Numero(d), altura = Numero(d), ev = Numero(d), eh = Numero(d);
       etq.ImprimirCaixa(v, h, largura, altura, ev, eh);
       break;
     }

@@ -142,8 +142,8 @@ TEST_F(ExcelAutomacaoTest, AFileNoProgramOpensIsWrittenAndListed) {
 
 // A desktop without any program for spreadsheets, in a home of its own.
 TEST_F(ExcelAutomacaoTest, ByDefaultTheFileGoesToTheDocumentsFolderAndAMissingProgramIsFound) {
-  const QByteArray variaveis[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS",
-                                  "XDG_CURRENT_DESKTOP"};
+  const QByteArray variaveis[] = {"HOME",          "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+                                  "XDG_DATA_HOME", "XDG_DATA_DIRS",   "XDG_CURRENT_DESKTOP"};
   std::vector<std::pair<QByteArray, std::optional<QByteArray>>> antes;
   for (const QByteArray& v : variaveis)
     antes.emplace_back(v, qEnvironmentVariableIsSet(v) ? std::optional(qgetenv(v)) : std::nullopt);

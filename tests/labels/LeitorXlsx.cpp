@@ -42,9 +42,15 @@ QStringList TextosCompartilhados(const QByteArray& xml) {
   bool dentro = false;
   while (!r.atEnd()) {
     r.readNext();
-    if (r.isStartElement() && r.name() == u"si") { dentro = true; atual.clear(); }
-    else if (r.isStartElement() && r.name() == u"t" && dentro) atual += r.readElementText();
-    else if (r.isEndElement() && r.name() == u"si") { dentro = false; textos << atual; }
+    if (r.isStartElement() && r.name() == u"si") {
+      dentro = true;
+      atual.clear();
+    } else if (r.isStartElement() && r.name() == u"t" && dentro)
+      atual += r.readElementText();
+    else if (r.isEndElement() && r.name() == u"si") {
+      dentro = false;
+      textos << atual;
+    }
   }
   return textos;
 }
@@ -66,16 +72,26 @@ PlanilhaLida LerXlsx(const QString& arquivo) {
       if (r.isStartElement()) {
         const auto nome = r.name();
         const auto at = r.attributes();
-        if (nome == u"fonts" || nome == u"fills" || nome == u"cellXfs" || nome == u"cellStyleXfs") secao = nome.toString();
-        else if (secao == u"fonts" && nome == u"font") fontes.emplace_back();
-        else if (secao == u"fonts" && nome == u"name") fontes.back().nome = at.value(QLatin1String("val")).toString();
-        else if (secao == u"fonts" && nome == u"sz") fontes.back().tamanho = at.value(QLatin1String("val")).toDouble();
-        else if (secao == u"fonts" && nome == u"b") fontes.back().negrito = true;
-        else if (secao == u"fonts" && nome == u"i") fontes.back().italico = true;
-        else if (secao == u"fonts" && nome == u"color") fontes.back().cor = at.value(QLatin1String("rgb")).toString();
-        else if (secao == u"fills" && nome == u"fill") fundos.emplace_back();
-        else if (secao == u"fills" && nome == u"patternFill") fundos.back().padrao = at.value(QLatin1String("patternType")).toString();
-        else if (secao == u"fills" && nome == u"fgColor") fundos.back().cor = at.value(QLatin1String("rgb")).toString();
+        if (nome == u"fonts" || nome == u"fills" || nome == u"cellXfs" || nome == u"cellStyleXfs")
+          secao = nome.toString();
+        else if (secao == u"fonts" && nome == u"font")
+          fontes.emplace_back();
+        else if (secao == u"fonts" && nome == u"name")
+          fontes.back().nome = at.value(QLatin1String("val")).toString();
+        else if (secao == u"fonts" && nome == u"sz")
+          fontes.back().tamanho = at.value(QLatin1String("val")).toDouble();
+        else if (secao == u"fonts" && nome == u"b")
+          fontes.back().negrito = true;
+        else if (secao == u"fonts" && nome == u"i")
+          fontes.back().italico = true;
+        else if (secao == u"fonts" && nome == u"color")
+          fontes.back().cor = at.value(QLatin1String("rgb")).toString();
+        else if (secao == u"fills" && nome == u"fill")
+          fundos.emplace_back();
+        else if (secao == u"fills" && nome == u"patternFill")
+          fundos.back().padrao = at.value(QLatin1String("patternType")).toString();
+        else if (secao == u"fills" && nome == u"fgColor")
+          fundos.back().cor = at.value(QLatin1String("rgb")).toString();
         else if (secao == u"cellXfs" && nome == u"xf")
           xfs.push_back({at.value(QLatin1String("fontId")).toInt(), at.value(QLatin1String("fillId")).toInt()});
       } else if (r.isEndElement() && r.name().toString() == secao) {
@@ -108,7 +124,8 @@ PlanilhaLida LerXlsx(const QString& arquivo) {
     if (r.name() == u"col") {
       // Stored widths carry Excel's 5-pixel padding at a 7-pixel digit.
       const double largura = std::round((at.value(QLatin1String("width")).toDouble() - 5.0 / 7) * 100) / 100;
-      for (int c = at.value(QLatin1String("min")).toInt(); c <= at.value(QLatin1String("max")).toInt(); ++c) lida.larguras[c] = largura;
+      for (int c = at.value(QLatin1String("min")).toInt(); c <= at.value(QLatin1String("max")).toInt(); ++c)
+        lida.larguras[c] = largura;
     } else if (r.name() == u"c") {
       ref = at.value(QLatin1String("r")).toString();
       celula = &lida.celulas[ref];

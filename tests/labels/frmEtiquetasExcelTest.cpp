@@ -93,10 +93,12 @@ TEST_F(ExcelJanelaTest, AnEmptyListGivesTheStyledHeadingAndTheWidthsOnly) {
 }
 
 TEST_F(ExcelJanelaTest, EveryEntryIsARowInListOrderWithThePriceAsText) {
-  Sql(QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
+  Sql(
+      QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
                      "(10, 'ZARCÃO', '7891234567895', 'P-10'), (20, 'ABRAÇADEIRA', NULL, 'P-20'), "
                      "(30, 'OUTRO', '7890000000017', 'P-30')"));
-  Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) values "
+  Sql(
+      QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) values "
                      "(10, 'REF-10', 0.5, 3, 1, 4), (20, 'REF-20', 1234.5, 1, 1, 4), (30, 'REF-30', 7, 1, 1, 5)"));
   ui().qryLista->Refresh();
 
@@ -153,9 +155,11 @@ TEST_F(ExcelJanelaTest, AFileNoProgramOpensIsNamedWithWhatToDoAndAFailureShowsTh
 }
 
 TEST_F(ExcelJanelaTest, TheGridKeepsTheRowTheUserSelected) {
-  Sql(QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
+  Sql(
+      QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
                      "(1, 'A', '17', 'P-1'), (2, 'B', '24', 'P-2'), (3, 'C', '31', 'P-3')"));
-  Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) values "
+  Sql(
+      QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) values "
                      "(1, 'R-1', 1, 1, 1, 4), (2, 'R-2', 1, 1, 1, 4), (3, 'R-3', 1, 1, 1, 4)"));
   ui().qryLista->Refresh();
   auto* grade = ui().DBGrid1;

@@ -28,763 +28,732 @@ namespace {
 
 const QString kCaneta = QStringLiteral("7891000000011");
 const QString kLapis = QStringLiteral("7891000000028");
-const QString kCaderno = QStringLiteral("7890000000099"); // shared by two products
+const QString kCaderno = QStringLiteral("7890000000099");  // shared by two products
 
 class ListaTest : public DbTest {
-protected:
-    ListaTest() : DbTest(Options{.upgraded = true, .connect = false}) {}
+ protected:
+  ListaTest() : DbTest(Options{.upgraded = true, .connect = false}) {}
 
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        qputenv("CUPS_SERVER", "/nonexistent/etiquetas-cups.sock");
-        NovaExecucao();
-        Sql(QStringLiteral(
-            "insert into cadprod (codprod, descricao, ean13, referencia, punit) values "
-            "(1, 'CANETA AZUL', '7891000000011', 'CAN-01', 12.5),"
-            "(2, 'LAPIS PRETO', '7891000000028', 'LAP-02', 5.2),"
-            "(3, 'BORRACHA', '', 'BOR-03', 1),"
-            "(4, 'REGUA', NULL, 'REG-04', 3),"
-            "(5, 'CADERNO A', '7890000000099', 'CAD-05', 20),"
-            "(6, 'CADERNO B', '7890000000099', 'CAD-06', 21),"
-            "(7, 'CLIPE', '77', 'O''BRI\\\\EN', 2),"
-            "(8, 'GRAMPO', '48', 'GRA-08', 4),"
-            "(9, 'ALFINETE', '7', 'ALF-09', 1),"
-            "(10, 'IMPORTADO', '0012345678905', 'IMP-10', 9)"));
-        Sql(QStringLiteral("insert into cadcliente (codcli, cliente, MackUP) values "
-                           "(10, 'CLIENTE TRINTA', 30), (11, 'CLIENTE ZERO', 0), (12, 'CLIENTE NEGATIVO', -5)"));
-        Sql(QStringLiteral("insert into cadparametos (id, fotos) values (1, '%1')").arg(Fotos()));
-        Foto(QStringLiteral("CAN-01"), 10);
-        Foto(QStringLiteral("logo"), 20);
+  void SetUp() override {
+    DbTest::SetUp();
+    qputenv("CUPS_SERVER", "/nonexistent/etiquetas-cups.sock");
+    NovaExecucao();
+    Sql(
+        QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia, punit) values "
+                       "(1, 'CANETA AZUL', '7891000000011', 'CAN-01', 12.5),"
+                       "(2, 'LAPIS PRETO', '7891000000028', 'LAP-02', 5.2),"
+                       "(3, 'BORRACHA', '', 'BOR-03', 1),"
+                       "(4, 'REGUA', NULL, 'REG-04', 3),"
+                       "(5, 'CADERNO A', '7890000000099', 'CAD-05', 20),"
+                       "(6, 'CADERNO B', '7890000000099', 'CAD-06', 21),"
+                       "(7, 'CLIPE', '77', 'O''BRI\\\\EN', 2),"
+                       "(8, 'GRAMPO', '48', 'GRA-08', 4),"
+                       "(9, 'ALFINETE', '7', 'ALF-09', 1),"
+                       "(10, 'IMPORTADO', '0012345678905', 'IMP-10', 9)"));
+    Sql(
+        QStringLiteral("insert into cadcliente (codcli, cliente, MackUP) values "
+                       "(10, 'CLIENTE TRINTA', 30), (11, 'CLIENTE ZERO', 0), (12, 'CLIENTE NEGATIVO', -5)"));
+    Sql(QStringLiteral("insert into cadparametos (id, fotos) values (1, '%1')").arg(Fotos()));
+    Foto(QStringLiteral("CAN-01"), 10);
+    Foto(QStringLiteral("logo"), 20);
 
-        frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
-        ASSERT_TRUE(mensagens.caixas.empty());
-        CODUSUARIO = QStringLiteral("4");
-        AbrirLista(*ui().qryLista, CODUSUARIO);
-        frm->show();
-        frm->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
-    }
-    void TearDown() override
-    {
-        frm.reset();
-        DbTest::TearDown();
-    }
+    frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
+    ASSERT_TRUE(mensagens.caixas.empty());
+    CODUSUARIO = QStringLiteral("4");
+    AbrirLista(*ui().qryLista, CODUSUARIO);
+    frm->show();
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  }
+  void TearDown() override {
+    frm.reset();
+    DbTest::TearDown();
+  }
 
-    QString Fotos() const { return fotos.path() + u'/'; }
-    void Foto(const QString& nome, int lado) const
-    {
-        QImage imagem(lado, lado, QImage::Format_RGB32);
-        imagem.fill(Qt::blue);
-        ASSERT_TRUE(imagem.save(Fotos() + nome + QStringLiteral(".jpg"), "JPG"));
-    }
+  QString Fotos() const { return fotos.path() + u'/'; }
+  void Foto(const QString& nome, int lado) const {
+    QImage imagem(lado, lado, QImage::Format_RGB32);
+    imagem.fill(Qt::blue);
+    ASSERT_TRUE(imagem.save(Fotos() + nome + QStringLiteral(".jpg"), "JPG"));
+  }
 
-    ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
+  ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
 
-    // Types the code as a scanner would and confirms it with Enter.
-    void Digitar(QLineEdit* campo, const QString& texto)
-    {
-        campo->setFocus(Qt::TabFocusReason);
-        campo->selectAll();
-        if (texto.isEmpty())
-            QTest::keyClick(campo, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(campo, texto);
-    }
-    void Enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
-    // A code the box does not know, then the product of key `codprod` chosen
-    // in the search window that opens, found by typing `procura` there.
-    void EscolherNaProcura(const QString& procura, int codprod)
-    {
-        Digitar(ui().edtCodProd, QStringLiteral("X") + procura);
-        bool escolheu = false;
-        NaJanelaModal([&](QWidget*) {
-            ASSERT_NE(frmProcProd, nullptr);
-            QTest::keyClicks(frmProcProd->ui->Edit1, procura);
-            ASSERT_TRUE(QTest::qWaitFor([] { return !frmProcProd->Procurando(); }, 30000));
-            QTableView* grade = frmProcProd->ui->DBGrid1;
-            const int linha = [&] {
-                for (int i = 0; i < grade->model()->rowCount(); ++i)
-                    if (grade->model()->index(i, 0).data().toInt() == codprod) return i;
-                return -1;
-            }();
-            ASSERT_GE(linha, 0) << procura.toStdString();
-            const QPoint celula = grade->visualRect(grade->model()->index(linha, 0)).center();
-            QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, celula);
-            QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, celula);
-            escolheu = true;
-        });
-        Enter();
-        EXPECT_TRUE(escolheu);
-        // The window system gives the main window back its activation.
-        frm->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get()));
-    }
-    QString Barras(int codprod) const
-    {
-        return Value(QStringLiteral("select ean13 from cadprod where codprod=%1").arg(codprod)).toString();
-    }
-    void Confirmar(const QString& codigo)
-    {
-        Digitar(ui().edtCodProd, codigo);
-        QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
-    }
-    // A product added as a user does: code, Enter, quantity, Enter.
-    void Lancar(const QString& codigo, const QString& quantidade = QStringLiteral("1"))
-    {
-        Confirmar(codigo);
-        ui().edtQt->setText(quantidade);
-        QTest::keyClick(ui().edtQt, Qt::Key_Return);
-    }
+  // Types the code as a scanner would and confirms it with Enter.
+  void Digitar(QLineEdit* campo, const QString& texto) {
+    campo->setFocus(Qt::TabFocusReason);
+    campo->selectAll();
+    if (texto.isEmpty())
+      QTest::keyClick(campo, Qt::Key_Backspace);
+    else
+      QTest::keyClicks(campo, texto);
+  }
+  void Enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+  // A code the box does not know, then the product of key `codprod` chosen
+  // in the search window that opens, found by typing `procura` there.
+  void EscolherNaProcura(const QString& procura, int codprod) {
+    Digitar(ui().edtCodProd, QStringLiteral("X") + procura);
+    bool escolheu = false;
+    NaJanelaModal([&](QWidget*) {
+      ASSERT_NE(frmProcProd, nullptr);
+      QTest::keyClicks(frmProcProd->ui->Edit1, procura);
+      ASSERT_TRUE(QTest::qWaitFor([] { return !frmProcProd->Procurando(); }, 30000));
+      QTableView* grade = frmProcProd->ui->DBGrid1;
+      const int linha = [&] {
+        for (int i = 0; i < grade->model()->rowCount(); ++i)
+          if (grade->model()->index(i, 0).data().toInt() == codprod) return i;
+        return -1;
+      }();
+      ASSERT_GE(linha, 0) << procura.toStdString();
+      const QPoint celula = grade->visualRect(grade->model()->index(linha, 0)).center();
+      QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, celula);
+      QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, celula);
+      escolheu = true;
+    });
+    Enter();
+    EXPECT_TRUE(escolheu);
+    // The window system gives the main window back its activation.
+    frm->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  }
+  QString Barras(int codprod) const {
+    return Value(QStringLiteral("select ean13 from cadprod where codprod=%1").arg(codprod)).toString();
+  }
+  void Confirmar(const QString& codigo) {
+    Digitar(ui().edtCodProd, codigo);
+    QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
+  }
+  // A product added as a user does: code, Enter, quantity, Enter.
+  void Lancar(const QString& codigo, const QString& quantidade = QStringLiteral("1")) {
+    Confirmar(codigo);
+    ui().edtQt->setText(quantidade);
+    QTest::keyClick(ui().edtQt, Qt::Key_Return);
+  }
 
-    int Linhas(const QString& onde) const
-    {
-        return Value(QStringLiteral("select count(*) from etiquetas where ") + onde).toInt();
-    }
-    QString Campo(const QString& coluna, const QString& onde) const
-    {
-        return Value(QStringLiteral("select %1 from etiquetas where %2").arg(coluna, onde)).toString();
-    }
-    QStringList ColunaDaGrade(int coluna) const
-    {
-        QStringList valores;
-        const QAbstractItemModel* modelo = ui().DBGrid1->model();
-        for (int linha = 0; linha < modelo->rowCount(); ++linha)
-            valores << modelo->index(linha, coluna).data().toString();
-        return valores;
-    }
-    void DuploCliqueNaGrade()
-    {
-        const QRect linha = ui().DBGrid1->visualRect(ui().DBGrid1->currentIndex());
-        QTest::mouseDClick(ui().DBGrid1->viewport(), Qt::LeftButton, {},
-                           linha.isValid() ? linha.center() : QPoint(20, 20));
-    }
-    void CliqueNoTitulo(int coluna)
-    {
-        QHeaderView* titulos = ui().DBGrid1->horizontalHeader();
-        QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {},
-                          QPoint(titulos->sectionViewportPosition(coluna) + 5, titulos->height() / 2));
-    }
-    // Runs `acao` on the next modal window as soon as it shows.
-    static void NaJanelaModal(std::function<void(QWidget*)> acao)
-    {
-        QTimer::singleShot(0, [acao] {
-            QWidget* janela = QApplication::activeModalWidget();
-            ASSERT_NE(janela, nullptr);
-            acao(janela);
-        });
-    }
+  int Linhas(const QString& onde) const {
+    return Value(QStringLiteral("select count(*) from etiquetas where ") + onde).toInt();
+  }
+  QString Campo(const QString& coluna, const QString& onde) const {
+    return Value(QStringLiteral("select %1 from etiquetas where %2").arg(coluna, onde)).toString();
+  }
+  QStringList ColunaDaGrade(int coluna) const {
+    QStringList valores;
+    const QAbstractItemModel* modelo = ui().DBGrid1->model();
+    for (int linha = 0; linha < modelo->rowCount(); ++linha) valores << modelo->index(linha, coluna).data().toString();
+    return valores;
+  }
+  void DuploCliqueNaGrade() {
+    const QRect linha = ui().DBGrid1->visualRect(ui().DBGrid1->currentIndex());
+    QTest::mouseDClick(ui().DBGrid1->viewport(), Qt::LeftButton, {}, linha.isValid() ? linha.center() : QPoint(20, 20));
+  }
+  void CliqueNoTitulo(int coluna) {
+    QHeaderView* titulos = ui().DBGrid1->horizontalHeader();
+    QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {},
+                      QPoint(titulos->sectionViewportPosition(coluna) + 5, titulos->height() / 2));
+  }
+  // Runs `acao` on the next modal window as soon as it shows.
+  static void NaJanelaModal(std::function<void(QWidget*)> acao) {
+    QTimer::singleShot(0, [acao] {
+      QWidget* janela = QApplication::activeModalWidget();
+      ASSERT_NE(janela, nullptr);
+      acao(janela);
+    });
+  }
 
-    QTemporaryDir fotos;
-    MessageRecorder mensagens;
-    ArquivosPrograma arquivos;
-    std::unique_ptr<TfrmEtiquetas> frm;
+  QTemporaryDir fotos;
+  MessageRecorder mensagens;
+  ArquivosPrograma arquivos;
+  std::unique_ptr<TfrmEtiquetas> frm;
 };
 
-TEST_F(ListaTest, EntryCycleByKeyboard)
-{
-    EXPECT_EQ(ui().Label13->text(), QStringLiteral("REGISTROS 00"));
-    ui().edtCodProd->setFocus(Qt::TabFocusReason);
-    ui().edtCodProd->selectAll();
+TEST_F(ListaTest, EntryCycleByKeyboard) {
+  EXPECT_EQ(ui().Label13->text(), QStringLiteral("REGISTROS 00"));
+  ui().edtCodProd->setFocus(Qt::TabFocusReason);
+  ui().edtCodProd->selectAll();
 
-    // The description follows each keystroke; price and photo wait for Enter.
-    QTest::keyClicks(ui().edtCodProd, kCaneta.left(12));
-    EXPECT_EQ(ui().DBText1->text(), QString());
-    QTest::keyClicks(ui().edtCodProd, kCaneta.right(1));
-    EXPECT_EQ(ui().DBText1->text(), QStringLiteral("CANETA AZUL"));
-    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("0,00"));
-    EXPECT_TRUE(ui().Image1->pixmap().isNull());
+  // The description follows each keystroke; price and photo wait for Enter.
+  QTest::keyClicks(ui().edtCodProd, kCaneta.left(12));
+  EXPECT_EQ(ui().DBText1->text(), QString());
+  QTest::keyClicks(ui().edtCodProd, kCaneta.right(1));
+  EXPECT_EQ(ui().DBText1->text(), QStringLiteral("CANETA AZUL"));
+  EXPECT_EQ(ui().edtPr->text(), QStringLiteral("0,00"));
+  EXPECT_TRUE(ui().Image1->pixmap().isNull());
 
-    // Enter confirms: price, photo; Enter as Tab then goes to the read-only price.
+  // Enter confirms: price, photo; Enter as Tab then goes to the read-only price.
+  Enter();
+  EXPECT_EQ(ui().edtPr->text(), QStringLiteral("12,50"));
+  EXPECT_EQ(ui().edtPreco->text(), QStringLiteral("CAN-01"));
+  EXPECT_EQ(ui().Image1->pixmap().width(), 10);
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtPr);
+  Enter();
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtQt);
+  QTest::keyClicks(ui().edtQt, QStringLiteral("3"));
+  Enter();
+
+  EXPECT_EQ(Campo(QStringLiteral("concat_ws('|', codprod, referencia, prunit, quantidade, QtEmbalagem)"),
+                  QStringLiteral("CodUsur=4")),
+            QStringLiteral("1|CAN-01|12.5|3|1"));
+  EXPECT_EQ(ui().Label13->text(), QStringLiteral("REGISTROS 01"));
+  EXPECT_EQ(ColunaDaGrade(2), QStringList{QStringLiteral("CANETA AZUL")});
+  EXPECT_EQ(ui().edtCodProd->text(), QString());
+  EXPECT_EQ(ui().edtPreco->text(), QString());
+  EXPECT_EQ(ui().edtPr->text(), QStringLiteral("0,00"));
+  EXPECT_EQ(ui().edtQt->text(), QStringLiteral("3"));
+  EXPECT_EQ(ui().edtQtEmb->text(), QStringLiteral("1"));
+  // The emptied code names no product, and the next code goes in the code box.
+  EXPECT_EQ(ui().DBText1->text(), QString());
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
+  EXPECT_FALSE(ui().CheckBox1->isChecked());
+  EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+TEST_F(ListaTest, ScannerRhythmProductAfterProduct) {
+  ui().edtQt->setText(QStringLiteral("1"));
+  ui().edtCodProd->setFocus(Qt::TabFocusReason);
+  ui().edtCodProd->selectAll();
+  // A scanner types into whatever has the focus and ends with Enter; the clerk
+  // then presses Enter twice. The fourth code is already listed.
+  for (const QString& codigo : {kCaneta, kLapis, QStringLiteral("0000000000048"), kCaneta, kCaderno}) {
+    QTest::keyClicks(QApplication::focusWidget(), codigo);
     Enter();
-    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("12,50"));
-    EXPECT_EQ(ui().edtPreco->text(), QStringLiteral("CAN-01"));
-    EXPECT_EQ(ui().Image1->pixmap().width(), 10);
+    Enter();
+    Enter();
+    EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd) << codigo.toStdString();
+  }
+  EXPECT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas.front().texto, QStringLiteral("Item já lançado"));
+  EXPECT_EQ(Linhas(QStringLiteral("codprod in (1, 2)")), 2);
+  EXPECT_EQ(Linhas(QStringLiteral("codprod=8")), 1) << "the scanned form of the short code 48";
+  EXPECT_EQ(Linhas(QStringLiteral("codprod in (5, 6)")), 1);
+  EXPECT_EQ(Campo(QStringLiteral("sum(quantidade)"), QStringLiteral("CodUsur=4")), QStringLiteral("4"));
+  EXPECT_FALSE(ui().CheckBox1->isChecked()) << "Enter never reached the mark-up box";
+  EXPECT_FALSE(ui().edtCodCli->isEnabled());
+}
+
+TEST_F(ListaTest, TheCodeBoxFindsBarcodesAndTheScannedFormOfShortCodes) {
+  const struct {
+    const char* digitado;
+    const char* descricao;
+  } casos[] = {
+      {"0000000000048", "GRAMPO"},  // the short code 48 as a scanner reads it
+      {"48", "GRAMPO"},
+      {"0012345678905", "IMPORTADO"},  // a barcode with leading zeros is itself
+      {"000000000048", ""},            // not 13 digits
+      {"0000000000007", ""},           // 7 is too short to name a product
+      {"7", ""},
+      {"", ""},
+  };
+  for (const auto& caso : casos) {
+    Confirmar(kCaneta);
+    Digitar(ui().edtCodProd, QString::fromUtf8(caso.digitado));
+    EXPECT_EQ(ui().DBText1->text(), QString::fromUtf8(caso.descricao)) << caso.digitado;
+  }
+  Digitar(ui().edtCodProd, QStringLiteral("0000000000048"));
+  QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
+  EXPECT_EQ(ui().edtPr->text(), QStringLiteral("4,00"));
+  EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+TEST_F(ListaTest, ProductsChosenInTheSearchAreTheOnesAdded) {
+  const struct {
+    const char* procura;
+    int codprod;
+    const char* descricao;
+    const char* preco;
+  } casos[] = {
+      {"BORRACHA", 3, "BORRACHA", "1,00"},     // barcode stored as empty text
+      {"REGUA", 4, "REGUA", "3,00"},           // barcode null
+      {"CADERNO B", 6, "CADERNO B", "21,00"},  // barcode shared with CADERNO A
+  };
+  ui().edtQt->setText(QStringLiteral("2"));
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.procura);
+    EscolherNaProcura(QString::fromUtf8(caso.procura), caso.codprod);
+    EXPECT_EQ(ui().DBText1->text(), QString::fromUtf8(caso.descricao));
+    EXPECT_EQ(ui().edtPr->text(), QString::fromUtf8(caso.preco)) << "confirmed on the choice";
+    EXPECT_EQ(ui().Image1->pixmap().width(), 20);
     EXPECT_EQ(QApplication::focusWidget(), ui().edtPr);
     Enter();
-    EXPECT_EQ(QApplication::focusWidget(), ui().edtQt);
-    QTest::keyClicks(ui().edtQt, QStringLiteral("3"));
     Enter();
-
-    EXPECT_EQ(Campo(QStringLiteral("concat_ws('|', codprod, referencia, prunit, quantidade, QtEmbalagem)"),
-                    QStringLiteral("CodUsur=4")),
-              QStringLiteral("1|CAN-01|12.5|3|1"));
-    EXPECT_EQ(ui().Label13->text(), QStringLiteral("REGISTROS 01"));
-    EXPECT_EQ(ColunaDaGrade(2), QStringList{QStringLiteral("CANETA AZUL")});
-    EXPECT_EQ(ui().edtCodProd->text(), QString());
-    EXPECT_EQ(ui().edtPreco->text(), QString());
-    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("0,00"));
-    EXPECT_EQ(ui().edtQt->text(), QStringLiteral("3"));
-    EXPECT_EQ(ui().edtQtEmb->text(), QStringLiteral("1"));
-    // The emptied code names no product, and the next code goes in the code box.
+    EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4 and codprod=%1").arg(caso.codprod)), 1);
+    EXPECT_EQ(Campo(QStringLiteral("prunit"), QStringLiteral("codprod=%1").arg(caso.codprod)),
+              QString::fromUtf8(caso.preco).replace(u',', u'.').remove(QStringLiteral(".00")));
     EXPECT_EQ(ui().DBText1->text(), QString());
     EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
-    EXPECT_FALSE(ui().CheckBox1->isChecked());
-    EXPECT_TRUE(mensagens.caixas.empty());
+  }
+  EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 3);
+  // The two without a barcode got one each, shown in the grid.
+  EXPECT_GE(Barras(3).size(), 2);
+  EXPECT_GE(Barras(4).size(), 2);
+  EXPECT_NE(Barras(3), Barras(4));
+  EXPECT_TRUE(ColunaDaGrade(1).contains(Barras(4)));
+  EXPECT_EQ(Barras(6), kCaderno);
+
+  // An emptied box adds nothing: no product is current.
+  QTest::keyClick(ui().edtQt, Qt::Key_Return);
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Não há produto selecionado"));
+  EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 3);
 }
 
-TEST_F(ListaTest, ScannerRhythmProductAfterProduct)
-{
-    ui().edtQt->setText(QStringLiteral("1"));
-    ui().edtCodProd->setFocus(Qt::TabFocusReason);
-    ui().edtCodProd->selectAll();
-    // A scanner types into whatever has the focus and ends with Enter; the clerk
-    // then presses Enter twice. The fourth code is already listed.
-    for (const QString& codigo : {kCaneta, kLapis, QStringLiteral("0000000000048"), kCaneta, kCaderno}) {
-        QTest::keyClicks(QApplication::focusWidget(), codigo);
-        Enter();
-        Enter();
-        Enter();
-        EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd) << codigo.toStdString();
-    }
-    EXPECT_EQ(mensagens.caixas.size(), 1u);
-    EXPECT_EQ(mensagens.caixas.front().texto, QStringLiteral("Item já lançado"));
-    EXPECT_EQ(Linhas(QStringLiteral("codprod in (1, 2)")), 2);
-    EXPECT_EQ(Linhas(QStringLiteral("codprod=8")), 1) << "the scanned form of the short code 48";
-    EXPECT_EQ(Linhas(QStringLiteral("codprod in (5, 6)")), 1);
-    EXPECT_EQ(Campo(QStringLiteral("sum(quantidade)"), QStringLiteral("CodUsur=4")), QStringLiteral("4"));
-    EXPECT_FALSE(ui().CheckBox1->isChecked()) << "Enter never reached the mark-up box";
-    EXPECT_FALSE(ui().edtCodCli->isEnabled());
+TEST_F(ListaTest, ACodeIsAssignedOnceAndNeverByARefusal) {
+  // Another station gives REGUA its code while this one has it on screen.
+  EscolherNaProcura(QStringLiteral("REGUA"), 4);
+  Sql(QStringLiteral("update cadprod set ean13='1250' where codprod=4"));
+  const QString codigos = Value(QStringLiteral("select group_concat(concat(codprod, ':', ifnull(ean13, '-')) "
+                                               "order by codprod) from cadprod"))
+                              .toString();
+  Enter();
+  Enter();
+  EXPECT_EQ(Barras(4), QStringLiteral("1250"));
+  EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4 and codprod=4")), 1);
+  EXPECT_TRUE(mensagens.caixas.empty());
+
+  // Chosen again: refused, and the code stays.
+  EscolherNaProcura(QStringLiteral("REGUA"), 4);
+  Enter();
+  Enter();
+  EXPECT_EQ(Barras(4), QStringLiteral("1250"));
+
+  // A product without a code that is already listed is refused without one.
+  Sql(
+      QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
+                     "values (3, 'BOR-03', 1, 1, 1, 4)"));
+  EscolherNaProcura(QStringLiteral("BORRACHA"), 3);
+  Enter();
+  Enter();
+  EXPECT_EQ(Barras(3), QString());
+  EXPECT_EQ(mensagens.caixas.size(), 2u);
+  for (const CaixaMensagem& caixa : mensagens.caixas) EXPECT_EQ(caixa.texto, QStringLiteral("Item já lançado"));
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
+  EXPECT_EQ(Value(QStringLiteral("select group_concat(concat(codprod, ':', ifnull(ean13, '-')) "
+                                 "order by codprod) from cadprod"))
+                .toString(),
+            codigos)
+      << "no code was handed out";
 }
 
-TEST_F(ListaTest, TheCodeBoxFindsBarcodesAndTheScannedFormOfShortCodes)
-{
-    const struct {
-        const char* digitado;
-        const char* descricao;
-    } casos[] = {
-        {"0000000000048", "GRAMPO"},    // the short code 48 as a scanner reads it
-        {"48", "GRAMPO"},
-        {"0012345678905", "IMPORTADO"}, // a barcode with leading zeros is itself
-        {"000000000048", ""},           // not 13 digits
-        {"0000000000007", ""},          // 7 is too short to name a product
-        {"7", ""},
-        {"", ""},
-    };
-    for (const auto& caso : casos) {
-        Confirmar(kCaneta);
-        Digitar(ui().edtCodProd, QString::fromUtf8(caso.digitado));
-        EXPECT_EQ(ui().DBText1->text(), QString::fromUtf8(caso.descricao)) << caso.digitado;
-    }
-    Digitar(ui().edtCodProd, QStringLiteral("0000000000048"));
-    QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
-    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("4,00"));
-    EXPECT_TRUE(mensagens.caixas.empty());
-}
-
-TEST_F(ListaTest, ProductsChosenInTheSearchAreTheOnesAdded)
-{
-    const struct {
-        const char* procura;
-        int codprod;
-        const char* descricao;
-        const char* preco;
-    } casos[] = {
-        {"BORRACHA", 3, "BORRACHA", "1,00"},   // barcode stored as empty text
-        {"REGUA", 4, "REGUA", "3,00"},         // barcode null
-        {"CADERNO B", 6, "CADERNO B", "21,00"}, // barcode shared with CADERNO A
-    };
-    ui().edtQt->setText(QStringLiteral("2"));
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.procura);
-        EscolherNaProcura(QString::fromUtf8(caso.procura), caso.codprod);
-        EXPECT_EQ(ui().DBText1->text(), QString::fromUtf8(caso.descricao));
-        EXPECT_EQ(ui().edtPr->text(), QString::fromUtf8(caso.preco)) << "confirmed on the choice";
-        EXPECT_EQ(ui().Image1->pixmap().width(), 20);
-        EXPECT_EQ(QApplication::focusWidget(), ui().edtPr);
-        Enter();
-        Enter();
-        EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4 and codprod=%1").arg(caso.codprod)), 1);
-        EXPECT_EQ(Campo(QStringLiteral("prunit"), QStringLiteral("codprod=%1").arg(caso.codprod)),
-                  QString::fromUtf8(caso.preco).replace(u',', u'.').remove(QStringLiteral(".00")));
-        EXPECT_EQ(ui().DBText1->text(), QString());
-        EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
-    }
-    EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 3);
-    // The two without a barcode got one each, shown in the grid.
-    EXPECT_GE(Barras(3).size(), 2);
-    EXPECT_GE(Barras(4).size(), 2);
-    EXPECT_NE(Barras(3), Barras(4));
-    EXPECT_TRUE(ColunaDaGrade(1).contains(Barras(4)));
-    EXPECT_EQ(Barras(6), kCaderno);
-
-    // An emptied box adds nothing: no product is current.
-    QTest::keyClick(ui().edtQt, Qt::Key_Return);
-    ASSERT_EQ(mensagens.caixas.size(), 1u);
-    EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Não há produto selecionado"));
-    EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 3);
-}
-
-TEST_F(ListaTest, ACodeIsAssignedOnceAndNeverByARefusal)
-{
-    // Another station gives REGUA its code while this one has it on screen.
-    EscolherNaProcura(QStringLiteral("REGUA"), 4);
-    Sql(QStringLiteral("update cadprod set ean13='1250' where codprod=4"));
-    const QString codigos = Value(QStringLiteral("select group_concat(concat(codprod, ':', ifnull(ean13, '-')) "
-                                                 "order by codprod) from cadprod"))
-                                .toString();
-    Enter();
-    Enter();
-    EXPECT_EQ(Barras(4), QStringLiteral("1250"));
-    EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4 and codprod=4")), 1);
-    EXPECT_TRUE(mensagens.caixas.empty());
-
-    // Chosen again: refused, and the code stays.
-    EscolherNaProcura(QStringLiteral("REGUA"), 4);
-    Enter();
-    Enter();
-    EXPECT_EQ(Barras(4), QStringLiteral("1250"));
-
-    // A product without a code that is already listed is refused without one.
-    Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
-                       "values (3, 'BOR-03', 1, 1, 1, 4)"));
-    EscolherNaProcura(QStringLiteral("BORRACHA"), 3);
-    Enter();
-    Enter();
-    EXPECT_EQ(Barras(3), QString());
-    EXPECT_EQ(mensagens.caixas.size(), 2u);
-    for (const CaixaMensagem& caixa : mensagens.caixas) EXPECT_EQ(caixa.texto, QStringLiteral("Item já lançado"));
-    EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
-    EXPECT_EQ(Value(QStringLiteral("select group_concat(concat(codprod, ':', ifnull(ean13, '-')) "
-                                   "order by codprod) from cadprod"))
-                  .toString(),
-              codigos)
-        << "no code was handed out";
-}
-
-TEST_F(ListaTest, QuantitiesAboveTheBoundAreRefused)
-{
-    for (const char* quantidade : {"100000", "7891010650537", "12345678901234567890", "99999,5"}) {
-        SCOPED_TRACE(quantidade);
-        Confirmar(kCaneta);
-        ui().edtQt->setFocus();
-        ui().edtQt->setText(QString::fromUtf8(quantidade));
-        QTest::keyClick(ui().edtQt, Qt::Key_Return);
-        ASSERT_EQ(mensagens.caixas.size(), 1u);
-        EXPECT_EQ(mensagens.caixas[0].texto,
-                  QStringLiteral("Quantidade grande demais: \"%1\". O limite é de 99.999 etiquetas por item; "
-                                 "nada foi gravado.")
-                      .arg(QString::fromUtf8(quantidade)));
-        mensagens.caixas.clear();
-        EXPECT_EQ(Linhas(QStringLiteral("1=1")), 0);
-        EXPECT_EQ(QApplication::focusWidget(), ui().edtQt) << "to be typed again";
-    }
-    Lancar(kCaneta, QStringLiteral("99999"));
-    EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("99999"));
-
-    DuploCliqueNaGrade();
-    ui().Edit4->setText(QStringLiteral("100000"));
-    QTest::keyClick(ui().Edit4, Qt::Key_Return);
-    ASSERT_EQ(mensagens.caixas.size(), 1u);
-    EXPECT_TRUE(mensagens.caixas[0].texto.startsWith(QStringLiteral("Quantidade grande demais")));
-    EXPECT_TRUE(ui().Panel1->isVisible());
-    EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("99999"));
-}
-
-TEST_F(ListaTest, PriceTableWithAndWithoutMarkup)
-{
+TEST_F(ListaTest, QuantitiesAboveTheBoundAreRefused) {
+  for (const char* quantidade : {"100000", "7891010650537", "12345678901234567890", "99999,5"}) {
+    SCOPED_TRACE(quantidade);
     Confirmar(kCaneta);
-    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("12,50"));
-
-    EXPECT_FALSE(ui().edtCodCli->isEnabled());
-    QTest::mouseClick(ui().CheckBox1, Qt::LeftButton);
-    EXPECT_TRUE(ui().edtCodCli->isEnabled());
-    Digitar(ui().edtCodCli, QStringLiteral("10"));
-    EXPECT_EQ(ui().DBText2->text(), QStringLiteral("CLIENTE TRINTA"));
-    EXPECT_EQ(ui().DBText3->text(), QStringLiteral("30"));
-    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("12,50")) << "choosing a customer reprices nothing";
-
-    Confirmar(kCaneta);
-    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("16"));
-    Confirmar(kLapis);
-    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("07"));
-    ui().edtQt->setText(QStringLiteral("1"));
+    ui().edtQt->setFocus();
+    ui().edtQt->setText(QString::fromUtf8(quantidade));
     QTest::keyClick(ui().edtQt, Qt::Key_Return);
-    EXPECT_EQ(Campo(QStringLiteral("prunit"), QStringLiteral("codprod=2")), QStringLiteral("7"));
-
-    for (const char* cliente : {"11", "12"}) {
-        Digitar(ui().edtCodCli, QString::fromLatin1(cliente));
-        Confirmar(kCaneta);
-        EXPECT_EQ(ui().edtPr->text(), QStringLiteral("12,50")) << "mark-up of 0 or less, customer " << cliente;
-    }
-
-    Digitar(ui().edtCodCli, QStringLiteral("10"));
-    QTest::mouseClick(ui().CheckBox1, Qt::LeftButton);
-    EXPECT_FALSE(ui().edtCodCli->isEnabled());
-    EXPECT_EQ(ui().DBText2->text(), QStringLiteral("CLIENTE TRINTA")) << "unchecking keeps the customer";
-    Confirmar(kCaneta);
-    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("12,50"));
-    EXPECT_TRUE(mensagens.caixas.empty());
-}
-
-TEST_F(ListaTest, SharedBarcodeTakesTheFirstRowTheServerReturns)
-{
-    const QString primeiro =
-        Value(QStringLiteral("select descricao from cadprod where ean13 = '%1'"
-                             " and (cadprod.ean13 is not null or length(cadprod.ean13)>1)")
-                  .arg(kCaderno))
-            .toString();
-    Lancar(kCaderno);
-    EXPECT_EQ(Campo(QStringLiteral("referencia"), QStringLiteral("CodUsur=4")),
-              primeiro == QStringLiteral("CADERNO A") ? QStringLiteral("CAD-05") : QStringLiteral("CAD-06"));
-    EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 1);
-}
-
-TEST_F(ListaTest, NoCurrentProductIsRefusedAndEndsTheCallersLoop)
-{
-    Digitar(ui().edtCodProd, QStringLiteral("NAOEXISTE"));
-    ui().edtQt->setText(QStringLiteral("5"));
-    int lancados = 0;
-    const bool terminou = Guardar([&] {
-        for (int i = 0; i < 3; ++i) {
-            frm->InserirItens();
-            ++lancados;
-        }
-    });
-    EXPECT_FALSE(terminou);
-    EXPECT_EQ(lancados, 0);
-    ASSERT_EQ(mensagens.caixas.size(), 1u);
-    EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Não há produto selecionado"));
-    EXPECT_EQ(mensagens.caixas[0].titulo, QStringLiteral("Atenção"));
-    EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Aviso);
-    EXPECT_EQ(Linhas(QStringLiteral("1=1")), 0);
-    EXPECT_EQ(ui().edtCodProd->text(), QStringLiteral("NAOEXISTE"));
-    EXPECT_EQ(ui().edtQt->text(), QStringLiteral("5"));
-}
-
-TEST_F(ListaTest, DuplicateIsRefusedWithTheExistingRowSelected)
-{
-    Lancar(kCaneta);
-    Lancar(kLapis);
-    Lancar(kCaderno);
-    ASSERT_EQ(ColunaDaGrade(0).size(), 3);
-    ASSERT_EQ(ui().DBGrid1->currentIndex().row(), 0);
-
-    Confirmar(kLapis);
-    ui().edtQt->setText(QStringLiteral("9"));
-    QTest::keyClick(ui().edtQt, Qt::Key_Return);
-
-    ASSERT_EQ(mensagens.caixas.size(), 1u);
-    EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Item já lançado"));
-    EXPECT_EQ(mensagens.caixas[0].titulo, QStringLiteral("Atenção"));
-    EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Aviso);
-    EXPECT_EQ(ui().qryLista->AsString(QStringLiteral("codprod")), QStringLiteral("2"));
-    EXPECT_EQ(ui().DBGrid1->model()->index(ui().DBGrid1->currentIndex().row(), 2).data().toString(),
-              QStringLiteral("LAPIS PRETO"));
-    EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 3);
-    EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=2")), QStringLiteral("1"));
-    EXPECT_EQ(ui().edtCodProd->text(), kLapis) << "the entry keeps its texts";
-    EXPECT_EQ(ui().edtQt->text(), QStringLiteral("9"));
-}
-
-TEST_F(ListaTest, AnotherUsersRowOfTheSameProductIsNoDuplicate)
-{
-    Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
-                       "values (1, 'CAN-01', 9, 8, 1, 5)"));
-    Lancar(kCaneta, QStringLiteral("2"));
-    EXPECT_TRUE(mensagens.caixas.empty());
-    EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("CodUsur=4 and codprod=1")), QStringLiteral("2"));
-    EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("CodUsur=5 and codprod=1")), QStringLiteral("8"));
-    EXPECT_EQ(ColunaDaGrade(3), QStringList{QStringLiteral("2")}) << "other users' rows never show";
-}
-
-TEST_F(ListaTest, QuantityWithADecimalCommaIsRoundedUp)
-{
-    Lancar(kCaneta, QStringLiteral("2,5"));
-    EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("3"));
-    Lancar(kLapis, QStringLiteral("nada"));
-    EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=2")), QStringLiteral("0"));
-    EXPECT_TRUE(mensagens.caixas.empty());
-}
-
-TEST_F(ListaTest, RejectedInsertShowsItsStatementAndGoesOn)
-{
-    Sql(QStringLiteral("create trigger recusa_muitas before insert on etiquetas for each row "
-                       "if NEW.quantidade > 1000 then signal sqlstate '45000' set message_text = 'recusada'; end if"));
-    Lancar(kCaneta, QStringLiteral("5000"));
     ASSERT_EQ(mensagens.caixas.size(), 1u);
     EXPECT_EQ(mensagens.caixas[0].texto,
-              QStringLiteral("INSERT   INTO Etiquetas set  codprod=1,referencia='CAN-01',prunit=12.50,"
-                             "quantidade=5000,QtEmbalagem=1,CodUsur=4\n"));
-    EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Nenhum);
-    EXPECT_EQ(Linhas(QStringLiteral("1=1")), 0);
-    EXPECT_EQ(ui().edtCodProd->text(), QString()) << "emptied as after a success";
-    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("0,00"));
-}
-
-TEST_F(ListaTest, QuantityPanelStoresCancelsAndDrags)
-{
-    DuploCliqueNaGrade();
-    EXPECT_TRUE(ui().Panel1->isHidden()) << "an empty list opens nothing";
-
-    Lancar(kCaneta, QStringLiteral("3"));
-    Lancar(kLapis, QStringLiteral("4"));
-    ui().qryLista->Locate(QStringLiteral("codprod"), 2);
-    DuploCliqueNaGrade();
-    ASSERT_TRUE(ui().Panel1->isVisible());
-    EXPECT_EQ(ui().Panel1->pos(), QPoint(322, 139));
-    EXPECT_EQ(ui().Edit4->text(), QStringLiteral("4"));
-    EXPECT_EQ(ui().Label19->text(), QStringLiteral("LAPIS PRETO"));
-    EXPECT_EQ(ui().Label21->text(), QStringLiteral("REFERENCIA: LAP-02"));
-    EXPECT_FALSE(ui().DBGrid1->isEnabled());
-
-    // Dragging by the title bar moves the panel with the mouse.
-    QTest::mousePress(ui().Panel2, Qt::LeftButton, {}, QPoint(50, 10));
-    QTest::mouseMove(ui().Panel2, QPoint(80, 30));
-    // The title bar has followed the mouse: the button comes up over the same spot of it.
-    QTest::mouseRelease(ui().Panel2, Qt::LeftButton, {}, QPoint(50, 10));
-    EXPECT_EQ(ui().Panel1->pos(), QPoint(352, 159));
-
-    // "X" closes without storing.
-    ui().Edit4->setFocus();
-    ui().Edit4->selectAll();
-    QTest::keyClicks(ui().Edit4, QStringLiteral("9"));
-    QTest::mouseClick(ui().AdvGlowButton4, Qt::LeftButton);
-    EXPECT_TRUE(ui().Panel1->isHidden());
-    EXPECT_TRUE(ui().DBGrid1->isEnabled());
-    EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=2")), QStringLiteral("4"));
-
-    // Enter in the box stores for this user only.
-    Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
-                       "values (2, 'LAP-02', 9, 8, 1, 5)"));
-    ui().qryLista->Locate(QStringLiteral("codprod"), 2);
-    DuploCliqueNaGrade();
-    ui().Edit4->setFocus();
-    ui().Edit4->selectAll();
-    QTest::keyClicks(ui().Edit4, QStringLiteral("7"));
-    QTest::keyClick(ui().Edit4, Qt::Key_Return);
-    EXPECT_TRUE(ui().Panel1->isHidden());
-    EXPECT_TRUE(ui().DBGrid1->isEnabled());
-    EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=2 and CodUsur=4")), QStringLiteral("7"));
-    EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=2 and CodUsur=5")), QStringLiteral("8"));
-    EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("3"));
-    EXPECT_TRUE(mensagens.caixas.empty());
-}
-
-TEST_F(ListaTest, QuantityPanelTakesOnlyNumbers)
-{
-    Lancar(kCaneta, QStringLiteral("5"));
-    DuploCliqueNaGrade();
-    for (const char* texto : {"", "5 where 1=1 --", "1,CodUsur=5"}) {
-        ui().Edit4->setText(QString::fromUtf8(texto));
-        QTest::mouseClick(ui().btnSalvar, Qt::LeftButton);
-        ASSERT_EQ(mensagens.caixas.size(), 1u) << texto;
-        EXPECT_TRUE(mensagens.caixas[0].texto.startsWith(QStringLiteral("Quantidade inválida")));
-        EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
-        mensagens.caixas.clear();
-        EXPECT_TRUE(ui().Panel1->isVisible()) << "the panel stays open";
-        EXPECT_EQ(Campo(QStringLiteral("concat_ws('|', quantidade, CodUsur)"), QStringLiteral("codprod=1")),
-                  QStringLiteral("5|4"));
-    }
-    ui().Edit4->setText(QStringLiteral("2,5"));
-    QTest::mouseClick(ui().btnSalvar, Qt::LeftButton);
-    EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("3"));
-    EXPECT_TRUE(ui().Panel1->isHidden());
-}
-
-TEST_F(ListaTest, RemovingByDeleteKeyAndByMenu)
-{
-    Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
-                       "values (1, 'CAN-01', 9, 8, 1, 5)"));
-    // With an empty list the delete reads code 0 and removes nothing.
-    QTest::keyClick(ui().DBGrid1, Qt::Key_Delete);
-    EXPECT_TRUE(mensagens.caixas.empty());
-    EXPECT_EQ(Linhas(QStringLiteral("1=1")), 1);
-
-    Lancar(kCaneta);
-    Lancar(kLapis);
-    ui().qryLista->Locate(QStringLiteral("codprod"), 1);
-    QTest::keyClick(ui().DBGrid1, Qt::Key_Delete);
-    EXPECT_EQ(ColunaDaGrade(2), QStringList{QStringLiteral("LAPIS PRETO")});
-    EXPECT_EQ(Linhas(QStringLiteral("CodUsur=5 and codprod=1")), 1) << "only this user's row goes";
-    EXPECT_EQ(ui().Label13->text(), QStringLiteral("REGISTROS 01"));
-
-    ui().EXCLUIR1->trigger();
-    EXPECT_EQ(ColunaDaGrade(2), QStringList());
-    EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 0);
-    EXPECT_EQ(ui().Label13->text(), QStringLiteral("REGISTROS 00"));
-    EXPECT_TRUE(ui().DBGrid1->actions().contains(ui().EXCLUIR1));
-    EXPECT_EQ(ui().DBGrid1->contextMenuPolicy(), Qt::ActionsContextMenu);
-    EXPECT_TRUE(mensagens.caixas.empty());
-}
-
-TEST_F(ListaTest, ClearingAsksFirst)
-{
-    Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
-                       "values (1, 'CAN-01', 9, 8, 1, 5)"));
-    Lancar(kCaneta);
-    Lancar(kLapis);
-
-    mensagens.respostas = {MsgResult::Nao};
-    QTest::mouseClick(ui().AdvGlowButton2, Qt::LeftButton);
-    ASSERT_EQ(mensagens.caixas.size(), 1u);
-    EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Deseja limpar a lista de ETIQUETAS?"));
-    EXPECT_EQ(mensagens.caixas[0].titulo, QStringLiteral("Atenção"));
-    EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Pergunta);
-    EXPECT_EQ(mensagens.caixas[0].botoes, MsgButtons::SimNao);
-    EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 2);
-
-    mensagens.respostas = {MsgResult::Sim};
-    QTest::mouseClick(ui().AdvGlowButton2, Qt::LeftButton);
-    EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 0);
-    EXPECT_EQ(Linhas(QStringLiteral("CodUsur=5")), 1);
-    EXPECT_EQ(ui().Label13->text(), QStringLiteral("REGISTROS 00"));
-    EXPECT_EQ(ColunaDaGrade(0), QStringList());
-}
-
-TEST_F(ListaTest, TitleClicksSortLocallyAscendingDescendingAscending)
-{
-    Lancar(kLapis, QStringLiteral("1"));
-    Lancar(kCaneta, QStringLiteral("3"));
-    Lancar(kCaderno, QStringLiteral("2"));
-    EXPECT_EQ(ColunaDaGrade(3), (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")}))
-        << "until the first click, the order of the statement";
-
-    // A row written behind the grid's back shows only with a statement; sorting sends none.
-    Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
-                       "values (4, 'AAA', 1, 9, 1, 4)"));
-
-    ui().qryLista->Locate(QStringLiteral("codprod"), 2);
-    CliqueNoTitulo(3);
-    EXPECT_EQ(ColunaDaGrade(3), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-    EXPECT_EQ(ui().DBGrid1->currentIndex().row(), 0) << "back to the first row";
-    CliqueNoTitulo(3);
-    EXPECT_EQ(ColunaDaGrade(3), (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
-    CliqueNoTitulo(3);
-    EXPECT_EQ(ColunaDaGrade(3), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-    EXPECT_EQ(ui().qryLista->IndexFieldNames(), QStringLiteral("QT ASC"));
-
-    CliqueNoTitulo(2);
-    EXPECT_EQ(ui().qryLista->IndexFieldNames(), QStringLiteral("descricao ASC")) << "another column starts ascending";
-    CliqueNoTitulo(2);
-    EXPECT_EQ(ColunaDaGrade(2).first(), QStringLiteral("LAPIS PRETO"));
-    EXPECT_EQ(ui().Label13->text(), QStringLiteral("REGISTROS 03"));
-}
-
-TEST_F(ListaTest, GridColumns)
-{
-    Sql(QStringLiteral("update cadprod set punit=1234.5 where codprod=1"));
-    Lancar(kCaneta);
-    const auto* modelo = ui().DBGrid1->model();
-    const QStringList titulos{QStringLiteral("REFERENCIA"), QStringLiteral("BARRAS"), QStringLiteral("DESCRIÇÃO"),
-                              QStringLiteral("QTDE"),       QStringLiteral("PREÇO"),  QStringLiteral("EMBALAGEM")};
-    ASSERT_EQ(modelo->columnCount(), titulos.size());
-    for (int coluna = 0; coluna < titulos.size(); ++coluna)
-        EXPECT_EQ(modelo->headerData(coluna, Qt::Horizontal).toString(), titulos[coluna]);
-    EXPECT_EQ(ui().DBGrid1->columnWidth(0), 100);
-    EXPECT_EQ(ui().DBGrid1->columnWidth(2), 300);
-    EXPECT_EQ(ui().DBGrid1->columnWidth(3), 50);
-    EXPECT_EQ(ui().DBGrid1->columnWidth(4), 79);
-    EXPECT_EQ(modelo->index(0, 4).data().toString(), QStringLiteral("1.234,50"));
-    EXPECT_EQ(modelo->index(0, 4).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 187));
-    EXPECT_EQ(modelo->index(0, 5).data().toString(), QStringLiteral("1"));
-    EXPECT_EQ(ui().DBGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_TRUE(ui().DBGrid1->horizontalHeader()->sectionsClickable());
-    EXPECT_EQ(ui().DBGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
-}
-
-TEST_F(ListaTest, PhotoFallsBackToTheLogoThenToNothing)
-{
-    Confirmar(kCaneta);
-    EXPECT_EQ(ui().Image1->pixmap().width(), 10);
-    Confirmar(kLapis);
-    EXPECT_EQ(ui().Image1->pixmap().width(), 20) << "no photo of its own: the logo";
-    ASSERT_TRUE(QFile::remove(Fotos() + QStringLiteral("logo.jpg")));
-    Confirmar(kCaneta);
-    Confirmar(kLapis);
-    EXPECT_TRUE(ui().Image1->pixmap().isNull());
-    EXPECT_TRUE(mensagens.caixas.empty());
-}
-
-TEST_F(ListaTest, UnknownCodeOpensTheProductSearchWhoseChoiceIsConfirmed)
-{
-    Confirmar(kCaneta);
-    Digitar(ui().edtCodProd, QStringLiteral("NAOEXISTE"));
-    bool abriu = false;
-    NaJanelaModal([&](QWidget* janela) {
-        abriu = janela == frmProcProd;
-        ASSERT_NE(frmProcProd, nullptr);
-        frmProcProd->qryCont.Locate(QStringLiteral("codprod"), 2);
-        frmProcProd->DBGrid1DblClick();
-    });
-    QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
-    EXPECT_TRUE(abriu);
-    EXPECT_EQ(frmProcProd, nullptr);
-    EXPECT_EQ(ui().edtCodProd->text(), kLapis);
-    EXPECT_EQ(ui().DBText1->text(), QStringLiteral("LAPIS PRETO"));
-    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("5,20"));
-    // Confirming the handed-back code again keeps the chosen product.
-    Sql(QStringLiteral("update cadprod set punit=6 where codprod=2"));
-    QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
-    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("6,00"));
-}
-
-TEST_F(ListaTest, UnknownCustomerOpensTheCustomerSearch)
-{
-    QTest::mouseClick(ui().CheckBox1, Qt::LeftButton);
-    Digitar(ui().edtCodCli, QStringLiteral("99"));
-    EXPECT_EQ(ui().DBText2->text(), QString());
-    bool abriu = false;
-    NaJanelaModal([&](QWidget* janela) {
-        abriu = janela == frmCadCliente;
-        ASSERT_NE(frmCadCliente, nullptr);
-        frmCadCliente->qryLista.Locate(QStringLiteral("codcli"), 10);
-        frmCadCliente->DBGrid1DblClick();
-    });
-    QTest::keyClick(ui().edtCodCli, Qt::Key_Return);
-    EXPECT_TRUE(abriu);
-    EXPECT_EQ(ui().edtCodCli->text(), QStringLiteral("10"));
-    EXPECT_EQ(ui().DBText2->text(), QStringLiteral("CLIENTE TRINTA"));
-
-    // A known customer needs no window.
-    QTest::keyClick(ui().edtCodCli, Qt::Key_Return);
-    EXPECT_EQ(frmCadCliente, nullptr);
-    EXPECT_TRUE(mensagens.caixas.empty());
-}
-
-TEST_F(ListaTest, QuotesAndStatementTextsInTheBoxesChangeNothing)
-{
-    Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
-                       "values (1, 'CAN-01', 9, 8, 1, 5)"));
-
-    // The code box: the texts are looked up as barcodes, nothing more.
-    for (const QString& codigo : {QStringLiteral("' OR '1'='1"), QStringLiteral("7891000000011' OR ean13<>'"),
-                                  QStringLiteral("\\' OR 1=1 -- ")}) {
-        ui().edtCodProd->setText(codigo);
-        EXPECT_EQ(ui().DBText1->text(), QString()) << codigo.toStdString();
-    }
-    EXPECT_TRUE(mensagens.caixas.empty());
-
-    // A reference with a quote and a backslash goes in as it is.
-    Lancar(QStringLiteral("77"));
-    EXPECT_EQ(Campo(QStringLiteral("referencia"), QStringLiteral("codprod=7")), QStringLiteral("O'BRI\\EN"));
-
-    // The quantity box keeps its digits only.
-    Lancar(kLapis, QStringLiteral("1,prunit=0,CodUsur=5"));
-    EXPECT_EQ(Campo(QStringLiteral("concat_ws('|', prunit, quantidade, CodUsur)"), QStringLiteral("codprod=2")),
-              QStringLiteral("5.2|105|4"));
-
-    // The price box refuses a text that is not a price, before anything is written.
-    Confirmar(kCaneta);
-    ui().edtPr->setText(QStringLiteral("0,CodUsur=5"));
-    QTest::keyClick(ui().edtQt, Qt::Key_Return);
-    ASSERT_EQ(mensagens.caixas.size(), 1u);
-    EXPECT_TRUE(mensagens.caixas[0].texto.startsWith(QStringLiteral("Preço inválido")));
-    EXPECT_EQ(Linhas(QStringLiteral("codprod=1")), 1);
+              QStringLiteral("Quantidade grande demais: \"%1\". O limite é de 99.999 etiquetas por item; "
+                             "nada foi gravado.")
+                  .arg(QString::fromUtf8(quantidade)));
     mensagens.caixas.clear();
+    EXPECT_EQ(Linhas(QStringLiteral("1=1")), 0);
+    EXPECT_EQ(QApplication::focusWidget(), ui().edtQt) << "to be typed again";
+  }
+  Lancar(kCaneta, QStringLiteral("99999"));
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("99999"));
 
-    // The customer box keeps its digits only.
-    QTest::mouseClick(ui().CheckBox1, Qt::LeftButton);
-    ui().edtCodCli->setText(QStringLiteral("1 or 1=1"));
-    EXPECT_EQ(ui().DBText2->text(), QString());
-
-    // A user code that is not a number writes nothing.
-    CODUSUARIO = QStringLiteral("4 or 1=1");
-    mensagens.respostas = {MsgResult::Sim};
-    QTest::mouseClick(ui().AdvGlowButton2, Qt::LeftButton);
-    EXPECT_EQ(Linhas(QStringLiteral("1=1")), 3);
-    EXPECT_EQ(mensagens.caixas.back().icone, MsgIcon::Erro);
+  DuploCliqueNaGrade();
+  ui().Edit4->setText(QStringLiteral("100000"));
+  QTest::keyClick(ui().Edit4, Qt::Key_Return);
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_TRUE(mensagens.caixas[0].texto.startsWith(QStringLiteral("Quantidade grande demais")));
+  EXPECT_TRUE(ui().Panel1->isVisible());
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("99999"));
 }
 
-} // namespace
-} // namespace etiquetas::test
+TEST_F(ListaTest, PriceTableWithAndWithoutMarkup) {
+  Confirmar(kCaneta);
+  EXPECT_EQ(ui().edtPr->text(), QStringLiteral("12,50"));
+
+  EXPECT_FALSE(ui().edtCodCli->isEnabled());
+  QTest::mouseClick(ui().CheckBox1, Qt::LeftButton);
+  EXPECT_TRUE(ui().edtCodCli->isEnabled());
+  Digitar(ui().edtCodCli, QStringLiteral("10"));
+  EXPECT_EQ(ui().DBText2->text(), QStringLiteral("CLIENTE TRINTA"));
+  EXPECT_EQ(ui().DBText3->text(), QStringLiteral("30"));
+  EXPECT_EQ(ui().edtPr->text(), QStringLiteral("12,50")) << "choosing a customer reprices nothing";
+
+  Confirmar(kCaneta);
+  EXPECT_EQ(ui().edtPr->text(), QStringLiteral("16"));
+  Confirmar(kLapis);
+  EXPECT_EQ(ui().edtPr->text(), QStringLiteral("07"));
+  ui().edtQt->setText(QStringLiteral("1"));
+  QTest::keyClick(ui().edtQt, Qt::Key_Return);
+  EXPECT_EQ(Campo(QStringLiteral("prunit"), QStringLiteral("codprod=2")), QStringLiteral("7"));
+
+  for (const char* cliente : {"11", "12"}) {
+    Digitar(ui().edtCodCli, QString::fromLatin1(cliente));
+    Confirmar(kCaneta);
+    EXPECT_EQ(ui().edtPr->text(), QStringLiteral("12,50")) << "mark-up of 0 or less, customer " << cliente;
+  }
+
+  Digitar(ui().edtCodCli, QStringLiteral("10"));
+  QTest::mouseClick(ui().CheckBox1, Qt::LeftButton);
+  EXPECT_FALSE(ui().edtCodCli->isEnabled());
+  EXPECT_EQ(ui().DBText2->text(), QStringLiteral("CLIENTE TRINTA")) << "unchecking keeps the customer";
+  Confirmar(kCaneta);
+  EXPECT_EQ(ui().edtPr->text(), QStringLiteral("12,50"));
+  EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+TEST_F(ListaTest, SharedBarcodeTakesTheFirstRowTheServerReturns) {
+  const QString primeiro = Value(QStringLiteral("select descricao from cadprod where ean13 = '%1'"
+                                                " and (cadprod.ean13 is not null or length(cadprod.ean13)>1)")
+                                     .arg(kCaderno))
+                               .toString();
+  Lancar(kCaderno);
+  EXPECT_EQ(Campo(QStringLiteral("referencia"), QStringLiteral("CodUsur=4")),
+            primeiro == QStringLiteral("CADERNO A") ? QStringLiteral("CAD-05") : QStringLiteral("CAD-06"));
+  EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 1);
+}
+
+TEST_F(ListaTest, NoCurrentProductIsRefusedAndEndsTheCallersLoop) {
+  Digitar(ui().edtCodProd, QStringLiteral("NAOEXISTE"));
+  ui().edtQt->setText(QStringLiteral("5"));
+  int lancados = 0;
+  const bool terminou = Guardar([&] {
+    for (int i = 0; i < 3; ++i) {
+      frm->InserirItens();
+      ++lancados;
+    }
+  });
+  EXPECT_FALSE(terminou);
+  EXPECT_EQ(lancados, 0);
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Não há produto selecionado"));
+  EXPECT_EQ(mensagens.caixas[0].titulo, QStringLiteral("Atenção"));
+  EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Aviso);
+  EXPECT_EQ(Linhas(QStringLiteral("1=1")), 0);
+  EXPECT_EQ(ui().edtCodProd->text(), QStringLiteral("NAOEXISTE"));
+  EXPECT_EQ(ui().edtQt->text(), QStringLiteral("5"));
+}
+
+TEST_F(ListaTest, DuplicateIsRefusedWithTheExistingRowSelected) {
+  Lancar(kCaneta);
+  Lancar(kLapis);
+  Lancar(kCaderno);
+  ASSERT_EQ(ColunaDaGrade(0).size(), 3);
+  ASSERT_EQ(ui().DBGrid1->currentIndex().row(), 0);
+
+  Confirmar(kLapis);
+  ui().edtQt->setText(QStringLiteral("9"));
+  QTest::keyClick(ui().edtQt, Qt::Key_Return);
+
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Item já lançado"));
+  EXPECT_EQ(mensagens.caixas[0].titulo, QStringLiteral("Atenção"));
+  EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Aviso);
+  EXPECT_EQ(ui().qryLista->AsString(QStringLiteral("codprod")), QStringLiteral("2"));
+  EXPECT_EQ(ui().DBGrid1->model()->index(ui().DBGrid1->currentIndex().row(), 2).data().toString(),
+            QStringLiteral("LAPIS PRETO"));
+  EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 3);
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=2")), QStringLiteral("1"));
+  EXPECT_EQ(ui().edtCodProd->text(), kLapis) << "the entry keeps its texts";
+  EXPECT_EQ(ui().edtQt->text(), QStringLiteral("9"));
+}
+
+TEST_F(ListaTest, AnotherUsersRowOfTheSameProductIsNoDuplicate) {
+  Sql(
+      QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
+                     "values (1, 'CAN-01', 9, 8, 1, 5)"));
+  Lancar(kCaneta, QStringLiteral("2"));
+  EXPECT_TRUE(mensagens.caixas.empty());
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("CodUsur=4 and codprod=1")), QStringLiteral("2"));
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("CodUsur=5 and codprod=1")), QStringLiteral("8"));
+  EXPECT_EQ(ColunaDaGrade(3), QStringList{QStringLiteral("2")}) << "other users' rows never show";
+}
+
+TEST_F(ListaTest, QuantityWithADecimalCommaIsRoundedUp) {
+  Lancar(kCaneta, QStringLiteral("2,5"));
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("3"));
+  Lancar(kLapis, QStringLiteral("nada"));
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=2")), QStringLiteral("0"));
+  EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+TEST_F(ListaTest, RejectedInsertShowsItsStatementAndGoesOn) {
+  Sql(
+      QStringLiteral("create trigger recusa_muitas before insert on etiquetas for each row "
+                     "if NEW.quantidade > 1000 then signal sqlstate '45000' set message_text = 'recusada'; end if"));
+  Lancar(kCaneta, QStringLiteral("5000"));
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas[0].texto,
+            QStringLiteral("INSERT   INTO Etiquetas set  codprod=1,referencia='CAN-01',prunit=12.50,"
+                           "quantidade=5000,QtEmbalagem=1,CodUsur=4\n"));
+  EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Nenhum);
+  EXPECT_EQ(Linhas(QStringLiteral("1=1")), 0);
+  EXPECT_EQ(ui().edtCodProd->text(), QString()) << "emptied as after a success";
+  EXPECT_EQ(ui().edtPr->text(), QStringLiteral("0,00"));
+}
+
+TEST_F(ListaTest, QuantityPanelStoresCancelsAndDrags) {
+  DuploCliqueNaGrade();
+  EXPECT_TRUE(ui().Panel1->isHidden()) << "an empty list opens nothing";
+
+  Lancar(kCaneta, QStringLiteral("3"));
+  Lancar(kLapis, QStringLiteral("4"));
+  ui().qryLista->Locate(QStringLiteral("codprod"), 2);
+  DuploCliqueNaGrade();
+  ASSERT_TRUE(ui().Panel1->isVisible());
+  EXPECT_EQ(ui().Panel1->pos(), QPoint(322, 139));
+  EXPECT_EQ(ui().Edit4->text(), QStringLiteral("4"));
+  EXPECT_EQ(ui().Label19->text(), QStringLiteral("LAPIS PRETO"));
+  EXPECT_EQ(ui().Label21->text(), QStringLiteral("REFERENCIA: LAP-02"));
+  EXPECT_FALSE(ui().DBGrid1->isEnabled());
+
+  // Dragging by the title bar moves the panel with the mouse.
+  QTest::mousePress(ui().Panel2, Qt::LeftButton, {}, QPoint(50, 10));
+  QTest::mouseMove(ui().Panel2, QPoint(80, 30));
+  // The title bar has followed the mouse: the button comes up over the same spot of it.
+  QTest::mouseRelease(ui().Panel2, Qt::LeftButton, {}, QPoint(50, 10));
+  EXPECT_EQ(ui().Panel1->pos(), QPoint(352, 159));
+
+  // "X" closes without storing.
+  ui().Edit4->setFocus();
+  ui().Edit4->selectAll();
+  QTest::keyClicks(ui().Edit4, QStringLiteral("9"));
+  QTest::mouseClick(ui().AdvGlowButton4, Qt::LeftButton);
+  EXPECT_TRUE(ui().Panel1->isHidden());
+  EXPECT_TRUE(ui().DBGrid1->isEnabled());
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=2")), QStringLiteral("4"));
+
+  // Enter in the box stores for this user only.
+  Sql(
+      QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
+                     "values (2, 'LAP-02', 9, 8, 1, 5)"));
+  ui().qryLista->Locate(QStringLiteral("codprod"), 2);
+  DuploCliqueNaGrade();
+  ui().Edit4->setFocus();
+  ui().Edit4->selectAll();
+  QTest::keyClicks(ui().Edit4, QStringLiteral("7"));
+  QTest::keyClick(ui().Edit4, Qt::Key_Return);
+  EXPECT_TRUE(ui().Panel1->isHidden());
+  EXPECT_TRUE(ui().DBGrid1->isEnabled());
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=2 and CodUsur=4")), QStringLiteral("7"));
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=2 and CodUsur=5")), QStringLiteral("8"));
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("3"));
+  EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+TEST_F(ListaTest, QuantityPanelTakesOnlyNumbers) {
+  Lancar(kCaneta, QStringLiteral("5"));
+  DuploCliqueNaGrade();
+  for (const char* texto : {"", "5 where 1=1 --", "1,CodUsur=5"}) {
+    ui().Edit4->setText(QString::fromUtf8(texto));
+    QTest::mouseClick(ui().btnSalvar, Qt::LeftButton);
+    ASSERT_EQ(mensagens.caixas.size(), 1u) << texto;
+    EXPECT_TRUE(mensagens.caixas[0].texto.startsWith(QStringLiteral("Quantidade inválida")));
+    EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
+    mensagens.caixas.clear();
+    EXPECT_TRUE(ui().Panel1->isVisible()) << "the panel stays open";
+    EXPECT_EQ(Campo(QStringLiteral("concat_ws('|', quantidade, CodUsur)"), QStringLiteral("codprod=1")),
+              QStringLiteral("5|4"));
+  }
+  ui().Edit4->setText(QStringLiteral("2,5"));
+  QTest::mouseClick(ui().btnSalvar, Qt::LeftButton);
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("3"));
+  EXPECT_TRUE(ui().Panel1->isHidden());
+}
+
+TEST_F(ListaTest, RemovingByDeleteKeyAndByMenu) {
+  Sql(
+      QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
+                     "values (1, 'CAN-01', 9, 8, 1, 5)"));
+  // With an empty list the delete reads code 0 and removes nothing.
+  QTest::keyClick(ui().DBGrid1, Qt::Key_Delete);
+  EXPECT_TRUE(mensagens.caixas.empty());
+  EXPECT_EQ(Linhas(QStringLiteral("1=1")), 1);
+
+  Lancar(kCaneta);
+  Lancar(kLapis);
+  ui().qryLista->Locate(QStringLiteral("codprod"), 1);
+  QTest::keyClick(ui().DBGrid1, Qt::Key_Delete);
+  EXPECT_EQ(ColunaDaGrade(2), QStringList{QStringLiteral("LAPIS PRETO")});
+  EXPECT_EQ(Linhas(QStringLiteral("CodUsur=5 and codprod=1")), 1) << "only this user's row goes";
+  EXPECT_EQ(ui().Label13->text(), QStringLiteral("REGISTROS 01"));
+
+  ui().EXCLUIR1->trigger();
+  EXPECT_EQ(ColunaDaGrade(2), QStringList());
+  EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 0);
+  EXPECT_EQ(ui().Label13->text(), QStringLiteral("REGISTROS 00"));
+  EXPECT_TRUE(ui().DBGrid1->actions().contains(ui().EXCLUIR1));
+  EXPECT_EQ(ui().DBGrid1->contextMenuPolicy(), Qt::ActionsContextMenu);
+  EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+TEST_F(ListaTest, ClearingAsksFirst) {
+  Sql(
+      QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
+                     "values (1, 'CAN-01', 9, 8, 1, 5)"));
+  Lancar(kCaneta);
+  Lancar(kLapis);
+
+  mensagens.respostas = {MsgResult::Nao};
+  QTest::mouseClick(ui().AdvGlowButton2, Qt::LeftButton);
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Deseja limpar a lista de ETIQUETAS?"));
+  EXPECT_EQ(mensagens.caixas[0].titulo, QStringLiteral("Atenção"));
+  EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Pergunta);
+  EXPECT_EQ(mensagens.caixas[0].botoes, MsgButtons::SimNao);
+  EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 2);
+
+  mensagens.respostas = {MsgResult::Sim};
+  QTest::mouseClick(ui().AdvGlowButton2, Qt::LeftButton);
+  EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 0);
+  EXPECT_EQ(Linhas(QStringLiteral("CodUsur=5")), 1);
+  EXPECT_EQ(ui().Label13->text(), QStringLiteral("REGISTROS 00"));
+  EXPECT_EQ(ColunaDaGrade(0), QStringList());
+}
+
+TEST_F(ListaTest, TitleClicksSortLocallyAscendingDescendingAscending) {
+  Lancar(kLapis, QStringLiteral("1"));
+  Lancar(kCaneta, QStringLiteral("3"));
+  Lancar(kCaderno, QStringLiteral("2"));
+  EXPECT_EQ(ColunaDaGrade(3), (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")}))
+      << "until the first click, the order of the statement";
+
+  // A row written behind the grid's back shows only with a statement; sorting sends none.
+  Sql(
+      QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
+                     "values (4, 'AAA', 1, 9, 1, 4)"));
+
+  ui().qryLista->Locate(QStringLiteral("codprod"), 2);
+  CliqueNoTitulo(3);
+  EXPECT_EQ(ColunaDaGrade(3), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+  EXPECT_EQ(ui().DBGrid1->currentIndex().row(), 0) << "back to the first row";
+  CliqueNoTitulo(3);
+  EXPECT_EQ(ColunaDaGrade(3), (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+  CliqueNoTitulo(3);
+  EXPECT_EQ(ColunaDaGrade(3), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+  EXPECT_EQ(ui().qryLista->IndexFieldNames(), QStringLiteral("QT ASC"));
+
+  CliqueNoTitulo(2);
+  EXPECT_EQ(ui().qryLista->IndexFieldNames(), QStringLiteral("descricao ASC")) << "another column starts ascending";
+  CliqueNoTitulo(2);
+  EXPECT_EQ(ColunaDaGrade(2).first(), QStringLiteral("LAPIS PRETO"));
+  EXPECT_EQ(ui().Label13->text(), QStringLiteral("REGISTROS 03"));
+}
+
+TEST_F(ListaTest, GridColumns) {
+  Sql(QStringLiteral("update cadprod set punit=1234.5 where codprod=1"));
+  Lancar(kCaneta);
+  const auto* modelo = ui().DBGrid1->model();
+  const QStringList titulos{QStringLiteral("REFERENCIA"), QStringLiteral("BARRAS"), QStringLiteral("DESCRIÇÃO"),
+                            QStringLiteral("QTDE"),       QStringLiteral("PREÇO"),  QStringLiteral("EMBALAGEM")};
+  ASSERT_EQ(modelo->columnCount(), titulos.size());
+  for (int coluna = 0; coluna < titulos.size(); ++coluna)
+    EXPECT_EQ(modelo->headerData(coluna, Qt::Horizontal).toString(), titulos[coluna]);
+  EXPECT_EQ(ui().DBGrid1->columnWidth(0), 100);
+  EXPECT_EQ(ui().DBGrid1->columnWidth(2), 300);
+  EXPECT_EQ(ui().DBGrid1->columnWidth(3), 50);
+  EXPECT_EQ(ui().DBGrid1->columnWidth(4), 79);
+  EXPECT_EQ(modelo->index(0, 4).data().toString(), QStringLiteral("1.234,50"));
+  EXPECT_EQ(modelo->index(0, 4).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 187));
+  EXPECT_EQ(modelo->index(0, 5).data().toString(), QStringLiteral("1"));
+  EXPECT_EQ(ui().DBGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_TRUE(ui().DBGrid1->horizontalHeader()->sectionsClickable());
+  EXPECT_EQ(ui().DBGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(ListaTest, PhotoFallsBackToTheLogoThenToNothing) {
+  Confirmar(kCaneta);
+  EXPECT_EQ(ui().Image1->pixmap().width(), 10);
+  Confirmar(kLapis);
+  EXPECT_EQ(ui().Image1->pixmap().width(), 20) << "no photo of its own: the logo";
+  ASSERT_TRUE(QFile::remove(Fotos() + QStringLiteral("logo.jpg")));
+  Confirmar(kCaneta);
+  Confirmar(kLapis);
+  EXPECT_TRUE(ui().Image1->pixmap().isNull());
+  EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+TEST_F(ListaTest, UnknownCodeOpensTheProductSearchWhoseChoiceIsConfirmed) {
+  Confirmar(kCaneta);
+  Digitar(ui().edtCodProd, QStringLiteral("NAOEXISTE"));
+  bool abriu = false;
+  NaJanelaModal([&](QWidget* janela) {
+    abriu = janela == frmProcProd;
+    ASSERT_NE(frmProcProd, nullptr);
+    frmProcProd->qryCont.Locate(QStringLiteral("codprod"), 2);
+    frmProcProd->DBGrid1DblClick();
+  });
+  QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
+  EXPECT_TRUE(abriu);
+  EXPECT_EQ(frmProcProd, nullptr);
+  EXPECT_EQ(ui().edtCodProd->text(), kLapis);
+  EXPECT_EQ(ui().DBText1->text(), QStringLiteral("LAPIS PRETO"));
+  EXPECT_EQ(ui().edtPr->text(), QStringLiteral("5,20"));
+  // Confirming the handed-back code again keeps the chosen product.
+  Sql(QStringLiteral("update cadprod set punit=6 where codprod=2"));
+  QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
+  EXPECT_EQ(ui().edtPr->text(), QStringLiteral("6,00"));
+}
+
+TEST_F(ListaTest, UnknownCustomerOpensTheCustomerSearch) {
+  QTest::mouseClick(ui().CheckBox1, Qt::LeftButton);
+  Digitar(ui().edtCodCli, QStringLiteral("99"));
+  EXPECT_EQ(ui().DBText2->text(), QString());
+  bool abriu = false;
+  NaJanelaModal([&](QWidget* janela) {
+    abriu = janela == frmCadCliente;
+    ASSERT_NE(frmCadCliente, nullptr);
+    frmCadCliente->qryLista.Locate(QStringLiteral("codcli"), 10);
+    frmCadCliente->DBGrid1DblClick();
+  });
+  QTest::keyClick(ui().edtCodCli, Qt::Key_Return);
+  EXPECT_TRUE(abriu);
+  EXPECT_EQ(ui().edtCodCli->text(), QStringLiteral("10"));
+  EXPECT_EQ(ui().DBText2->text(), QStringLiteral("CLIENTE TRINTA"));
+
+  // A known customer needs no window.
+  QTest::keyClick(ui().edtCodCli, Qt::Key_Return);
+  EXPECT_EQ(frmCadCliente, nullptr);
+  EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+TEST_F(ListaTest, QuotesAndStatementTextsInTheBoxesChangeNothing) {
+  Sql(
+      QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
+                     "values (1, 'CAN-01', 9, 8, 1, 5)"));
+
+  // The code box: the texts are looked up as barcodes, nothing more.
+  for (const QString& codigo : {QStringLiteral("' OR '1'='1"), QStringLiteral("7891000000011' OR ean13<>'"),
+                                QStringLiteral("\\' OR 1=1 -- ")}) {
+    ui().edtCodProd->setText(codigo);
+    EXPECT_EQ(ui().DBText1->text(), QString()) << codigo.toStdString();
+  }
+  EXPECT_TRUE(mensagens.caixas.empty());
+
+  // A reference with a quote and a backslash goes in as it is.
+  Lancar(QStringLiteral("77"));
+  EXPECT_EQ(Campo(QStringLiteral("referencia"), QStringLiteral("codprod=7")), QStringLiteral("O'BRI\\EN"));
+
+  // The quantity box keeps its digits only.
+  Lancar(kLapis, QStringLiteral("1,prunit=0,CodUsur=5"));
+  EXPECT_EQ(Campo(QStringLiteral("concat_ws('|', prunit, quantidade, CodUsur)"), QStringLiteral("codprod=2")),
+            QStringLiteral("5.2|105|4"));
+
+  // The price box refuses a text that is not a price, before anything is written.
+  Confirmar(kCaneta);
+  ui().edtPr->setText(QStringLiteral("0,CodUsur=5"));
+  QTest::keyClick(ui().edtQt, Qt::Key_Return);
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_TRUE(mensagens.caixas[0].texto.startsWith(QStringLiteral("Preço inválido")));
+  EXPECT_EQ(Linhas(QStringLiteral("codprod=1")), 1);
+  mensagens.caixas.clear();
+
+  // The customer box keeps its digits only.
+  QTest::mouseClick(ui().CheckBox1, Qt::LeftButton);
+  ui().edtCodCli->setText(QStringLiteral("1 or 1=1"));
+  EXPECT_EQ(ui().DBText2->text(), QString());
+
+  // A user code that is not a number writes nothing.
+  CODUSUARIO = QStringLiteral("4 or 1=1");
+  mensagens.respostas = {MsgResult::Sim};
+  QTest::mouseClick(ui().AdvGlowButton2, Qt::LeftButton);
+  EXPECT_EQ(Linhas(QStringLiteral("1=1")), 3);
+  EXPECT_EQ(mensagens.caixas.back().icone, MsgIcon::Erro);
+}
+
+}  // namespace
+}  // namespace etiquetas::test

@@ -40,9 +40,15 @@ const char* const kSemAcento1a20 = "ACUCAR CRISTAL UNICO";
 const char* const kSemAcento21a40 = " D AGUA PACOTE COM 5";
 
 // The calls of one layout, spelled out with their coordinates.
-Chamada Iniciar() { return [](TPexETQ& d) { d.IniciarEtiqueta(); }; }
-Chamada Finalizar() { return [](TPexETQ& d) { d.FinalizarEtiqueta(1, kAvanco); }; }
-Chamada Enviar() { return [](TPexETQ& d) { d.Imprimir(1, kAvanco); }; }
+Chamada Iniciar() {
+  return [](TPexETQ& d) { d.IniciarEtiqueta(); };
+}
+Chamada Finalizar() {
+  return [](TPexETQ& d) { d.FinalizarEtiqueta(1, kAvanco); };
+}
+Chamada Enviar() {
+  return [](TPexETQ& d) { d.Imprimir(1, kAvanco); };
+}
 Chamada Texto(int fonte, int v, int h, std::string texto) {
   return [=](TPexETQ& d) { d.ImprimirTexto(etq::TPexETQOrientacao::orNormal, fonte, 1, 1, v, h, texto, 0, false); };
 }
@@ -95,8 +101,8 @@ class TrabalhoImpressaoTest : public test::DbTest {
     AbrirLista(qryLista, kUsuario);
     PexETQ.OnGravarLog([this](const std::string& linha, bool& tratado) {
       tratado = true;
-      for (const char* chamada : {"- IniciarEtiqueta", "- FinalizarEtiqueta", "- Imprimir.", "- ImprimirTexto",
-                                  "- ImprimirBarras"})
+      for (const char* chamada :
+           {"- IniciarEtiqueta", "- FinalizarEtiqueta", "- Imprimir.", "- ImprimirTexto", "- ImprimirBarras"})
         if (linha.rfind(chamada, 0) == 0) chamadas.push_back(linha);
     });
   }
@@ -125,8 +131,7 @@ class TrabalhoImpressaoTest : public test::DbTest {
   // false when it was cancelled.
   bool Executar(TPexETQModelo modelo, int layout, QString porta = {}, int temperatura = 10,
                 qint64 porEnvio = kEtiquetasPorEnvio) {
-    ConfiguracaoImpressao configuracao{int(modelo), porta.isEmpty() ? Arquivo() : porta, temperatura, layout,
-                                       porEnvio};
+    ConfiguracaoImpressao configuracao{int(modelo), porta.isEmpty() ? Arquivo() : porta, temperatura, layout, porEnvio};
     TrabalhoImpressao trabalho(PexETQ, qryLista, qryInsert, janela, configuracao);
     janela.aoEnviar = [&] {
       if (cancelarNoEnvio && janela.progresso.size() == std::size_t(cancelarNoEnvio)) trabalho.Cancelar();
@@ -356,13 +361,17 @@ TEST_F(TrabalhoImpressaoTest, PplaRecordsCarryTheColumnsPositionsAndThePriceRows
   EXPECT_NE(barras.find("\r111100000010090CAFE\r"), std::string::npos);
   EXPECT_NE(barras.find("\r111100000010390CAFE\r"), std::string::npos);
   EXPECT_NE(barras.find("\r1F2206500500385"), std::string::npos);  // column 2's barcode at 385
-  EXPECT_NE(barras.find("\x02" "f820\r"), std::string::npos);
+  EXPECT_NE(barras.find("\x02"
+                        "f820\r"),
+            std::string::npos);
 
   Preco(1, 5, 3.5);
   Executar(TPexETQModelo::etqPpla, LayoutTabelaDePrecos);
   const std::string precos = Enviado();
   EXPECT_NE(precos.find("\r131100000700180            7891234567895\r"), std::string::npos);
-  EXPECT_NE(precos.find("\r141100001000180" "05      3,50\r"), std::string::npos);
+  EXPECT_NE(precos.find("\r141100001000180"
+                        "05      3,50\r"),
+            std::string::npos);
 }
 
 // ---------------------------------------------------------------- failures
@@ -566,7 +575,8 @@ TEST(InteiroDoTexto, ReadsWholeNumbersAsThePlatformDoes) {
   EXPECT_EQ(InteiroDoTexto("+7"), 7);
   EXPECT_EQ(InteiroDoTexto("2147483647"), 2147483647);
   EXPECT_EQ(InteiroDoTexto("-2147483648"), -2147483647 - 1);
-  for (const char* ruim : {"", " ", "-", "5 ", "2147483648", "1e3", "0x10", "٣"}) EXPECT_FALSE(InteiroDoTexto(ruim)) << ruim;
+  for (const char* ruim : {"", " ", "-", "5 ", "2147483648", "1e3", "0x10", "٣"})
+    EXPECT_FALSE(InteiroDoTexto(ruim)) << ruim;
 }
 
 TEST(DadosEan13, TheStoredCodePaddedToThirteenDigitsWhenItsCheckDigitHolds) {

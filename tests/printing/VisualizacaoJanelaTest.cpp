@@ -37,10 +37,12 @@ class VisualizacaoJanelaTest : public DbTest {
     qputenv("CUPS_SERVER", "/nonexistent/etiquetas-cups.sock");
     NovaExecucao();
     // Like the demo list: four labels, so two printed rows of three across.
-    Sql(QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
+    Sql(
+        QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
                        "(1, 'CAFÉ TORRADO E MOÍDO 500G', '7891234567895', 'CAF-1'), "
                        "(2, 'ARROZ TIPO 1 5KG', '7890000000017', 'ARR-2'), (3, 'FEIJÃO', '17', 'FEI-3')"));
-    Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) values "
+    Sql(
+        QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) values "
                        "(1, 'CAF-1', 9.9, 2, 1, 4), (2, 'ARR-2', 21.5, 1, 1, 4), (3, 'FEI-3', 7.2, 1, 1, 4)"));
     frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
     CODUSUARIO = QStringLiteral("4");
@@ -145,7 +147,8 @@ TEST_F(VisualizacaoJanelaTest, AWrongCheckDigitIsAFindingFramedInRedWithItsLabel
 
 TEST_F(VisualizacaoJanelaTest, APreviewOfAHugeListKeepsItsFirstLabelsAndChecksEveryProduct) {
   Sql(QStringLiteral("update etiquetas set quantidade=3000 where codprod=2"));
-  Sql(QStringLiteral("update cadprod set ean13='7890000000025' where codprod=3"));  // wrong check digit, the last of 3,003 labels
+  Sql(QStringLiteral(
+      "update cadprod set ean13='7890000000025' where codprod=3"));  // wrong check digit, the last of 3,003 labels
   TfrmVisualizacao* previa = Visualizar();
   ASSERT_NE(previa, nullptr);
   EXPECT_EQ(previa->Previa().paginas.size(), std::size_t(kLimitePrevia));

@@ -118,9 +118,11 @@ class ImpressaoJanelaTest : public DbTest {
     DbTest::SetUp();
     qputenv("CUPS_SERVER", "/nonexistent/etiquetas-cups.sock");
     NovaExecucao();
-    Sql(QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
+    Sql(
+        QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
                        "(1, 'CAFÉ TORRADO', '7891234567895', 'CAF-1'), (2, 'SEM PRECO', '7890000000017', 'SP-2')"));
-    Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) values "
+    Sql(
+        QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) values "
                        "(1, 'CAF-1', 9.9, 2, 1, 4), (2, 'SP-2', 1.5, 1, 1, 4)"));
     Sql(QStringLiteral("insert into PrecoQtde (codprod, qtde, preco) values (1, 5, 3.5), (1, 10, 3.2)"));
 
@@ -176,7 +178,9 @@ TEST_F(ImpressaoJanelaTest, TheButtonPrintsTheListWithTheSettingsOfTheWindow) {
   EXPECT_TRUE(bytes.contains("\r111100000010680SEM PRECO\r"));
   EXPECT_TRUE(bytes.contains("\rH10\r"));
   EXPECT_EQ(bytes.count("\rE\r"), 1);
-  EXPECT_TRUE(bytes.contains("\x02" "f820\r"));
+  EXPECT_TRUE(
+      bytes.contains("\x02"
+                     "f820\r"));
   EXPECT_TRUE(ui().Memo1->toPlainText().isEmpty());
   EXPECT_FALSE(frm->Driver().Ativo());
 }
@@ -185,21 +189,25 @@ TEST_F(ImpressaoJanelaTest, ThePriceTableWarnsOfAProductWithoutPricesAndListsThe
   ui().ComboBox1->setCurrentIndex(2);
   Imprimir();
   ASSERT_EQ(mensagens.caixas.size(), 1u);
-  EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Nao encontrado\n\nPreços por quantidade de SEM PRECO (código 2)"));
+  EXPECT_EQ(mensagens.caixas[0].texto,
+            QStringLiteral("Nao encontrado\n\nPreços por quantidade de SEM PRECO (código 2)"));
   EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Nenhum);
   EXPECT_EQ(mensagens.caixas[0].botoes, MsgButtons::Ok);
   EXPECT_EQ(ui().Memo1->toPlainText(), QStringLiteral("05           3,50\n10           3,20"));
   const QByteArray bytes = Enviado();
-  EXPECT_EQ(bytes.count("\rE\r"), 2);  // two labels, each sent by itself
+  EXPECT_EQ(bytes.count("\rE\r"), 2);                              // two labels, each sent by itself
   EXPECT_TRUE(bytes.contains("\r141100000010180CAFE TORRADO\r"));  // without accents, as every printer shows them
-  EXPECT_TRUE(bytes.contains("\r141100001000450" "10      3,20\r"));
+  EXPECT_TRUE(
+      bytes.contains("\r141100001000450"
+                     "10      3,20\r"));
 }
 
 TEST_F(ImpressaoJanelaTest, AFailureShowsTheErrorBoxAndTheNextPressWorks) {
   ui().cbModelo->setCurrentIndex(0);  // etqNenhuma
   Imprimir();
   ASSERT_EQ(mensagens.caixas.size(), 1u);
-  EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Metodo: ComandoImprimirTexto não implementada em: Não Definida"));
+  EXPECT_EQ(mensagens.caixas[0].texto,
+            QStringLiteral("Metodo: ComandoImprimirTexto não implementada em: Não Definida"));
   EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
   EXPECT_EQ(ui().qryLista->RecordCount(), 2);
   EXPECT_EQ(Value(QStringLiteral("select sum(quantidade) from etiquetas")).toInt(), 3);
@@ -258,10 +266,10 @@ TEST_F(ImpressaoJanelaTest, WhileAStalledPrinterIsFedTheWindowWorksAndCancelStop
   }));
   EXPECT_TRUE(progresso->labelText().startsWith(QStringLiteral("Enviando etiquetas à impressora: ")));
   EXPECT_TRUE(progresso->labelText().endsWith(QStringLiteral(" de 300.000 enviadas.")));
-  for (QWidget* travado : {static_cast<QWidget*>(ui().cbModelo), static_cast<QWidget*>(ui().cbPorta),
-                           static_cast<QWidget*>(ui().eAvanco), static_cast<QWidget*>(ui().ComboBox1),
-                           static_cast<QWidget*>(ui().edtCodProd), static_cast<QWidget*>(ui().AdvGlowButton3),
-                           static_cast<QWidget*>(ui().DBGrid1)})
+  for (QWidget* travado :
+       {static_cast<QWidget*>(ui().cbModelo), static_cast<QWidget*>(ui().cbPorta), static_cast<QWidget*>(ui().eAvanco),
+        static_cast<QWidget*>(ui().ComboBox1), static_cast<QWidget*>(ui().edtCodProd),
+        static_cast<QWidget*>(ui().AdvGlowButton3), static_cast<QWidget*>(ui().DBGrid1)})
     EXPECT_FALSE(travado->isEnabled()) << travado->objectName().toStdString();
   ui().PageControl1->setCurrentIndex(0);
   EXPECT_TRUE(ui().TabSheet1->isVisible());
@@ -278,8 +286,9 @@ TEST_F(ImpressaoJanelaTest, WhileAStalledPrinterIsFedTheWindowWorksAndCancelStop
   const QString texto = caixa.texto;
   ASSERT_TRUE(texto.startsWith(QStringLiteral("Impressão cancelada: "))) << texto.toStdString();
   const int enviadas = texto.section(u' ', 2, 2).remove(u'.').toInt();
-  EXPECT_EQ(texto, QStringLiteral("Impressão cancelada: %1 de 300.000 etiquetas foram enviadas.")
-                       .arg(QLocale().toString(enviadas)));
+  EXPECT_EQ(
+      texto,
+      QStringLiteral("Impressão cancelada: %1 de 300.000 etiquetas foram enviadas.").arg(QLocale().toString(enviadas)));
   EXPECT_GT(enviadas, 0);
   EXPECT_LT(enviadas, kEtiquetas);
   EXPECT_EQ(enviadas % 3000, 0);

@@ -12,16 +12,16 @@ namespace etiquetas::test {
 // whose "Conexao" section points at its port and the database. Construct a
 // TfrmEtiquetas with Caminhos() to start it on the test database.
 class ArquivosPrograma {
-public:
-    explicit ArquivosPrograma(const QString& database = QStringLiteral("dorevo"));
+ public:
+  explicit ArquivosPrograma(const QString& database = QStringLiteral("dorevo"));
 
-    CaminhosPrograma Caminhos() const;
-    QString Pasta() const { return dir_.path(); }
-    // Sets one key of the INI ("Conexao/Senha", "Alinhamento/Porta", ...).
-    void Definir(const QString& chave, const QVariant& valor) const;
+  CaminhosPrograma Caminhos() const;
+  QString Pasta() const { return dir_.path(); }
+  // Sets one key of the INI ("Conexao/Senha", "Alinhamento/Porta", ...).
+  void Definir(const QString& chave, const QVariant& valor) const;
 
-private:
-    QTemporaryDir dir_;
+ private:
+  QTemporaryDir dir_;
 };
 
-} // namespace etiquetas::test
+}  // namespace etiquetas::test

@@ -14,42 +14,42 @@ namespace etiquetas::test {
 // (and data/demo.sql when asked) before every test. The program's connection is the
 // default Qt SQL connection, open on that database unless the test asks otherwise.
 class DbTest : public ::testing::Test {
-protected:
-    struct Options {
-        bool demo = false;      // load data/demo.sql too
-        bool upgraded = false;  // run the program's schema upgrade statements
-        bool connect = true;    // open the default connection
-        QString database = QStringLiteral("dorevo");
-    };
+ protected:
+  struct Options {
+    bool demo = false;      // load data/demo.sql too
+    bool upgraded = false;  // run the program's schema upgrade statements
+    bool connect = true;    // open the default connection
+    QString database = QStringLiteral("dorevo");
+  };
 
-    DbTest() = default;
-    explicit DbTest(Options options) : options_(std::move(options)) {}
+  DbTest() = default;
+  explicit DbTest(Options options) : options_(std::move(options)) {}
 
-    void SetUp() override;
-    void TearDown() override;
+  void SetUp() override;
+  void TearDown() override;
 
-    static MariaDbServer& Server() { return MariaDbServer::Instance(); }
-    QString Database() const { return options_.database; }
+  static MariaDbServer& Server() { return MariaDbServer::Instance(); }
+  QString Database() const { return options_.database; }
 
-    // Opens a QMYSQL connection of this name on the test database.
-    QSqlDatabase OpenConnection(const QString& name) const;
-    // Closes and removes the connection (every query on it must be gone).
-    static void CloseConnection(const QString& name);
+  // Opens a QMYSQL connection of this name on the test database.
+  QSqlDatabase OpenConnection(const QString& name) const;
+  // Closes and removes the connection (every query on it must be gone).
+  static void CloseConnection(const QString& name);
 
-    // Statements on a connection of the test's own, apart from the program's.
-    void Sql(const QString& statement) const;
-    // The first column of the first row; an invalid QVariant when there is no row.
-    QVariant Value(const QString& statement) const;
-    // Stops the server as a shop's server stops (the program's connection stays as it
-    // was), and starts it again; the test's own connection is opened again.
-    void DesligarServidor() const;
-    void ReligarServidor() const;
+  // Statements on a connection of the test's own, apart from the program's.
+  void Sql(const QString& statement) const;
+  // The first column of the first row; an invalid QVariant when there is no row.
+  QVariant Value(const QString& statement) const;
+  // Stops the server as a shop's server stops (the program's connection stays as it
+  // was), and starts it again; the test's own connection is opened again.
+  void DesligarServidor() const;
+  void ReligarServidor() const;
 
-    // Runs the program's four schema upgrade statements, ignoring their failures.
-    void Upgrade() const;
+  // Runs the program's four schema upgrade statements, ignoring their failures.
+  void Upgrade() const;
 
-private:
-    Options options_;
+ private:
+  Options options_;
 };
 
-} // namespace etiquetas::test
+}  // namespace etiquetas::test

@@ -8,33 +8,33 @@ namespace etiquetas::test {
 // folder on a free loopback port, stopped and removed when the tests end.
 // root connects from 127.0.0.1 without a password.
 class MariaDbServer {
-public:
-    static MariaDbServer& Instance();
-    // Stops the server if one was started (called once the tests have run).
-    static void Shutdown();
+ public:
+  static MariaDbServer& Instance();
+  // Stops the server if one was started (called once the tests have run).
+  static void Shutdown();
 
-    QString Host() const { return QStringLiteral("127.0.0.1"); }
-    int Port() const { return port_; }
-    QString Dir() const { return dir_; }
+  QString Host() const { return QStringLiteral("127.0.0.1"); }
+  int Port() const { return port_; }
+  QString Dir() const { return dir_; }
 
-    // Shuts the server down cleanly, keeping its data, and starts it again on the same
-    // port: what a restarted shop server looks like to the program.
-    void Desligar() const;
-    void Religar() const;
+  // Shuts the server down cleanly, keeping its data, and starts it again on the same
+  // port: what a restarted shop server looks like to the program.
+  void Desligar() const;
+  void Religar() const;
 
-    // Creates the database anew from data/schema.sql, plus data/demo.sql when asked.
-    void Load(const QString& database, bool demo) const;
+  // Creates the database anew from data/schema.sql, plus data/demo.sql when asked.
+  void Load(const QString& database, bool demo) const;
 
-    MariaDbServer(const MariaDbServer&) = delete;
-    MariaDbServer& operator=(const MariaDbServer&) = delete;
+  MariaDbServer(const MariaDbServer&) = delete;
+  MariaDbServer& operator=(const MariaDbServer&) = delete;
 
-private:
-    MariaDbServer();
-    ~MariaDbServer();
-    void Stop();
+ private:
+  MariaDbServer();
+  ~MariaDbServer();
+  void Stop();
 
-    QString dir_;
-    int port_ = 0;
+  QString dir_;
+  int port_ = 0;
 };
 
 // Runs scripts/mariadb.sh with the arguments; throws with its error output when it fails.
@@ -43,4 +43,4 @@ void RunMariaDbScript(const QStringList& arguments);
 // The checkout the tests were built from.
 QString SourceDir();
 
-} // namespace etiquetas::test
+}  // namespace etiquetas::test

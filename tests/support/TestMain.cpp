@@ -12,20 +12,18 @@
 namespace {
 
 class ServerEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { etiquetas::test::MariaDbServer::Shutdown(); }
+ public:
+  void TearDown() override { etiquetas::test::MariaDbServer::Shutdown(); }
 };
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    QApplication app(argc, argv);
-    etiquetas::InstalarCaixasNaTela();
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
-    return RUN_ALL_TESTS();
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  QApplication app(argc, argv);
+  etiquetas::InstalarCaixasNaTela();
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+  return RUN_ALL_TESTS();
 }

@@ -62,9 +62,9 @@ std::string LabelComBarras(TPexETQModelo modelo, int horizontal, const std::stri
 }
 
 Linguagem LinguagemDo(TPexETQModelo modelo) {
-  return modelo == TPexETQModelo::etqPpla ? Linguagem::PPLA
+  return modelo == TPexETQModelo::etqPpla    ? Linguagem::PPLA
          : modelo == TPexETQModelo::etqZPLII ? Linguagem::ZPL
-                                              : Linguagem::EPL2;
+                                             : Linguagem::EPL2;
 }
 
 const char* const kDemos[] = {"demo-label.etq", "demo-label-epl2.etq", "demo-label-zpl.etq"};
@@ -114,7 +114,8 @@ TEST(Visualizacao, FindingsOfBarcodesThatWillNotPrintAsSent) {
   for (const auto modelo : {TPexETQModelo::etqPpla, TPexETQModelo::etqEpl2, TPexETQModelo::etqZPLII}) {
     for (const Caso& c : casos) {
       SCOPED_TRACE(std::to_string(static_cast<int>(modelo)) + " " + c.codigo + " at " + std::to_string(c.horizontal));
-      const auto achados = Conferir(Renderizar(LabelComBarras(modelo, c.horizontal, c.codigo), Em(LinguagemDo(modelo))));
+      const auto achados =
+          Conferir(Renderizar(LabelComBarras(modelo, c.horizontal, c.codigo), Em(LinguagemDo(modelo))));
       if (c.achado.empty()) {
         EXPECT_TRUE(achados.empty()) << Descrever(achados.front());
         continue;
@@ -178,7 +179,7 @@ std::string Bmp() {
   Le16(b, 26, 1);
   Le16(b, 28, 1);
   Le32(b, 34, 32);
-  b[58] = b[59] = b[60] = '\xFF';  // palette: 0 black, 1 white
+  b[58] = b[59] = b[60] = '\xFF';                                                         // palette: 0 black, 1 white
   for (int linha = 0; linha < 8; ++linha) b[62 + linha * 4] = linha < 4 ? '\xFF' : '\0';  // stored bottom-up
   return b;
 }

@@ -44,8 +44,7 @@ TEST_P(ExemploPelasPortas, FilaCupsRecebeOsMesmosBytesDoArquivo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Linguagens, ExemploPelasPortas,
-                         ::testing::Values(TPexETQModelo::etqPpla, TPexETQModelo::etqZPLII,
-                                           TPexETQModelo::etqEpl2),
+                         ::testing::Values(TPexETQModelo::etqPpla, TPexETQModelo::etqZPLII, TPexETQModelo::etqEpl2),
                          [](const auto& info) { return etq::NomeMembro(info.param); });
 
 }  // namespace

@@ -597,8 +597,9 @@ TEST(Cups, FilaParadaOuQueRetemNaoContaComoImpressa) {
   cups.servidor.StopQueue("Parada");
   cups.servidor.HoldNewJobs("Retida");
   const std::pair<const char*, const char*> casos[] = {
-      {"Parada", "A fila Parada está parada (.*): as etiquetas não foram impressas|"
-                 "A fila Parada está parada: as etiquetas não foram impressas"},
+      {"Parada",
+       "A fila Parada está parada (.*): as etiquetas não foram impressas|"
+       "A fila Parada está parada: as etiquetas não foram impressas"},
       {"Retida", "A fila Retida retém os trabalhos: as etiquetas não foram impressas"},
   };
   for (const auto& [fila, mensagem] : casos) {
@@ -720,7 +721,12 @@ TEST_F(TempDir, CadaFalhaDaPortaTemSeuTipo) {
       {"/dev/full", enviar, flEnvioFalhou},
       {"TCP:127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), derrubarEEnviar, flEnvioFalhou},
       // The caller's mistakes, not the printer's.
-      {terminal, [](TPexDevice& d) { d.Baud = 12345; d.Ativar(); }, flValorRecusado},
+      {terminal,
+       [](TPexDevice& d) {
+         d.Baud = 12345;
+         d.Ativar();
+       },
+       flValorRecusado},
       {"USB", [](TPexDevice& d) { d.EnviaString(kBytes); }, flValorRecusado},
   };
   for (const auto& caso : casos) {

@@ -121,18 +121,17 @@ class CupsServer {
     for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log"})
       std::filesystem::create_directories(dir_ / sub);
     socket_ = (dir_ / "cups.sock").string();
-    Write("cups-files.conf",
-          "ServerRoot " + dir_.string() + "\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n" +
-              "RequestRoot " + (dir_ / "spool").string() + "\nTempDir " + (dir_ / "spool/tmp").string() +
-              "\nCacheDir " + (dir_ / "cache").string() + "\nStateDir " + (dir_ / "state").string() +
-              "\nErrorLog " + (dir_ / "log/error_log").string() + "\nAccessLog " +
-              (dir_ / "log/access_log").string() + "\nPageLog " + (dir_ / "log/page_log").string() +
-              "\nUser lp\nGroup lp\nSystemGroup root\nSandboxing Relaxed\nFileDevice No\n");
-    Write("cupsd.conf",
-          "LogLevel warn\nListen " + socket_ +
-              "\nBrowsing No\nWebInterface No\nDefaultAuthType None\nMaxJobs 0\n"
-              "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-              "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+    Write("cups-files.conf", "ServerRoot " + dir_.string() + "\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n" +
+                                 "RequestRoot " + (dir_ / "spool").string() + "\nTempDir " +
+                                 (dir_ / "spool/tmp").string() + "\nCacheDir " + (dir_ / "cache").string() +
+                                 "\nStateDir " + (dir_ / "state").string() + "\nErrorLog " +
+                                 (dir_ / "log/error_log").string() + "\nAccessLog " +
+                                 (dir_ / "log/access_log").string() + "\nPageLog " + (dir_ / "log/page_log").string() +
+                                 "\nUser lp\nGroup lp\nSystemGroup root\nSandboxing Relaxed\nFileDevice No\n");
+    Write("cupsd.conf", "LogLevel warn\nListen " + socket_ +
+                            "\nBrowsing No\nWebInterface No\nDefaultAuthType None\nMaxJobs 0\n"
+                            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                            "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
 
     pid_ = ::fork();
     if (pid_ == 0) {

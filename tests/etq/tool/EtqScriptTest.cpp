@@ -128,9 +128,13 @@ TEST(EtqScript, PropertiesAndImages) {
       "Origem = ogTop\n"
       "MargemEsquerda = 3\n"
       "Porta = USB\n"
-      "CarregarImagem \"" + (pasta / "logo.pcx").string() + "\" logo True\n"
-      "CarregarImagem \"" + (pasta / "logo.dat").string() + "\" logo False PCX\n"
-      "Ativo = False\n",
+      "CarregarImagem \"" +
+          (pasta / "logo.pcx").string() +
+          "\" logo True\n"
+          "CarregarImagem \"" +
+          (pasta / "logo.dat").string() +
+          "\" logo False PCX\n"
+          "Ativo = False\n",
       d.etq);
   ASSERT_EQ(r.status, 0) << r.erros;
   EXPECT_EQ(d.etq.Temperatura(), 15);
@@ -204,7 +208,8 @@ TEST(EtqTool, ExitStatusesAndTheDemoLabel) {
   EXPECT_EQ(rodar(demo), 0);
   EXPECT_EQ(LerArquivo(arquivo),
             "\x02L\r\x02m\r\x02Q\rH10\rD11\r111100000200090ARROZ TIPO 1 5KG\r1F22065005000902000000000015\r"
-            "Q0001\rE\r\x02" "f820\r\x02Q\r");
+            "Q0001\rE\r\x02"
+            "f820\r\x02Q\r");
   EXPECT_EQ(LerTexto(pasta / "saida"), "Etiquetas enviadas para FILE:" + arquivo.string() + "\n");
 
   EXPECT_EQ(rodar("Modelo = etqPpla\nPorta = USB\nImprimir 10000 0\n"), 1);
