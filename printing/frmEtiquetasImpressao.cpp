@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QProgressDialog>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <exception>
 #include <thread>
@@ -77,6 +78,11 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
     progresso_->setAutoClose(false);
     progresso_->setAutoReset(false);
     progresso_->setMinimumDuration(kUmMomentoMs);
+    // The dialog shows itself only on progress after the moment; a printer
+    // that stalls at once sends no more progress, and the clerk still needs it.
+    QTimer::singleShot(kUmMomentoMs, progresso_, [this] {
+      if (envio_.joinable()) progresso_->show();
+    });
     QObject::connect(progresso_, &QProgressDialog::canceled, progresso_, [this] {
       trabalho_.Cancelar();
       cancelando_ = true;

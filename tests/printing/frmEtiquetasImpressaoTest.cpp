@@ -249,6 +249,25 @@ TEST_F(ImpressaoJanelaTest, TheGridKeepsTheRowTheUserSelected) {
   }
 }
 
+TEST_F(ImpressaoJanelaTest, APrinterThatStopsReadingStopsTheJobAfterItsTimeOut) {
+  Sql(QStringLiteral("update etiquetas set quantidade=299999 where codprod=1"));
+  ImpressoraQueParaDeLer impressora(1 << 20);
+  const QString porta = QStringLiteral("TCP:127.0.0.1:%1").arg(impressora.Porta());
+  ui().cbPorta->setEditText(porta);
+
+  QTest::mouseClick(ui().AdvGlowButton3, Qt::LeftButton);
+  ASSERT_TRUE(Esperar([&] { return !frm->Imprimindo(); }));
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  const CaixaMensagem& caixa = mensagens.caixas[0];
+  EXPECT_EQ(caixa.icone, MsgIcon::Erro);
+  EXPECT_TRUE(caixa.texto.startsWith(QStringLiteral("Tempo esgotado enviando para a porta ") + porta))
+      << caixa.texto.toStdString();
+  EXPECT_TRUE(caixa.texto.endsWith(QStringLiteral("\n\nVerifique se a impressora está ligada e conectada.")))
+      << caixa.texto.toStdString();
+  EXPECT_TRUE(ui().AdvGlowButton3->isEnabled());
+  EXPECT_FALSE(frm->Driver().Ativo());
+}
+
 TEST_F(ImpressaoJanelaTest, WhileAStalledPrinterIsFedTheWindowWorksAndCancelStopsAtTheNextSend) {
   constexpr int kEtiquetas = 300'000;
   Sql(QStringLiteral("update etiquetas set quantidade=%1 where codprod=1").arg(kEtiquetas - 1));
