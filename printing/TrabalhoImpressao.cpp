@@ -204,7 +204,10 @@ void TrabalhoImpressao::LerCodigosDeBarras() {
       recusados << QStringLiteral("%1 (código %2): %3")
                        .arg(qryLista.AsString(QStringLiteral("descricao")),
                             qryLista.AsString(QStringLiteral("codprod")),
-                            ean13.isEmpty() ? QStringLiteral("sem código de barras") : u'"' + ean13 + u'"');
+                            ean13.isEmpty()
+                                ? QStringLiteral("sem código de barras; exclua-o da lista e lance-o de novo, "
+                                                 "que ele recebe um código interno")
+                                : u'"' + ean13 + u'"');
       continue;
     }
     fLinhas.push_back({{qryLista.AsString(QStringLiteral("referencia")).left(80), dados->left(80),

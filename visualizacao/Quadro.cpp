@@ -134,7 +134,9 @@ void Quadro::Barras(Simbologia tipo, const std::string& dados, int modulo, int a
   const int erro = ZBarcode_Encode_and_Buffer(simbolo.get(), reinterpret_cast<const unsigned char*>(codigo.data()),
                                               static_cast<int>(codigo.size()), 0);
   if (erro >= ZINT_ERROR) {
-    Aviso("código de barras \"" + dados + "\" não desenhado: " + simbolo->errtxt);
+    // libzint explains in English; an empty code is the usual case and is said plainly.
+    Aviso(dados.empty() ? std::string("código de barras vazio: a impressora não imprime barras")
+                        : "código de barras \"" + dados + "\" não desenhado: " + simbolo->errtxt);
     return;
   }
   Imagem bloco(simbolo->bitmap_width, simbolo->bitmap_height);

@@ -475,8 +475,10 @@ TEST_F(TrabalhoImpressaoTest, CodesThatCannotBeAnEan13StopTheJobBeforeAnythingIs
                              "DIGITO (código 6): \"7891234567890\"\n"
                              "LETRAS (código 4): \"78912A4567895\"\n"
                              "LONGO (código 5): \"78912345678950\"\n"
-                             "NULO (código 3): sem código de barras\n"
-                             "VAZIO (código 2): sem código de barras\n\n"
+                             "NULO (código 3): sem código de barras; exclua-o da lista e lance-o de novo, "
+                             "que ele recebe um código interno\n"
+                             "VAZIO (código 2): sem código de barras; exclua-o da lista e lance-o de novo, "
+                             "que ele recebe um código interno\n\n"
                              "Corrija os códigos no cadastro de produtos e imprima de novo."));
   }
   EXPECT_FALSE(QFile::exists(Arquivo()));
