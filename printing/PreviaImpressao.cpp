@@ -11,6 +11,7 @@
 #include "etq/PexETQ.h"
 #include "printing/TrabalhoImpressao.h"
 #include "visualizacao/Conferencia.h"
+#include "visualizacao/Fonte.h"
 #include "visualizacao/Renderizador.h"
 
 namespace etiquetas {
@@ -60,8 +61,13 @@ visualizacao::Parametros ParametrosDe(const EstoqueEtiqueta& estoque, const std:
   return p;
 }
 
-// The writers send Windows-1252; the accents are gone from the descriptions by then.
-QString DoEnviado(const std::string& texto) { return QString::fromLatin1(texto.data(), qsizetype(texto.size())); }
+// The writers send Windows-1252.
+QString DoEnviado(const std::string& texto) {
+  QString r;
+  for (const char c : texto) r += QChar(char16_t(visualizacao::ParaUnicode(static_cast<unsigned char>(c),
+                                                                          visualizacao::PaginaCodigo::Windows1252)));
+  return r;
+}
 
 // The self-check of the job's different labels: which of each label's
 // barcodes has a finding, by the label's place in `numeros`.
@@ -89,8 +95,23 @@ Conferencia ConferirDistintas(const TrabalhoImpressao& preparado) {
     if (etiqueta >= 1 && std::size_t(etiqueta) <= c.numeros.size()) return c.numeros[std::size_t(etiqueta) - 1];
     return c.numeros.empty() ? qint64(etiqueta) : c.numeros.back();
   };
-  const auto parametros = ParametrosDe(EstoqueDoLayout(preparado.Layout()), captura.bytes);
+  const EstoqueEtiqueta& estoque = preparado.Estoque();
+  const auto parametros = ParametrosDe(estoque, captura.bytes);
+  const visualizacao::Estoque doCheque{estoque.colunas, parametros.Dpi};
+  // The finding named after the product of the label it is on, which the job knows.
+  auto achado = [&](qint64 numero, const visualizacao::Achado& a) {
+    AchadoImpressao r{numero, DoEnviado(a.Produto), 0, QString::fromUtf8(a.Mensagem)};
+    if (a.X >= 0) {
+      const int coluna = std::clamp(a.X * estoque.colunas / std::max(1, parametros.Largura), 0, estoque.colunas - 1);
+      if (const auto produto = preparado.ProdutoNa(numero, coluna)) {
+        r.produto = produto->descricao;
+        r.linhaLista = produto->linhaLista;
+      }
+    }
+    return r;
+  };
   const auto avisos = visualizacao::Renderizar(captura.bytes, parametros, [&](visualizacao::Etiqueta&& e) {
+    const qint64 numero = numeroDa(e.Numero);
     std::vector<bool> marcas;
     // Each barcode by itself, so a finding marks the barcode it is about.
     visualizacao::Etiqueta uma = e;
@@ -98,13 +119,21 @@ Conferencia ConferirDistintas(const TrabalhoImpressao& preparado) {
       uma.Barras = {barras};
       const auto achados = visualizacao::ConferirBarras(uma);
       marcas.push_back(!achados.empty());
-      for (const auto& a : achados)
-        c.achados.push_back({numeroDa(e.Numero), DoEnviado(a.Produto), QString::fromUtf8(a.Mensagem)});
+      for (const auto& a : achados) c.achados.push_back(achado(numero, a));
     }
+    for (const auto& a : visualizacao::ConferirDesenho(e, doCheque)) c.achados.push_back(achado(numero, a));
     c.marcas.push_back(std::move(marcas));
   });
   std::vector<AchadoImpressao> doDesenho;
-  for (const auto& a : avisos) doDesenho.push_back({numeroDa(a.Etiqueta), {}, QString::fromUtf8(a.Mensagem)});
+  for (const auto& a : avisos) {
+    // A command not drawn is about the whole label; its first product names it.
+    AchadoImpressao r{numeroDa(a.Etiqueta), {}, 0, QString::fromUtf8(a.Mensagem)};
+    if (const auto produto = preparado.ProdutoNa(r.etiqueta, 0)) {
+      r.produto = produto->descricao;
+      r.linhaLista = produto->linhaLista;
+    }
+    doDesenho.push_back(std::move(r));
+  }
   c.achados.insert(c.achados.begin(), doDesenho.begin(), doDesenho.end());
   return c;
 }
@@ -123,13 +152,9 @@ QImage Figura(const visualizacao::Imagem& imagem) {
 
 }  // namespace
 
-EstoqueEtiqueta EstoqueDoLayout(int layout) {
-  if (layout == LayoutTabelaDePrecos) return {100, 30, 1};
-  return {100, 25, 3};
-}
-
 QString AchadoImpressao::Texto() const {
   QString texto = QStringLiteral("etiqueta %1").arg(etiqueta);
+  if (linhaLista > 0) texto += QStringLiteral(", linha %1 da lista").arg(linhaLista);
   if (!produto.isEmpty()) texto += QStringLiteral(" (") + produto + u')';
   return texto + QStringLiteral(": ") + mensagem;
 }
@@ -154,14 +179,14 @@ std::vector<AchadoImpressao> ConferirTrabalho(const TrabalhoImpressao& preparado
 
 PreviaTrabalho GerarPrevia(const TrabalhoImpressao& preparado, int limite) {
   PreviaTrabalho previa;
-  previa.estoque = EstoqueDoLayout(preparado.Layout());
+  previa.estoque = preparado.Estoque();
   previa.dpi = kDpi;
   previa.etiquetasImpressas = preparado.EtiquetasImpressas();
   Conferencia conferencia = ConferirDistintas(preparado);
 
   // The job itself, stopped at the send that reaches the limit.
   DriverCapturado captura;
-  const qint64 porImpressa = preparado.Layout() == LayoutTabelaDePrecos ? 1 : 3;
+  const qint64 porImpressa = preparado.Estoque().colunas;
   TrabalhoImpressao* trabalho = nullptr;
   JanelaSemTela janela([&trabalho, limite, porImpressa](qint64 enviadas) {
     if (enviadas >= limite * porImpressa) trabalho->Cancelar();

@@ -16,25 +16,15 @@ namespace etiquetas {
 // Printed labels the preview keeps as pictures; the self-check still covers the whole job.
 constexpr int kLimitePrevia = 500;
 
-// The label stock a layout is drawn on, in millimetres. The barcode path puts
-// three labels across: its texts start at 9, 39 and 68 mm and its barcodes are
-// about 24 mm wide, so a 100 mm liner of three 33 mm labels; 25 mm high holds
-// the two lines and the 6.5 mm bars with their digits. The price table starts
-// at 18 mm with 36 characters of the large font and its price rows go down
-// from 10 mm: 100 by 30 mm.
-struct EstoqueEtiqueta {
-  double largura = 100;
-  double altura = 25;
-  int colunas = 3;  // labels across the liner
-};
-EstoqueEtiqueta EstoqueDoLayout(int layout);
-
-// A barcode that will not print as sent, or a command the preview could not draw.
+// Something on a label that will not print as designed (a barcode that does
+// not read, a text over another, a field past the edge, ...), or a command
+// the preview could not draw.
 struct AchadoImpressao {
   qint64 etiqueta = 0;  // the printed label, counted as the job prints them
-  QString produto;      // the text printed beside the barcode, when there is one
+  QString produto;      // the product of the label it is on, when known
+  int linhaLista = 0;   // that product's row in the list, 1 first; 0 when not known
   QString mensagem;
-  // "etiqueta 3 (ARROZ TIPO 1 5KG): EAN-13 ... não foi lido"
+  // "etiqueta 3, linha 2 da lista (ARROZ TIPO 1 5KG): EAN-13 ... não foi lido"
   QString Texto() const;
 };
 

@@ -1,7 +1,6 @@
 #include "printing/TrabalhoImpressao.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <stdexcept>
 
@@ -13,29 +12,50 @@
 
 namespace etiquetas {
 
-using etq::TPexETQBarraExibeCodigo;
 using etq::TPexETQModelo;
-using etq::TPexETQOrientacao;
-using etq::TPexTipoCodBarra;
 
 namespace {
 
-// Horizontal positions of the three labels of a barcode-path row; the barcode
-// of the middle label stands 5 units left of its texts.
-constexpr int kHorizontalTexto[] = {90, 390, 680};
-constexpr int kHorizontalBarras[] = {90, 385, 680};
-
-// Price-table label.
-constexpr int kFonteDescricao = 4;
-constexpr int kFonteBarras = 3;
-constexpr int kLarguraDescricao = 36;
-constexpr int kLarguraBarras = 25;
+// Price rows: the label's texts and the memo's lines.
 constexpr int kLarguraPrecoEtiqueta = 10;
 constexpr int kLarguraPrecoMemo = 15;
-constexpr int kColunaPreco1 = 180;
-constexpr int kColunaPreco2 = 450;
-constexpr int kPrimeiraLinhaPreco = 100;
-constexpr int kAlturaLinhaPreco = 40;
+
+// Designs, top down in tenths of a millimetre inside one label; every text at
+// least 2 mm high and 0.3 mm from its neighbours.
+//
+// Barcode label, a third of 100 x 25 mm: two lines of 20 characters, then
+// 10 mm bars and their digits; the leading digit stands left of the bars.
+constexpr int kCodigoMargem = 15;
+constexpr int kCodigoLinha2 = 43;
+constexpr int kCodigoBarrasTopo = 75;
+constexpr int kCodigoBarrasEsquerda = 45;
+constexpr int kCodigoAlturaBarras = 100;
+constexpr int kCodigoCaracteres = 20;
+
+// Price table, 100 x 30 mm: two lines of 36 characters, the barcode number in
+// 25, then the price rows two to a line.
+constexpr int kTabelaEsquerda = 180;
+constexpr int kTabelaColuna2 = 450;
+constexpr int kTabelaTopo = 15;
+constexpr int kTabelaLinha2 = 53;
+constexpr int kTabelaNumero = 91;
+constexpr int kTabelaPrecos = 122;
+constexpr int kTabelaPassoPrecos = 30;
+constexpr int kTabelaCaracteres = 36;
+constexpr int kLarguraBarras = 25;
+
+// Prices by quantity, half of 100 x 30 mm: two lines of 28 characters, 8 mm
+// bars, then the first six price rows, two to a line.
+constexpr int kQtdMargem = 15;
+constexpr int kQtdLinha2 = 43;
+constexpr int kQtdBarrasTopo = 72;
+constexpr int kQtdBarrasEsquerda = 45;
+constexpr int kQtdAlturaBarras = 80;
+constexpr int kQtdColuna2 = 260;
+constexpr int kQtdPrecos = 182;
+constexpr int kQtdPassoPrecos = 30;
+constexpr int kQtdLinhasPreco = 3;
+constexpr int kQtdCaracteres = 28;
 
 // Blanks before `texto` up to `largura` characters; longer texts stay as they are.
 QString AlinharADireita(const QString& texto, int largura) { return texto.rightJustified(largura, u' ', false); }
@@ -103,9 +123,17 @@ std::optional<QString> DadosEan13(const QString& codigo) {
 
 TrabalhoImpressao::TrabalhoImpressao(etq::TPexETQ& driver, Query& lista, Query& scratch, JanelaImpressao& janela,
                                      ConfiguracaoImpressao configuracao)
-    : PexETQ(driver), qryLista(lista), qryInsert(scratch), fJanela(janela), fConfiguracao(std::move(configuracao)) {
+    : PexETQ(driver),
+      qryLista(lista),
+      qryInsert(scratch),
+      fJanela(janela),
+      fConfiguracao(std::move(configuracao)),
+      fEstoque(fConfiguracao.estoque.value_or(EstoquePadrao(fConfiguracao.layout))) {
+  fEstoque.colunas = std::clamp(fEstoque.colunas, 1, 10);
+  if (fConfiguracao.layout == LayoutTabelaDePrecos) fEstoque.colunas = 1;  // one label per list row
   // Whole rows only in a send.
-  fConfiguracao.etiquetasPorEnvio = std::max<qint64>(3, fConfiguracao.etiquetasPorEnvio / 3 * 3);
+  const qint64 colunas = fEstoque.colunas;
+  fConfiguracao.etiquetasPorEnvio = std::max(colunas, fConfiguracao.etiquetasPorEnvio / colunas * colunas);
 }
 
 TrabalhoImpressao::TrabalhoImpressao(const TrabalhoImpressao& lido, etq::TPexETQ& driver, JanelaImpressao& janela,
@@ -115,6 +143,7 @@ TrabalhoImpressao::TrabalhoImpressao(const TrabalhoImpressao& lido, etq::TPexETQ
       qryInsert(lido.qryInsert),
       fJanela(janela),
       fConfiguracao(lido.fConfiguracao),
+      fEstoque(lido.fEstoque),
       fTotal(lido.fTotal),
       fTabela(lido.fTabela),
       fLinhas(lido.fLinhas) {
@@ -124,7 +153,22 @@ TrabalhoImpressao::TrabalhoImpressao(const TrabalhoImpressao& lido, etq::TPexETQ
 
 qint64 TrabalhoImpressao::EtiquetasImpressas() const {
   if (fConfiguracao.layout == LayoutTabelaDePrecos) return fTotal;
-  return fTotal == 0 ? 1 : (fTotal + 2) / 3;
+  return fTotal == 0 ? 1 : (fTotal + fEstoque.colunas - 1) / fEstoque.colunas;
+}
+
+std::optional<TrabalhoImpressao::ProdutoImpresso> TrabalhoImpressao::ProdutoNa(qint64 etiqueta, int coluna) const {
+  if (etiqueta < 1 || coluna < 0 || coluna >= fEstoque.colunas) return std::nullopt;
+  if (fConfiguracao.layout == LayoutTabelaDePrecos) {
+    if (etiqueta > qint64(fTabela.size())) return std::nullopt;
+    const EtiquetaTabela& e = fTabela[std::size_t(etiqueta - 1)];
+    return ProdutoImpresso{e.descricao, e.linhaLista};
+  }
+  qint64 indice = (etiqueta - 1) * fEstoque.colunas + coluna;  // labels before it
+  for (const LinhaCodigoDeBarras& linha : fLinhas) {
+    if (indice < linha.quantidade) return ProdutoImpresso{linha.descricao, linha.linhaLista};
+    indice -= linha.quantidade;
+  }
+  return std::nullopt;
 }
 
 bool TrabalhoImpressao::Executar() {
@@ -133,10 +177,6 @@ bool TrabalhoImpressao::Executar() {
 }
 
 void TrabalhoImpressao::Preparar() {
-  if (fConfiguracao.layout == LayoutPrecoPorQuantidade)
-    throw std::runtime_error(Utf8(QStringLiteral(
-        "O modelo \"2 COLUNAS (PREÇO POR QUANTIDADE)\" ainda não tem um desenho de etiqueta, e nada foi impresso.\n"
-        "Escolha outro modelo em MODELO ETIQUETA.")));
   Configurar();
   if (!qryLista.Active()) qryLista.Open();
   qryLista.Refresh();
@@ -164,28 +204,37 @@ void TrabalhoImpressao::ConfigurarDriver(const QString& textoAvanco) {
   PexETQ.Avanco(fAvanco);
   PexETQ.LimparMemoria(true);
   PexETQ.Temperatura(fConfiguracao.temperatura);
+  fDesenho.emplace(PexETQ, static_cast<TPexETQModelo>(fConfiguracao.modelo), fEstoque);
+}
+
+QString TrabalhoImpressao::DescricaoImpressa(const QString& descricao) const {
+  return ImprimeAcentos(static_cast<TPexETQModelo>(fConfiguracao.modelo)) ? descricao : RetiraAcentuacao(descricao);
+}
+
+QStringList TrabalhoImpressao::LerPrecos(QStringList* memo) {
+  const QString codprod = SoNumeros(qryLista.AsString(QStringLiteral("codprod")));
+  qryInsert.Clear();
+  for (const QString& linha : SqlPrecosPorQuantidade(codprod)) qryInsert.Add(linha);
+  qryInsert.Open();
+  QStringList precos;
+  for (qryInsert.First(); !qryInsert.Eof(); qryInsert.Next()) {
+    const double qtde = qryInsert.FieldByName(QStringLiteral("qtde")).toDouble();
+    const double preco = qryInsert.FieldByName(QStringLiteral("preco")).toDouble();
+    precos << LinhaDePreco(qtde, preco, kLarguraPrecoEtiqueta);
+    if (memo) *memo << LinhaDePreco(qtde, preco, kLarguraPrecoMemo);
+  }
+  return precos;
 }
 
 void TrabalhoImpressao::LerTabelaDePrecos() {
   QStringList memo;
-  for (; !qryLista.Eof(); qryLista.Next()) {
-    EtiquetaTabela etiqueta{RetiraAcentuacao(qryLista.AsString(QStringLiteral("descricao"))),
-                            qryLista.AsString(QStringLiteral("ean13")),
-                            {}};
-    const QString codprod = SoNumeros(qryLista.AsString(QStringLiteral("codprod")));
-    qryInsert.Clear();
-    for (const QString& linha : SqlPrecosPorQuantidade(codprod)) qryInsert.Add(linha);
-    qryInsert.Open();
+  for (int linhaLista = 1; !qryLista.Eof(); qryLista.Next(), ++linhaLista) {
+    EtiquetaTabela etiqueta{DescricaoImpressa(qryLista.AsString(QStringLiteral("descricao"))),
+                            qryLista.AsString(QStringLiteral("ean13")), LerPrecos(&memo), linhaLista};
     // The label still goes out, without prices.
-    if (qryInsert.IsEmpty())
+    if (etiqueta.precos.isEmpty())
       fJanela.AvisarNaoEncontrado(qryLista.AsString(QStringLiteral("descricao")) + QStringLiteral(" (código ") +
                                   qryLista.AsString(QStringLiteral("codprod")) + u')');
-    for (qryInsert.First(); !qryInsert.Eof(); qryInsert.Next()) {
-      const double qtde = qryInsert.FieldByName(QStringLiteral("qtde")).toDouble();
-      const double preco = qryInsert.FieldByName(QStringLiteral("preco")).toDouble();
-      etiqueta.precos << LinhaDePreco(qtde, preco, kLarguraPrecoEtiqueta);
-      memo << LinhaDePreco(qtde, preco, kLarguraPrecoMemo);
-    }
     fTabela.push_back(std::move(etiqueta));
   }
   fTotal = qint64(fTabela.size());
@@ -194,7 +243,7 @@ void TrabalhoImpressao::LerTabelaDePrecos() {
 
 void TrabalhoImpressao::LerCodigosDeBarras() {
   QStringList recusados;
-  for (; !qryLista.Eof(); qryLista.Next()) {
+  for (int linhaLista = 1; !qryLista.Eof(); qryLista.Next(), ++linhaLista) {
     const qint64 quantidade = qryLista.FieldByName(QStringLiteral("QT")).toLongLong();
     if (quantidade <= 0) continue;
     const QString ean13 = qryLista.AsString(QStringLiteral("ean13"));
@@ -214,7 +263,10 @@ void TrabalhoImpressao::LerCodigosDeBarras() {
                         RetiraAcentuacao(qryLista.AsString(QStringLiteral("descricao"))).left(60),
                         qryLista.FieldByName(QStringLiteral("qtembalagem")).toInt(),
                         qryLista.FieldByName(QStringLiteral("prunit")).toDouble()},
-                       quantidade});
+                       quantidade,
+                       qryLista.AsString(QStringLiteral("descricao")),
+                       fConfiguracao.layout == LayoutPrecoPorQuantidade ? LerPrecos(nullptr) : QStringList(),
+                       linhaLista});
     fTotal += quantidade;
   }
   if (!recusados.isEmpty())
@@ -227,6 +279,7 @@ template <class Corpo>
 auto TrabalhoImpressao::ComPortaAberta(Corpo imprimir) {
   try {
     PexETQ.Ativar();  // the port opens before anything is drawn
+    EnviarPaginaDeCodigo();
     auto resultado = imprimir();
     PexETQ.Desativar();
     return resultado;
@@ -257,6 +310,13 @@ std::vector<qint64> TrabalhoImpressao::EnviarDistintas() {
   });
 }
 
+// Texts with accents go out as the driver's Windows-1252 bytes: the printer
+// is told to read them so before the first label.
+void TrabalhoImpressao::EnviarPaginaDeCodigo() {
+  const std::string comando = ComandoPaginaDeCodigo(static_cast<TPexETQModelo>(fConfiguracao.modelo));
+  if (!comando.empty()) PexETQ.Device().EnviaString(comando);
+}
+
 void TrabalhoImpressao::FinalizarEtiquetaComCopiasEAvanco() { PexETQ.FinalizarEtiqueta(1, fAvanco); }
 
 void TrabalhoImpressao::Imprimir(qint64 enviadas) {
@@ -265,41 +325,42 @@ void TrabalhoImpressao::Imprimir(qint64 enviadas) {
 }
 
 bool TrabalhoImpressao::ImprimirTabelaDePrecos() {
-  const auto normal = TPexETQOrientacao::orNormal;
+  DesenhoEtiqueta& d = *fDesenho;
   qint64 enviadas = 0;
   for (const EtiquetaTabela& etiqueta : fTabela) {
     if (fCancelado) return false;
     PexETQ.IniciarEtiqueta();
-    PexETQ.ImprimirTexto(normal, kFonteDescricao, 1, 1, 1, 180, Utf8(etiqueta.descricao.mid(0, kLarguraDescricao)), 0,
-                         false);
-    PexETQ.ImprimirTexto(normal, kFonteDescricao, 1, 1, 30, 180,
-                         Utf8(etiqueta.descricao.mid(kLarguraDescricao, kLarguraDescricao)), 0, false);
-    PexETQ.ImprimirTexto(normal, kFonteBarras, 1, 1, 70, 180, Utf8(AlinharADireita(etiqueta.ean13, kLarguraBarras)), 0,
-                         false);
-    int Coluna = kColunaPreco1;
-    int LinhaH = kPrimeiraLinhaPreco;
-    for (const QString& preco : etiqueta.precos) {
-      PexETQ.ImprimirTexto(normal, kFonteDescricao, 1, 1, LinhaH, Coluna, Utf8(preco), 0, false);
-      if (Coluna == kColunaPreco1) {
-        Coluna = kColunaPreco2;
-      } else {
-        Coluna = kColunaPreco1;
-        LinhaH += kAlturaLinhaPreco;
-      }
-    }
+    d.Texto(0, kTabelaTopo, kTabelaEsquerda, PapelTexto::DescricaoTabela, etiqueta.descricao.mid(0, kTabelaCaracteres));
+    d.Texto(0, kTabelaLinha2, kTabelaEsquerda, PapelTexto::DescricaoTabela,
+            etiqueta.descricao.mid(kTabelaCaracteres, kTabelaCaracteres));
+    d.Texto(0, kTabelaNumero, kTabelaEsquerda, PapelTexto::Numero, AlinharADireita(etiqueta.ean13, kLarguraBarras));
+    // Two to a line, from the description down.
+    for (int k = 0; k < etiqueta.precos.size(); ++k)
+      d.Texto(0, kTabelaPrecos + kTabelaPassoPrecos * (k / 2), k % 2 == 0 ? kTabelaEsquerda : kTabelaColuna2,
+              PapelTexto::Numero, etiqueta.precos[k]);
     FinalizarEtiquetaComCopiasEAvanco();
     Imprimir(++enviadas);  // each label is sent by itself
   }
   return true;
 }
 
-void TrabalhoImpressao::DesenharEtiquetaCodigoDeBarras(const RegistroEtiqueta& registro, int coluna) {
-  const auto normal = TPexETQOrientacao::orNormal;
-  const int h = kHorizontalTexto[coluna];
-  PexETQ.ImprimirTexto(normal, 1, 1, 1, 1, h, Utf8(registro.DESCRICAO.mid(0, 20)), 0, false);
-  PexETQ.ImprimirTexto(normal, 1, 1, 1, 20, h, Utf8(registro.DESCRICAO.mid(20, 20)), 0, false);
-  PexETQ.ImprimirBarras(normal, TPexTipoCodBarra::barEAN13, 2, 2, 50, kHorizontalBarras[coluna], Utf8(registro.BARRAS),
-                        65, TPexETQBarraExibeCodigo::becSIM);
+void TrabalhoImpressao::DesenharEtiquetaCodigoDeBarras(const LinhaCodigoDeBarras& linha, int coluna) {
+  DesenhoEtiqueta& d = *fDesenho;
+  if (fConfiguracao.layout == LayoutPrecoPorQuantidade) {
+    const QString descricao = DescricaoImpressa(linha.descricao);
+    d.Texto(coluna, kQtdMargem, kQtdMargem, PapelTexto::Descricao, descricao.mid(0, kQtdCaracteres));
+    d.Texto(coluna, kQtdLinha2, kQtdMargem, PapelTexto::Descricao, descricao.mid(kQtdCaracteres, kQtdCaracteres));
+    d.Barras(coluna, kQtdBarrasTopo, kQtdBarrasEsquerda, kQtdAlturaBarras, linha.registro.BARRAS);
+    for (int k = 0; k < linha.precos.size() && k < 2 * kQtdLinhasPreco; ++k)
+      d.Texto(coluna, kQtdPrecos + kQtdPassoPrecos * (k / 2), k % 2 == 0 ? kQtdMargem : kQtdColuna2,
+              PapelTexto::Numero, linha.precos[k]);
+    return;
+  }
+  const QString& descricao = linha.registro.DESCRICAO;
+  d.Texto(coluna, kCodigoMargem, kCodigoMargem, PapelTexto::Descricao, descricao.mid(0, kCodigoCaracteres));
+  d.Texto(coluna, kCodigoLinha2, kCodigoMargem, PapelTexto::Descricao,
+          descricao.mid(kCodigoCaracteres, kCodigoCaracteres));
+  d.Barras(coluna, kCodigoBarrasTopo, kCodigoBarrasEsquerda, kCodigoAlturaBarras, linha.registro.BARRAS);
 }
 
 // Labels are drawn from the list rows as they go out, three to a row; every
@@ -319,9 +380,9 @@ bool TrabalhoImpressao::ImprimirCodigosDeBarras() {
         if (desenhadas == enviadas && fCancelado) return false;
         PexETQ.IniciarEtiqueta();
       }
-      DesenharEtiquetaCodigoDeBarras(linha.registro, coluna);
+      DesenharEtiquetaCodigoDeBarras(linha, coluna);
       ++desenhadas;
-      if (++coluna < 3 && desenhadas < fTotal) continue;
+      if (++coluna < fEstoque.colunas && desenhadas < fTotal) continue;
       FinalizarEtiquetaComCopiasEAvanco();
       coluna = 0;
       if (desenhadas - enviadas >= fConfiguracao.etiquetasPorEnvio || desenhadas == fTotal) {
@@ -334,7 +395,7 @@ bool TrabalhoImpressao::ImprimirCodigosDeBarras() {
 }
 
 // The rows ImprimirCodigosDeBarras frames, each drawn only when it differs
-// from the row before; the rows in which one list row fills all three labels
+// from the row before; the rows in which one list row fills every label
 // are the only ones that repeat, and they are skipped in one step.
 std::vector<qint64> TrabalhoImpressao::ImprimirCodigosDeBarrasDistintos() {
   std::vector<qint64> numeros;
@@ -342,9 +403,9 @@ std::vector<qint64> TrabalhoImpressao::ImprimirCodigosDeBarrasDistintos() {
     PexETQ.Imprimir(1, fAvanco);
     return {1};
   }
-  using Linha = std::array<std::size_t, 3>;
-  Linha anterior{};
-  int naAnterior = 0;
+  const int colunas = fEstoque.colunas;
+  using Linha = std::vector<std::size_t>;
+  Linha anterior;
   qint64 numero = 0;
   std::size_t i = 0;  // list row of the next label
   qint64 usadas = 0;  // labels of list row i already framed
@@ -357,23 +418,22 @@ std::vector<qint64> TrabalhoImpressao::ImprimirCodigosDeBarrasDistintos() {
   };
   while (i < fLinhas.size()) {
     const qint64 restantes = fLinhas[i].quantidade - usadas;
-    if (naAnterior == 3 && anterior == Linha{i, i, i} && restantes >= 3) {
-      numero += restantes / 3;
-      avancar(restantes / 3 * 3);
+    if (anterior == Linha(std::size_t(colunas), i) && restantes >= colunas) {
+      numero += restantes / colunas;
+      avancar(restantes / colunas * colunas);
       continue;
     }
-    Linha atual{};
-    int n = 0;
-    while (n < 3 && i < fLinhas.size()) {
-      atual[n++] = i;
+    Linha atual;
+    while (int(atual.size()) < colunas && i < fLinhas.size()) {
+      atual.push_back(i);
       avancar(1);
     }
     PexETQ.IniciarEtiqueta();
-    for (int coluna = 0; coluna < n; ++coluna) DesenharEtiquetaCodigoDeBarras(fLinhas[atual[coluna]].registro, coluna);
+    for (std::size_t coluna = 0; coluna < atual.size(); ++coluna)
+      DesenharEtiquetaCodigoDeBarras(fLinhas[atual[coluna]], int(coluna));
     FinalizarEtiquetaComCopiasEAvanco();
     numeros.push_back(++numero);
-    anterior = atual;
-    naAnterior = n;
+    anterior = std::move(atual);
   }
   PexETQ.Imprimir(1, fAvanco);
   return numeros;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "etq/PexETQ.h"
+#include "printing/DesenhoEtiqueta.h"
 
 namespace etiquetas {
 
@@ -26,7 +27,7 @@ class Query;
 // Layouts of the "MODELO ETIQUETA" box, by item index.
 enum LayoutEtiqueta : int {
   LayoutCodigoDeBarras = 0,      // "NORMAL (CÓDIGO DE BARRAS)"
-  LayoutPrecoPorQuantidade = 1,  // "2 COLUNAS (PREÇO POR QUANTIDADE)": no design yet, refused
+  LayoutPrecoPorQuantidade = 1,  // "2 COLUNAS (PREÇO POR QUANTIDADE)"
   LayoutTabelaDePrecos = 2,      // "1 COLUNA (AMARELA)"
 };
 
@@ -39,6 +40,8 @@ struct ConfiguracaoImpressao {
   QString porta;                      // cbPorta text, as typed
   int temperatura = 10;               // SpinEdit1
   int layout = LayoutCodigoDeBarras;  // ComboBox1 item index
+  // The stock of the settings tab; nothing for the layout's own.
+  std::optional<EstoqueEtiqueta> estoque;
   qint64 etiquetasPorEnvio = kEtiquetasPorEnvio;
   // Off for the preview: a code that is not a valid EAN-13 is drawn as it is
   // stored, for the self-check to show, instead of refusing the job.
@@ -119,17 +122,30 @@ class TrabalhoImpressao {
   // Printed labels: a barcode-path row of three is one, and an empty list still feeds one.
   qint64 EtiquetasImpressas() const;
   int Layout() const { return fConfiguracao.layout; }
+  const EstoqueEtiqueta& Estoque() const { return fEstoque; }
+
+  // The product on label `coluna` (0 first) of printed label `etiqueta`
+  // (counted as the job prints them), and its row in the list (1 first).
+  struct ProdutoImpresso {
+    QString descricao;
+    int linhaLista = 0;
+  };
+  std::optional<ProdutoImpresso> ProdutoNa(qint64 etiqueta, int coluna) const;
 
  private:
   // One label of the price-table path, read in advance.
   struct EtiquetaTabela {
-    QString descricao;  // accents removed
+    QString descricao;  // accents removed where the printer cannot print them
     QString ean13;
     QStringList precos;  // the price rows' label texts
+    int linhaLista = 0;
   };
   struct LinhaCodigoDeBarras {
     RegistroEtiqueta registro;
     qint64 quantidade = 0;
+    QString descricao;   // as stored, for the findings and the price labels
+    QStringList precos;  // "2 COLUNAS": the price rows' label texts
+    int linhaLista = 0;
   };
 
   void Configurar();
@@ -141,9 +157,13 @@ class TrabalhoImpressao {
   std::vector<qint64> ImprimirCodigosDeBarrasDistintos();
   void LerTabelaDePrecos();
   void LerCodigosDeBarras();
+  // The price rows of the list's current product, as label texts and memo lines.
+  QStringList LerPrecos(QStringList* memo);
+  QString DescricaoImpressa(const QString& descricao) const;
   bool ImprimirTabelaDePrecos();
   bool ImprimirCodigosDeBarras();
-  void DesenharEtiquetaCodigoDeBarras(const RegistroEtiqueta& registro, int coluna);
+  void DesenharEtiquetaCodigoDeBarras(const LinhaCodigoDeBarras& linha, int coluna);
+  void EnviarPaginaDeCodigo();
   void FinalizarEtiquetaComCopiasEAvanco();
   void Imprimir(qint64 enviadas);
 
@@ -152,6 +172,8 @@ class TrabalhoImpressao {
   Query& qryInsert;
   JanelaImpressao& fJanela;
   ConfiguracaoImpressao fConfiguracao;
+  EstoqueEtiqueta fEstoque;
+  std::optional<DesenhoEtiqueta> fDesenho;
   int fAvanco = 0;
   qint64 fTotal = 0;
   std::vector<EtiquetaTabela> fTabela;

@@ -12,6 +12,7 @@ packages=(
   libzint-dev libzxing-dev libpng-dev
   mariadb-server mariadb-client
   xvfb xauth xdg-utils unzip python3 fonts-dejavu-core fonts-wine
+  fonts-dejavu-extra xfonts-base libfreetype-dev
   locales
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64 googletest wine wine64

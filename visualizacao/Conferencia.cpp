@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 namespace visualizacao {
@@ -86,6 +87,16 @@ std::string Produto(const Etiqueta& e, const CodigoBarras& b) {
   return melhor ? Aparado(melhor->Texto) : std::string();
 }
 
+// The product of the label a field at `x` stands on, for the tool, which
+// knows no list: the texts printed at about the same place.
+std::string ProdutoEm(const Etiqueta& e, int x) {
+  CodigoBarras lugar;
+  lugar.X = x;
+  lugar.Largura = 1;
+  lugar.Modulo = 8;
+  return x < 0 ? std::string() : Produto(e, lugar);
+}
+
 }  // namespace
 
 bool TemLeitor(Simbologia tipo) { return Formato(tipo) != ZXing::BarcodeFormat::None; }
@@ -126,7 +137,7 @@ std::vector<Achado> ConferirBarras(const Etiqueta& e) {
   const Imagem& imagem = *e.Figura;
   for (const auto& b : e.Barras) {
     const std::string qual = std::string(Nome(b.Tipo)) + " \"" + b.Dados + "\"";
-    auto achar = [&](const std::string& m) { achados.push_back({e.Numero, Produto(e, b), qual + " " + m}); };
+    auto achar = [&](const std::string& m) { achados.push_back({e.Numero, Produto(e, b), qual + " " + m, b.X}); };
     if (b.X < 0 || b.Y < 0 || b.X + b.Largura > imagem.Largura || b.Y + b.Altura > imagem.Altura)
       achar("passa da borda da etiqueta");
     if (!TemLeitor(b.Tipo)) continue;
@@ -139,13 +150,73 @@ std::vector<Achado> ConferirBarras(const Etiqueta& e) {
   return achados;
 }
 
-std::vector<Achado> Conferir(const Resultado& r) {
+double ModuloMinimoMm(Simbologia tipo) {
+  return tipo == Simbologia::EAN13 || tipo == Simbologia::EAN8 || tipo == Simbologia::UPCA ? 0.25 : 0.19;
+}
+
+std::vector<Achado> ConferirDesenho(const Etiqueta& e, const Estoque& estoque) {
+  std::vector<Achado> achados;
+  const Imagem& imagem = *e.Figura;
+  const double mmPorPonto = 25.4 / std::max(1, estoque.Dpi);
+  const int colunas = std::max(1, estoque.Colunas);
+  const int largura = imagem.Largura, altura = imagem.Altura;
+  struct Campo {
+    int X, Y, L, A;
+    std::string Nome;
+    bool Barras;
+  };
+  std::vector<Campo> campos;
+  for (const auto& t : e.Textos)
+    if (!Aparado(t.Texto).empty() && t.Largura > 0 && t.Altura > 0)
+      campos.push_back({t.X, t.Y, t.Largura, t.Altura, "texto \"" + Aparado(t.Texto) + "\"", false});
+  for (const auto& b : e.Barras)
+    campos.push_back({b.X, b.Y, b.Largura, b.Altura, std::string(Nome(b.Tipo)) + " \"" + b.Dados + "\"", true});
+  auto achar = [&](const Campo& c, const std::string& m) { achados.push_back({e.Numero, {}, c.Nome + " " + m, c.X}); };
+  auto coluna = [&](int x) { return std::clamp(x * colunas / std::max(1, largura), 0, colunas - 1); };
+  auto mm = [](double v) {
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%.2f", v);
+    std::string r = texto;
+    if (r.size() > 1 && r.back() == '0') r.pop_back();
+    std::replace(r.begin(), r.end(), '.', ',');
+    return r + " mm";
+  };
+  for (std::size_t i = 0; i < campos.size(); ++i) {
+    const Campo& c = campos[i];
+    // The barcode self-check already says when bars run past the edge.
+    if (!c.Barras && (c.X < 0 || c.Y < 0 || c.X + c.L > largura || c.Y + c.A > altura))
+      achar(c, "passa da borda da etiqueta");
+    else if (coluna(c.X) != coluna(c.X + c.L - 1))
+      achar(c, "passa para a etiqueta vizinha");
+    for (std::size_t j = i + 1; j < campos.size(); ++j) {
+      const Campo& o = campos[j];
+      if (c.X < o.X + o.L && o.X < c.X + c.L && c.Y < o.Y + o.A && o.Y < c.Y + c.A)
+        achar(c, "fica sobre o " + o.Nome);
+    }
+    if (!c.Barras && c.A * mmPorPonto < kAlturaMinimaTextoMm)
+      achar(c, "tem " + mm(c.A * mmPorPonto) + " de altura, menos que " + mm(kAlturaMinimaTextoMm));
+  }
+  for (const auto& b : e.Barras) {
+    const double modulo = b.Modulo * mmPorPonto;
+    if (modulo + 0.005 < ModuloMinimoMm(b.Tipo))
+      achados.push_back({e.Numero, {},
+                         std::string(Nome(b.Tipo)) + " \"" + b.Dados + "\" tem barras de " + mm(modulo) +
+                             ", mais finas que o mínimo de " + mm(ModuloMinimoMm(b.Tipo)),
+                         b.X});
+  }
+  for (auto& a : achados) a.Produto = ProdutoEm(e, a.X);
+  return achados;
+}
+
+std::vector<Achado> Conferir(const Resultado& r, const Estoque& estoque) {
   std::vector<Achado> achados;
   for (const auto& a : r.Avisos) achados.push_back({a.Etiqueta, {}, a.Mensagem});
   for (const auto& e : r.Etiquetas) {
     if (e.Copia != 0) continue;
     auto daEtiqueta = ConferirBarras(e);
     achados.insert(achados.end(), daEtiqueta.begin(), daEtiqueta.end());
+    auto doDesenho = ConferirDesenho(e, estoque);
+    achados.insert(achados.end(), doDesenho.begin(), doDesenho.end());
   }
   return achados;
 }

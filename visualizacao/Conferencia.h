@@ -17,7 +17,21 @@ struct Achado {
   int Etiqueta = 0;
   std::string Produto;  // a text printed beside the barcode, when there is one
   std::string Mensagem;
+  int X = -1;  // where on the printed label, in dots, telling which label of a row; -1 for none
 };
+
+// The label stock as the layout check sees it: labels across the liner, and
+// the resolution the minimum sizes are measured in.
+struct Estoque {
+  int Colunas = 1;
+  int Dpi = 203;
+};
+
+// Text lower than this is not read at arm's length.
+constexpr double kAlturaMinimaTextoMm = 1.5;
+// The narrowest bar the printers draw for a scanner to read: EAN and UPC ask
+// for 0.25 mm, the other symbologies for 0.19 mm.
+double ModuloMinimoMm(Simbologia tipo);
 
 // "etiqueta 3 (ARROZ TIPO 1 5KG): ..."
 std::string Descrever(const Achado& achado);
@@ -38,8 +52,13 @@ bool TemLeitor(Simbologia tipo);
 // The findings of one printed label's barcodes.
 std::vector<Achado> ConferirBarras(const Etiqueta& etiqueta);
 
+// The layout findings of one printed label: text over text or over a
+// barcode, a field past the label's edge or across into the neighbouring
+// label, text lower than the minimum, a barcode module narrower than the minimum.
+std::vector<Achado> ConferirDesenho(const Etiqueta& etiqueta, const Estoque& estoque);
+
 // The findings of a whole job: the warnings of the rendering, then each label
-// format's barcodes (copies are checked once).
-std::vector<Achado> Conferir(const Resultado& resultado);
+// format's barcodes and layout (copies are checked once).
+std::vector<Achado> Conferir(const Resultado& resultado, const Estoque& estoque = {});
 
 }  // namespace visualizacao

@@ -99,8 +99,14 @@ class LeitorEpl2 {
       case 'D':  // density
       case 'S':  // speed
       case 'O':  // options
-      case 'I':  // character set
         return;
+      case 'I': {
+        // I8,A is Windows-1252, I8,1 code page 850; the power-up page is 437.
+        const auto f = Campos(c.substr(1));
+        const std::string pagina = f.size() > 1 ? f[1] : "0";
+        fQ.Pagina(pagina == "A" ? PaginaCodigo::Windows1252 : pagina == "1" ? PaginaCodigo::Cp850 : PaginaCodigo::Cp437);
+        return;
+      }
       case 'R': {
         const auto f = Campos(c.substr(1));
         fRefX = Numero(f[0]);

@@ -1,87 +1,247 @@
 #include "visualizacao/Fonte.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
 
 namespace visualizacao {
 
 namespace {
 
-// Characters 32 to 126, five columns each, bit 0 the top row.
-constexpr std::uint8_t kGlifos[95][5] = {
-    {0x00, 0x00, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x5F, 0x00, 0x00}, {0x00, 0x07, 0x00, 0x07, 0x00},
-    {0x14, 0x7F, 0x14, 0x7F, 0x14}, {0x24, 0x2A, 0x7F, 0x2A, 0x12}, {0x23, 0x13, 0x08, 0x64, 0x62},
-    {0x36, 0x49, 0x55, 0x22, 0x50}, {0x00, 0x05, 0x03, 0x00, 0x00}, {0x00, 0x1C, 0x22, 0x41, 0x00},
-    {0x00, 0x41, 0x22, 0x1C, 0x00}, {0x14, 0x08, 0x3E, 0x08, 0x14}, {0x08, 0x08, 0x3E, 0x08, 0x08},
-    {0x00, 0x50, 0x30, 0x00, 0x00}, {0x08, 0x08, 0x08, 0x08, 0x08}, {0x00, 0x60, 0x60, 0x00, 0x00},
-    {0x20, 0x10, 0x08, 0x04, 0x02}, {0x3E, 0x51, 0x49, 0x45, 0x3E}, {0x00, 0x42, 0x7F, 0x40, 0x00},
-    {0x42, 0x61, 0x51, 0x49, 0x46}, {0x21, 0x41, 0x45, 0x4B, 0x31}, {0x18, 0x14, 0x12, 0x7F, 0x10},
-    {0x27, 0x45, 0x45, 0x45, 0x39}, {0x3C, 0x4A, 0x49, 0x49, 0x30}, {0x01, 0x71, 0x09, 0x05, 0x03},
-    {0x36, 0x49, 0x49, 0x49, 0x36}, {0x06, 0x49, 0x49, 0x29, 0x1E}, {0x00, 0x36, 0x36, 0x00, 0x00},
-    {0x00, 0x56, 0x36, 0x00, 0x00}, {0x08, 0x14, 0x22, 0x41, 0x00}, {0x14, 0x14, 0x14, 0x14, 0x14},
-    {0x00, 0x41, 0x22, 0x14, 0x08}, {0x02, 0x01, 0x51, 0x09, 0x06}, {0x32, 0x49, 0x79, 0x41, 0x3E},
-    {0x7E, 0x11, 0x11, 0x11, 0x7E}, {0x7F, 0x49, 0x49, 0x49, 0x36}, {0x3E, 0x41, 0x41, 0x41, 0x22},
-    {0x7F, 0x41, 0x41, 0x22, 0x1C}, {0x7F, 0x49, 0x49, 0x49, 0x41}, {0x7F, 0x09, 0x09, 0x09, 0x01},
-    {0x3E, 0x41, 0x49, 0x49, 0x7A}, {0x7F, 0x08, 0x08, 0x08, 0x7F}, {0x00, 0x41, 0x7F, 0x41, 0x00},
-    {0x20, 0x40, 0x41, 0x3F, 0x01}, {0x7F, 0x08, 0x14, 0x22, 0x41}, {0x7F, 0x40, 0x40, 0x40, 0x40},
-    {0x7F, 0x02, 0x0C, 0x02, 0x7F}, {0x7F, 0x04, 0x08, 0x10, 0x7F}, {0x3E, 0x41, 0x41, 0x41, 0x3E},
-    {0x7F, 0x09, 0x09, 0x09, 0x06}, {0x3E, 0x41, 0x51, 0x21, 0x5E}, {0x7F, 0x09, 0x19, 0x29, 0x46},
-    {0x46, 0x49, 0x49, 0x49, 0x31}, {0x01, 0x01, 0x7F, 0x01, 0x01}, {0x3F, 0x40, 0x40, 0x40, 0x3F},
-    {0x1F, 0x20, 0x40, 0x20, 0x1F}, {0x3F, 0x40, 0x38, 0x40, 0x3F}, {0x63, 0x14, 0x08, 0x14, 0x63},
-    {0x07, 0x08, 0x70, 0x08, 0x07}, {0x61, 0x51, 0x49, 0x45, 0x43}, {0x00, 0x7F, 0x41, 0x41, 0x00},
-    {0x02, 0x04, 0x08, 0x10, 0x20}, {0x00, 0x41, 0x41, 0x7F, 0x00}, {0x04, 0x02, 0x01, 0x02, 0x04},
-    {0x40, 0x40, 0x40, 0x40, 0x40}, {0x00, 0x01, 0x02, 0x04, 0x00}, {0x20, 0x54, 0x54, 0x54, 0x78},
-    {0x7F, 0x48, 0x44, 0x44, 0x38}, {0x38, 0x44, 0x44, 0x44, 0x20}, {0x38, 0x44, 0x44, 0x48, 0x7F},
-    {0x38, 0x54, 0x54, 0x54, 0x18}, {0x08, 0x7E, 0x09, 0x01, 0x02}, {0x0C, 0x52, 0x52, 0x52, 0x3E},
-    {0x7F, 0x08, 0x04, 0x04, 0x78}, {0x00, 0x44, 0x7D, 0x40, 0x00}, {0x20, 0x40, 0x44, 0x3D, 0x00},
-    {0x7F, 0x10, 0x28, 0x44, 0x00}, {0x00, 0x41, 0x7F, 0x40, 0x00}, {0x7C, 0x04, 0x18, 0x04, 0x78},
-    {0x7C, 0x08, 0x04, 0x04, 0x78}, {0x38, 0x44, 0x44, 0x44, 0x38}, {0x7C, 0x14, 0x14, 0x14, 0x08},
-    {0x08, 0x14, 0x14, 0x18, 0x7C}, {0x7C, 0x08, 0x04, 0x04, 0x08}, {0x48, 0x54, 0x54, 0x54, 0x20},
-    {0x04, 0x3F, 0x44, 0x40, 0x20}, {0x3C, 0x40, 0x40, 0x20, 0x7C}, {0x1C, 0x20, 0x40, 0x20, 0x1C},
-    {0x3C, 0x40, 0x30, 0x40, 0x3C}, {0x44, 0x28, 0x10, 0x28, 0x44}, {0x0C, 0x50, 0x50, 0x50, 0x3C},
-    {0x44, 0x64, 0x54, 0x4C, 0x44}, {0x00, 0x08, 0x36, 0x41, 0x00}, {0x00, 0x00, 0x7F, 0x00, 0x00},
-    {0x00, 0x41, 0x36, 0x08, 0x00}, {0x08, 0x04, 0x08, 0x10, 0x08},
+// Windows-1252's bytes 0x80 to 0x9F; 0 where the page has nothing.
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+// The upper halves of code pages 850 and 437 (bytes 0x80 to 0xFF).
+constexpr char16_t kCp850[128] = {
+    0xC7,   0xFC,   0xE9,   0xE2,   0xE4,   0xE0,   0xE5,   0xE7,   0xEA,   0xEB,   0xE8,   0xEF,   0xEE,   0xEC,   0xC4,
+    0xC5,   0xC9,   0xE6,   0xC6,   0xF4,   0xF6,   0xF2,   0xFB,   0xF9,   0xFF,   0xD6,   0xDC,   0xF8,   0xA3,   0xD8,
+    0xD7,   0x192,  0xE1,   0xED,   0xF3,   0xFA,   0xF1,   0xD1,   0xAA,   0xBA,   0xBF,   0xAE,   0xAC,   0xBD,   0xBC,
+    0xA1,   0xAB,   0xBB,   0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0xC1,   0xC2,   0xC0,   0xA9,   0x2563, 0x2551, 0x2557,
+    0x255D, 0xA2,   0xA5,   0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0xE3,   0xC3,   0x255A, 0x2554, 0x2569,
+    0x2566, 0x2560, 0x2550, 0x256C, 0xA4,   0xF0,   0xD0,   0xCA,   0xCB,   0xC8,   0x131,  0xCD,   0xCE,   0xCF,   0x2518,
+    0x250C, 0x2588, 0x2584, 0xA6,   0xCC,   0x2580, 0xD3,   0xDF,   0xD4,   0xD2,   0xF5,   0xD5,   0xB5,   0xFE,   0xDE,
+    0xDA,   0xDB,   0xD9,   0xFD,   0xDD,   0xAF,   0xB4,   0xAD,   0xB1,   0x2017, 0xBE,   0xB6,   0xA7,   0xF7,   0xB8,
+    0xB0,   0xA8,   0xB7,   0xB9,   0xB3,   0xB2,   0x25A0, 0xA0};
+constexpr char16_t kCp437[128] = {
+    0xC7,   0xFC,   0xE9,   0xE2,   0xE4,   0xE0,   0xE5,   0xE7,   0xEA,   0xEB,   0xE8,   0xEF,   0xEE,   0xEC,   0xC4,
+    0xC5,   0xC9,   0xE6,   0xC6,   0xF4,   0xF6,   0xF2,   0xFB,   0xF9,   0xFF,   0xD6,   0xDC,   0xA2,   0xA3,   0xA5,
+    0x20A7, 0x192,  0xE1,   0xED,   0xF3,   0xFA,   0xF1,   0xD1,   0xAA,   0xBA,   0xBF,   0x2310, 0xAC,   0xBD,   0xBC,
+    0xA1,   0xAB,   0xBB,   0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569,
+    0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518,
+    0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x3B1,  0xDF,   0x393,  0x3C0,  0x3A3,  0x3C3,  0xB5,   0x3C4,  0x3A6,
+    0x398,  0x3A9,  0x3B4,  0x221E, 0x3C6,  0x3B5,  0x2229, 0x2261, 0xB1,   0x2265, 0x2264, 0x2320, 0x2321, 0xF7,   0x2248,
+    0xB0,   0x2219, 0xB7,   0x221A, 0x207F, 0xB2,   0x25A0, 0xA0};
+
+// X11's misc-fixed faces (Unicode encoding), by cell width and height.
+struct FaceFixa {
+  int largura, altura;
+  const char* arquivo;
+};
+constexpr FaceFixa kFixas[] = {
+    {5, 7, "5x7.pcf.gz"},     {5, 8, "5x8.pcf.gz"},     {6, 9, "6x9.pcf.gz"},     {6, 10, "6x10.pcf.gz"},
+    {6, 12, "6x12.pcf.gz"},   {6, 13, "6x13.pcf.gz"},   {7, 14, "7x14.pcf.gz"},   {9, 15, "9x15.pcf.gz"},
+    {9, 18, "9x18.pcf.gz"},   {10, 20, "10x20.pcf.gz"}, {12, 24, "12x24.pcf.gz"},
 };
 
-// Accented letters of Windows-1252 (from 0xC0) drawn as their plain letter.
-constexpr char kSemAcento[] =
-    "AAAAAAACEEEEIIII"
-    "DNOOOOOxOUUUUYTs"
-    "aaaaaaaceeeeiiii"
-    "dnooooo/ouuuuyty";
+// The face whose cell is nearest the printer's glyph box.
+const FaceFixa& FixaMaisProxima(int largura, int altura) {
+  const FaceFixa* melhor = &kFixas[0];
+  int distancia = 1 << 30;
+  for (const auto& f : kFixas) {
+    const int d = std::abs(f.altura - altura) * 2 + std::abs(f.largura - largura);
+    if (d < distancia) {
+      distancia = d;
+      melhor = &f;
+    }
+  }
+  return *melhor;
+}
 
-char Base(unsigned char c) {
-  if (c >= 0xC0) return kSemAcento[c - 0xC0];
-  if (c < 32 || c > 126) return '?';
-  return static_cast<char>(c);
+// One glyph as FreeType drew it, 1 black, with where it stands from the pen.
+struct Glifo {
+  Imagem Figura;
+  int Esquerda = 0;  // from the pen to the glyph's left edge
+  int Topo = 0;      // from the baseline up to the glyph's top
+  int Avanco = 0;
+};
+
+// FreeType, its faces and the glyphs drawn, one set per thread: the self-check
+// may run beside the preview.
+class Faces {
+ public:
+  Faces() {
+    if (FT_Init_FreeType(&fBiblioteca) != 0) fBiblioteca = nullptr;
+  }
+  ~Faces() {
+    for (auto& [caminho, face] : fFaces)
+      if (face) FT_Done_Face(face);
+    if (fBiblioteca) FT_Done_FreeType(fBiblioteca);
+  }
+  Faces(const Faces&) = delete;
+  Faces& operator=(const Faces&) = delete;
+
+  static Faces& DaThread() {
+    thread_local Faces faces;
+    return faces;
+  }
+
+  FT_Face Face(const std::string& caminho) {
+    const auto it = fFaces.find(caminho);
+    if (it != fFaces.end()) return it->second;
+    FT_Face face = nullptr;
+    if (fBiblioteca && FT_New_Face(fBiblioteca, caminho.c_str(), 0, &face) != 0) face = nullptr;
+    if (face) {
+      FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+      if (face->num_fixed_sizes > 0) FT_Select_Size(face, 0);  // a bitmap face's one strike
+    }
+    return fFaces[caminho] = face;
+  }
+
+  // A glyph of `face` at pixel size `larguraEm` x `alturaEm` (0 x 0: its bitmap strike).
+  const Glifo* Desenhar(FT_Face face, int larguraEm, int alturaEm, char32_t caractere) {
+    const auto chave = std::make_tuple(face, larguraEm, alturaEm, caractere);
+    if (const auto it = fGlifos.find(chave); it != fGlifos.end()) return &it->second;
+    if (!face) return nullptr;
+    if (fGlifos.size() > 50000) fGlifos.clear();  // bounded: a job uses a few hundred
+    const FT_Error tamanho = alturaEm > 0 ? FT_Set_Pixel_Sizes(face, FT_UInt(larguraEm), FT_UInt(alturaEm))
+                                          : (face->num_fixed_sizes > 0 ? FT_Select_Size(face, 0) : 1);
+    if (tamanho != 0) return nullptr;
+    const FT_UInt indice = FT_Get_Char_Index(face, caractere);
+    if (indice == 0 ||
+        FT_Load_Glyph(face, indice, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO) != 0)
+      return nullptr;
+    const FT_GlyphSlot g = face->glyph;
+    Glifo glifo;
+    glifo.Esquerda = g->bitmap_left;
+    glifo.Topo = g->bitmap_top;
+    glifo.Avanco = int(g->advance.x >> 6);
+    const FT_Bitmap& b = g->bitmap;
+    glifo.Figura = Imagem(int(b.width), int(b.rows));
+    for (unsigned y = 0; y < b.rows; ++y) {
+      const unsigned char* linha = b.buffer + std::ptrdiff_t(y) * b.pitch;
+      for (unsigned x = 0; x < b.width; ++x) {
+        const bool preto = b.pixel_mode == FT_PIXEL_MODE_MONO ? (linha[x >> 3] >> (7 - (x & 7)) & 1) : linha[x] >= 128;
+        glifo.Figura.Ponto(int(x), int(y)) = preto ? 1 : 0;
+      }
+    }
+    return &(fGlifos[chave] = std::move(glifo));
+  }
+
+ private:
+  FT_Library fBiblioteca = nullptr;
+  std::map<std::string, FT_Face> fFaces;
+  std::map<std::tuple<FT_Face, int, int, char32_t>, Glifo> fGlifos;
+};
+
+std::string CaminhoFixa(const FaceFixa& f) { return std::string(ETQ_FONTES_FIXAS) + "/" + f.arquivo; }
+
+std::string CaminhoContorno(Contorno face) {
+  return face == Contorno::CondensadaNegrito ? ETQ_FONTE_CONDENSADA_NEGRITO : ETQ_FONTE_CONDENSADA;
+}
+
+// A character the face lacks is drawn as an empty box, as printers do.
+void Caixa(Imagem& tela, int x, int y, int largura, int altura) {
+  if (largura < 3 || altura < 3) return;
+  Retangulo(tela, x, y, largura, 1);
+  Retangulo(tela, x, y + altura - 1, largura, 1);
+  Retangulo(tela, x, y, 1, altura);
+  Retangulo(tela, x + largura - 1, y, 1, altura);
 }
 
 int Escala(int valor, int dpi) { return std::max(1, (valor * dpi + 101) / 203); }
 
 }  // namespace
 
+char32_t ParaUnicode(unsigned char byte, PaginaCodigo pagina) {
+  if (byte < 0x80) return byte;
+  switch (pagina) {
+    case PaginaCodigo::Windows1252: return byte < 0xA0 ? kWindows1252[byte - 0x80] : byte;
+    case PaginaCodigo::Cp850: return kCp850[byte - 0x80];
+    case PaginaCodigo::Cp437: return kCp437[byte - 0x80];
+  }
+  return 0;
+}
+
 Celula Escalar(const Celula& c, int dpi) {
   if (dpi == 203) return c;
   return {Escala(c.Avanco, dpi), Escala(c.Altura, dpi), Escala(c.GlifoLargura, dpi), Escala(c.GlifoAltura, dpi)};
 }
 
-Imagem DesenharTexto(std::string_view texto, const Celula& celula, int multH, int multV) {
+Imagem DesenharTexto(std::string_view texto, const Celula& celula, int multH, int multV, PaginaCodigo pagina) {
   multH = std::max(1, multH);
   multV = std::max(1, multV);
-  const int avanco = celula.Avanco * multH, altura = celula.Altura * multV;
-  const int gl = std::max(1, celula.GlifoLargura * multH), ga = std::max(1, celula.GlifoAltura * multV);
+  const int avanco = std::max(1, celula.Avanco) * multH, altura = std::max(1, celula.Altura) * multV;
+  const int gl = std::clamp(celula.GlifoLargura * multH, 1, avanco);
+  const int ga = std::clamp(celula.GlifoAltura * multV, 1, altura);
   const int topo = (altura - ga) / 2;
   Imagem bloco(avanco * static_cast<int>(texto.size()), altura);
+  const FaceFixa& fixa = FixaMaisProxima(celula.GlifoLargura, celula.GlifoAltura);
+  Faces& faces = Faces::DaThread();
+  FT_Face face = faces.Face(CaminhoFixa(fixa));
+  // The face's cell (ascent over descent) is scaled into the printer's glyph box.
+  const int ascendente = face && face->size ? int(face->size->metrics.ascender >> 6) : fixa.altura - 2;
   for (std::size_t i = 0; i < texto.size(); ++i) {
-    const char c = Base(static_cast<unsigned char>(texto[i]));
-    if (c == ' ') continue;
-    const std::uint8_t* glifo = kGlifos[c - 32];
+    const char32_t c = ParaUnicode(static_cast<unsigned char>(texto[i]), pagina);
+    if (c == U' ' || c == 0xA0) continue;
     const int x0 = avanco * static_cast<int>(i);
-    for (int y = 0; y < ga && topo + y < altura; ++y) {
-      const int linha = y * 7 / ga;
-      for (int x = 0; x < gl && x < avanco; ++x)
-        if (glifo[x * 5 / gl] >> linha & 1) bloco.Ponto(x0 + x, topo + y) = 1;
+    const Glifo* glifo = c ? faces.Desenhar(face, 0, 0, c) : nullptr;
+    if (!glifo) {
+      Caixa(bloco, x0, topo, gl, ga);
+      continue;
     }
+    for (int y = 0; y < ga; ++y) {
+      const int fy = y * fixa.altura / ga - (ascendente - glifo->Topo);
+      if (fy < 0 || fy >= glifo->Figura.Altura) continue;
+      for (int x = 0; x < gl; ++x) {
+        const int fx = x * fixa.largura / gl - glifo->Esquerda;
+        if (fx >= 0 && fx < glifo->Figura.Largura && glifo->Figura.Preto(fx, fy)) bloco.Ponto(x0 + x, topo + y) = 1;
+      }
+    }
+  }
+  return bloco;
+}
+
+Imagem DesenharTextoContorno(std::string_view texto, int altura, int largura, Contorno qual, PaginaCodigo pagina) {
+  altura = std::clamp(altura, 1, 4000);
+  largura = largura > 0 ? std::clamp(largura, 1, 4000) : altura;
+  Faces& faces = Faces::DaThread();
+  FT_Face face = faces.Face(CaminhoContorno(qual));
+  // The em square so that ascent and descent together fill the height.
+  const double ascendente = face ? double(face->ascender) / face->units_per_EM : 0.93;
+  const double descendente = face ? -double(face->descender) / face->units_per_EM : 0.24;
+  const double em = altura / (ascendente + descendente);
+  const int alturaEm = std::max(1, int(std::lround(em)));
+  const int larguraEm = std::max(1, int(std::lround(em * largura / altura)));
+  const int linhaBase = int(std::lround(em * ascendente));
+  std::vector<const Glifo*> glifos;
+  int total = 0;
+  for (const char byte : texto) {
+    const char32_t c = ParaUnicode(static_cast<unsigned char>(byte), pagina);
+    const Glifo* g = c ? faces.Desenhar(face, larguraEm, alturaEm, c) : nullptr;
+    glifos.push_back(g);
+    total += g ? g->Avanco : larguraEm / 2;
+  }
+  Imagem bloco(std::max(1, total), altura);
+  int pena = 0;
+  for (std::size_t i = 0; i < glifos.size(); ++i) {
+    const Glifo* g = glifos[i];
+    if (!g) {
+      Caixa(bloco, pena + 1, altura / 5, larguraEm / 2 - 2, altura * 3 / 5);
+      pena += larguraEm / 2;
+      continue;
+    }
+    Colocar(bloco, g->Figura, pena + g->Esquerda, linhaBase - g->Topo, Modo::Sobrepor);
+    pena += g->Avanco;
   }
   return bloco;
 }

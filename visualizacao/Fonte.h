@@ -1,13 +1,30 @@
 #pragma once
-// Printer text drawn with one small built-in 5x7 bitmap font stretched into
-// the character cell of the printer's font: the shapes are plain, but the
-// text takes the room it takes on paper.
+// Printer text drawn with real glyphs. A printer's bitmap font is drawn from
+// X11's misc-fixed font nearest its matrix, scaled into the font's glyph box,
+// so the text takes the room it takes on paper; a scalable font is drawn
+// through FreeType from a condensed outline font at the height asked. The
+// bytes are read in the code page the printer was told to use.
+//
+// The glyph source of each reader: a Celula for a bitmap font (from the
+// reader's table of the printer's fonts), or a height and width in dots for a
+// scalable one.
 
 #include <string_view>
 
 #include "visualizacao/Imagem.h"
 
 namespace visualizacao {
+
+// The code pages the printers' fonts can be switched to, as far as the
+// renderer reads them.
+enum class PaginaCodigo {
+  Cp437,        // the printers' power-up page (PPLA, EPL2)
+  Cp850,        // ZPL II's page without ^CI
+  Windows1252,  // what the driver sends: ZPL ^CI27, EPL2 I8,A, PPLA ySW1
+};
+
+// The character a byte stands for; 0 for a byte the page leaves empty.
+char32_t ParaUnicode(unsigned char byte, PaginaCodigo pagina);
 
 // A printer font's character cell at the printer's resolution, in dots.
 struct Celula {
@@ -20,7 +37,17 @@ struct Celula {
 // Cell sizes are tabled at 203 dpi; other resolutions scale them.
 Celula Escalar(const Celula& c203, int dpi);
 
-// The text (Windows-1252 bytes) upright, cells multiplied by the magnifications.
-Imagem DesenharTexto(std::string_view texto, const Celula& celula, int multH, int multV);
+// A bitmap font's text upright, cells multiplied by the magnifications.
+Imagem DesenharTexto(std::string_view texto, const Celula& celula, int multH, int multV,
+                     PaginaCodigo pagina = PaginaCodigo::Windows1252);
+
+// Which outline: ZPL II's font 0 is a bold condensed face, PPLA's font 9 a plain one.
+enum class Contorno { Condensada, CondensadaNegrito };
+
+// A scalable font's text upright: `altura` dots from the top of the cell to
+// the bottom of its descenders, characters `largura` dots wide per `altura`
+// (0: the face's own proportions).
+Imagem DesenharTextoContorno(std::string_view texto, int altura, int largura, Contorno face,
+                             PaginaCodigo pagina = PaginaCodigo::Windows1252);
 
 }  // namespace visualizacao

@@ -79,8 +79,19 @@ class LeitorPpla {
       case 'Q':  // clear memory
       case 'f':  // stop position (label advance)
         return;
-      default: fQ.Aviso("PPLA: comando desconhecido: " + Visivel(std::string(1, STX) + std::string(c)));
+      case 'y':
+        // Symbol set: W1 is Windows-1252 (Latin 1), PM code page 850; the power-up set is 437.
+        if (c.size() >= 4 && c[1] == 'S') {
+          const std::string_view conjunto = c.substr(2, 2);
+          fQ.Pagina(conjunto == "W1"   ? PaginaCodigo::Windows1252
+                    : conjunto == "PM" ? PaginaCodigo::Cp850
+                                       : PaginaCodigo::Cp437);
+          return;
+        }
+        break;
+      default: break;
     }
+    fQ.Aviso("PPLA: comando desconhecido: " + Visivel(std::string(1, STX) + std::string(c)));
   }
 
   void Formato(std::string_view c) {
@@ -133,16 +144,15 @@ class LeitorPpla {
     const char tipo = c[1];
     const Posicao p = Onde(c, c[0]);
     const std::string dados(c.substr(15));
-    if (tipo >= '0' && tipo <= '9') {
-      Celula celula;
-      if (tipo == '9') {
-        const int pontos = std::max(4, Numero(c.substr(4, 3), 10));
-        const int altura = pontos * fQ.Config().Dpi / 72;
-        celula = {altura * 6 / 10, altura, altura / 2, altura * 7 / 10};
-      } else {
-        celula = Escalar(kFontes[tipo - '0'], fQ.Config().Dpi);
-      }
-      fQ.Texto(dados, celula, Multiplicador(c[2]) * fPontoH, Multiplicador(c[3]) * fPontoV, p, fModo);
+    if (tipo == '9') {
+      // The scalable font: its sub-font is the height in points.
+      const int pontos = std::max(4, Numero(c.substr(4, 3), 10));
+      fQ.TextoContorno(dados, pontos * fQ.Config().Dpi / 72, 0, Contorno::Condensada, p, fModo);
+      return;
+    }
+    if (tipo >= '0' && tipo <= '8') {
+      fQ.Texto(dados, Escalar(kFontes[tipo - '0'], fQ.Config().Dpi), Multiplicador(c[2]) * fPontoH,
+               Multiplicador(c[3]) * fPontoV, p, fModo);
       return;
     }
     if (tipo == 'X' && c.size() >= 16) {

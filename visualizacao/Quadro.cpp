@@ -14,9 +14,6 @@ namespace {
 
 int TipoZint(Simbologia tipo) {
   switch (tipo) {
-    case Simbologia::EAN13:
-    case Simbologia::EAN8: return BARCODE_EANX;
-    case Simbologia::UPCA: return BARCODE_UPCA;
     case Simbologia::Code128: return BARCODE_CODE128;
     case Simbologia::Code39: return BARCODE_CODE39;
     case Simbologia::Code93: return BARCODE_CODE93;
@@ -25,19 +22,8 @@ int TipoZint(Simbologia tipo) {
     case Simbologia::Standard2de5: return BARCODE_C25STANDARD;
     case Simbologia::MSI: return BARCODE_MSI_PLESSEY;
     case Simbologia::Code11: return BARCODE_CODE11;
+    default: return BARCODE_CODE128;  // EAN and UPC are drawn by Quadro itself
   }
-  return BARCODE_CODE128;
-}
-
-// The printer draws its own check digit for EAN and UPC: a full-length code
-// loses its last digit before encoding, so a wrong one changes the bars.
-std::string DadosParaZint(Simbologia tipo, const std::string& dados) {
-  const std::size_t semDigito = tipo == Simbologia::EAN13  ? 12
-                                : tipo == Simbologia::EAN8 ? 7
-                                : tipo == Simbologia::UPCA ? 11
-                                                           : 0;
-  if (semDigito && dados.size() == semDigito + 1) return dados.substr(0, semDigito);
-  return dados;
 }
 
 std::uint16_t L16(std::string_view d, std::size_t i) {
@@ -114,34 +100,147 @@ void Quadro::Bloco(const Imagem& bloco, const Posicao& p, Modo modo) {
   Colocar(fTela, p.Graus % 360 ? Girar(bloco, p.Graus) : bloco, x, y, modo);
 }
 
-void Quadro::Texto(std::string_view texto, const Celula& celula, int multH, int multV, const Posicao& p, Modo modo) {
-  const Imagem bloco = DesenharTexto(texto, celula, multH, multV);
+void Quadro::ColocarTexto(std::string_view texto, const Imagem& bloco, const Posicao& p, Modo modo) {
   const auto [x, y] = Lugar(bloco, p);
-  fTextos.push_back({x, y, std::string(texto)});
-  Colocar(fTela, p.Graus % 360 ? Girar(bloco, p.Graus) : bloco, x, y, modo);
+  const Imagem girado = p.Graus % 360 ? Girar(bloco, p.Graus) : bloco;
+  // Across, the field is where it has ink: blanks that align a text take no room.
+  int primeira = girado.Largura, ultima = -1;
+  for (int yy = 0; yy < girado.Altura; ++yy)
+    for (int xx = 0; xx < girado.Largura; ++xx)
+      if (girado.Preto(xx, yy)) {
+        primeira = std::min(primeira, xx);
+        ultima = std::max(ultima, xx);
+      }
+  if (ultima >= 0) fTextos.push_back({x + primeira, y, std::string(texto), ultima - primeira + 1, girado.Altura});
+  Colocar(fTela, girado, x, y, modo);
+}
+
+void Quadro::Texto(std::string_view texto, const Celula& celula, int multH, int multV, const Posicao& p, Modo modo) {
+  ColocarTexto(texto, DesenharTexto(texto, celula, multH, multV, fPagina), p, modo);
+}
+
+void Quadro::TextoContorno(std::string_view texto, int altura, int largura, Contorno face, const Posicao& p,
+                           Modo modo) {
+  ColocarTexto(texto, DesenharTextoContorno(texto, altura, largura, face, fPagina), p, modo);
+}
+
+std::optional<Imagem> Quadro::BarrasEanUpc(Simbologia tipo, const std::string& dados, int m, int alturaBarras,
+                                           bool legenda, int& recuo) {
+  // Digits without their check digit; the printer adds its own.
+  const std::size_t semDigito = tipo == Simbologia::EAN13 ? 12 : tipo == Simbologia::EAN8 ? 7 : 11;
+  if (dados.size() != semDigito && dados.size() != semDigito + 1) return std::nullopt;
+  if (!std::all_of(dados.begin(), dados.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  std::string d = dados.substr(0, semDigito);
+  int soma = 0;
+  for (std::size_t i = 0; i < d.size(); ++i) soma += (d[d.size() - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+  d += static_cast<char>('0' + (10 - soma % 10) % 10);
+  const bool upc = tipo == Simbologia::UPCA;
+  if (upc) d = "0" + d;  // UPC-A is an EAN-13 with a leading zero
+
+  static constexpr const char* kL[10] = {"0001101", "0011001", "0010011", "0111101", "0100011",
+                                         "0110001", "0101111", "0111011", "0110111", "0001011"};
+  static constexpr const char* kParidade[10] = {"LLLLLL", "LLGLGG", "LLGGLG", "LLGGGL", "LGLLGG",
+                                                "LGGLLG", "LGGGLG", "LGLGLG", "LGLGGL", "LGGLGL"};
+  std::string modulos;  // '1' a bar module
+  std::string longos;   // '1' where the bar reaches into the digits
+  auto anexar = [&](std::string padrao, bool longo) {
+    modulos += padrao;
+    longos.append(padrao.size(), longo ? '1' : '0');
+  };
+  auto inverso = [](std::string p) {
+    for (char& c : p) c = c == '1' ? '0' : '1';
+    return p;
+  };
+  const bool oito = tipo == Simbologia::EAN8;
+  const std::size_t metade = oito ? 4 : 6;
+  const std::string esquerda = oito ? d.substr(0, 4) : d.substr(1, 6);
+  const std::string direita = oito ? d.substr(4, 4) : d.substr(7, 6);
+  anexar("101", true);
+  for (std::size_t i = 0; i < metade; ++i) {
+    std::string padrao = kL[esquerda[i] - '0'];
+    if (!oito && kParidade[d[0] - '0'][i] == 'G') {
+      padrao = inverso(padrao);
+      std::reverse(padrao.begin(), padrao.end());
+    }
+    anexar(padrao, upc && i == 0);
+  }
+  anexar("01010", true);
+  for (std::size_t i = 0; i < metade; ++i) anexar(inverso(kL[direita[i] - '0']), upc && i == metade - 1);
+  anexar("101", true);
+
+  const int alturaDigito = legenda ? 9 * m : 0;
+  const int extensao = legenda ? 5 * m : 0;
+  recuo = legenda && !oito ? 8 * m : 0;
+  const int direitaExtra = legenda && upc ? 8 * m : 0;
+  const int largura = recuo + int(modulos.size()) * m + direitaExtra;
+  Imagem bloco(largura, alturaBarras + (legenda ? m + alturaDigito : 0));
+  for (std::size_t i = 0; i < modulos.size(); ++i)
+    if (modulos[i] == '1')
+      Retangulo(bloco, recuo + int(i) * m, 0, m, alturaBarras + (longos[i] == '1' ? extensao : 0));
+  if (!legenda) return bloco;
+  const Celula celula{7 * m, alturaDigito, 5 * m, alturaDigito};
+  auto digito = [&](char c, int x) {
+    Colocar(bloco, DesenharTexto(std::string_view(&c, 1), celula, 1, 1), x + m, alturaBarras + m, Modo::Sobrepor);
+  };
+  auto grupo = [&](const std::string& digitos, int primeiroModulo) {
+    for (std::size_t i = 0; i < digitos.size(); ++i) digito(digitos[i], recuo + (primeiroModulo + 7 * int(i)) * m);
+  };
+  if (oito) {
+    grupo(esquerda, 3);
+    grupo(direita, 36);
+  } else if (upc) {
+    digito(d[1], 0);
+    grupo(esquerda.substr(1), 10);
+    grupo(direita.substr(0, 5), 50);
+    digito(d[12], recuo + 96 * m);
+  } else {
+    digito(d[0], 0);
+    grupo(esquerda, 3);
+    grupo(direita, 50);
+  }
+  return bloco;
 }
 
 void Quadro::Barras(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda,
                     const Posicao& p, Modo modo) {
   modulo = std::clamp(modulo, 1, 30);
-  std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> simbolo(ZBarcode_Create(), &ZBarcode_Delete);
-  simbolo->symbology = TipoZint(tipo);
-  simbolo->scale = static_cast<float>(modulo) / 2.0f;
-  simbolo->height = static_cast<float>(std::max(1, alturaBarras)) / static_cast<float>(modulo);
-  simbolo->show_hrt = legenda ? 1 : 0;
-  simbolo->output_options |= OUT_BUFFER_INTERMEDIATE;
-  const std::string codigo = DadosParaZint(tipo, dados);
-  const int erro = ZBarcode_Encode_and_Buffer(simbolo.get(), reinterpret_cast<const unsigned char*>(codigo.data()),
-                                              static_cast<int>(codigo.size()), 0);
-  if (erro >= ZINT_ERROR) {
-    // libzint explains in English; an empty code is the usual case and is said plainly.
-    Aviso(dados.empty() ? std::string("código de barras vazio: a impressora não imprime barras")
-                        : "código de barras \"" + dados + "\" não desenhado: " + simbolo->errtxt);
-    return;
+  alturaBarras = std::clamp(alturaBarras, 1, 10000);
+  Imagem bloco;
+  int recuo = 0;
+  if (tipo == Simbologia::EAN13 || tipo == Simbologia::EAN8 || tipo == Simbologia::UPCA) {
+    auto desenho = BarrasEanUpc(tipo, dados, modulo, alturaBarras, legenda, recuo);
+    if (!desenho) {
+      Aviso(dados.empty() ? std::string("código de barras vazio: a impressora não imprime barras")
+                          : "código de barras \"" + dados + "\" não desenhado: não tem os dígitos que o tipo pede");
+      return;
+    }
+    bloco = std::move(*desenho);
+  } else {
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> simbolo(ZBarcode_Create(), &ZBarcode_Delete);
+    simbolo->symbology = TipoZint(tipo);
+    simbolo->scale = static_cast<float>(modulo) / 2.0f;
+    simbolo->height = static_cast<float>(alturaBarras) / static_cast<float>(modulo);
+    simbolo->show_hrt = legenda ? 1 : 0;
+    simbolo->output_options |= OUT_BUFFER_INTERMEDIATE;
+    const int erro = ZBarcode_Encode_and_Buffer(simbolo.get(), reinterpret_cast<const unsigned char*>(dados.data()),
+                                                static_cast<int>(dados.size()), 0);
+    if (erro >= ZINT_ERROR) {
+      // libzint explains in English; an empty code is the usual case and is said plainly.
+      Aviso(dados.empty() ? std::string("código de barras vazio: a impressora não imprime barras")
+                          : "código de barras \"" + dados + "\" não desenhado: " + simbolo->errtxt);
+      return;
+    }
+    bloco = Imagem(simbolo->bitmap_width, simbolo->bitmap_height);
+    for (std::size_t i = 0; i < bloco.Pontos.size(); ++i) bloco.Pontos[i] = simbolo->bitmap[i] == '1';
   }
-  Imagem bloco(simbolo->bitmap_width, simbolo->bitmap_height);
-  for (std::size_t i = 0; i < bloco.Pontos.size(); ++i) bloco.Pontos[i] = simbolo->bitmap[i] == '1';
-  const auto [x, y] = Lugar(bloco, p);
+  auto [x, y] = Lugar(bloco, p);
+  // The bars start at the field's origin: the digits left of them stand before it.
+  switch (((p.Graus % 360) + 360) % 360) {
+    case 90: y -= recuo; break;
+    case 180: x += recuo; break;
+    case 270: y += recuo; break;
+    default: x -= recuo; break;
+  }
   const Imagem girado = p.Graus % 360 ? Girar(bloco, p.Graus) : bloco;
   fBarras.push_back({tipo, dados, x, y, girado.Largura, girado.Altura, modulo});
   Colocar(fTela, girado, x, y, modo);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,7 +43,13 @@ class Quadro {
   // Prints the label as it stands, `copias` times; `girar` turns it half round.
   void Imprimir(int copias, bool girar = false);
 
+  // The code page the printer reads text in, from the reader's code page command on.
+  void Pagina(PaginaCodigo pagina) { fPagina = pagina; }
+  PaginaCodigo Pagina() const { return fPagina; }
+
   void Texto(std::string_view texto, const Celula& celula, int multH, int multV, const Posicao& p, Modo modo);
+  // A scalable font's text: height and character width in dots (0: the face's own).
+  void TextoContorno(std::string_view texto, int altura, int largura, Contorno face, const Posicao& p, Modo modo);
   // bars: height of the bars alone, in dots; legenda: the human-readable line.
   void Barras(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda, const Posicao& p,
               Modo modo = Modo::Sobrepor);
@@ -58,6 +65,12 @@ class Quadro {
  private:
   // Where the turned block goes; returns its top-left corner.
   std::pair<int, int> Lugar(const Imagem& ereto, const Posicao& p) const;
+  void ColocarTexto(std::string_view texto, const Imagem& bloco, const Posicao& p, Modo modo);
+  // EAN-13, EAN-8 and UPC-A as printers draw them: bars from the field's
+  // origin, guard bars longer, the digits below with the leading one left of
+  // the bars; nothing when the data cannot be encoded.
+  std::optional<Imagem> BarrasEanUpc(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras,
+                                     bool legenda, int& recuo);
 
   Parametros fParametros;
   const std::function<void(Etiqueta&&)>& fAoImprimir;
@@ -67,6 +80,7 @@ class Quadro {
   std::vector<visualizacao::Aviso> fAvisos;
   std::map<std::string, Imagem> fImagens;
   int fImpressas = 0;
+  PaginaCodigo fPagina = PaginaCodigo::Cp437;
 };
 
 // Image files as the printers store them. Each returns the picture, or an

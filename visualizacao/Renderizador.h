@@ -46,13 +46,17 @@ enum class Simbologia {
 struct CodigoBarras {
   Simbologia Tipo = Simbologia::Code128;
   std::string Dados;  // as sent, Windows-1252
+  // The symbol with its human-readable line; EAN and UPC digits left of the
+  // bars make it start before the field's origin.
   int X = 0, Y = 0, Largura = 0, Altura = 0;
   int Modulo = 1;  // narrow bar, in dots
 };
 
+// A text field as drawn: its rectangle on the label, in dots.
 struct TextoImpresso {
   int X = 0, Y = 0;
-  std::string Texto;
+  std::string Texto;  // as sent
+  int Largura = 0, Altura = 0;
 };
 
 struct Etiqueta {

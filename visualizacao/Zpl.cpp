@@ -96,7 +96,7 @@ bool TipoBarras(std::string_view nome, Barra& b) {
 
 class LeitorZpl {
  public:
-  explicit LeitorZpl(Quadro& q) : fQ(q) {}
+  explicit LeitorZpl(Quadro& q) : fQ(q) { fQ.Pagina(PaginaCodigo::Cp850); }
 
   void Ler(std::string_view bytes) {
     std::size_t i = bytes.find_first_of("^~");
@@ -188,8 +188,17 @@ class LeitorZpl {
       fQ.Tamanho(Numero(p), 0);
     } else if (nome == "LL") {
       fQ.Tamanho(0, Numero(Campo(f, 0)));
+    } else if (nome == "CI") {
+      // 27 is Windows-1252; 0 to 13 are the international sets over code page 850.
+      const int conjunto = Numero(Campo(f, 0), 0);
+      if (conjunto == 27)
+        fQ.Pagina(PaginaCodigo::Windows1252);
+      else if (conjunto >= 0 && conjunto <= 13)
+        fQ.Pagina(PaginaCodigo::Cp850);
+      else
+        fQ.Aviso("ZPL: conjunto de caracteres não lido: " + Visivel("^CI" + p));
     } else if (nome == "MC" || nome == "SD" || nome == "PR" || nome == "PH" || nome == "JS" || nome == "FX" ||
-               nome == "CI" || nome == "MD") {
+               nome == "MD") {
       // print settings and comments: nothing to draw
     } else {
       fQ.Aviso("ZPL: comando desconhecido: " + Visivel(std::string(1, prefixo) + nome + p));
@@ -242,11 +251,10 @@ class LeitorZpl {
     const int dpi = fQ.Config().Dpi;
     const Posicao p{fX, fY, fOrientacaoCampo, Ancora::CaixaSuperiorEsquerda};
     if (fonte == '0') {
-      // The scalable font: the height in dots as asked, about half as wide.
+      // The scalable font, bold and condensed: the height in dots as asked,
+      // the width as asked or in the face's own proportions.
       const int altura = h > 0 ? h : Escalar({0, 15, 0, 0}, dpi).Altura;
-      const int largura = w > 0 ? w : altura;
-      const int avanco = std::max(1, largura * 55 / 100);
-      fQ.Texto(dados, {avanco, altura, std::max(1, avanco * 8 / 10), std::max(1, altura * 7 / 10)}, 1, 1, p, modo);
+      fQ.TextoContorno(dados, altura, w > 0 ? w : 0, Contorno::CondensadaNegrito, p, modo);
       return;
     }
     // Bitmap fonts grow by whole multiples of their matrix.
