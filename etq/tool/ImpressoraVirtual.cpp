@@ -76,7 +76,11 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
 class Impressora {
  public:
   Impressora(asio::io_context& io, const OpcoesImpressora& o, std::ostream& saida, std::ostream& erros)
-      : fAceitador(io), fSinais(io, SIGINT, SIGTERM), fOpcoes(o), fSaida(saida), fErros(erros),
+      : fAceitador(io),
+        fSinais(io, SIGINT, SIGTERM),
+        fOpcoes(o),
+        fSaida(saida),
+        fErros(erros),
         fTrabalhos(UltimoTrabalho(o.Pasta)) {}
 
   bool Abrir() {
@@ -119,7 +123,8 @@ class Impressora {
     int etiquetas = 0;
     try {
       fs::create_directories(pasta);
-      std::ofstream(pasta / "job.prn", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      std::ofstream(pasta / "job.prn", std::ios::binary)
+          .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       visualizacao::GravarPrevia(bytes, ParametrosPara(bytes, fOpcoes.Previa), pasta.string(), achados);
       for (const auto& e : fs::directory_iterator(pasta)) etiquetas += e.path().extension() == ".png";
     } catch (const std::exception& e) {
@@ -128,8 +133,8 @@ class Impressora {
     std::ofstream(pasta / "achados.txt") << achados.str();
     const std::string texto = achados.str();
     const long nAchados = std::count(texto.begin(), texto.end(), '\n');
-    fSaida << nome << ": " << bytes.size() << " bytes, " << etiquetas << " etiqueta(s), " << nAchados
-           << " achado(s)" << std::endl;
+    fSaida << nome << ": " << bytes.size() << " bytes, " << etiquetas << " etiqueta(s), " << nAchados << " achado(s)"
+           << std::endl;
     fErros << texto << std::flush;
   }
 
@@ -166,17 +171,17 @@ class Impressora {
 };
 
 void Conexao::Ler() {
-  fSocket.async_read_some(asio::buffer(fBloco), [self = shared_from_this()](const std::error_code& erro,
-                                                                            std::size_t n) {
-    if (erro) {
-      self->fTimer.cancel();
-      self->FimDoTrabalho();
-      self->fImpressora.Saiu(self);
-      return;
-    }
-    self->Recebido(n);
-    self->Ler();
-  });
+  fSocket.async_read_some(asio::buffer(fBloco),
+                          [self = shared_from_this()](const std::error_code& erro, std::size_t n) {
+                            if (erro) {
+                              self->fTimer.cancel();
+                              self->FimDoTrabalho();
+                              self->fImpressora.Saiu(self);
+                              return;
+                            }
+                            self->Recebido(n);
+                            self->Ler();
+                          });
 }
 
 void Conexao::Recebido(std::size_t n) {

@@ -111,7 +111,9 @@ TEST(ImpressoraVirtual, RendersEachJobItReceivesAndAnswersTheHostStatus) {
     asio::write(s, asio::buffer(std::string("S\r\n")));
     std::string estado(3 * 40, '\0');
     estado.resize(s.read_some(asio::buffer(estado)));
-    EXPECT_EQ(estado.substr(0, 4), "\x02" "030");
+    EXPECT_EQ(estado.substr(0, 4),
+              "\x02"
+              "030");
     EXPECT_NE(estado.find("\x03\r\n"), std::string::npos);
     for (std::size_t i = 0; i < kZpl.size(); i += 7) asio::write(s, asio::buffer(kZpl.substr(i, 7)));
   }

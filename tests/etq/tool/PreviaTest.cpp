@@ -70,7 +70,8 @@ TEST_F(PreviaArquivo, EachLanguageIsRecognisedFromItsBytes) {
     const Rodada r = Rodar(c.bytes, "");
     EXPECT_EQ(r.status, 0) << r.erros;
     EXPECT_EQ(r.erros, "");
-    for (int i = 1; i <= c.etiquetas; ++i) EXPECT_TRUE(fs::exists(fPasta / "png" / ("label-000" + std::to_string(i) + ".png")));
+    for (int i = 1; i <= c.etiquetas; ++i)
+      EXPECT_TRUE(fs::exists(fPasta / "png" / ("label-000" + std::to_string(i) + ".png")));
     EXPECT_FALSE(fs::exists(fPasta / "png" / ("label-000" + std::to_string(c.etiquetas + 1) + ".png")));
   }
 }
