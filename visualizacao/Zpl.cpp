@@ -189,7 +189,7 @@ class LeitorZpl {
     } else if (nome == "LL") {
       fQ.Tamanho(0, Numero(Campo(f, 0)));
     } else if (nome == "MC" || nome == "SD" || nome == "PR" || nome == "PH" || nome == "JS" || nome == "FX" ||
-               nome == "CI" || nome == "MD") {
+               nome == "CI" || nome == "MD" || nome == "HS") {
       // print settings and comments: nothing to draw
     } else {
       fQ.Aviso("ZPL: comando desconhecido: " + Visivel(std::string(1, prefixo) + nome + p));
