@@ -38,7 +38,11 @@ enum class Simbologia {
   Interleaved2de5,
   Standard2de5,
   MSI,
-  Code11
+  Code11,
+  QRCode,
+  DataMatrix,
+  PDF417,
+  Aztec
 };
 
 // A barcode as drawn: what the command asked for and where it landed (its
