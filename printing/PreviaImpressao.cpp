@@ -64,8 +64,9 @@ visualizacao::Parametros ParametrosDe(const EstoqueEtiqueta& estoque, const std:
 // The writers send Windows-1252.
 QString DoEnviado(const std::string& texto) {
   QString r;
-  for (const char c : texto) r += QChar(char16_t(visualizacao::ParaUnicode(static_cast<unsigned char>(c),
-                                                                          visualizacao::PaginaCodigo::Windows1252)));
+  for (const char c : texto)
+    r += QChar(
+        char16_t(visualizacao::ParaUnicode(static_cast<unsigned char>(c), visualizacao::PaginaCodigo::Windows1252)));
   return r;
 }
 

@@ -279,7 +279,6 @@ template <class Corpo>
 auto TrabalhoImpressao::ComPortaAberta(Corpo imprimir) {
   try {
     PexETQ.Ativar();  // the port opens before anything is drawn
-    EnviarPaginaDeCodigo();
     auto resultado = imprimir();
     PexETQ.Desativar();
     return resultado;
@@ -326,6 +325,7 @@ void TrabalhoImpressao::Imprimir(qint64 enviadas) {
 
 bool TrabalhoImpressao::ImprimirTabelaDePrecos() {
   DesenhoEtiqueta& d = *fDesenho;
+  if (!fTabela.empty()) EnviarPaginaDeCodigo();
   qint64 enviadas = 0;
   for (const EtiquetaTabela& etiqueta : fTabela) {
     if (fCancelado) return false;
@@ -352,8 +352,8 @@ void TrabalhoImpressao::DesenharEtiquetaCodigoDeBarras(const LinhaCodigoDeBarras
     d.Texto(coluna, kQtdLinha2, kQtdMargem, PapelTexto::Descricao, descricao.mid(kQtdCaracteres, kQtdCaracteres));
     d.Barras(coluna, kQtdBarrasTopo, kQtdBarrasEsquerda, kQtdAlturaBarras, linha.registro.BARRAS);
     for (int k = 0; k < linha.precos.size() && k < 2 * kQtdLinhasPreco; ++k)
-      d.Texto(coluna, kQtdPrecos + kQtdPassoPrecos * (k / 2), k % 2 == 0 ? kQtdMargem : kQtdColuna2,
-              PapelTexto::Numero, linha.precos[k]);
+      d.Texto(coluna, kQtdPrecos + kQtdPassoPrecos * (k / 2), k % 2 == 0 ? kQtdMargem : kQtdColuna2, PapelTexto::Numero,
+              linha.precos[k]);
     return;
   }
   const QString& descricao = linha.registro.DESCRICAO;
@@ -367,6 +367,7 @@ void TrabalhoImpressao::DesenharEtiquetaCodigoDeBarras(const LinhaCodigoDeBarras
 // etiquetasPorEnvio labels the gathered rows are sent, so the driver never
 // holds more than one send.
 bool TrabalhoImpressao::ImprimirCodigosDeBarras() {
+  EnviarPaginaDeCodigo();
   if (fTotal == 0) {
     PexETQ.Imprimir(1, fAvanco);  // an empty list still feeds its one blank label
     return true;
@@ -398,6 +399,7 @@ bool TrabalhoImpressao::ImprimirCodigosDeBarras() {
 // from the row before; the rows in which one list row fills every label
 // are the only ones that repeat, and they are skipped in one step.
 std::vector<qint64> TrabalhoImpressao::ImprimirCodigosDeBarrasDistintos() {
+  EnviarPaginaDeCodigo();
   std::vector<qint64> numeros;
   if (fTotal == 0) {
     PexETQ.Imprimir(1, fAvanco);

@@ -40,12 +40,12 @@ struct ConfiguracaoImpressao {
   QString porta;                      // cbPorta text, as typed
   int temperatura = 10;               // SpinEdit1
   int layout = LayoutCodigoDeBarras;  // ComboBox1 item index
-  // The stock of the settings tab; nothing for the layout's own.
-  std::optional<EstoqueEtiqueta> estoque;
   qint64 etiquetasPorEnvio = kEtiquetasPorEnvio;
   // Off for the preview: a code that is not a valid EAN-13 is drawn as it is
   // stored, for the self-check to show, instead of refusing the job.
   bool recusarCodigosInvalidos = true;
+  // The stock of the settings tab; nothing for the layout's own.
+  std::optional<EstoqueEtiqueta> estoque;
 };
 
 // What the job needs of the main window.

@@ -209,8 +209,7 @@ std::vector<Achado> ConferirDesenho(const Etiqueta& e, const Estoque& estoque) {
       achar(c, "passa para a etiqueta vizinha");
     for (std::size_t j = i + 1; j < campos.size(); ++j) {
       const Campo& o = campos[j];
-      if (c.X < o.X + o.L && o.X < c.X + c.L && c.Y < o.Y + o.A && o.Y < c.Y + c.A)
-        achar(c, "fica sobre o " + o.Nome);
+      if (c.X < o.X + o.L && o.X < c.X + c.L && c.Y < o.Y + o.A && o.Y < c.Y + c.A) achar(c, "fica sobre o " + o.Nome);
     }
     if (!c.Barras && c.A * mmPorPonto < kAlturaMinimaTextoMm)
       achar(c, "tem " + mm(c.A * mmPorPonto) + " de altura, menos que " + mm(kAlturaMinimaTextoMm));
@@ -218,7 +217,8 @@ std::vector<Achado> ConferirDesenho(const Etiqueta& e, const Estoque& estoque) {
   for (const auto& b : e.Barras) {
     const double modulo = b.Modulo * mmPorPonto;
     if (modulo + 0.005 < ModuloMinimoMm(b.Tipo))
-      achados.push_back({e.Numero, {},
+      achados.push_back({e.Numero,
+                         {},
                          std::string(Nome(b.Tipo)) + " \"" + b.Dados + "\" tem barras de " + mm(modulo) +
                              ", mais finas que o mínimo de " + mm(ModuloMinimoMm(b.Tipo)),
                          b.X});

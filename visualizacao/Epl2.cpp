@@ -104,7 +104,9 @@ class LeitorEpl2 {
         // I8,A is Windows-1252, I8,1 code page 850; the power-up page is 437.
         const auto f = Campos(c.substr(1));
         const std::string pagina = f.size() > 1 ? f[1] : "0";
-        fQ.Pagina(pagina == "A" ? PaginaCodigo::Windows1252 : pagina == "1" ? PaginaCodigo::Cp850 : PaginaCodigo::Cp437);
+        fQ.Pagina(pagina == "A"   ? PaginaCodigo::Windows1252
+                  : pagina == "1" ? PaginaCodigo::Cp850
+                                  : PaginaCodigo::Cp437);
         return;
       }
       case 'R': {

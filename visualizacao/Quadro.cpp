@@ -159,8 +159,8 @@ Imagem Desenhar(zint_symbol& simbolo, const std::string& codigo) {
 
 }  // namespace
 
-Imagem Quadro::BarrasEanUpc(Simbologia tipo, const std::string& dados, int m, int alturaBarras,
-                                           bool legenda, int& recuo) {
+Imagem Quadro::BarrasEanUpc(Simbologia tipo, const std::string& dados, int m, int alturaBarras, bool legenda,
+                            int& recuo) {
   // Digits without their check digit; the printer adds its own.
   const std::size_t semDigito = tipo == Simbologia::EAN13 ? 12 : tipo == Simbologia::EAN8 ? 7 : 11;
   if (dados.size() != semDigito && dados.size() != semDigito + 1) return {};
@@ -210,8 +210,7 @@ Imagem Quadro::BarrasEanUpc(Simbologia tipo, const std::string& dados, int m, in
   const int largura = recuo + int(modulos.size()) * m + direitaExtra;
   Imagem bloco(largura, alturaBarras + (legenda ? m + alturaDigito : 0));
   for (std::size_t i = 0; i < modulos.size(); ++i)
-    if (modulos[i] == '1')
-      Retangulo(bloco, recuo + int(i) * m, 0, m, alturaBarras + (longos[i] == '1' ? extensao : 0));
+    if (modulos[i] == '1') Retangulo(bloco, recuo + int(i) * m, 0, m, alturaBarras + (longos[i] == '1' ? extensao : 0));
   if (!legenda) return bloco;
   const Celula celula{7 * m, alturaDigito, 5 * m, alturaDigito};
   auto digito = [&](char c, int x) {
@@ -247,8 +246,7 @@ void Quadro::Barras(Simbologia tipo, const std::string& dados, int modulo, int a
     return;
   }
   Zint simbolo = NovoSimbolo(TipoZint(tipo), modulo, alturaBarras, legenda);
-  ColocarSimbolo(Desenhar(*simbolo, DadosParaZint(tipo, dados)), simbolo->errtxt, tipo, dados, modulo,
-                 std::max(1, alturaBarras), p, modo);
+  ColocarSimbolo(Desenhar(*simbolo, dados), simbolo->errtxt, tipo, dados, modulo, std::max(1, alturaBarras), p, modo);
 }
 
 void Quadro::BarrasGs1(const std::string& dados, const std::string& legivel, int modulo, int alturaBarras, bool legenda,

@@ -435,14 +435,14 @@ class LeitorZpl {
       else
         fQ.Aviso("ZPL: conjunto de caracteres não lido: " + Visivel("^CI" + p));
     } else if (nome == "MC" || nome == "SD" || nome == "PR" || nome == "PH" || nome == "JS" || nome == "FX" ||
-               nome == "MD" || nome == "HS" || nome == "MN" || nome == "MM" || nome == "MT" ||
-               nome == "MF" || nome == "ML" || nome == "JU" || nome == "JZ" || nome == "JM" || nome == "TA" ||
-               nome == "JT" || nome == "XB" || nome == "PF" || nome == "PP" || nome == "KL" || nome == "JJ" ||
-               nome == "SZ" || nome == "JA" || nome == "JC" || nome == "JD" || nome == "JE" || nome == "JL" ||
-               nome == "JR" || nome == "RO" || nome == "HI" || nome == "HM" || nome == "HQ" || nome == "HH" ||
-               nome == "HD" || nome == "HU" || nome == "WC" || nome == "FN" || nome == "SS" || nome == "SC" ||
-               nome == "NC" || nome == "NI" || nome == "KD" || nome == "KN" || nome == "KP" || nome == "SL" ||
-               nome == "ST" || nome == "PA" || nome == "PS" || nome == "FP" || nome == "FC") {
+               nome == "MD" || nome == "HS" || nome == "MN" || nome == "MM" || nome == "MT" || nome == "MF" ||
+               nome == "ML" || nome == "JU" || nome == "JZ" || nome == "JM" || nome == "TA" || nome == "JT" ||
+               nome == "XB" || nome == "PF" || nome == "PP" || nome == "KL" || nome == "JJ" || nome == "SZ" ||
+               nome == "JA" || nome == "JC" || nome == "JD" || nome == "JE" || nome == "JL" || nome == "JR" ||
+               nome == "RO" || nome == "HI" || nome == "HM" || nome == "HQ" || nome == "HH" || nome == "HD" ||
+               nome == "HU" || nome == "WC" || nome == "FN" || nome == "SS" || nome == "SC" || nome == "NC" ||
+               nome == "NI" || nome == "KD" || nome == "KN" || nome == "KP" || nome == "SL" || nome == "ST" ||
+               nome == "PA" || nome == "PS" || nome == "FP" || nome == "FC") {
       // print settings, status requests and comments: nothing to draw
     } else {
       fQ.Aviso("ZPL: comando desconhecido: " + Visivel(std::string(1, prefixo) + nome + p));

@@ -16,6 +16,7 @@
 #include "data/Query.h"
 #include "etq/PexETQ.h"
 #include "labels/TextHelpers.h"
+#include "printing/DesenhoEtiqueta.h"
 #include "printing/TrabalhoImpressao.h"
 #include "tests/etq/ports/PortPeers.h"
 #include "tests/support/DbTest.h"
@@ -49,21 +50,31 @@ Chamada Finalizar() {
 Chamada Enviar() {
   return [](TPexETQ& d) { d.Imprimir(1, kAvanco); };
 }
-Chamada Texto(int fonte, int v, int h, std::string texto) {
-  return [=](TPexETQ& d) { d.ImprimirTexto(etq::TPexETQOrientacao::orNormal, fonte, 1, 1, v, h, texto, 0, false); };
-}
-Chamada Barras(int v, int h, std::string dados) {
+// A text or a barcode of the design, as the job's designer asks the driver
+// for it in the driver's language: the layouts below give them top down, in
+// tenths of a millimetre inside label `coluna` (1 first).
+Chamada Texto(int layout, int coluna, int topo, int esquerda, PapelTexto papel, const QString& texto) {
   return [=](TPexETQ& d) {
-    d.ImprimirBarras(etq::TPexETQOrientacao::orNormal, etq::TPexTipoCodBarra::barEAN13, 2, 2, v, h, dados, 65,
-                     etq::TPexETQBarraExibeCodigo::becSIM);
+    DesenhoEtiqueta(d, d.Modelo(), EstoquePadrao(layout)).Texto(coluna - 1, topo, esquerda, papel, texto);
   };
 }
-// One label of the barcode path in column 1, 2 or 3.
+Chamada Barras(int layout, int coluna, int topo, int esquerda, int alturaBarras, const QString& dados) {
+  return [=](TPexETQ& d) {
+    DesenhoEtiqueta(d, d.Modelo(), EstoquePadrao(layout)).Barras(coluna - 1, topo, esquerda, alturaBarras, dados);
+  };
+}
+// One barcode label in column 1, 2 or 3: two lines of the description, then
+// 10 mm bars starting 4.5 mm in.
 std::vector<Chamada> EtiquetaBarras(int coluna, const std::string& linha1, const std::string& linha2,
                                     const std::string& barras) {
-  const int texto[] = {90, 390, 680}, codigo[] = {90, 385, 680};
-  return {Texto(1, 1, texto[coluna - 1], linha1), Texto(1, 20, texto[coluna - 1], linha2),
-          Barras(50, codigo[coluna - 1], barras)};
+  const auto l = LayoutCodigoDeBarras;
+  return {Texto(l, coluna, 15, 15, PapelTexto::Descricao, QString::fromStdString(linha1)),
+          Texto(l, coluna, 43, 15, PapelTexto::Descricao, QString::fromStdString(linha2)),
+          Barras(l, coluna, 75, 45, 100, QString::fromStdString(barras))};
+}
+// A text of the price table.
+Chamada Tabela(int topo, int esquerda, PapelTexto papel, const QString& texto) {
+  return Texto(LayoutTabelaDePrecos, 1, topo, esquerda, papel, texto);
 }
 void Juntar(std::vector<Chamada>& a, const std::vector<Chamada>& b) { a.insert(a.end(), b.begin(), b.end()); }
 
@@ -152,6 +163,9 @@ class TrabalhoImpressaoTest : public test::DbTest {
     referencia.LimparMemoria(true);
     referencia.Temperatura(10);
     referencia.Ativar();
+    // The job first tells the printer to read Windows-1252.
+    if (const std::string pagina = ComandoPaginaDeCodigo(modelo); !pagina.empty())
+      referencia.Device().EnviaString(pagina);
     for (const auto& c : esperadas) c(referencia);
     referencia.Desativar();
     return LerArquivo(arquivo);
@@ -281,20 +295,33 @@ TEST_P(PorLinguagem, ACancelledJobStopsAtTheNextSendAndLeavesNothingBehind) {
   EXPECT_EQ(PexETQ.ListaCmd().Count(), 0);
 }
 
-TEST_P(PorLinguagem, TwoColumnLayoutHasNoDesignYetAndPrintsNothing) {
-  Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
-  Etiqueta(1, 4);
-  try {
-    Executar(GetParam(), LayoutPrecoPorQuantidade);
-    FAIL() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(QString::fromUtf8(e.what()),
-              QStringLiteral("O modelo \"2 COLUNAS (PREÇO POR QUANTIDADE)\" ainda não tem um desenho de etiqueta, e "
-                             "nada foi impresso.\nEscolha outro modelo em MODELO ETIQUETA."));
-  }
-  EXPECT_FALSE(QFile::exists(Arquivo()));
-  EXPECT_TRUE(chamadas.empty());
-  EXPECT_FALSE(PexETQ.Ativo());
+TEST_P(PorLinguagem, TwoColumnLayoutPrintsTheDescriptionTheBarcodeAndTheFirstSixPricesTwoAcross) {
+  Produto(1, QStringLiteral("CAFÉ TORRADO"), QStringLiteral("7891234567895"));
+  for (int q = 1; q <= 7; ++q) Preco(1, q, 10 - q);
+  Etiqueta(1, 3);
+  Executar(GetParam(), LayoutPrecoPorQuantidade);
+
+  const QString descricao =
+      ImprimeAcentos(GetParam()) ? QStringLiteral("CAFÉ TORRADO") : QStringLiteral("CAFE TORRADO");
+  const auto l = LayoutPrecoPorQuantidade;
+  const auto etiqueta = [&](int coluna) {
+    std::vector<Chamada> c{Texto(l, coluna, 15, 15, PapelTexto::Descricao, descricao),
+                           Barras(l, coluna, 72, 45, 80, QStringLiteral("7891234567895"))};
+    // Six of the seven prices, two to a line under the bars.
+    for (int k = 0; k < 6; ++k)
+      c.push_back(Texto(l, coluna, 182 + 30 * (k / 2), k % 2 ? 260 : 15, PapelTexto::Numero,
+                        LinhaDePreco(k + 1, 10 - (k + 1), 10)));
+    return c;
+  };
+  std::vector<Chamada> esperadas{Iniciar()};
+  Juntar(esperadas, etiqueta(1));
+  Juntar(esperadas, etiqueta(2));
+  Juntar(esperadas, {Finalizar(), Iniciar()});
+  Juntar(esperadas, etiqueta(1));
+  Juntar(esperadas, {Finalizar(), Enviar()});
+  EXPECT_EQ(Enviado(), Esperado(GetParam(), esperadas));
+  EXPECT_EQ(Fechamentos(), 2);
+  EXPECT_TRUE(janela.naoEncontrados.isEmpty());
 }
 
 TEST_P(PorLinguagem, PriceTableSendsEachLabelWithItsPricesInTwoColumns) {
@@ -308,21 +335,22 @@ TEST_P(PorLinguagem, PriceTableSendsEachLabelWithItsPricesInTwoColumns) {
   Etiqueta(2, 3);
   Executar(GetParam(), LayoutTabelaDePrecos);
 
-  const std::string barras = std::string(12, ' ') + "7891234567895";
+  // Accents print where the printer reads Windows-1252; the price rows go
+  // down from the description, two to a line 3 mm apart.
+  const QString descricao = ImprimeAcentos(GetParam()) ? kDescricao50 : RetiraAcentuacao(kDescricao50);
+  const QString barras = QString(12, u' ') + QStringLiteral("7891234567895");
   const std::vector<Chamada> esperadas{
       Iniciar(),
-      Texto(4, 1, 180, RetiraAcentuacao(kDescricao50).left(36).toStdString()),
-      Texto(4, 30, 180, RetiraAcentuacao(kDescricao50).mid(36).toStdString()),
-      Texto(3, 70, 180, barras),
-      Texto(4, 100, 180, "05      3,50"),
-      Texto(4, 100, 450, "10  1.234,50"),
-      Texto(4, 140, 180, "20      3,00"),
+      Tabela(15, 180, PapelTexto::DescricaoTabela, descricao.left(36)),
+      Tabela(53, 180, PapelTexto::DescricaoTabela, descricao.mid(36)),
+      Tabela(91, 180, PapelTexto::Numero, barras),
+      Tabela(122, 180, PapelTexto::Numero, QStringLiteral("05      3,50")),
+      Tabela(122, 450, PapelTexto::Numero, QStringLiteral("10  1.234,50")),
+      Tabela(152, 180, PapelTexto::Numero, QStringLiteral("20      3,00")),
       Finalizar(),
       Enviar(),
       Iniciar(),
-      Texto(4, 1, 180, "SEM PRECOS"),
-      Texto(4, 30, 180, ""),
-      Texto(3, 70, 180, std::string(25, ' ')),
+      Tabela(15, 180, PapelTexto::DescricaoTabela, QStringLiteral("SEM PRECOS")),
       Finalizar(),
       Enviar(),
   };
@@ -358,9 +386,12 @@ TEST_F(TrabalhoImpressaoTest, PplaRecordsCarryTheColumnsPositionsAndThePriceRows
   Etiqueta(1, 2);
   Executar(TPexETQModelo::etqPpla, LayoutCodigoDeBarras);
   const std::string barras = Enviado();
-  EXPECT_NE(barras.find("\r111100000010090CAFE\r"), std::string::npos);
-  EXPECT_NE(barras.find("\r111100000010390CAFE\r"), std::string::npos);
-  EXPECT_NE(barras.find("\r1F2206500500385"), std::string::npos);  // column 2's barcode at 385
+  // PPLA counts rows up from the bottom: on 25 mm stock, line 1 (font 2, a
+  // 2.3 mm cell 1.5 mm from the top) stands on row 250 - 15 - 23 = 212; the
+  // barcode's bottom, 7.5 mm + 10 mm bars + 2.5 mm digits down, on row 50.
+  EXPECT_NE(barras.find("\r121100002120015CAFE\r"), std::string::npos);
+  EXPECT_NE(barras.find("\r121100002120348CAFE\r"), std::string::npos);
+  EXPECT_NE(barras.find("\r1F2210000500378"), std::string::npos);  // column 2's barcode 4.5 mm into it
   EXPECT_NE(barras.find("\x02"
                         "f820\r"),
             std::string::npos);
@@ -368,8 +399,9 @@ TEST_F(TrabalhoImpressaoTest, PplaRecordsCarryTheColumnsPositionsAndThePriceRows
   Preco(1, 5, 3.5);
   Executar(TPexETQModelo::etqPpla, LayoutTabelaDePrecos);
   const std::string precos = Enviado();
-  EXPECT_NE(precos.find("\r131100000700180            7891234567895\r"), std::string::npos);
-  EXPECT_NE(precos.find("\r141100001000180"
+  // 30 mm stock: the number (font 2) 9.1 mm from the top, the first prices 12.2 mm.
+  EXPECT_NE(precos.find("\r121100001860180            7891234567895\r"), std::string::npos);
+  EXPECT_NE(precos.find("\r121100001550180"
                         "05      3,50\r"),
             std::string::npos);
 }

@@ -131,7 +131,8 @@ TEST_F(VisualizacaoJanelaTest, AWrongCheckDigitIsAFindingFramedInRedWithItsLabel
   auto& v = *previa->ui;
   ASSERT_EQ(v.lstAchados->count(), 1);
   // ARROZ comes first by description; the printer draws its own check digit.
-  EXPECT_TRUE(v.lstAchados->item(0)->text().startsWith(QStringLiteral("etiqueta 1 (ARROZ TIPO 1 5KG): EAN-13")))
+  EXPECT_TRUE(v.lstAchados->item(0)->text().startsWith(
+      QStringLiteral("etiqueta 1, linha 1 da lista (ARROZ TIPO 1 5KG): EAN-13")))
       << v.lstAchados->item(0)->text().toStdString();
   EXPECT_TRUE(v.lstAchados->item(0)->text().contains(QStringLiteral("7890000000017")));
   const auto& barras = previa->Previa().paginas[0].barras;
@@ -155,7 +156,8 @@ TEST_F(VisualizacaoJanelaTest, APreviewOfAHugeListKeepsItsFirstLabelsAndChecksEv
   EXPECT_EQ(previa->Previa().etiquetasImpressas, 1001);
   EXPECT_TRUE(previa->ui->lblAviso->text().contains(QStringLiteral("primeiras 500 de 1.001 etiquetas")));
   ASSERT_EQ(previa->Previa().achados.size(), 1u);
-  EXPECT_TRUE(previa->Previa().achados[0].Texto().startsWith(QStringLiteral("etiqueta 1001 (FEIJAO)")))
+  EXPECT_TRUE(
+      previa->Previa().achados[0].Texto().startsWith(QStringLiteral("etiqueta 1001, linha 3 da lista (FEIJÃO)")))
       << previa->Previa().achados[0].Texto().toStdString();
   previa->close();
 }
@@ -189,7 +191,7 @@ TEST_F(VisualizacaoJanelaTest, FindingsAreAskedAboutAndTheAnswerDecides) {
     const auto& pergunta = mensagens.caixas[0];
     EXPECT_EQ(pergunta.botoes, MsgButtons::SimNao);
     EXPECT_EQ(pergunta.icone, MsgIcon::Pergunta);
-    EXPECT_TRUE(pergunta.texto.contains(QStringLiteral("etiqueta 1 (ARROZ TIPO 1 5KG): EAN-13")))
+    EXPECT_TRUE(pergunta.texto.contains(QStringLiteral("etiqueta 1, linha 1 da lista (ARROZ TIPO 1 5KG): EAN-13")))
         << pergunta.texto.toStdString();
     EXPECT_TRUE(pergunta.texto.endsWith(QStringLiteral("Imprimir assim mesmo?")));
   }

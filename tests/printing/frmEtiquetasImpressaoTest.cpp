@@ -173,9 +173,10 @@ TEST_F(ImpressaoJanelaTest, TheButtonPrintsTheListWithTheSettingsOfTheWindow) {
   const QByteArray bytes = Enviado();
   // The accented description goes without accents; two labels of product 1 and one of product 2 in one row.
   EXPECT_TRUE(bytes.startsWith("\x02L\r"));
-  EXPECT_TRUE(bytes.contains("\r111100000010090CAFE TORRADO\r"));
-  EXPECT_TRUE(bytes.contains("\r111100000010390CAFE TORRADO\r"));
-  EXPECT_TRUE(bytes.contains("\r111100000010680SEM PRECO\r"));
+  // PPLA rows count up from the bottom of the 25 mm stock; labels 33.3 mm apart.
+  EXPECT_TRUE(bytes.contains("\r121100002120015CAFE TORRADO\r"));
+  EXPECT_TRUE(bytes.contains("\r121100002120348CAFE TORRADO\r"));
+  EXPECT_TRUE(bytes.contains("\r121100002120681SEM PRECO\r"));
   EXPECT_TRUE(bytes.contains("\rH10\r"));
   EXPECT_EQ(bytes.count("\rE\r"), 1);
   EXPECT_TRUE(
@@ -196,9 +197,9 @@ TEST_F(ImpressaoJanelaTest, ThePriceTableWarnsOfAProductWithoutPricesAndListsThe
   EXPECT_EQ(ui().Memo1->toPlainText(), QStringLiteral("05           3,50\n10           3,20"));
   const QByteArray bytes = Enviado();
   EXPECT_EQ(bytes.count("\rE\r"), 2);                              // two labels, each sent by itself
-  EXPECT_TRUE(bytes.contains("\r141100000010180CAFE TORRADO\r"));  // without accents, as every printer shows them
+  EXPECT_TRUE(bytes.contains("\r131100002510180CAFE TORRADO\r"));  // PPLA's fonts print no accents
   EXPECT_TRUE(
-      bytes.contains("\r141100001000450"
+      bytes.contains("\r121100001550450"
                      "10      3,20\r"));
 }
 

@@ -88,7 +88,7 @@ TEST(Visualizacao, TheDemoLabelOfEachLanguageReadsBackItsBarcode) {
     const auto leitura = LerBarras(*e.Figura, e.Barras[0]);
     ASSERT_TRUE(leitura);
     EXPECT_EQ(leitura->Texto, "2000000000015");
-    EXPECT_TRUE(Conferir(r).empty());
+    EXPECT_TRUE(ConferirBarras(e).empty());
     leituras[linguagem] = *leitura;
     barras[linguagem] = e.Barras[0];
   }
@@ -108,14 +108,16 @@ TEST(Visualizacao, FindingsOfBarcodesThatWillNotPrintAsSent) {
   };
   const Caso casos[] = {
       {90, "2000000000016", "EAN-13 \"2000000000016\" é lido como \"2000000000015\""},  // the printer's own check digit
-      {750, "2000000000015", "EAN-13 \"2000000000015\" passa da borda da etiqueta"},
+      // The bars start at the field: 780 tenths of a millimetre is 623 dots, and 190 dots of bars end past 800.
+      {780, "2000000000015", "EAN-13 \"2000000000015\" passa da borda da etiqueta"},
       {90, "789100031550", ""},  // 12 digits: the printer adds the check digit
   };
   for (const auto modelo : {TPexETQModelo::etqPpla, TPexETQModelo::etqEpl2, TPexETQModelo::etqZPLII}) {
     for (const Caso& c : casos) {
       SCOPED_TRACE(std::to_string(static_cast<int>(modelo)) + " " + c.codigo + " at " + std::to_string(c.horizontal));
-      const auto achados =
-          Conferir(Renderizar(LabelComBarras(modelo, c.horizontal, c.codigo), Em(LinguagemDo(modelo))));
+      const auto r = Renderizar(LabelComBarras(modelo, c.horizontal, c.codigo), Em(LinguagemDo(modelo)));
+      ASSERT_EQ(r.Etiquetas.size(), 1u);
+      const auto achados = ConferirBarras(r.Etiquetas[0]);
       if (c.achado.empty()) {
         EXPECT_TRUE(achados.empty()) << Descrever(achados.front());
         continue;
@@ -133,7 +135,7 @@ TEST(Visualizacao, UnknownCommandsAreFindings) {
     Linguagem linguagem;
     std::string bytes, aviso;
   } casos[] = {
-      {Linguagem::PPLA, "\x02L\rZ\r1911000001000100TEXTO\rE\r", "PPLA: comando desconhecido: Z"},
+      {Linguagem::PPLA, "\x02L\rZ\r1211000001000100TEXTO\rE\r", "PPLA: comando desconhecido: Z"},
       {Linguagem::PPLA, "\x02L\r1Z11000001000100TEXTO\rE\r", "PPLA: registro desconhecido: 1Z11000001000100TEXTO"},
       {Linguagem::EPL2, "N\nU\nA10,10,0,3,1,1,N,\"TEXTO\"\nP1\n", "EPL2: comando desconhecido: U"},
       {Linguagem::ZPL, "^XA^FO10,10^ADN,18,10^FDTEXTO^FS^QQ3^XZ", "ZPL: comando desconhecido: ^QQ3"},
