@@ -17,7 +17,8 @@ ZXing::BarcodeFormat Formato(Simbologia tipo) {
     case Simbologia::EAN13: return F::EAN13;
     case Simbologia::EAN8: return F::EAN8;
     case Simbologia::UPCA: return F::UPCA;
-    case Simbologia::Code128: return F::Code128;
+    case Simbologia::Code128:
+    case Simbologia::Code128B: return F::Code128;
     case Simbologia::Code39: return F::Code39;
     case Simbologia::Code93: return F::Code93;
     case Simbologia::Codabar: return F::Codabar;
@@ -35,7 +36,8 @@ const char* Nome(Simbologia tipo) {
     case Simbologia::EAN13: return "EAN-13";
     case Simbologia::EAN8: return "EAN-8";
     case Simbologia::UPCA: return "UPC-A";
-    case Simbologia::Code128: return "Code 128";
+    case Simbologia::Code128:
+    case Simbologia::Code128B: return "Code 128";
     case Simbologia::Code39: return "Code 39";
     case Simbologia::Code93: return "Code 93";
     case Simbologia::Codabar: return "Codabar";

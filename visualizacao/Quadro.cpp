@@ -18,6 +18,7 @@ int TipoZint(Simbologia tipo) {
     case Simbologia::EAN8: return BARCODE_EANX;
     case Simbologia::UPCA: return BARCODE_UPCA;
     case Simbologia::Code128: return BARCODE_CODE128;
+    case Simbologia::Code128B: return BARCODE_CODE128B;
     case Simbologia::Code39: return BARCODE_CODE39;
     case Simbologia::Code93: return BARCODE_CODE93;
     case Simbologia::Codabar: return BARCODE_CODABAR;

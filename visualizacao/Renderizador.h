@@ -32,6 +32,7 @@ enum class Simbologia {
   EAN8,
   UPCA,
   Code128,
+  Code128B,  // Code 128 kept in subset B, as ZPL II draws data without invocation codes
   Code39,
   Code93,
   Codabar,
