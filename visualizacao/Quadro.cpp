@@ -14,7 +14,9 @@ namespace {
 
 int TipoZint(Simbologia tipo) {
   switch (tipo) {
+    case Simbologia::UPCE: return BARCODE_UPCE;
     case Simbologia::Code128: return BARCODE_CODE128;
+    case Simbologia::Code128B: return BARCODE_CODE128B;
     case Simbologia::Code39: return BARCODE_CODE39;
     case Simbologia::Code93: return BARCODE_CODE93;
     case Simbologia::Codabar: return BARCODE_CODABAR;

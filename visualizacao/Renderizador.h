@@ -31,7 +31,9 @@ enum class Simbologia {
   EAN13,
   EAN8,
   UPCA,
+  UPCE,
   Code128,
+  Code128B,  // Code 128 kept in subset B, as ZPL II draws data without invocation codes
   Code39,
   Code93,
   Codabar,

@@ -624,6 +624,11 @@ class LeitorZpl {
   // (GS1 data), "><" a ">" and ">=" a "~". The subsets only change how the
   // data is packed: the same data is drawn in the subsets libzint picks.
   void Code128(const std::string& dados, char modo, int altura, bool legenda, const Posicao& p) {
+    // Without invocation codes the printer stays in subset B, digits too;
+    // only the automatic mode packs digits in pairs.
+    const bool soB = modo == 'N' && dados.find('>') == std::string::npos &&
+                     std::all_of(dados.begin(), dados.end(), [](char c) { return c >= 32 && c < 127; });
+    if (soB) return fQ.Barras(Simbologia::Code128B, dados, fModulo, altura, legenda, p, ModoCampo());
     std::string texto;
     bool gs1 = modo == 'D' || modo == 'U';
     for (std::size_t i = 0; i < dados.size(); ++i) {

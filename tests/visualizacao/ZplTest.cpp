@@ -175,7 +175,9 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
     EXPECT_TRUE(achados.empty()) << Descrever(achados.front());
     const auto leitura = LerBarras(*r.Etiquetas[0].Figura, b);
     ASSERT_TRUE(leitura);
-    if (c.tipo != Simbologia::Code128) EXPECT_EQ(leitura->Texto, c.dados);
+    if (c.tipo != Simbologia::Code128) {
+      EXPECT_EQ(leitura->Texto, c.dados);
+    }
   }
   // GS1 data through FNC1 invocation codes is drawn as GS1-128.
   const Resultado gs1 = Zpl("^XA^FO20,20^BY2^BCN,60,Y,N,N^FD>;>80107891234567895>810ABC^FS^XZ");
