@@ -90,18 +90,18 @@ class LeitorPpla {
       case 'd':  // double buffer
         return;
       case 'y':
-        // Symbol set: W1 is Windows-1252 (Latin 1), PM code page 850; the power-up set is 437.
-        if (c.size() >= 4 && c[1] == 'S') {
-          const std::string_view conjunto = c.substr(2, 2);
-          fQ.Pagina(conjunto == "W1"   ? PaginaCodigo::Windows1252
-                    : conjunto == "PM" ? PaginaCodigo::Cp850
-                                       : PaginaCodigo::Cp437);
-          return;
-        }
+        if (c.size() >= 4 && c[1] == 'S') return ConjuntoDeSimbolos(c.substr(2, 2));
         break;
       default: break;
     }
     fQ.Aviso("PPLA: comando desconhecido: " + Visivel(std::string(1, STX) + std::string(c)));
+  }
+
+  // ySxx: W1 is Windows-1252 (Latin 1), PM code page 850; the power-up set is 437.
+  void ConjuntoDeSimbolos(std::string_view conjunto) {
+    fQ.Pagina(conjunto == "W1"   ? PaginaCodigo::Windows1252
+              : conjunto == "PM" ? PaginaCodigo::Cp850
+                                 : PaginaCodigo::Cp437);
   }
 
   void Formato(std::string_view c) {
@@ -121,7 +121,9 @@ class LeitorPpla {
       case 'z':  // zero drawn with or without a slash
       case 'T':  // field data line terminator
       case 'U':  // the field before may be replaced
-      case 'y':  // symbol set
+        return;
+      case 'y':
+        if (c.size() >= 4 && c[1] == 'S') ConjuntoDeSimbolos(c.substr(2, 2));
         return;
       case 'D':
         if (c.size() == 3) {
