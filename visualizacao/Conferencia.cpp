@@ -17,6 +17,7 @@ ZXing::BarcodeFormat Formato(Simbologia tipo) {
     case Simbologia::EAN13: return F::EAN13;
     case Simbologia::EAN8: return F::EAN8;
     case Simbologia::UPCA: return F::UPCA;
+    case Simbologia::UPCE: return F::UPCE;
     case Simbologia::Code128:
     case Simbologia::Code128B: return F::Code128;
     case Simbologia::Code39: return F::Code39;
@@ -36,6 +37,7 @@ const char* Nome(Simbologia tipo) {
     case Simbologia::EAN13: return "EAN-13";
     case Simbologia::EAN8: return "EAN-8";
     case Simbologia::UPCA: return "UPC-A";
+    case Simbologia::UPCE: return "UPC-E";
     case Simbologia::Code128:
     case Simbologia::Code128B: return "Code 128";
     case Simbologia::Code39: return "Code 39";
@@ -64,6 +66,9 @@ bool Confere(Simbologia tipo, const std::string& enviado, const std::string& lid
                                                            : 0;
   if (semDigito && enviado.size() == semDigito) return lido.size() == semDigito + 1 && lido.rfind(enviado, 0) == 0;
   if (tipo == Simbologia::Interleaved2de5) return lido == "0" + enviado;
+  // UPC-E reads as its number system, six digits and its check digit.
+  if (tipo == Simbologia::UPCE && lido.size() == 8)
+    return enviado.size() == 6 ? lido.substr(1, 6) == enviado : lido.rfind(enviado, 0) == 0;
   if (tipo == Simbologia::Codabar && enviado.size() >= 2) return lido == enviado.substr(1, enviado.size() - 2);
   // GS1 data: the application identifiers read back in parentheses or with
   // group separators, as the reader likes.

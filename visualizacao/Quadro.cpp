@@ -17,6 +17,7 @@ int TipoZint(Simbologia tipo) {
     case Simbologia::EAN13:
     case Simbologia::EAN8: return BARCODE_EANX;
     case Simbologia::UPCA: return BARCODE_UPCA;
+    case Simbologia::UPCE: return BARCODE_UPCE;
     case Simbologia::Code128: return BARCODE_CODE128;
     case Simbologia::Code128B: return BARCODE_CODE128B;
     case Simbologia::Code39: return BARCODE_CODE39;

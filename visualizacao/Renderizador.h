@@ -31,6 +31,7 @@ enum class Simbologia {
   EAN13,
   EAN8,
   UPCA,
+  UPCE,
   Code128,
   Code128B,  // Code 128 kept in subset B, as ZPL II draws data without invocation codes
   Code39,
