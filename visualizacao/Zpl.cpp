@@ -454,6 +454,10 @@ class LeitorZpl {
     return v ? static_cast<int>(std::clamp(std::round(*v * fUnidade), -1e6, 1e6)) : 0;
   }
 
+  // The farthest a field can reach and still be on the label, whichever way
+  // it turns: what lies beyond is not drawn.
+  int Alcance() const { return 2 * std::max({fQ.Largura(), fQ.Altura(), 1}); }
+
   Modo ModoCampo() const { return fReverso || fReversoRotulo ? Modo::Inverter : Modo::Sobrepor; }
 
   Posicao Onde(int graus) const { return {fX, fY, graus, fBase ? Ancora::Base : Ancora::CaixaSuperiorEsquerda}; }
@@ -508,8 +512,11 @@ class LeitorZpl {
       linha = [&](const std::string& t) { return DesenharTexto(t, celula, mh, mv, fQ.Pagina()); };
     } else {
       // The height in dots as asked; the width as asked, or the face's own.
-      const int altura = std::clamp(h > 0 ? h : w > 0 ? w : Escalar({0, 15, 0, 0}, fQ.Config().Dpi).Altura, 1, 4000);
-      const int largura = std::clamp(w > 0 ? w : altura, 1, 4000);
+      const int altura = std::clamp(h > 0   ? h
+                                    : w > 0 ? w
+                                            : Escalar({0, 15, 0, 0}, fQ.Config().Dpi).Altura,
+                                    1, Alcance());
+      const int largura = std::clamp(w > 0 ? w : altura, 1, Alcance());
       // The cell a line is wrapped by: about the face's average character.
       const int avanco = std::max(1, largura * 55 / 100);
       celula = {avanco, altura, std::max(1, avanco * 8 / 10), std::max(1, altura * 7 / 10)};
@@ -518,7 +525,10 @@ class LeitorZpl {
       };
     }
     if (!fTemBloco) {
-      fQ.Texto(dados, linha(dados), Onde(fOrientacaoCampo), ModoCampo());
+      // Characters past any edge of the label are not drawn.
+      const std::size_t cabem = static_cast<std::size_t>(Alcance() / std::max(1, celula.Avanco * mh) + 1);
+      const std::string visiveis = dados.substr(0, std::min(cabem, dados.size()));
+      fQ.Texto(visiveis, linha(visiveis), Onde(fOrientacaoCampo), ModoCampo());
       return;
     }
     std::string texto = dados;
@@ -562,7 +572,9 @@ class LeitorZpl {
     const int alturaLinha = celula.Altura * mv;
     const int passo = std::max(1, alturaLinha + fBloco.Espaco);
     const int nLinhas = fBloco.Linhas;
-    Imagem bloco(fBloco.Largura, std::clamp(passo * (nLinhas - 1) + alturaLinha, 1, 20000));
+    Imagem bloco(std::min(fBloco.Largura, Alcance()),
+                 static_cast<int>(std::clamp(static_cast<long>(passo) * (nLinhas - 1) + alturaLinha, 1L,
+                                             static_cast<long>(Alcance()))));
     for (std::size_t l = 0; l < linhas.size(); ++l) {
       const Imagem linha = desenhar(linhas[l]);
       const int sobra = fBloco.Largura - linha.Largura;
@@ -688,8 +700,9 @@ class LeitorZpl {
   // left ("\").
   void Diagonal(const std::vector<std::string>& f) {
     fDesenhou = true;
-    const int t = std::clamp(Pontos(Campo(f, 2), 1), 1, 4000);
-    const int w = std::clamp(Pontos(Campo(f, 0), t), 1, 4000), h = std::clamp(Pontos(Campo(f, 1), t), 1, 4000);
+    const int t = std::clamp(Pontos(Campo(f, 2), 1), 1, Alcance());
+    const int w = std::clamp(Pontos(Campo(f, 0), t), 1, Alcance()),
+              h = std::clamp(Pontos(Campo(f, 1), t), 1, Alcance());
     const bool direita = Letra(Campo(f, 4), 'R') != 'L';
     Imagem linha(w + t, h);
     for (int y = 0; y < h; ++y) {
@@ -704,7 +717,7 @@ class LeitorZpl {
   void Elipse(const std::string& largura, const std::string& altura, const std::string& espessura,
               const std::string& cor) {
     fDesenhou = true;
-    const int w = std::clamp(Pontos(largura, 3), 3, 4000), h = std::clamp(Pontos(altura, 3), 3, 4000);
+    const int w = std::clamp(Pontos(largura, 3), 3, Alcance()), h = std::clamp(Pontos(altura, 3), 3, Alcance());
     const int t = std::clamp(Pontos(espessura, 1), 1, std::max(w, h));
     Imagem elipse(w, h);
     const double a = w / 2.0, b = h / 2.0, ai = std::max(0.0, a - t), bi = std::max(0.0, b - t);
@@ -753,7 +766,9 @@ class LeitorZpl {
       fQ.Aviso("ZPL: ^GF em binário comprimido não desenhado");
       return fim;
     }
-    const auto raster = Raster(dados, total, porLinha, formato == 'B');
+    const auto raster = porLinha * 8 <= Alcance() + 8 && total / std::max(1, porLinha) <= std::size_t(Alcance())
+                            ? Raster(dados, total, porLinha, formato == 'B')
+                            : std::nullopt;
     if (!raster || raster->empty()) {
       fQ.Aviso("ZPL: ^GF inválido");
       return fim;
