@@ -75,6 +75,17 @@ ConfiguracaoImpressora ConfiguracaoImpressora::Ler(const QString& ini) {
   if (arquivo.contains(QStringLiteral("Alinhamento/NomePorta")))
     c.nomePorta = LerTexto(arquivo, QStringLiteral("Alinhamento/NomePorta"), QString());
   c.avanco = LerTexto(arquivo, QStringLiteral("Alinhamento/Avanco"), c.avanco);
+  for (std::size_t i = 0; i < c.estoques.size(); ++i) {
+    EstoqueEtiqueta& e = c.estoques[i];
+    const QString n = QString::number(i);
+    // A stock the printer cannot have is the layout's own.
+    const EstoqueEtiqueta lido{double(LerInteiro(arquivo, QStringLiteral("Etiqueta/Largura") + n, int(e.largura))),
+                               double(LerInteiro(arquivo, QStringLiteral("Etiqueta/Altura") + n, int(e.altura))),
+                               LerInteiro(arquivo, QStringLiteral("Etiqueta/Colunas") + n, e.colunas)};
+    if (lido.largura >= kMinimoEstoqueMm && lido.largura <= kMaximoEstoqueMm && lido.altura >= kMinimoEstoqueMm &&
+        lido.altura <= kMaximoEstoqueMm && lido.colunas >= 1 && lido.colunas <= kMaximoColunas)
+      e = lido;
+  }
   return c;
 }
 
@@ -86,6 +97,14 @@ bool ConfiguracaoImpressora::Gravar(const QString& ini) const {
   arquivo.setValue(QStringLiteral("Porta"), QString::number(porta));
   arquivo.setValue(QStringLiteral("NomePorta"), nomePorta.value_or(QString()));
   arquivo.setValue(QStringLiteral("Avanco"), avanco);
+  arquivo.endGroup();
+  arquivo.beginGroup(QStringLiteral("Etiqueta"));
+  for (std::size_t i = 0; i < estoques.size(); ++i) {
+    const QString n = QString::number(i);
+    arquivo.setValue(QStringLiteral("Largura") + n, QString::number(int(estoques[i].largura)));
+    arquivo.setValue(QStringLiteral("Altura") + n, QString::number(int(estoques[i].altura)));
+    arquivo.setValue(QStringLiteral("Colunas") + n, QString::number(estoques[i].colunas));
+  }
   arquivo.endGroup();
   arquivo.sync();
   return arquivo.status() == QSettings::NoError;

@@ -5,7 +5,10 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
+
+#include "printing/DesenhoEtiqueta.h"
 
 namespace etiquetas {
 
@@ -46,6 +49,9 @@ struct ConfiguracaoImpressora {
   // Nothing in files saved before the name was kept.
   std::optional<QString> nomePorta;
   QString avanco = QStringLiteral("600");
+  // The label stock of each layout of "MODELO ETIQUETA", by its item index
+  // (section "Etiqueta": LarguraN, AlturaN in millimetres, ColunasN).
+  std::array<EstoqueEtiqueta, 3> estoques{EstoquePadrao(0), EstoquePadrao(1), EstoquePadrao(2)};
 
   // A missing file or key, or a key that is not a number, gives the default.
   static ConfiguracaoImpressora Ler(const QString& ini);

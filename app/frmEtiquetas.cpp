@@ -20,6 +20,7 @@
 #include "data/SchemaUpgrade.h"
 #include "etq/PexDevice.h"
 #include "labels/ComandosLista.h"
+#include "printing/TrabalhoImpressao.h"
 #include "ui_frmEtiquetas.h"
 
 using etiquetas::Guardado;
@@ -85,6 +86,15 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
   qryParametros.SetSql(etiquetas::lista_sql::Parametros());
 
   connect(ui->AdvGlowButton1, &QPushButton::clicked, this, Guardado([this] { AdvGlowButton1Click(); }));
+  // The stock boxes show and change the stock of the layout chosen in "MODELO ETIQUETA".
+  connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, [this] { MostrarEstoque(); });
+  for (QSpinBox* caixa : {ui->spnLarguraEtiqueta, ui->spnAlturaEtiqueta, ui->spnColunasEtiqueta})
+    connect(caixa, &QSpinBox::valueChanged, this, [this] {
+      const int layout = ui->ComboBox1->currentIndex();
+      if (layout < 0 || std::size_t(layout) >= estoques_.size()) return;
+      estoques_[std::size_t(layout)] = {double(ui->spnLarguraEtiqueta->value()), double(ui->spnAlturaEtiqueta->value()),
+                                        ui->spnColunasEtiqueta->value()};
+    });
   connect(ui->btnLogoff, &QPushButton::clicked, this, Guardado([this] { btnLogoffClick(); }));
   PrepararLista();
   PrepararPedidos();
@@ -174,6 +184,28 @@ void TfrmEtiquetas::LerINI() {
     ui->cbPorta->setCurrentIndex(configuracao.porta);
   }
   ui->eAvanco->setText(configuracao.avanco);
+  estoques_ = configuracao.estoques;
+  MostrarEstoque();
+}
+
+etiquetas::EstoqueEtiqueta TfrmEtiquetas::EstoqueDoLayout() const {
+  const int layout = ui->ComboBox1->currentIndex();
+  return layout >= 0 && std::size_t(layout) < estoques_.size() ? estoques_[std::size_t(layout)]
+                                                               : etiquetas::EstoquePadrao(layout);
+}
+
+void TfrmEtiquetas::MostrarEstoque() {
+  const etiquetas::EstoqueEtiqueta e = EstoqueDoLayout();
+  for (QSpinBox* caixa : {ui->spnLarguraEtiqueta, ui->spnAlturaEtiqueta, ui->spnColunasEtiqueta})
+    caixa->blockSignals(true);
+  ui->spnLarguraEtiqueta->setValue(int(e.largura));
+  ui->spnAlturaEtiqueta->setValue(int(e.altura));
+  ui->spnColunasEtiqueta->setValue(e.colunas);
+  for (QSpinBox* caixa : {ui->spnLarguraEtiqueta, ui->spnAlturaEtiqueta, ui->spnColunasEtiqueta})
+    caixa->blockSignals(false);
+  // The price table prints one label per list row.
+  ui->spnColunasEtiqueta->setEnabled(ui->ComboBox1->currentIndex() != etiquetas::LayoutTabelaDePrecos);
+  ui->lblEstoqueDoModelo->setText(QStringLiteral("ETIQUETA DO MODELO ") + ui->ComboBox1->currentText());
 }
 
 void TfrmEtiquetas::GravarINI() {
@@ -183,6 +215,7 @@ void TfrmEtiquetas::GravarINI() {
   configuracao.porta = etiquetas::ItemIndex(*ui->cbPorta);
   configuracao.nomePorta = ui->cbPorta->currentText();
   configuracao.avanco = ui->eAvanco->text();
+  configuracao.estoques = estoques_;
   if (!configuracao.Gravar(Caminhos.ini)) {
     // Reloading now would throw away what the user set; stop here instead.
     MessageService::Mostrar(QStringLiteral("Não foi possível gravar as configurações em ") + Caminhos.ini,

@@ -53,6 +53,9 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   void ConnectionAfterConnect();
   void LerINI();
   void GravarINI();
+  // The label stock of the layout chosen in "MODELO ETIQUETA", as set on the settings tab.
+  etiquetas::EstoqueEtiqueta EstoqueDoLayout() const;
+  void MostrarEstoque();
   void AdvGlowButton1Click();
   void btnLogoffClick();
   void FormClose();
@@ -137,6 +140,9 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
 
   // The label driver the print job configures and feeds.
   etq::TPexETQ PexETQ;
+  // The stock of each layout, from the INI; saved with the settings.
+  std::array<etiquetas::EstoqueEtiqueta, 3> estoques_{etiquetas::EstoquePadrao(0), etiquetas::EstoquePadrao(1),
+                                                      etiquetas::EstoquePadrao(2)};
   // The job being sent on its own thread; declared after PexETQ, so it is
   // stopped before the driver it uses goes.
   std::unique_ptr<etiquetas::ImpressaoEmAndamento, etiquetas::EncerrarImpressao> impressao;

@@ -23,6 +23,10 @@ struct EstoqueEtiqueta {
 // labels, 100 x 30 mm two across for prices by quantity, 100 x 30 mm for the
 // price table.
 EstoqueEtiqueta EstoquePadrao(int layout);
+// The stock the settings accept: whole millimetres, up to 10 labels across.
+constexpr int kMinimoEstoqueMm = 10;
+constexpr int kMaximoEstoqueMm = 300;
+constexpr int kMaximoColunas = 10;
 
 // Kinds of text on the labels.
 enum class PapelTexto {

@@ -168,8 +168,9 @@ void TfrmEtiquetas::PrepararImpressao() {
 void TfrmEtiquetas::AdvGlowButton3Click() {
   if (impressao) return;  // one job at a time; the button is locked meanwhile
   std::unique_ptr<etiquetas::ImpressaoEmAndamento, etiquetas::EncerrarImpressao> nova(
-      new etiquetas::ImpressaoEmAndamento(*this, {ui->cbModelo->currentIndex(), ui->cbPorta->currentText(),
-                                                  ui->SpinEdit1->value(), ui->ComboBox1->currentIndex()}));
+      new etiquetas::ImpressaoEmAndamento(
+          *this, {ui->cbModelo->currentIndex(), ui->cbPorta->currentText(), ui->SpinEdit1->value(),
+                  ui->ComboBox1->currentIndex(), etiquetas::kEtiquetasPorEnvio, true, EstoqueDoLayout()}));
   if (!nova->Preparar()) return;
   impressao = std::move(nova);
   impressao->Iniciar();
@@ -181,9 +182,15 @@ void TfrmEtiquetas::btnVisualizarClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
-    previa = etiquetas::GerarPrevia(
-        qryLista, qryInsert, {ui->cbModelo->currentIndex(), {}, ui->SpinEdit1->value(), ui->ComboBox1->currentIndex()},
-        ui->eAvanco->text());
+    previa = etiquetas::GerarPrevia(qryLista, qryInsert,
+                                    {ui->cbModelo->currentIndex(),
+                                     {},
+                                     ui->SpinEdit1->value(),
+                                     ui->ComboBox1->currentIndex(),
+                                     etiquetas::kEtiquetasPorEnvio,
+                                     false,
+                                     EstoqueDoLayout()},
+                                    ui->eAvanco->text());
   }
   auto* janela = new TfrmVisualizacao(std::move(previa), this);
   janela->setAttribute(Qt::WA_DeleteOnClose);

@@ -14,6 +14,7 @@ namespace {
 
 // Screen pixels per printer dot.
 constexpr double kZooms[] = {0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8};
+// Until the window knows its width.
 constexpr int kZoomInicial = 3;
 // The liner around the label, in screen pixels.
 constexpr int kMargem = 12;
@@ -51,9 +52,10 @@ TfrmVisualizacao::TfrmVisualizacao(etiquetas::PreviaTrabalho previa, QWidget* pa
   const QLocale local;
   for (const auto& achado : previa_.achados) ui->lstAchados->addItem(achado.Texto());
   if (previa_.achados.empty())
-    ui->lblConferencia->setText(QStringLiteral("CONFERÊNCIA DOS CÓDIGOS DE BARRAS: todos foram lidos"));
+    ui->lblConferencia->setText(
+        QStringLiteral("CONFERÊNCIA DAS ETIQUETAS: nenhum problema, todos os códigos de barras foram lidos"));
   else
-    ui->lblConferencia->setText(QStringLiteral("CONFERÊNCIA DOS CÓDIGOS DE BARRAS: %1 problema(s)")
+    ui->lblConferencia->setText(QStringLiteral("CONFERÊNCIA DAS ETIQUETAS: %1 problema(s)")
                                     .arg(local.toString(qlonglong(previa_.achados.size()))));
   QString aviso = QStringLiteral("Etiqueta de %1 x %2 mm a %3 dpi. Nada é enviado à impressora.")
                       .arg(local.toString(previa_.estoque.largura), local.toString(previa_.estoque.altura))
@@ -73,6 +75,15 @@ TfrmVisualizacao::TfrmVisualizacao(etiquetas::PreviaTrabalho previa, QWidget* pa
     if (linha >= 0 && std::size_t(linha) < previa_.achados.size()) IrPara(int(previa_.achados[linha].etiqueta - 1));
   });
   ui->scrollEtiqueta->viewport()->installEventFilter(this);
+  // A whole row of labels at once: the largest zoom whose row fits the window.
+  layout()->activate();
+  if (!previa_.paginas.empty()) {
+    const int disponivel = ui->scrollEtiqueta->viewport()->width() - 2 * ui->scrollEtiqueta->frameWidth();
+    const int largura = previa_.paginas.front().figura.width();
+    zoom_ = 0;
+    for (int i = 0; i < int(std::size(kZooms)); ++i)
+      if (largura * kZooms[i] <= disponivel) zoom_ = i;
+  }
   Mostrar();
 }
 

@@ -74,6 +74,34 @@ TEST_F(ShellTest, SettingsDefaultWithoutAnIniFile) {
   EXPECT_FALSE(QFile::exists(Caminhos().ini)) << "reading never writes";
 }
 
+TEST_F(ShellTest, TheLabelStockOfEachLayoutIsSetOnTheSettingsTabAndKeptInTheIni) {
+  {
+    TfrmEtiquetas frm(Caminhos());
+    ControlesEtiquetas c(frm);
+    EXPECT_EQ(c.spnLarguraEtiqueta->value(), 100);
+    EXPECT_EQ(c.spnAlturaEtiqueta->value(), 25);
+    EXPECT_EQ(c.spnColunasEtiqueta->value(), 3);
+    c.ComboBox1->setCurrentIndex(1);  // "2 COLUNAS (PREÇO POR QUANTIDADE)"
+    EXPECT_EQ(c.spnAlturaEtiqueta->value(), 30);
+    EXPECT_EQ(c.spnColunasEtiqueta->value(), 2);
+    c.spnLarguraEtiqueta->setValue(80);
+    c.spnAlturaEtiqueta->setValue(40);
+    c.ComboBox1->setCurrentIndex(0);
+    EXPECT_EQ(c.spnLarguraEtiqueta->value(), 100);  // each layout keeps its own
+    QTest::mouseClick(c.AdvGlowButton1, Qt::LeftButton);
+  }
+  const ConfiguracaoImpressora lida = ConfiguracaoImpressora::Ler(Caminhos().ini);
+  EXPECT_EQ(lida.estoques[1], (EstoqueEtiqueta{80, 40, 2}));
+  EXPECT_EQ(lida.estoques[0], (EstoqueEtiqueta{100, 25, 3}));
+
+  // A stock no printer has is the layout's own.
+  Ini().setValue(QStringLiteral("Etiqueta/Largura1"), QStringLiteral("5000"));
+  EXPECT_EQ(ConfiguracaoImpressora::Ler(Caminhos().ini).estoques[1], EstoquePadrao(1));
+  TfrmEtiquetas frm(Caminhos());
+  ControlesEtiquetas(frm).ComboBox1->setCurrentIndex(1);
+  EXPECT_EQ(ControlesEtiquetas(frm).spnLarguraEtiqueta->value(), 100);
+}
+
 TEST_F(ShellTest, KeysThatAreNotNumbersTakeTheirDefaults) {
   {
     QSettings ini = Ini();
@@ -98,7 +126,13 @@ TEST_F(ShellTest, SavingCreatesTheIniWithEveryKey) {
   QTest::mouseClick(ControlesEtiquetas(frm).AdvGlowButton1, Qt::LeftButton);
 
   QSettings ini = Ini();
-  EXPECT_EQ(ini.childGroups(), QStringList{QStringLiteral("Alinhamento")});
+  EXPECT_EQ(ini.childGroups(), QStringList({QStringLiteral("Alinhamento"), QStringLiteral("Etiqueta")}));
+  // The label stock of each layout, at its defaults.
+  EXPECT_EQ(ini.value(QStringLiteral("Etiqueta/Largura0")).toString(), QStringLiteral("100"));
+  EXPECT_EQ(ini.value(QStringLiteral("Etiqueta/Altura0")).toString(), QStringLiteral("25"));
+  EXPECT_EQ(ini.value(QStringLiteral("Etiqueta/Colunas0")).toString(), QStringLiteral("3"));
+  EXPECT_EQ(ini.value(QStringLiteral("Etiqueta/Colunas1")).toString(), QStringLiteral("2"));
+  EXPECT_EQ(ini.value(QStringLiteral("Etiqueta/Altura2")).toString(), QStringLiteral("30"));
   ini.beginGroup(QStringLiteral("Alinhamento"));
   EXPECT_EQ(ini.childKeys().size(), 5);
   EXPECT_EQ(ini.value(QStringLiteral("Temperatura")).toString(), QStringLiteral("-3"));
