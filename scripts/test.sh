@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the code's format, builds everything and
-# runs every test; then the checks of the label driver: its tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, a short run of every fuzz
-# target, and its Windows build with the tests under Wine. Every step runs;
-# any failure fails.
+# runs every test; then the checks of the label driver and the renderer: their
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, a short run of
+# every fuzz target, and the driver's Windows build with the tests under Wine.
+# Every step runs; any failure fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -36,8 +36,8 @@ tudo() {
   QT_QPA_PLATFORM=offscreen LC_ALL=pt_BR.UTF-8 ctest --output-on-failure --timeout 600 -j2
 }
 
-# The driver, its tool and their tests (no Qt) with ASan and UBSan; a report
-# aborts the program, so it fails its test.
+# The driver, the renderer, the tool and their tests (no Qt) with ASan and
+# UBSan; a report aborts the program, so it fails its test.
 sanitizadores() {
   cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DETQ_BUILD_APP=OFF -DETQ_BUILD_BENCH=OFF -DETQ_SANITIZERS=ON >/dev/null
@@ -52,12 +52,11 @@ sanitizadores() {
 # finds stay in the build, a crash is kept in build/fuzz/falhas.
 fuzz() {
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DETQ_BUILD_APP=OFF -DETQ_BUILD_TESTS=OFF -DETQ_BUILD_BENCH=OFF -DETQ_BUILD_VISUALIZACAO=OFF \
-    -DETQ_BUILD_FUZZ=ON >/dev/null
+    -DETQ_BUILD_APP=OFF -DETQ_BUILD_TESTS=OFF -DETQ_BUILD_BENCH=OFF -DETQ_BUILD_FUZZ=ON >/dev/null
   cmake --build build/fuzz
   local alvo semente corpus registro falhou=0
   mkdir -p build/fuzz/falhas
-  for alvo in script imagem escritores; do
+  for alvo in script imagem escritores renderizador_ppla renderizador_epl2 renderizador_zpl; do
     semente=tests/fuzz/sementes/$alvo
     corpus=build/fuzz/corpus/$alvo
     registro=build/fuzz/$alvo.log
@@ -99,8 +98,8 @@ windows() {
 
 etapa "Formato" ./scripts/formato.sh
 etapa "Testes" tudo
-etapa "Sanitizadores do driver" sanitizadores
-etapa "Fuzz do driver" fuzz
+etapa "Sanitizadores do driver e do renderizador" sanitizadores
+etapa "Fuzz do driver e do renderizador" fuzz
 etapa "Driver para Windows (Wine)" windows
 
 if ((${#falhas[@]})); then

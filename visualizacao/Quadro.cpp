@@ -47,6 +47,12 @@ std::uint32_t L32(std::string_view d, std::size_t i) {
   return L16(d, i) | static_cast<std::uint32_t>(L16(d, i + 2)) << 16;
 }
 
+// A text in a finding: its beginning, between quotes.
+std::string Citado(std::string_view texto) {
+  constexpr std::size_t kMaximo = 20;
+  return "\"" + std::string(texto.substr(0, kMaximo)) + (texto.size() > kMaximo ? "…\"" : "\"");
+}
+
 }  // namespace
 
 int Numero(std::string_view texto, int padrao) {
@@ -58,11 +64,36 @@ int Numero(std::string_view texto, int padrao) {
 }
 
 Quadro::Quadro(const Parametros& parametros, const std::function<void(Etiqueta&&)>& aoImprimir)
-    : fParametros(parametros), fAoImprimir(aoImprimir), fTela(parametros.Largura, parametros.Altura) {}
+    : fParametros(parametros), fLimites(LimitesDa(parametros.Dpi)), fAoImprimir(aoImprimir) {
+  if (fParametros.Dpi < kDpiMinimo || fParametros.Dpi > kDpiMaximo) {
+    Aviso("resolução de " + std::to_string(fParametros.Dpi) + " dpi lida como " +
+          std::to_string(std::clamp(fParametros.Dpi, kDpiMinimo, kDpiMaximo)) + " dpi");
+    fParametros.Dpi = std::clamp(fParametros.Dpi, kDpiMinimo, kDpiMaximo);
+  }
+  fParametros.Largura = fParametros.Altura = 1;
+  Tamanho(std::max(1, parametros.Largura), std::max(1, parametros.Altura));
+  fTela = Imagem(fParametros.Largura, fParametros.Altura);
+}
 
-void Quadro::Tamanho(int largura, int altura) {
-  if (largura > 0) fParametros.Largura = largura;
-  if (altura > 0) fParametros.Altura = altura;
+void Quadro::Tamanho(std::int64_t largura, std::int64_t altura) {
+  auto lado = [this](std::int64_t valor, int maximo, const char* qual, int& lado) {
+    if (valor <= 0) return;
+    if (valor > maximo)
+      Aviso("etiqueta de " + std::to_string(valor) + " pontos de " + qual + " passa do máximo da impressora (" +
+            std::to_string(maximo) + " pontos)");
+    lado = static_cast<int>(std::min<std::int64_t>(valor, maximo));
+  };
+  lado(largura, fLimites.LarguraMaxima, "largura", fParametros.Largura);
+  lado(altura, fLimites.AlturaMaxima, "comprimento", fParametros.Altura);
+}
+
+bool Quadro::Cabe(std::int64_t largura, std::int64_t altura, const std::string& oQue) {
+  if (largura <= fLimites.LadoMaximo() && altura <= fLimites.LadoMaximo() &&
+      largura * altura <= fLimites.PontosDaEtiqueta())
+    return true;
+  Aviso(oQue + " de " + std::to_string(largura) + " x " + std::to_string(altura) +
+        " pontos não cabe na maior etiqueta da impressora: não desenhado");
+  return false;
 }
 
 void Quadro::Aviso(const std::string& mensagem) { fAvisos.push_back({fImpressas + 1, mensagem}); }
@@ -76,7 +107,12 @@ void Quadro::Limpar() {
   fTextos.clear();
 }
 
-void Quadro::Imprimir(int copias, bool girar) {
+void Quadro::Imprimir(std::int64_t copias, bool girar) {
+  if (copias > kCopiasMaximas) {
+    Aviso(std::to_string(copias) + " cópias passam do máximo da impressora (" + std::to_string(kCopiasMaximas) + ")");
+    copias = kCopiasMaximas;
+  }
+  copias = std::max<std::int64_t>(1, copias);
   auto imagem = std::make_shared<const Imagem>(girar ? Girar(fTela, 180) : fTela);
   std::vector<CodigoBarras> barras = fBarras;
   std::vector<TextoImpresso> textos = fTextos;
@@ -84,13 +120,15 @@ void Quadro::Imprimir(int copias, bool girar) {
     for (auto& b : barras) {
       b.X = fTela.Largura - b.X - b.Largura;
       b.Y = fTela.Altura - b.Y - b.Altura;
+      b.Graus = (b.Graus + 180) % 360;
     }
     for (auto& t : textos) {
       t.X = fTela.Largura - t.X;
       t.Y = fTela.Altura - t.Y;
     }
   }
-  for (int c = 0; c < std::max(1, copias); ++c) fAoImprimir(Etiqueta{++fImpressas, c, imagem, barras, textos});
+  fAoImprimir(Etiqueta{fImpressas + 1, copias, std::move(imagem), std::move(barras), std::move(textos)});
+  fImpressas += copias;
 }
 
 std::pair<int, int> Quadro::Lugar(const Imagem& ereto, const Posicao& p) const {
@@ -109,12 +147,20 @@ std::pair<int, int> Quadro::Lugar(const Imagem& ereto, const Posicao& p) const {
   return {p.X - rx, p.Y - ry};
 }
 
-void Quadro::Bloco(const Imagem& bloco, const Posicao& p, Modo modo) {
+void Quadro::Bloco(const Imagem& imagem, const Posicao& p, Modo modo, int multH, int multV) {
+  multH = std::max(1, multH);
+  multV = std::max(1, multV);
+  if (!Cabe(std::int64_t{imagem.Largura} * multH, std::int64_t{imagem.Altura} * multV, "imagem ampliada")) return;
+  const Imagem bloco = Ampliar(imagem, multH, multV);
   const auto [x, y] = Lugar(bloco, p);
   Colocar(fTela, p.Graus % 360 ? Girar(bloco, p.Graus) : bloco, x, y, modo);
 }
 
 void Quadro::Texto(std::string_view texto, const Celula& celula, int multH, int multV, const Posicao& p, Modo modo) {
+  multH = std::max(1, multH);
+  multV = std::max(1, multV);
+  const std::int64_t largura = std::int64_t{celula.Avanco} * multH, altura = std::int64_t{celula.Altura} * multV;
+  if (!Cabe(largura * static_cast<std::int64_t>(texto.size()), altura, "texto " + Citado(texto))) return;
   const Imagem bloco = DesenharTexto(texto, celula, multH, multV);
   const auto [x, y] = Lugar(bloco, p);
   fTextos.push_back({x, y, std::string(texto)});
@@ -124,6 +170,7 @@ void Quadro::Texto(std::string_view texto, const Celula& celula, int multH, int 
 void Quadro::Barras(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda,
                     const Posicao& p, Modo modo) {
   modulo = std::clamp(modulo, 1, 30);
+  if (!Cabe(1, alturaBarras, "código de barras " + Citado(dados))) return;
   std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> simbolo(ZBarcode_Create(), &ZBarcode_Delete);
   simbolo->symbology = TipoZint(tipo);
   simbolo->scale = static_cast<float>(modulo) / 2.0f;
@@ -131,8 +178,14 @@ void Quadro::Barras(Simbologia tipo, const std::string& dados, int modulo, int a
   simbolo->show_hrt = legenda ? 1 : 0;
   simbolo->output_options |= OUT_BUFFER_INTERMEDIATE;
   const std::string codigo = DadosParaZint(tipo, dados);
-  const int erro = ZBarcode_Encode_and_Buffer(simbolo.get(), reinterpret_cast<const unsigned char*>(codigo.data()),
-                                              static_cast<int>(codigo.size()), 0);
+  int erro = ZBarcode_Encode(simbolo.get(), reinterpret_cast<const unsigned char*>(codigo.data()),
+                             static_cast<int>(std::min<std::size_t>(codigo.size(), kCoordenadaMaxima)));
+  // The symbol's size is known before its picture is made; quiet zones and the
+  // human-readable line add a little.
+  if (erro < ZINT_ERROR && !Cabe((std::int64_t{simbolo->width} + 20) * modulo, std::int64_t{alturaBarras} + 20 * modulo,
+                                 "código de barras " + Citado(dados)))
+    return;
+  if (erro < ZINT_ERROR) erro = ZBarcode_Buffer(simbolo.get(), 0);
   if (erro >= ZINT_ERROR) {
     // libzint explains in English; an empty code is the usual case and is said plainly.
     Aviso(dados.empty() ? std::string("código de barras vazio: a impressora não imprime barras")
@@ -143,8 +196,31 @@ void Quadro::Barras(Simbologia tipo, const std::string& dados, int modulo, int a
   for (std::size_t i = 0; i < bloco.Pontos.size(); ++i) bloco.Pontos[i] = simbolo->bitmap[i] == '1';
   const auto [x, y] = Lugar(bloco, p);
   const Imagem girado = p.Graus % 360 ? Girar(bloco, p.Graus) : bloco;
-  fBarras.push_back({tipo, dados, x, y, girado.Largura, girado.Altura, modulo});
+  fBarras.push_back({tipo, dados, x, y, girado.Largura, girado.Altura, modulo, ((p.Graus % 360) + 360) % 360});
   Colocar(fTela, girado, x, y, modo);
+}
+
+void Quadro::GuardarImagem(const std::string& nome, Imagem imagem) {
+  if (imagem.Largura > fLimites.LarguraMaxima || imagem.Altura > fLimites.AlturaMaxima) {
+    Aviso("imagem " + nome + " de " + std::to_string(imagem.Largura) + " x " + std::to_string(imagem.Altura) +
+          " pontos não cabe na maior etiqueta da impressora: não guardada");
+    return;
+  }
+  ApagarImagem(nome);
+  const auto pontos = static_cast<std::int64_t>(imagem.Pontos.size());
+  if (fPontosDeImagens + pontos > fLimites.PontosDeImagens) {
+    Aviso("imagem " + nome + " não cabe na memória de imagens da impressora: não guardada");
+    return;
+  }
+  fPontosDeImagens += pontos;
+  fImagens[nome] = std::move(imagem);
+}
+
+void Quadro::ApagarImagem(const std::string& nome) {
+  const auto it = fImagens.find(nome);
+  if (it == fImagens.end()) return;
+  fPontosDeImagens -= static_cast<std::int64_t>(it->second.Pontos.size());
+  fImagens.erase(it);
 }
 
 const Imagem* Quadro::ImagemGuardada(const std::string& nome) const {
@@ -184,10 +260,13 @@ Imagem LerPcx(std::string_view d, std::size_t* usados) {
 Imagem LerBmp(std::string_view d) {
   if (d.size() < 62 || d.substr(0, 2) != "BM" || L16(d, 26) != 1 || L16(d, 28) != 1) return {};
   const std::uint32_t inicio = L32(d, 10), cabecalho = L32(d, 14);
-  const int largura = static_cast<int>(L32(d, 18)), alturaBruta = static_cast<int>(L32(d, 22));
-  const int altura = std::abs(alturaBruta);
+  // Signed sizes; a negative height is a picture stored top-down.
+  const auto largura = static_cast<std::int32_t>(L32(d, 18)), alturaBruta = static_cast<std::int32_t>(L32(d, 22));
+  const std::int64_t alturaLonga = alturaBruta < 0 ? -std::int64_t{alturaBruta} : alturaBruta;
+  if (largura <= 0 || alturaLonga == 0 || largura > kCoordenadaMaxima || alturaLonga > kCoordenadaMaxima) return {};
+  const int altura = static_cast<int>(alturaLonga);
   const std::size_t porLinha = ((static_cast<std::size_t>(largura) + 31) / 32) * 4;
-  if (largura <= 0 || altura == 0 || inicio + porLinha * altura > d.size()) return {};
+  if (inicio + porLinha * altura > d.size()) return {};
   // Which bit value is black depends on the palette.
   const std::size_t paleta = 14 + cabecalho;
   int escuro = 0;
@@ -210,7 +289,7 @@ Imagem LerBmp(std::string_view d) {
 }
 
 Imagem LerRaster(std::string_view bytes, int bytesPorLinha) {
-  if (bytesPorLinha <= 0) return {};
+  if (bytesPorLinha <= 0 || bytesPorLinha > kCoordenadaMaxima / 8) return {};
   const int altura = static_cast<int>(bytes.size() / bytesPorLinha);
   Imagem r(bytesPorLinha * 8, altura);
   for (int y = 0; y < altura; ++y)

@@ -67,6 +67,10 @@ int Hex(char c) {
   return -1;
 }
 
+// ^A and ^CF heights and widths: 10 to 32000 dots on the printer, and a
+// field's own bitmap font when absent.
+int TamanhoFonte(const std::string& campo, int padrao) { return std::clamp(Numero(campo, padrao), 0, 32000); }
+
 struct Barra {
   Simbologia Tipo;
   int IndiceAltura, IndiceLegenda;  // where the height and the interpretation line sit among the fields
@@ -138,16 +142,16 @@ class LeitorZpl {
     } else if (nome == "XZ") {
       fQ.Imprimir(fCopias, fGirar);
     } else if (nome == "FO") {
-      fX = fHomeX + Numero(Campo(f, 0));
-      fY = fHomeY + Numero(Campo(f, 1));
+      fX = Coordenada(std::int64_t{fHomeX} + Numero(Campo(f, 0)));
+      fY = Coordenada(std::int64_t{fHomeY} + Numero(Campo(f, 1)));
     } else if (nome == "A") {
       fOrientacaoCampo = Graus(Campo(f, 0).empty() ? ' ' : Campo(f, 0)[0], fOrientacaoPadrao);
-      fAlturaCampo = Numero(Campo(f, 1));
-      fLarguraCampo = Numero(Campo(f, 2));
+      fAlturaCampo = TamanhoFonte(Campo(f, 1), 0);
+      fLarguraCampo = TamanhoFonte(Campo(f, 2), 0);
     } else if (nome == "CF") {
       if (!p.empty()) fFontePadrao = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
-      fAlturaPadrao = Numero(Campo(f, 1), fAlturaPadrao);
-      fLarguraPadrao = Numero(Campo(f, 2), fLarguraPadrao);
+      fAlturaPadrao = TamanhoFonte(Campo(f, 1), fAlturaPadrao);
+      fLarguraPadrao = TamanhoFonte(Campo(f, 2), fLarguraPadrao);
     } else if (nome == "FW") {
       fOrientacaoPadrao = Graus(p.empty() ? 'N' : p[0], 0);
     } else if (nome == "FR") {
@@ -171,8 +175,8 @@ class LeitorZpl {
     } else if (nome == "XG") {
       const Imagem* imagem = fQ.ImagemGuardada(NomeObjeto(Campo(f, 0)));
       if (!imagem) return fQ.Aviso("ZPL: imagem não carregada: " + Campo(f, 0));
-      fQ.Bloco(Ampliar(*imagem, Numero(Campo(f, 1), 1), Numero(Campo(f, 2), 1)),
-               {fX, fY, 0, Ancora::CaixaSuperiorEsquerda}, fReverso ? Modo::Inverter : Modo::Sobrepor);
+      fQ.Bloco(*imagem, {fX, fY, 0, Ancora::CaixaSuperiorEsquerda}, fReverso ? Modo::Inverter : Modo::Sobrepor,
+               Numero(Campo(f, 1), 1), Numero(Campo(f, 2), 1));
     } else if (nome == "DG") {
       CarregarDG(f);
     } else if (nome == "ID") {
@@ -182,8 +186,8 @@ class LeitorZpl {
     } else if (nome == "PO") {
       fGirar = !p.empty() && p[0] == 'I';
     } else if (nome == "LH") {
-      fHomeX = Numero(Campo(f, 0));
-      fHomeY = Numero(Campo(f, 1));
+      fHomeX = Coordenada(Numero(Campo(f, 0)));
+      fHomeY = Coordenada(Numero(Campo(f, 1)));
     } else if (nome == "PW") {
       fQ.Tamanho(Numero(p), 0);
     } else if (nome == "LL") {
@@ -257,8 +261,9 @@ class LeitorZpl {
   }
 
   void Caixa(const std::vector<std::string>& f) {
-    const int t = std::max(1, Numero(Campo(f, 2), 1));
-    const int w = std::max(t, Numero(Campo(f, 0), t)), h = std::max(t, Numero(Campo(f, 1), t));
+    const int t = std::clamp(Numero(Campo(f, 2), 1), 1, kCoordenadaMaxima);
+    const int w = std::clamp(Numero(Campo(f, 0), t), t, kCoordenadaMaxima);
+    const int h = std::clamp(Numero(Campo(f, 1), t), t, kCoordenadaMaxima);
     const Modo modo = fReverso ? Modo::Inverter : Modo::Sobrepor;
     if (w <= 2 * t || h <= 2 * t) {
       fQ.Caixa(fX, fY, w, h, modo);
@@ -281,7 +286,8 @@ class LeitorZpl {
         return fQ.Aviso("ZPL: imagem ~DG em formato não desenhado: " + Campo(f, 0));
       raster += static_cast<char>(Hex(hex[i]) * 16 + Hex(hex[i + 1]));
     }
-    if (porLinha <= 0 || raster.empty()) return fQ.Aviso("ZPL: imagem inválida: " + Campo(f, 0));
+    if (porLinha <= 0 || raster.size() < static_cast<std::size_t>(porLinha))
+      return fQ.Aviso("ZPL: imagem inválida: " + Campo(f, 0));
     fQ.GuardarImagem(NomeObjeto(Campo(f, 0)), LerRaster(raster, porLinha));
   }
 

@@ -1,0 +1,20 @@
+#include "visualizacao/Limites.h"
+
+#include <algorithm>
+
+namespace visualizacao {
+
+Limites LimitesDa(int dpi) {
+  dpi = std::clamp(dpi, kDpiMinimo, kDpiMaximo);
+  Limites l;
+  l.LarguraMaxima = static_cast<int>(8.5 * dpi);
+  l.AlturaMaxima = static_cast<int>(1000 / 25.4 * dpi);
+  l.PontosDeImagens = std::int64_t{8} * 1024 * 1024 * 8;
+  return l;
+}
+
+int Coordenada(std::int64_t valor) {
+  return static_cast<int>(std::clamp<std::int64_t>(valor, -kCoordenadaMaxima, kCoordenadaMaxima));
+}
+
+}  // namespace visualizacao
