@@ -54,7 +54,7 @@ fuzz() {
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DETQ_BUILD_APP=OFF -DETQ_BUILD_TESTS=OFF -DETQ_BUILD_BENCH=OFF -DETQ_BUILD_FUZZ=ON >/dev/null
   cmake --build build/fuzz
-  local alvo semente corpus registro falhou=0
+  local alvo semente corpus registro execucoes falhou=0
   mkdir -p build/fuzz/falhas
   for alvo in script imagem escritores renderizador_ppla renderizador_epl2 renderizador_zpl; do
     semente=tests/fuzz/sementes/$alvo
@@ -62,9 +62,12 @@ fuzz() {
     registro=build/fuzz/$alvo.log
     rm -rf "$corpus"
     mkdir -p "$corpus"
+    # The renderer draws whole labels and reads their barcodes back: a tenth as many inputs.
+    execucoes=${ETQ_FUZZ_RUNS:-100000}
+    [[ $alvo == renderizador_* ]] && execucoes=$((execucoes / 10))
     echo "-- fuzz_$alvo"
     if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "build/fuzz/tests/fuzz/fuzz_$alvo" -runs="${ETQ_FUZZ_RUNS:-100000}" -seed=1 -max_len=4096 \
+      "build/fuzz/tests/fuzz/fuzz_$alvo" -runs="$execucoes" -seed=1 -max_len=4096 \
       -rss_limit_mb=1024 -print_final_stats=1 -artifact_prefix="build/fuzz/falhas/$alvo-" "$corpus" "$semente" \
       >"$registro" 2>&1; then
       grep -E '^(Done|stat::(new_units|peak_rss))' "$registro"

@@ -113,7 +113,10 @@ void Quadro::Imprimir(std::int64_t copias, bool girar) {
     copias = kCopiasMaximas;
   }
   copias = std::max<std::int64_t>(1, copias);
-  auto imagem = std::make_shared<const Imagem>(girar ? Girar(fTela, 180) : fTela);
+  // The picture is handed over without a copy; the label stays drawn until
+  // the next one starts, so it comes back afterwards (copied only when the
+  // receiver kept it).
+  auto imagem = std::make_shared<Imagem>(girar ? Girar(fTela, 180) : std::move(fTela));
   std::vector<CodigoBarras> barras = fBarras;
   std::vector<TextoImpresso> textos = fTextos;
   if (girar) {
@@ -127,8 +130,9 @@ void Quadro::Imprimir(std::int64_t copias, bool girar) {
       t.Y = fTela.Altura - t.Y;
     }
   }
-  fAoImprimir(Etiqueta{fImpressas + 1, copias, std::move(imagem), std::move(barras), std::move(textos)});
+  fAoImprimir(Etiqueta{fImpressas + 1, copias, imagem, std::move(barras), std::move(textos)});
   fImpressas += copias;
+  if (!girar) fTela = imagem.use_count() == 1 ? std::move(*imagem) : *imagem;
 }
 
 std::pair<int, int> Quadro::Lugar(const Imagem& ereto, const Posicao& p) const {
