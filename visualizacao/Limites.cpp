@@ -13,6 +13,11 @@ Limites LimitesDa(int dpi) {
   return l;
 }
 
+bool Limites::Cabe(double largura, double altura) const {
+  const double lado = std::max(LarguraMaxima, AlturaMaxima);
+  return largura <= lado && altura <= lado && largura * altura <= double(LarguraMaxima) * AlturaMaxima;
+}
+
 int Coordenada(std::int64_t valor) {
   return static_cast<int>(std::clamp<std::int64_t>(valor, -kCoordenadaMaxima, kCoordenadaMaxima));
 }

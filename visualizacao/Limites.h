@@ -14,8 +14,9 @@ struct Limites {
   // Dots the printer keeps for stored images: about 8 MB of one-bit graphics.
   std::int64_t PontosDeImagens = 0;
 
-  std::int64_t PontosDaEtiqueta() const { return std::int64_t{LarguraMaxima} * AlturaMaxima; }
-  int LadoMaximo() const { return LarguraMaxima > AlturaMaxima ? LarguraMaxima : AlturaMaxima; }
+  // Whether a picture of this size, in dots, fits the largest label in some
+  // turn: no side longer than its longer side, no more dots than it has.
+  bool Cabe(double largura, double altura) const;
 };
 
 // The printer's resolution is read as 100 to 600 dpi.
