@@ -62,9 +62,10 @@ fuzz() {
     registro=build/fuzz/$alvo.log
     rm -rf "$corpus"
     mkdir -p "$corpus"
-    # The renderer draws whole labels and reads their barcodes back: a tenth as many inputs.
+    # The renderer draws whole labels, up to the largest, and reads their
+    # barcodes back: a twentieth as many inputs.
     execucoes=${ETQ_FUZZ_RUNS:-100000}
-    [[ $alvo == renderizador_* ]] && execucoes=$((execucoes / 10))
+    [[ $alvo == renderizador_* ]] && execucoes=$((execucoes / 20))
     echo "-- fuzz_$alvo"
     if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "build/fuzz/tests/fuzz/fuzz_$alvo" -runs="$execucoes" -seed=1 -max_len=4096 \
