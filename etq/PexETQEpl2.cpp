@@ -138,17 +138,23 @@ void TPexETQEpl2::FormatarTexto(const std::string& aTexto, AnsiString& aCmd, boo
   const std::size_t inicio = aCmd.size();
   // A text already quoted by the caller goes as it is.
   const bool citado = !aTexto.empty() && aTexto[0] == '"';
-  if (!citado) aCmd += '"';
-  const AnsiString ansi = SoAscii(aTexto) ? AnsiString() : ParaAnsi(aTexto);
-  const std::string_view dados = ansi.empty() ? std::string_view(aTexto) : std::string_view(ansi);
   // A line break ends an EPL2 command and has no escape: inside data it
   // becomes a blank, so a text can never carry commands of its own.
   const auto quebra = [](char c) { return c == '\r' || c == '\n'; };
   const auto aEscapar = [citado](char c) { return !citado && (c == '\\' || c == '"'); };
-  if (std::none_of(dados.begin(), dados.end(), [&](char c) { return quebra(c) || aEscapar(c); })) {
-    aCmd.append(dados);
-  } else {
-    for (const char c : dados) {
+  if (!citado) aCmd += '"';
+  // Copied as it is and checked once on the way; anything to escape, to
+  // blank or to pass through the code page has the data written again.
+  const std::size_t inicioDados = aCmd.size();
+  aCmd += aTexto;
+  bool simples = true;
+  for (std::size_t i = inicioDados; i < aCmd.size() && simples; ++i) {
+    const char c = aCmd[i];
+    simples = static_cast<unsigned char>(c) < 0x80 && !quebra(c) && !aEscapar(c);
+  }
+  if (!simples) {
+    aCmd.resize(inicioDados);
+    for (const char c : ParaAnsi(aTexto)) {
       if (aEscapar(c)) aCmd += '\\';
       aCmd += quebra(c) ? ' ' : c;
     }
@@ -164,11 +170,10 @@ std::string TPexETQEpl2::AjustarNomeArquivoImagem(const std::string& aNomeImagem
 }
 
 // aSubFonte has no EPL2 meaning; the text length is the printer's business.
-AnsiString TPexETQEpl2::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte,
-                                             int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                                             const std::string& aTexto, int /*aSubFonte*/, bool aImprimirReverso) {
-  AnsiString cmd;
-  cmd.reserve(40 + aTexto.size());
+void TPexETQEpl2::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+                                      int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
+                                      const std::string& aTexto, int /*aSubFonte*/, bool aImprimirReverso) {
+  AnsiString& cmd = aBloco.cmd;
   cmd += 'A';
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
   cmd += ',';
@@ -184,7 +189,6 @@ AnsiString TPexETQEpl2::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, cons
   cmd += ConverterReverso(aImprimirReverso);
   cmd += ',';
   FormatarTexto(aTexto, cmd, maiusculas);
-  return cmd;
 }
 
 std::string TPexETQEpl2::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
@@ -202,13 +206,12 @@ std::string TPexETQEpl2::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
   }
 }
 
-AnsiString TPexETQEpl2::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
-                                              int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal,
-                                              const std::string& aTexto, int aAlturaBarras,
-                                              TPexETQBarraExibeCodigo aExibeCodigo) {
+void TPexETQEpl2::AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao,
+                                       const std::string& aTipoBarras, int aBarraLarga, int aBarraFina, int aVertical,
+                                       int aHorizontal, const std::string& aTexto, int aAlturaBarras,
+                                       TPexETQBarraExibeCodigo aExibeCodigo) {
   VerificarTipoBarras(aTipoBarras, aBarraFina);
-  AnsiString cmd;
-  cmd.reserve(48 + aTexto.size());
+  AnsiString& cmd = aBloco.cmd;
   cmd += 'B';
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
   cmd += ',';
@@ -223,39 +226,39 @@ AnsiString TPexETQEpl2::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, con
   cmd += ConverterExibeCodigo(aExibeCodigo);
   cmd += ',';
   FormatarTexto(aTexto, cmd);
-  return cmd;
 }
 
-AnsiString TPexETQEpl2::ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura) {
-  AnsiString cmd = "LO";
+void TPexETQEpl2::AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura,
+                                      int aAltura) {
+  AnsiString& cmd = aBloco.cmd;
+  cmd += "LO";
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
   cmd += ',';
   AnexarNumero(cmd, ConverterUnidade(TPexETQUnidade::etqDots, aLargura));
   cmd += ',';
   AnexarNumero(cmd, ConverterUnidade(TPexETQUnidade::etqDots, aAltura));
-  return cmd;
 }
 
 // The far corner is summed in the caller's unit, then converted.
-AnsiString TPexETQEpl2::ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura,
-                                             int aEspVertical, int aEspHorizontal) {
-  AnsiString cmd = "X";
+void TPexETQEpl2::AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura,
+                                      int aEspVertical, int aEspHorizontal) {
+  AnsiString& cmd = aBloco.cmd;
+  cmd += 'X';
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
   cmd += ',';
   AnexarNumero(cmd, CalcularEspessuraLinha(aEspVertical, aEspHorizontal));
   cmd += ',';
   ConverterCoordenadas(SomaSaturada(aVertical, aAltura), SomaSaturada(aHorizontal, aLargura), cmd);
-  return cmd;
 }
 
 // EPL2 prints stored graphics at their own size: aMultImagem is not used.
-AnsiString TPexETQEpl2::ComandoImprimirImagem(int /*aMultImagem*/, int aVertical, int aHorizontal,
-                                              const std::string& aNomeImagem) {
-  AnsiString cmd = "GG";
+void TPexETQEpl2::AnexarImprimirImagem(TBlocoComandos& aBloco, int /*aMultImagem*/, int aVertical, int aHorizontal,
+                                       const std::string& aNomeImagem) {
+  AnsiString& cmd = aBloco.cmd;
+  cmd += "GG";
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
   cmd += ',';
   cmd += AjustarNomeArquivoImagem(aNomeImagem);
-  return cmd;
 }
 
 // Sent to the printer at once by the driver; aFlipped has no EPL2 meaning.

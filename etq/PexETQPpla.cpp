@@ -61,6 +61,7 @@ TPexETQPpla::TPexETQPpla(TPexETQ* AOwner) : TPexETQClass(AOwner) {
   fUnidade = TPexETQUnidade::etqMilimetros;
   fpModeloStr = "PPLA";
   fpLimiteCopias = 9999;
+  fpQuebraDeLinha = "\r";
 }
 
 long long TPexETQPpla::ConverterUnidade(int AValue) {
@@ -93,8 +94,6 @@ AnsiString TPexETQPpla::ComandoVelocidade() {
   return {'P', ConverterVelocidade(fVelocidade)};
 }
 
-AnsiString TPexETQPpla::TratarComandoAntesDeEnviar(const AnsiString& aCmd) { return AjustarQuebrasDeLinha(aCmd, "\r"); }
-
 AnsiString TPexETQPpla::ComandoLimparMemoria() { return {STX, 'Q'}; }
 
 AnsiString TPexETQPpla::ComandoCopias(int NumCopias) {
@@ -113,21 +112,24 @@ AnsiString TPexETQPpla::ComandoAvancarEtiqueta(int aAvancoEtq) {
   return cmd;
 }
 
-AnsiString TPexETQPpla::ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq) {
+void TPexETQPpla::AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias, int aAvancoEtq) {
   ValidarFaixa(aAvancoEtq, 0, 779, "Avanço de Etiquetas deve ser de 0 a 779");
-  return TPexETQClass::ComandosFinalizarEtiqueta(NumCopias, aAvancoEtq + 220);
+  TPexETQClass::AnexarFinalizarEtiqueta(aBloco, NumCopias, aAvancoEtq + 220);
 }
 
-AnsiString TPexETQPpla::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte,
-                                             int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                                             const std::string& aTexto, int aSubFonte, bool aImprimirReverso) {
-  if (ContarCaracteres(aTexto) > 255) throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
+void TPexETQPpla::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+                                      int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
+                                      const std::string& aTexto, int aSubFonte, bool aImprimirReverso) {
+  if (aTexto.size() > 255 && ContarCaracteres(aTexto) > 255)
+    throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
   const char fonte = aFonte.empty() ? '0' : aFonte[0];
   if (fonte < '0' || fonte > '9') throw EPexETQ("Fonte deve ser de 0 a 9");
 
-  AnsiString cmd;
-  cmd.reserve(20 + aTexto.size());
-  if (aImprimirReverso != fImprimirReverso) cmd += aImprimirReverso ? "A5\r\n" : "A1\r\n";
+  AnsiString& cmd = aBloco.cmd;
+  if (aImprimirReverso != fImprimirReverso) {
+    cmd += aImprimirReverso ? "A5" : "A1";
+    cmd += aBloco.quebra;
+  }
   cmd += ConverterOrientacao(aOrientacao);
   cmd += fonte;
   cmd += ConverterMultiplicador(aMultHorizontal);
@@ -142,7 +144,6 @@ AnsiString TPexETQPpla::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, cons
   // Kept only once the record is whole: a refused text sends no attribute
   // change, so the printer's attribute is still the old one.
   fImprimirReverso = aImprimirReverso;
-  return cmd;
 }
 
 std::string TPexETQPpla::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
@@ -162,12 +163,11 @@ std::string TPexETQPpla::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
   return {};
 }
 
-AnsiString TPexETQPpla::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
-                                              int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal,
-                                              const std::string& aTexto, int aAlturaBarras,
-                                              TPexETQBarraExibeCodigo aExibeCodigo) {
-  AnsiString cmd;
-  cmd.reserve(24 + aTexto.size());
+void TPexETQPpla::AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao,
+                                       const std::string& aTipoBarras, int aBarraLarga, int aBarraFina, int aVertical,
+                                       int aHorizontal, const std::string& aTexto, int aAlturaBarras,
+                                       TPexETQBarraExibeCodigo aExibeCodigo) {
+  AnsiString& cmd = aBloco.cmd;
   cmd += ConverterOrientacao(aOrientacao);
 
   char tipo = aTipoBarras.empty() ? 'a' : aTipoBarras[0];
@@ -182,33 +182,32 @@ AnsiString TPexETQPpla::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, con
   ValidarFaixa(altura, 0, 999, "Altura Barras deve ser de 0 a 999");
   AnexarZeros(cmd, altura, 3);
   AnexarCoordenadas(cmd, aVertical, aHorizontal);
-  AnexarAnsiSemControles(cmd, PrimeirosCaracteres(aTexto, 255));
-  return cmd;
+  AnexarAnsiSemControles(cmd, aTexto.size() > 255 ? PrimeirosCaracteres(aTexto, 255) : std::string_view(aTexto));
 }
 
-AnsiString TPexETQPpla::ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura) {
-  return RegistroLinhaOuCaixa('L', aVertical, aHorizontal, aLargura, aAltura);
+void TPexETQPpla::AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura,
+                                      int aAltura) {
+  RegistroLinhaOuCaixa(aBloco.cmd, 'L', aVertical, aHorizontal, aLargura, aAltura);
 }
 
-AnsiString TPexETQPpla::ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura,
-                                             int aEspVertical, int aEspHorizontal) {
-  AnsiString cmd = RegistroLinhaOuCaixa('B', aVertical, aHorizontal, aLargura, aAltura);
+void TPexETQPpla::AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura,
+                                      int aEspVertical, int aEspHorizontal) {
+  RegistroLinhaOuCaixa(aBloco.cmd, 'B', aVertical, aHorizontal, aLargura, aAltura);
   ValidarFaixa(aEspHorizontal, 0, 999, "Espessura Horizontal deve ser de 0 a 999");
   ValidarFaixa(aEspVertical, 0, 999, "Espessura Vertical deve ser de 0 a 999");
-  AnexarZeros(cmd, aEspHorizontal, 3);
-  AnexarZeros(cmd, aEspVertical, 3);
-  return cmd;
+  AnexarZeros(aBloco.cmd, aEspHorizontal, 3);
+  AnexarZeros(aBloco.cmd, aEspVertical, 3);
 }
 
-AnsiString TPexETQPpla::ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal,
-                                              const std::string& aNomeImagem) {
-  AnsiString cmd = "1Y";
+void TPexETQPpla::AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
+                                       const std::string& aNomeImagem) {
+  AnsiString& cmd = aBloco.cmd;
+  cmd += "1Y";
   if (aMultImagem > 99) throw EPexETQ("Multiplicador Imagem deve ser de 0 a 99");
   AnexarZeros(cmd, aMultImagem < 2 ? 1 : aMultImagem, 2);
   cmd += "000";
   AnexarCoordenadas(cmd, aVertical, aHorizontal);
   cmd += AjustarNomeArquivoImagem(aNomeImagem);
-  return cmd;
 }
 
 AnsiString TPexETQPpla::ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool aFlipped,
@@ -252,18 +251,16 @@ void TPexETQPpla::AnexarCoordenadas(AnsiString& aCmd, int aVertical, int aHorizo
 }
 
 // Lines and boxes are always written with rotation 1; width, then height.
-AnsiString TPexETQPpla::RegistroLinhaOuCaixa(char aTipo, int aVertical, int aHorizontal, int aLargura, int aAltura) {
-  AnsiString cmd;
-  cmd.reserve(32);
-  cmd += ConverterOrientacao(TPexETQOrientacao::orNormal);
-  cmd += "X11000";
-  AnexarCoordenadas(cmd, aVertical, aHorizontal);
-  cmd += aTipo;
+void TPexETQPpla::RegistroLinhaOuCaixa(AnsiString& aCmd, char aTipo, int aVertical, int aHorizontal, int aLargura,
+                                       int aAltura) {
+  aCmd += ConverterOrientacao(TPexETQOrientacao::orNormal);
+  aCmd += "X11000";
+  AnexarCoordenadas(aCmd, aVertical, aHorizontal);
+  aCmd += aTipo;
   ValidarFaixa(aLargura, 0, 999, "Largura deve ser de 0 a 999");
   ValidarFaixa(aAltura, 0, 999, "Altura deve ser de 0 a 999");
-  AnexarZeros(cmd, aLargura, 3);
-  AnexarZeros(cmd, aAltura, 3);
-  return cmd;
+  AnexarZeros(aCmd, aLargura, 3);
+  AnexarZeros(aCmd, aAltura, 3);
 }
 
 }  // namespace etq

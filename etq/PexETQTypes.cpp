@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace etq {
 
@@ -115,6 +116,31 @@ std::string DeAnsi(std::string_view ansi) {
     AnexarUtf8(out, cp);
   }
   return out;
+}
+
+void AnexarComQuebras(AnsiString& aSaida, std::string_view aTexto, std::string_view aQuebra) {
+  const char* p = aTexto.data();
+  const char* const fim = p + aTexto.size();
+  while (p < fim) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fim - p)));
+    const char* fimLinha = lf ? lf : fim;
+    bool parCrLf = false;
+    while (const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(fimLinha - p)))) {
+      aSaida.append(p, cr);
+      aSaida += aQuebra;
+      p = cr + 1;
+      if (p == lf) {  // CR LF: one line end for the pair
+        parCrLf = true;
+        break;
+      }
+    }
+    if (!parCrLf) {
+      aSaida.append(p, fimLinha);
+      if (lf) aSaida += aQuebra;
+    }
+    if (!lf) break;
+    p = lf + 1;
+  }
 }
 
 std::string CaractereUtf8(char32_t cp) {

@@ -9,11 +9,27 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace etq {
 
 // Bytes in Windows-1252, as they go to the printer.
 using AnsiString = std::string;
+
+// A block of commands being written onto the end of `cmd`, its lines
+// separated by `quebra`: CR LF in the strings the writers' Comando...
+// operations return, the printer language's own line end when the driver
+// writes straight into the bytes that go to the port.
+struct TBlocoComandos {
+  AnsiString& cmd;
+  std::string_view quebra;
+};
+
+// Line ends between the lines of a command list's entries.
+inline constexpr std::string_view kQuebraLista = "\r\n";
+
+// Appends aTexto with every CR LF pair, lone CR and lone LF made aQuebra.
+void AnexarComQuebras(AnsiString& aSaida, std::string_view aTexto, std::string_view aQuebra);
 
 enum class TPexETQModelo : std::uint8_t { etqNenhum, etqPpla, etqPplb, etqZPLII, etqEpl2 };
 enum class TPexETQUnidade : std::uint8_t { etqMilimetros, etqPolegadas, etqDots, etqDecimoDeMilimetros };

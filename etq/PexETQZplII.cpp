@@ -44,6 +44,7 @@ std::size_t InicioNomeArquivo(const std::string& aNome) {
 TPexETQZplII::TPexETQZplII(TPexETQ* AOwner) : TPexETQClass(AOwner) {
   fpModeloStr = "ZPLII";
   fpLimiteCopias = 999;
+  fpQuebraDeLinha = "\r\n";
 }
 
 AnsiString TPexETQZplII::ComandoAbertura() { return "^XA"; }
@@ -76,10 +77,6 @@ AnsiString TPexETQZplII::ComandoVelocidade() {
   AnsiString cmd = "^PR";
   AnexarNumero(cmd, std::max(fVelocidade, 2));
   return cmd;
-}
-
-AnsiString TPexETQZplII::TratarComandoAntesDeEnviar(const AnsiString& aCmd) {
-  return AjustarQuebrasDeLinha(aCmd, "\r\n");
 }
 
 AnsiString TPexETQZplII::ComandoLimparMemoria() { return "^MCY"; }
@@ -124,19 +121,25 @@ void TPexETQZplII::ComandoReverso(bool aImprimirReverso, AnsiString& aCmd) {
   if (aImprimirReverso) aCmd += "^FR";
 }
 
+// The data is copied as it is and checked once on the way; only data that
+// needs escaping is written again, under ^FH.
 void TPexETQZplII::ComandoCampo(const std::string& aTexto, AnsiString& aCmd) {
-  if (ContarCaracteres(aTexto) > 255) throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
-  const bool livre =
-      std::all_of(aTexto.begin(), aTexto.end(), [](char c) { return CaractereLivre(static_cast<unsigned char>(c)); });
+  if (aTexto.size() > 255 && ContarCaracteres(aTexto) > 255)
+    throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
+  const std::size_t inicio = aCmd.size();
+  aCmd += "^FD";
+  aCmd += aTexto;
+  bool livre = true;
+  for (std::size_t i = inicio + 3; i < aCmd.size() && livre; ++i)
+    livre = CaractereLivre(static_cast<unsigned char>(aCmd[i]));
   if (livre) {  // the usual case: the data goes as it is, without ^FH
-    aCmd += "^FD";
-    aCmd += aTexto;
     aCmd += "^FS";
     return;
   }
   // Anything escaped, or any character that is not plain ASCII, leaves the
   // data different from the caller's text, so ^FH is always due here.
-  const AnsiString ansi = SoAscii(aTexto) ? aTexto : ParaAnsi(aTexto);
+  aCmd.resize(inicio);
+  const AnsiString ansi = ParaAnsi(aTexto);
   aCmd += "^FH\\^FD";
   for (const char c : ansi) {
     const auto b = static_cast<unsigned char>(c);
@@ -178,16 +181,13 @@ std::string TPexETQZplII::AjustarNomeArquivoImagem(const std::string& aNomeImage
   return SoLetrasEDigitos(aNomeImagem, 8);
 }
 
-AnsiString TPexETQZplII::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte,
-                                              int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                                              const std::string& aTexto, int /*aSubFonte*/, bool aImprimirReverso) {
-  AnsiString cmd;
-  cmd.reserve(40 + aTexto.size());
-  ComandoCoordenadas(aVertical, aHorizontal, cmd);
-  ComandoFonte(aFonte, aMultVertical, aMultHorizontal, aOrientacao, cmd);
-  ComandoReverso(aImprimirReverso, cmd);
-  ComandoCampo(aTexto, cmd);
-  return cmd;
+void TPexETQZplII::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+                                       int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
+                                       const std::string& aTexto, int /*aSubFonte*/, bool aImprimirReverso) {
+  ComandoCoordenadas(aVertical, aHorizontal, aBloco.cmd);
+  ComandoFonte(aFonte, aMultVertical, aMultHorizontal, aOrientacao, aBloco.cmd);
+  ComandoReverso(aImprimirReverso, aBloco.cmd);
+  ComandoCampo(aTexto, aBloco.cmd);
 }
 
 std::string TPexETQZplII::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
@@ -208,37 +208,31 @@ std::string TPexETQZplII::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
 }
 
 // The bar widths have no place in ZPL II's bar code commands.
-AnsiString TPexETQZplII::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
-                                               int /*aBarraLarga*/, int /*aBarraFina*/, int aVertical, int aHorizontal,
-                                               const std::string& aTexto, int aAlturaBarras,
-                                               TPexETQBarraExibeCodigo aExibeCodigo) {
-  AnsiString cmd;
-  cmd.reserve(40 + aTexto.size());
-  ComandoCoordenadas(aVertical, aHorizontal, cmd);
-  ComandoBarras(aTipoBarras, aOrientacao, aAlturaBarras, aExibeCodigo, cmd);
-  ComandoCampo(aTexto, cmd);
-  return cmd;
+void TPexETQZplII::AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao,
+                                        const std::string& aTipoBarras, int /*aBarraLarga*/, int /*aBarraFina*/,
+                                        int aVertical, int aHorizontal, const std::string& aTexto, int aAlturaBarras,
+                                        TPexETQBarraExibeCodigo aExibeCodigo) {
+  ComandoCoordenadas(aVertical, aHorizontal, aBloco.cmd);
+  ComandoBarras(aTipoBarras, aOrientacao, aAlturaBarras, aExibeCodigo, aBloco.cmd);
+  ComandoCampo(aTexto, aBloco.cmd);
 }
 
-AnsiString TPexETQZplII::ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura) {
-  AnsiString cmd;
-  ComandoCoordenadas(aVertical, aHorizontal, cmd);
-  ComandoLinhaCaixa(aAltura, aLargura, std::min(aLargura, aAltura), cmd);
-  return cmd;
+void TPexETQZplII::AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura,
+                                       int aAltura) {
+  ComandoCoordenadas(aVertical, aHorizontal, aBloco.cmd);
+  ComandoLinhaCaixa(aAltura, aLargura, std::min(aLargura, aAltura), aBloco.cmd);
 }
 
-AnsiString TPexETQZplII::ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura,
-                                              int aEspVertical, int aEspHorizontal) {
-  AnsiString cmd;
-  ComandoCoordenadas(aVertical, aHorizontal, cmd);
-  ComandoLinhaCaixa(aAltura, aLargura, std::max(aEspVertical, aEspHorizontal), cmd);
-  cmd += "^FS";
-  return cmd;
+void TPexETQZplII::AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura,
+                                       int aAltura, int aEspVertical, int aEspHorizontal) {
+  ComandoCoordenadas(aVertical, aHorizontal, aBloco.cmd);
+  ComandoLinhaCaixa(aAltura, aLargura, std::max(aEspVertical, aEspHorizontal), aBloco.cmd);
+  aBloco.cmd += "^FS";
 }
 
-AnsiString TPexETQZplII::ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal,
-                                               const std::string& aNomeImagem) {
-  AnsiString cmd;
+void TPexETQZplII::AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
+                                        const std::string& aNomeImagem) {
+  AnsiString& cmd = aBloco.cmd;
   ComandoCoordenadas(aVertical, aHorizontal, cmd);
   const int mult = ConverterMultiplicadorImagem(aMultImagem);
 
@@ -260,7 +254,6 @@ AnsiString TPexETQZplII::ComandoImprimirImagem(int aMultImagem, int aVertical, i
   cmd += ',';
   AnexarNumero(cmd, mult);
   cmd += "^FS";
-  return cmd;
 }
 
 bool TPexETQZplII::FoiEnviadaComoPCX(const std::string& aNome) const {
