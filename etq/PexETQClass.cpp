@@ -151,15 +151,21 @@ AnsiString TPexETQClass::ComandoAvancarEtiqueta(int) { return {}; }
 
 AnsiString TPexETQClass::ComandosIniciarEtiqueta() {
   AnsiString cmd;
-  TBlocoComandos bloco{cmd, kQuebraLista};
-  AnexarIniciarEtiqueta(bloco);
+  {
+    TBlocoComandos bloco(cmd, 0, kQuebraLista);
+    AnexarIniciarEtiqueta(bloco);
+    bloco.Aparar();
+  }
   return cmd;
 }
 
 AnsiString TPexETQClass::ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq) {
   AnsiString cmd;
-  TBlocoComandos bloco{cmd, kQuebraLista};
-  AnexarFinalizarEtiqueta(bloco, NumCopias, aAvancoEtq);
+  {
+    TBlocoComandos bloco(cmd, 0, kQuebraLista);
+    AnexarFinalizarEtiqueta(bloco, NumCopias, aAvancoEtq);
+    bloco.Aparar();
+  }
   return cmd;
 }
 
@@ -167,9 +173,12 @@ AnsiString TPexETQClass::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, con
                                               int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
                                               const std::string& aTexto, int aSubFonte, bool aImprimirReverso) {
   AnsiString cmd;
-  TBlocoComandos bloco{cmd, kQuebraLista};
-  AnexarImprimirTexto(bloco, aOrientacao, aFonte, aMultHorizontal, aMultVertical, aVertical, aHorizontal, aTexto,
-                      aSubFonte, aImprimirReverso);
+  {
+    TBlocoComandos bloco(cmd, 0, kQuebraLista);
+    AnexarImprimirTexto(bloco, aOrientacao, aFonte, aMultHorizontal, aMultVertical, aVertical, aHorizontal, aTexto,
+                        aSubFonte, aImprimirReverso);
+    bloco.Aparar();
+  }
   return cmd;
 }
 
@@ -178,37 +187,49 @@ AnsiString TPexETQClass::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, co
                                                const std::string& aTexto, int aAlturaBarras,
                                                TPexETQBarraExibeCodigo aExibeCodigo) {
   AnsiString cmd;
-  TBlocoComandos bloco{cmd, kQuebraLista};
-  AnexarImprimirBarras(bloco, aOrientacao, aTipoBarras, aBarraLarga, aBarraFina, aVertical, aHorizontal, aTexto,
-                       aAlturaBarras, aExibeCodigo);
+  {
+    TBlocoComandos bloco(cmd, 0, kQuebraLista);
+    AnexarImprimirBarras(bloco, aOrientacao, aTipoBarras, aBarraLarga, aBarraFina, aVertical, aHorizontal, aTexto,
+                         aAlturaBarras, aExibeCodigo);
+    bloco.Aparar();
+  }
   return cmd;
 }
 
 AnsiString TPexETQClass::ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura) {
   AnsiString cmd;
-  TBlocoComandos bloco{cmd, kQuebraLista};
-  AnexarImprimirLinha(bloco, aVertical, aHorizontal, aLargura, aAltura);
+  {
+    TBlocoComandos bloco(cmd, 0, kQuebraLista);
+    AnexarImprimirLinha(bloco, aVertical, aHorizontal, aLargura, aAltura);
+    bloco.Aparar();
+  }
   return cmd;
 }
 
 AnsiString TPexETQClass::ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura,
                                               int aEspVertical, int aEspHorizontal) {
   AnsiString cmd;
-  TBlocoComandos bloco{cmd, kQuebraLista};
-  AnexarImprimirCaixa(bloco, aVertical, aHorizontal, aLargura, aAltura, aEspVertical, aEspHorizontal);
+  {
+    TBlocoComandos bloco(cmd, 0, kQuebraLista);
+    AnexarImprimirCaixa(bloco, aVertical, aHorizontal, aLargura, aAltura, aEspVertical, aEspHorizontal);
+    bloco.Aparar();
+  }
   return cmd;
 }
 
 AnsiString TPexETQClass::ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal,
                                                const std::string& aNomeImagem) {
   AnsiString cmd;
-  TBlocoComandos bloco{cmd, kQuebraLista};
-  AnexarImprimirImagem(bloco, aMultImagem, aVertical, aHorizontal, aNomeImagem);
+  {
+    TBlocoComandos bloco(cmd, 0, kQuebraLista);
+    AnexarImprimirImagem(bloco, aMultImagem, aVertical, aHorizontal, aNomeImagem);
+    bloco.Aparar();
+  }
   return cmd;
 }
 
 void TPexETQClass::AnexarIniciarEtiqueta(TBlocoComandos& aBloco) {
-  const std::size_t inicio = aBloco.cmd.size();
+  const std::size_t inicio = aBloco.Tamanho();
   AnexarLinha(aBloco, inicio, ComandoBackFeed());
   AnexarLinha(aBloco, inicio, ComandoAbertura());
   AnexarLinha(aBloco, inicio, ComandoUnidade());
@@ -222,7 +243,7 @@ void TPexETQClass::AnexarIniciarEtiqueta(TBlocoComandos& aBloco) {
 void TPexETQClass::AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias, int aAvancoEtq) {
   if (NumCopias <= 0) NumCopias = 1;
   if (aAvancoEtq <= 0) aAvancoEtq = fAvanco;
-  const std::size_t inicio = aBloco.cmd.size();
+  const std::size_t inicio = aBloco.Tamanho();
   AnexarLinha(aBloco, inicio, ComandoCopias(NumCopias));
   AnexarLinha(aBloco, inicio, ComandoImprimir());
   AnexarLinha(aBloco, inicio, ComandoAvancarEtiqueta(aAvancoEtq));
@@ -263,14 +284,15 @@ void TPexETQClass::ErroNaoImplementado(const std::string& aNomeMetodo) const {
 }
 
 void TPexETQClass::AdicionarComandos(const AnsiString& ACmd, AnsiString& ACmdList) {
-  TBlocoComandos lista{ACmdList, kQuebraLista};
+  TBlocoComandos lista(ACmdList, ACmdList.size(), kQuebraLista);
   AnexarLinha(lista, 0, ACmd);
+  lista.Aparar();
 }
 
 void TPexETQClass::AnexarLinha(TBlocoComandos& aBloco, std::size_t aInicio, std::string_view aLinha) {
   if (aLinha.empty()) return;
-  if (aBloco.cmd.size() > aInicio) aBloco.cmd += aBloco.quebra;
-  aBloco.cmd += aLinha;
+  if (aBloco.Tamanho() > aInicio) aBloco += aBloco.Quebra();
+  aBloco += aLinha;
 }
 
 void TPexETQClass::VerificarLimiteCopias(int NumCopias) const {
@@ -289,7 +311,11 @@ AnsiString AjustarQuebrasDeLinha(const AnsiString& aCmd, const AnsiString& aSepa
   if (branco) return aCmd;
   AnsiString out;
   out.reserve(aCmd.size() + aCmd.size() / 16);
-  AnexarComQuebras(out, aCmd, aSeparador);
+  {
+    TBlocoComandos escrita(out, 0, aSeparador);
+    AnexarComQuebras(escrita, aCmd);
+    escrita.Aparar();
+  }
   return out;
 }
 

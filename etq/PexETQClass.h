@@ -80,8 +80,8 @@ class TPexETQClass {
                                   int aEspHorizontal);
   AnsiString ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal, const std::string& aNomeImagem);
 
-  // The same commands appended to aBloco.cmd, lines separated by
-  // aBloco.quebra. A refusal may leave part of a command written: the caller
+  // The same commands appended to aBloco, lines separated by
+  // aBloco.Quebra(). A refusal may leave part of a command written: the caller
   // drops what was appended (the command list does).
   void AnexarIniciarEtiqueta(TBlocoComandos& aBloco);
   virtual void AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias, int aAvancoEtq);
@@ -137,27 +137,28 @@ AnsiString AjustarQuebrasDeLinha(const AnsiString& aCmd, const AnsiString& aSepa
 
 // Pieces the writers share. The Anexar... ones append to a command under
 // construction, so a field costs one allocation.
-inline void AnexarNumero(AnsiString& aCmd, long long aValor) {
+template <typename Saida>
+void AnexarNumero(Saida& aCmd, long long aValor) {
   char buf[24];
   const auto fim = std::to_chars(buf, buf + sizeof buf, aValor).ptr;
-  aCmd.append(buf, static_cast<std::size_t>(fim - buf));  // the (pointer, size) form: no aliasing checks
+  aCmd += std::string_view(buf, static_cast<std::size_t>(fim - buf));
 }
 
 // Caller text in Windows-1252, with every control byte (below a blank) written
-// as a blank:
-// for languages where CR, LF or STX inside data would end the record and
-// start commands of the data's own. Plain ASCII is copied and checked once.
-inline void AnexarAnsiSemControles(AnsiString& aCmd, std::string_view aTexto) {
-  const std::size_t inicio = aCmd.size();
-  aCmd.append(aTexto);
-  for (std::size_t i = inicio; i < aCmd.size(); ++i) {
+// as a blank: for languages where CR, LF or STX inside data would end the
+// record and start commands of the data's own. Plain ASCII is copied and
+// checked once.
+inline void AnexarAnsiSemControles(TBlocoComandos& aCmd, std::string_view aTexto) {
+  const std::size_t inicio = aCmd.Tamanho();
+  aCmd += aTexto;
+  for (std::size_t i = inicio; i < aCmd.Tamanho(); ++i) {
     const auto b = static_cast<unsigned char>(aCmd[i]);
     if (b < ' ') {
       aCmd[i] = ' ';
     } else if (b >= 0x80) {  // not plain ASCII: through the code page, from the start
-      aCmd.resize(inicio);
+      aCmd.Voltar(inicio);
       aCmd += ParaAnsi(aTexto);
-      for (std::size_t j = inicio; j < aCmd.size(); ++j)
+      for (std::size_t j = inicio; j < aCmd.Tamanho(); ++j)
         if (static_cast<unsigned char>(aCmd[j]) < ' ') aCmd[j] = ' ';
       return;
     }

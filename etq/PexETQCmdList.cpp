@@ -12,7 +12,7 @@ constexpr std::size_t kLimiteBuffer = std::numeric_limits<std::uint32_t>::max();
 }  // namespace
 
 int TPexETQCmdList::Add(std::string_view ACmd) {
-  return Escrever([&](TBlocoComandos& bloco) { AnexarComQuebras(bloco.cmd, ACmd, bloco.quebra); });
+  return Escrever([&](TBlocoComandos& bloco) { AnexarComQuebras(bloco, ACmd); });
 }
 
 void TPexETQCmdList::Insert(int Index, std::string_view ACmd) {
@@ -23,42 +23,52 @@ void TPexETQCmdList::Insert(int Index, std::string_view ACmd) {
     return;
   }
   AnsiString bloco;
-  AnexarComQuebras(bloco, ACmd, fQuebra);
-  bloco += fQuebra;
-  Reservar(fBuffer.size() + bloco.size());
+  TBlocoComandos escrita(bloco, 0, fQuebra);
+  AnexarComQuebras(escrita, ACmd);
+  escrita += fQuebra;
+  escrita.Aparar();
+  Reservar(fTamanho + bloco.size());
   ReservarIndice();
   const std::uint32_t posicao = fInicios[static_cast<std::size_t>(Index)];
+  fBuffer.resize(fTamanho);
   fBuffer.insert(posicao, bloco);
+  fTamanho = fBuffer.size();
   for (auto it = fInicios.begin() + Index; it != fInicios.end(); ++it) *it += static_cast<std::uint32_t>(bloco.size());
   fInicios.insert(fInicios.begin() + Index, posicao);
 }
 
-int TPexETQCmdList::Fechar(std::size_t aInicio) {
-  if (fBuffer.size() == aInicio) return -1;
-  if (fBuffer.size() + fQuebra.size() > kLimiteBuffer) {
-    fBuffer.resize(aInicio);
-    throw EPexETQ("Lista de comandos excede o limite de 4 GiB");
-  }
-  fBuffer += fQuebra;
-  fInicios.push_back(static_cast<std::uint32_t>(aInicio));
+int TPexETQCmdList::Fechar(TBlocoComandos& aBloco) {
+  const std::size_t inicio = fTamanho;
+  if (aBloco.Tamanho() == inicio) return -1;
+  if (aBloco.Tamanho() + fQuebra.size() > kLimiteBuffer) throw EPexETQ("Lista de comandos excede o limite de 4 GiB");
+  aBloco += fQuebra;
+  fInicios.push_back(static_cast<std::uint32_t>(inicio));
+  fTamanho = aBloco.Tamanho();
   return Count() - 1;
 }
 
 void TPexETQCmdList::Clear() {
-  fBuffer.clear();
+  fTamanho = 0;
   fInicios.clear();
+}
+
+const AnsiString& TPexETQCmdList::Text() const {
+  fBuffer.resize(fTamanho);
+  return fBuffer;
 }
 
 AnsiString TPexETQCmdList::operator[](int Index) const {
   if (Index < 0 || Index >= Count()) throw EPexETQ("Índice fora dos limites da lista (" + std::to_string(Index) + ")");
   const auto i = static_cast<std::size_t>(Index);
   const std::size_t inicio = fInicios[i];
-  const std::size_t fim = (i + 1 < fInicios.size() ? fInicios[i + 1] : fBuffer.size()) - fQuebra.size();
+  const std::size_t fim = (i + 1 < fInicios.size() ? fInicios[i + 1] : fTamanho) - fQuebra.size();
   const std::string_view bytes = std::string_view(fBuffer).substr(inicio, fim - inicio);
   if (fQuebra == kQuebraLista) return AnsiString(bytes);
   // Inside an entry the line end stands only where its lines break.
   AnsiString bloco;
-  AnexarComQuebras(bloco, bytes, kQuebraLista);
+  TBlocoComandos escrita(bloco, 0, kQuebraLista);
+  AnexarComQuebras(escrita, bytes);
+  escrita.Aparar();
   return bloco;
 }
 
@@ -79,7 +89,7 @@ void TPexETQCmdList::Reservar(std::size_t aTamanho) {
   const std::size_t capacidade = std::max({aTamanho, fBuffer.capacity() + fBuffer.capacity() / 2, std::size_t{256}});
   AnsiString novo;
   novo.reserve(capacidade);
-  novo.append(fBuffer);
+  novo.append(fBuffer, 0, fTamanho);
   fBuffer.swap(novo);
 }
 

@@ -44,7 +44,7 @@ class TPexETQCmdList {
   void QuebraDeLinha(std::string_view aQuebra);
 
   // Every entry followed by the line end, in order.
-  const AnsiString& Text() const { return fBuffer; }
+  const AnsiString& Text() const;
 
  private:
   // Room for the next block: blocks are small, so with this much free the
@@ -52,10 +52,14 @@ class TPexETQCmdList {
   static constexpr std::size_t kFolgaBloco = 1024;
   void Reservar(std::size_t aTamanho);
   void ReservarIndice();
-  // Keeps what was written since aInicio as the next entry.
-  int Fechar(std::size_t aInicio);
+  // Keeps what a block wrote as the next entry.
+  int Fechar(TBlocoComandos& aBloco);
 
-  AnsiString fBuffer;
+  // The entries, then scratch: the string stays as long as it once was, so
+  // writing the next batch over it neither fills it again nor lengthens it.
+  // Text() trims it to the entries.
+  mutable AnsiString fBuffer;
+  std::size_t fTamanho = 0;
   // Offsets into fBuffer; 32 bits keep the index small beside the bytes.
   std::vector<std::uint32_t> fInicios;
   std::string_view fQuebra = kQuebraLista;
@@ -63,17 +67,13 @@ class TPexETQCmdList {
 
 template <typename Escritor>
 int TPexETQCmdList::Escrever(Escritor&& escrever) {
-  const std::size_t inicio = fBuffer.size();
-  Reservar(inicio + kFolgaBloco);
+  Reservar(fTamanho + kFolgaBloco);
   ReservarIndice();
-  TBlocoComandos bloco{fBuffer, fQuebra};
-  try {
-    escrever(bloco);
-  } catch (...) {
-    fBuffer.resize(inicio);
-    throw;
-  }
-  return Fechar(inicio);
+  // A block that throws leaves the entries as they were: its bytes lie past
+  // their end.
+  TBlocoComandos bloco(fBuffer, fTamanho, fQuebra);
+  escrever(bloco);
+  return Fechar(bloco);
 }
 
 }  // namespace etq

@@ -19,7 +19,7 @@ char ConverterOrientacao(TPexETQOrientacao aOrientacao) {
   }
 }
 
-void ConverterMultiplicador(int aMultiplicador, AnsiString& aCmd) {
+void ConverterMultiplicador(int aMultiplicador, TBlocoComandos& aCmd) {
   if (aMultiplicador < 1 || aMultiplicador > 24) throw EPexETQ("Multiplicador deve ser de 1 a 24");
   AnexarNumero(aCmd, aMultiplicador);
 }
@@ -81,7 +81,7 @@ AnsiString TPexETQEpl2::ComandoCopias(int NumCopias) {
   return cmd;
 }
 
-void TPexETQEpl2::ConverterCoordenadas(int aVertical, int aHorizontal, AnsiString& aCmd) {
+void TPexETQEpl2::ConverterCoordenadas(int aVertical, int aHorizontal, TBlocoComandos& aCmd) {
   AnexarNumero(aCmd, ConverterUnidade(TPexETQUnidade::etqDots, aHorizontal));
   aCmd += ',';
   AnexarNumero(aCmd, ConverterUnidade(TPexETQUnidade::etqDots, aVertical));
@@ -125,7 +125,7 @@ void TPexETQEpl2::VerificarTipoBarras(const std::string& aTipoBarras, int aBarra
   }
 }
 
-void TPexETQEpl2::ConverterLarguraBarras(int aBarraLarga, int aBarraFina, AnsiString& aCmd) {
+void TPexETQEpl2::ConverterLarguraBarras(int aBarraLarga, int aBarraFina, TBlocoComandos& aCmd) {
   if (aBarraFina < 1 || aBarraFina > 10) throw EPexETQ("Barra Fina deve ser de 1 a 10");
   if (aBarraLarga < 2 || aBarraLarga > 30) throw EPexETQ("Barra Larga deve ser de 2 a 30");
   if (aBarraFina > aBarraLarga) throw EPexETQ("Barra Fina deve ser inferior ou Igual a Barra Larga");
@@ -134,8 +134,8 @@ void TPexETQEpl2::ConverterLarguraBarras(int aBarraLarga, int aBarraFina, AnsiSt
   AnexarNumero(aCmd, aBarraLarga);
 }
 
-void TPexETQEpl2::FormatarTexto(const std::string& aTexto, AnsiString& aCmd, bool aMaiusculas) {
-  const std::size_t inicio = aCmd.size();
+void TPexETQEpl2::FormatarTexto(const std::string& aTexto, TBlocoComandos& aCmd, bool aMaiusculas) {
+  const std::size_t inicio = aCmd.Tamanho();
   // A text already quoted by the caller goes as it is.
   const bool citado = !aTexto.empty() && aTexto[0] == '"';
   // A line break ends an EPL2 command and has no escape: inside data it
@@ -145,15 +145,15 @@ void TPexETQEpl2::FormatarTexto(const std::string& aTexto, AnsiString& aCmd, boo
   if (!citado) aCmd += '"';
   // Copied as it is and checked once on the way; anything to escape, to
   // blank or to pass through the code page has the data written again.
-  const std::size_t inicioDados = aCmd.size();
+  const std::size_t inicioDados = aCmd.Tamanho();
   aCmd += aTexto;
   bool simples = true;
-  for (std::size_t i = inicioDados; i < aCmd.size() && simples; ++i) {
+  for (std::size_t i = inicioDados; i < aCmd.Tamanho() && simples; ++i) {
     const char c = aCmd[i];
     simples = static_cast<unsigned char>(c) < 0x80 && !quebra(c) && !aEscapar(c);
   }
   if (!simples) {
-    aCmd.resize(inicioDados);
+    aCmd.Voltar(inicioDados);
     for (const char c : ParaAnsi(aTexto)) {
       if (aEscapar(c)) aCmd += '\\';
       aCmd += quebra(c) ? ' ' : c;
@@ -161,7 +161,7 @@ void TPexETQEpl2::FormatarTexto(const std::string& aTexto, AnsiString& aCmd, boo
   }
   if (!citado) aCmd += '"';
   if (aMaiusculas)
-    for (std::size_t i = inicio; i < aCmd.size(); ++i)
+    for (std::size_t i = inicio; i < aCmd.Tamanho(); ++i)
       if (aCmd[i] >= 'a' && aCmd[i] <= 'z') aCmd[i] = static_cast<char>(aCmd[i] - 'a' + 'A');
 }
 
@@ -173,7 +173,7 @@ std::string TPexETQEpl2::AjustarNomeArquivoImagem(const std::string& aNomeImagem
 void TPexETQEpl2::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
                                       int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
                                       const std::string& aTexto, int /*aSubFonte*/, bool aImprimirReverso) {
-  AnsiString& cmd = aBloco.cmd;
+  TBlocoComandos& cmd = aBloco;
   cmd += 'A';
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
   cmd += ',';
@@ -211,7 +211,7 @@ void TPexETQEpl2::AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao
                                        int aHorizontal, const std::string& aTexto, int aAlturaBarras,
                                        TPexETQBarraExibeCodigo aExibeCodigo) {
   VerificarTipoBarras(aTipoBarras, aBarraFina);
-  AnsiString& cmd = aBloco.cmd;
+  TBlocoComandos& cmd = aBloco;
   cmd += 'B';
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
   cmd += ',';
@@ -230,7 +230,7 @@ void TPexETQEpl2::AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao
 
 void TPexETQEpl2::AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura,
                                       int aAltura) {
-  AnsiString& cmd = aBloco.cmd;
+  TBlocoComandos& cmd = aBloco;
   cmd += "LO";
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
   cmd += ',';
@@ -242,7 +242,7 @@ void TPexETQEpl2::AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int
 // The far corner is summed in the caller's unit, then converted.
 void TPexETQEpl2::AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura,
                                       int aEspVertical, int aEspHorizontal) {
-  AnsiString& cmd = aBloco.cmd;
+  TBlocoComandos& cmd = aBloco;
   cmd += 'X';
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
   cmd += ',';
@@ -254,7 +254,7 @@ void TPexETQEpl2::AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int
 // EPL2 prints stored graphics at their own size: aMultImagem is not used.
 void TPexETQEpl2::AnexarImprimirImagem(TBlocoComandos& aBloco, int /*aMultImagem*/, int aVertical, int aHorizontal,
                                        const std::string& aNomeImagem) {
-  AnsiString& cmd = aBloco.cmd;
+  TBlocoComandos& cmd = aBloco;
   cmd += "GG";
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
   cmd += ',';

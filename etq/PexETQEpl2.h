@@ -36,16 +36,16 @@ class TPexETQEpl2 : public TPexETQClass {
                                    const std::string& aTipo) override;
 
   // Building blocks; those taking aCmd append their piece to it.
-  void ConverterCoordenadas(int aVertical, int aHorizontal, AnsiString& aCmd);
+  void ConverterCoordenadas(int aVertical, int aHorizontal, TBlocoComandos& aCmd);
   int ConverterUnidadeAlturaBarras(int aAlturaBarras);
   int CalcularEspessuraLinha(int aVertical, int aHorizontal);
   // The font character, validated; font 5 prints its text with a to z
   // upper-cased, which aMaiusculas reports for FormatarTexto.
   static char ConverterFonte(const std::string& aFonte, bool& aMaiusculas);
   static void VerificarTipoBarras(const std::string& aTipoBarras, int aBarraFina);
-  static void ConverterLarguraBarras(int aBarraLarga, int aBarraFina, AnsiString& aCmd);
+  static void ConverterLarguraBarras(int aBarraLarga, int aBarraFina, TBlocoComandos& aCmd);
   // The quoted data string, in Windows-1252.
-  static void FormatarTexto(const std::string& aTexto, AnsiString& aCmd, bool aMaiusculas = false);
+  static void FormatarTexto(const std::string& aTexto, TBlocoComandos& aCmd, bool aMaiusculas = false);
   static std::string AjustarNomeArquivoImagem(const std::string& aNomeImagem);
 };
 

@@ -10,7 +10,8 @@ constexpr char STX = '\x02';
 
 // Decimal digits left-filled with '0' to the field width; values are
 // validated before they get here, so they are never negative.
-void AnexarZeros(AnsiString& aCmd, long long aValor, int aLargura) {
+template <typename Saida>
+void AnexarZeros(Saida& aCmd, long long aValor, int aLargura) {
   char digitos[24];
   char* inicio = digitos + sizeof digitos;
   do {
@@ -18,7 +19,7 @@ void AnexarZeros(AnsiString& aCmd, long long aValor, int aLargura) {
     aValor /= 10;
   } while (aValor > 0);
   while (digitos + sizeof digitos - inicio < aLargura) *--inicio = '0';
-  aCmd.append(inicio, digitos + sizeof digitos);
+  aCmd += std::string_view(inicio, static_cast<std::size_t>(digitos + sizeof digitos - inicio));
 }
 
 void ValidarFaixa(long long aValor, long long aMinimo, long long aMaximo, const char* aMensagem) {
@@ -125,10 +126,10 @@ void TPexETQPpla::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao 
   const char fonte = aFonte.empty() ? '0' : aFonte[0];
   if (fonte < '0' || fonte > '9') throw EPexETQ("Fonte deve ser de 0 a 9");
 
-  AnsiString& cmd = aBloco.cmd;
+  TBlocoComandos& cmd = aBloco;
   if (aImprimirReverso != fImprimirReverso) {
     cmd += aImprimirReverso ? "A5" : "A1";
-    cmd += aBloco.quebra;
+    cmd += aBloco.Quebra();
   }
   cmd += ConverterOrientacao(aOrientacao);
   cmd += fonte;
@@ -167,7 +168,7 @@ void TPexETQPpla::AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao
                                        const std::string& aTipoBarras, int aBarraLarga, int aBarraFina, int aVertical,
                                        int aHorizontal, const std::string& aTexto, int aAlturaBarras,
                                        TPexETQBarraExibeCodigo aExibeCodigo) {
-  AnsiString& cmd = aBloco.cmd;
+  TBlocoComandos& cmd = aBloco;
   cmd += ConverterOrientacao(aOrientacao);
 
   char tipo = aTipoBarras.empty() ? 'a' : aTipoBarras[0];
@@ -187,21 +188,21 @@ void TPexETQPpla::AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao
 
 void TPexETQPpla::AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura,
                                       int aAltura) {
-  RegistroLinhaOuCaixa(aBloco.cmd, 'L', aVertical, aHorizontal, aLargura, aAltura);
+  RegistroLinhaOuCaixa(aBloco, 'L', aVertical, aHorizontal, aLargura, aAltura);
 }
 
 void TPexETQPpla::AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura,
                                       int aEspVertical, int aEspHorizontal) {
-  RegistroLinhaOuCaixa(aBloco.cmd, 'B', aVertical, aHorizontal, aLargura, aAltura);
+  RegistroLinhaOuCaixa(aBloco, 'B', aVertical, aHorizontal, aLargura, aAltura);
   ValidarFaixa(aEspHorizontal, 0, 999, "Espessura Horizontal deve ser de 0 a 999");
   ValidarFaixa(aEspVertical, 0, 999, "Espessura Vertical deve ser de 0 a 999");
-  AnexarZeros(aBloco.cmd, aEspHorizontal, 3);
-  AnexarZeros(aBloco.cmd, aEspVertical, 3);
+  AnexarZeros(aBloco, aEspHorizontal, 3);
+  AnexarZeros(aBloco, aEspVertical, 3);
 }
 
 void TPexETQPpla::AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
                                        const std::string& aNomeImagem) {
-  AnsiString& cmd = aBloco.cmd;
+  TBlocoComandos& cmd = aBloco;
   cmd += "1Y";
   if (aMultImagem > 99) throw EPexETQ("Multiplicador Imagem deve ser de 0 a 99");
   AnexarZeros(cmd, aMultImagem < 2 ? 1 : aMultImagem, 2);
@@ -241,7 +242,7 @@ AnsiString TPexETQPpla::AjustarNomeArquivoImagem(const std::string& aNomeImagem)
   return SoLetrasEDigitos(aNomeImagem, 16);
 }
 
-void TPexETQPpla::AnexarCoordenadas(AnsiString& aCmd, int aVertical, int aHorizontal) {
+void TPexETQPpla::AnexarCoordenadas(TBlocoComandos& aCmd, int aVertical, int aHorizontal) {
   const long long vertical = ConverterUnidade(aVertical);
   const long long horizontal = ConverterUnidade(aHorizontal);
   ValidarFaixa(vertical, 0, 9999, "Vertical deve ser de 0 a 9999");
@@ -251,7 +252,7 @@ void TPexETQPpla::AnexarCoordenadas(AnsiString& aCmd, int aVertical, int aHorizo
 }
 
 // Lines and boxes are always written with rotation 1; width, then height.
-void TPexETQPpla::RegistroLinhaOuCaixa(AnsiString& aCmd, char aTipo, int aVertical, int aHorizontal, int aLargura,
+void TPexETQPpla::RegistroLinhaOuCaixa(TBlocoComandos& aCmd, char aTipo, int aVertical, int aHorizontal, int aLargura,
                                        int aAltura) {
   aCmd += ConverterOrientacao(TPexETQOrientacao::orNormal);
   aCmd += "X11000";

@@ -47,8 +47,9 @@ class TPexETQPpla : public TPexETQClass {
   bool ImprimirReverso() const { return fImprimirReverso; }
 
  private:
-  void AnexarCoordenadas(AnsiString& aCmd, int aVertical, int aHorizontal);
-  void RegistroLinhaOuCaixa(AnsiString& aCmd, char aTipo, int aVertical, int aHorizontal, int aLargura, int aAltura);
+  void AnexarCoordenadas(TBlocoComandos& aCmd, int aVertical, int aHorizontal);
+  void RegistroLinhaOuCaixa(TBlocoComandos& aCmd, char aTipo, int aVertical, int aHorizontal, int aLargura,
+                            int aAltura);
 
   bool fImprimirReverso = false;
 };

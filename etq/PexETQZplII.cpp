@@ -93,7 +93,7 @@ AnsiString TPexETQZplII::ComandoImprimir() { return "^XZ"; }
 // The printer knows the label length: the amount is not written.
 AnsiString TPexETQZplII::ComandoAvancarEtiqueta(int aAvancoEtq) { return aAvancoEtq > 0 ? "^PH" : ""; }
 
-void TPexETQZplII::ComandoCoordenadas(int aVertical, int aHorizontal, AnsiString& aCmd) {
+void TPexETQZplII::ComandoCoordenadas(int aVertical, int aHorizontal, TBlocoComandos& aCmd) {
   if (aVertical < 0 || aVertical > 32000) throw EPexETQ("Vertical deve estar entre 0 e 32000");
   if (aHorizontal < 0 || aHorizontal > 32000) throw EPexETQ("Horizontal deve estar entre 0 e 32000");
   aCmd += "^FO";
@@ -103,7 +103,7 @@ void TPexETQZplII::ComandoCoordenadas(int aVertical, int aHorizontal, AnsiString
 }
 
 void TPexETQZplII::ComandoFonte(const std::string& aFonte, int aMultVertical, int aMultHorizontal,
-                                TPexETQOrientacao aOrientacao, AnsiString& aCmd) {
+                                TPexETQOrientacao aOrientacao, TBlocoComandos& aCmd) {
   if (aMultVertical > 32000) throw EPexETQ("Multiplicador Vertical deve estar entre 10 e 32000");
   if (aMultHorizontal > 32000) throw EPexETQ("Multiplicador Horizontal deve estar entre 10 e 32000");
   const char fonte = aFonte.empty() ? 'A' : aFonte[0];
@@ -117,20 +117,20 @@ void TPexETQZplII::ComandoFonte(const std::string& aFonte, int aMultVertical, in
   AnexarNumero(aCmd, std::max(aMultHorizontal, 1));
 }
 
-void TPexETQZplII::ComandoReverso(bool aImprimirReverso, AnsiString& aCmd) {
+void TPexETQZplII::ComandoReverso(bool aImprimirReverso, TBlocoComandos& aCmd) {
   if (aImprimirReverso) aCmd += "^FR";
 }
 
 // The data is copied as it is and checked once on the way; only data that
 // needs escaping is written again, under ^FH.
-void TPexETQZplII::ComandoCampo(const std::string& aTexto, AnsiString& aCmd) {
+void TPexETQZplII::ComandoCampo(const std::string& aTexto, TBlocoComandos& aCmd) {
   if (aTexto.size() > 255 && ContarCaracteres(aTexto) > 255)
     throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
-  const std::size_t inicio = aCmd.size();
+  const std::size_t inicio = aCmd.Tamanho();
   aCmd += "^FD";
   aCmd += aTexto;
   bool livre = true;
-  for (std::size_t i = inicio + 3; i < aCmd.size() && livre; ++i)
+  for (std::size_t i = inicio + 3; i < aCmd.Tamanho() && livre; ++i)
     livre = CaractereLivre(static_cast<unsigned char>(aCmd[i]));
   if (livre) {  // the usual case: the data goes as it is, without ^FH
     aCmd += "^FS";
@@ -138,7 +138,7 @@ void TPexETQZplII::ComandoCampo(const std::string& aTexto, AnsiString& aCmd) {
   }
   // Anything escaped, or any character that is not plain ASCII, leaves the
   // data different from the caller's text, so ^FH is always due here.
-  aCmd.resize(inicio);
+  aCmd.Voltar(inicio);
   const AnsiString ansi = ParaAnsi(aTexto);
   aCmd += "^FH\\^FD";
   for (const char c : ansi) {
@@ -155,7 +155,7 @@ void TPexETQZplII::ComandoCampo(const std::string& aTexto, AnsiString& aCmd) {
 }
 
 void TPexETQZplII::ComandoBarras(const std::string& aTipo, TPexETQOrientacao aOrientacao, int aAlturaBarras,
-                                 TPexETQBarraExibeCodigo aExibeCodigo, AnsiString& aCmd) {
+                                 TPexETQBarraExibeCodigo aExibeCodigo, TBlocoComandos& aCmd) {
   if (!NomeDeTipoBarras(aTipo)) throw EPexETQ("Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
   aCmd += "^B";
   aCmd += aTipo;
@@ -167,7 +167,7 @@ void TPexETQZplII::ComandoBarras(const std::string& aTipo, TPexETQOrientacao aOr
   aCmd += ",N";
 }
 
-void TPexETQZplII::ComandoLinhaCaixa(int aAltura, int aLargura, int Espessura, AnsiString& aCmd) {
+void TPexETQZplII::ComandoLinhaCaixa(int aAltura, int aLargura, int Espessura, TBlocoComandos& aCmd) {
   aCmd += "^GB";
   AnexarNumero(aCmd, ConverterUnidade(TPexETQUnidade::etqDots, aLargura));
   aCmd += ',';
@@ -184,10 +184,10 @@ std::string TPexETQZplII::AjustarNomeArquivoImagem(const std::string& aNomeImage
 void TPexETQZplII::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
                                        int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
                                        const std::string& aTexto, int /*aSubFonte*/, bool aImprimirReverso) {
-  ComandoCoordenadas(aVertical, aHorizontal, aBloco.cmd);
-  ComandoFonte(aFonte, aMultVertical, aMultHorizontal, aOrientacao, aBloco.cmd);
-  ComandoReverso(aImprimirReverso, aBloco.cmd);
-  ComandoCampo(aTexto, aBloco.cmd);
+  ComandoCoordenadas(aVertical, aHorizontal, aBloco);
+  ComandoFonte(aFonte, aMultVertical, aMultHorizontal, aOrientacao, aBloco);
+  ComandoReverso(aImprimirReverso, aBloco);
+  ComandoCampo(aTexto, aBloco);
 }
 
 std::string TPexETQZplII::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
@@ -212,27 +212,27 @@ void TPexETQZplII::AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientaca
                                         const std::string& aTipoBarras, int /*aBarraLarga*/, int /*aBarraFina*/,
                                         int aVertical, int aHorizontal, const std::string& aTexto, int aAlturaBarras,
                                         TPexETQBarraExibeCodigo aExibeCodigo) {
-  ComandoCoordenadas(aVertical, aHorizontal, aBloco.cmd);
-  ComandoBarras(aTipoBarras, aOrientacao, aAlturaBarras, aExibeCodigo, aBloco.cmd);
-  ComandoCampo(aTexto, aBloco.cmd);
+  ComandoCoordenadas(aVertical, aHorizontal, aBloco);
+  ComandoBarras(aTipoBarras, aOrientacao, aAlturaBarras, aExibeCodigo, aBloco);
+  ComandoCampo(aTexto, aBloco);
 }
 
 void TPexETQZplII::AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura,
                                        int aAltura) {
-  ComandoCoordenadas(aVertical, aHorizontal, aBloco.cmd);
-  ComandoLinhaCaixa(aAltura, aLargura, std::min(aLargura, aAltura), aBloco.cmd);
+  ComandoCoordenadas(aVertical, aHorizontal, aBloco);
+  ComandoLinhaCaixa(aAltura, aLargura, std::min(aLargura, aAltura), aBloco);
 }
 
 void TPexETQZplII::AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura,
                                        int aAltura, int aEspVertical, int aEspHorizontal) {
-  ComandoCoordenadas(aVertical, aHorizontal, aBloco.cmd);
-  ComandoLinhaCaixa(aAltura, aLargura, std::max(aEspVertical, aEspHorizontal), aBloco.cmd);
-  aBloco.cmd += "^FS";
+  ComandoCoordenadas(aVertical, aHorizontal, aBloco);
+  ComandoLinhaCaixa(aAltura, aLargura, std::max(aEspVertical, aEspHorizontal), aBloco);
+  aBloco += "^FS";
 }
 
 void TPexETQZplII::AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
                                         const std::string& aNomeImagem) {
-  AnsiString& cmd = aBloco.cmd;
+  TBlocoComandos& cmd = aBloco;
   ComandoCoordenadas(aVertical, aHorizontal, cmd);
   const int mult = ConverterMultiplicadorImagem(aMultImagem);
 

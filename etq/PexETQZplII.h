@@ -39,14 +39,14 @@ class TPexETQZplII : public TPexETQClass {
                                    const std::string& aTipo) override;
 
   // Building blocks; each appends its piece to aCmd.
-  void ComandoCoordenadas(int aVertical, int aHorizontal, AnsiString& aCmd);
+  void ComandoCoordenadas(int aVertical, int aHorizontal, TBlocoComandos& aCmd);
   void ComandoFonte(const std::string& aFonte, int aMultVertical, int aMultHorizontal, TPexETQOrientacao aOrientacao,
-                    AnsiString& aCmd);
-  void ComandoReverso(bool aImprimirReverso, AnsiString& aCmd);
-  void ComandoCampo(const std::string& aTexto, AnsiString& aCmd);
+                    TBlocoComandos& aCmd);
+  void ComandoReverso(bool aImprimirReverso, TBlocoComandos& aCmd);
+  void ComandoCampo(const std::string& aTexto, TBlocoComandos& aCmd);
   void ComandoBarras(const std::string& aTipo, TPexETQOrientacao aOrientacao, int aAlturaBarras,
-                     TPexETQBarraExibeCodigo aExibeCodigo, AnsiString& aCmd);
-  void ComandoLinhaCaixa(int aAltura, int aLargura, int Espessura, AnsiString& aCmd);
+                     TPexETQBarraExibeCodigo aExibeCodigo, TBlocoComandos& aCmd);
+  void ComandoLinhaCaixa(int aAltura, int aLargura, int Espessura, TBlocoComandos& aCmd);
   static std::string AjustarNomeArquivoImagem(const std::string& aNomeImagem);
   // ~DG upload of a monochrome BMP under aNomeImagem.
   AnsiString ComandoBMP2GRF(std::istream& aStream, const std::string& aNomeImagem, bool Inverter);
