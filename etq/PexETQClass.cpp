@@ -70,6 +70,20 @@ int TPexETQClass::ConverterUnidadeReal(TPexETQUnidade UnidadeSaida, int AValue) 
   return ArredondarParaPar(r);
 }
 
+int TPexETQClass::Arredondar(long long aNumerador, long long aDenominador, TPexETQUnidade UnidadeSaida,
+                             int AValue) const {
+  long long quociente = aNumerador / aDenominador;
+  long long resto = aNumerador % aDenominador;
+  if (resto < 0) {  // the quotient rounded down, as floor does
+    resto += aDenominador;
+    --quociente;
+  }
+  if (2 * resto == aDenominador) return ConverterUnidadeReal(UnidadeSaida, AValue);
+  if (2 * resto > aDenominador) ++quociente;
+  return static_cast<int>(
+      std::clamp<long long>(quociente, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 // Every conversion is a fraction AValue x numerador / denominador (an inch
 // is 25.4 mm): worked out in whole numbers, it rounds to the same neighbour
 // as the real-number steps wherever it is not an exact half, since a real
@@ -78,6 +92,9 @@ int TPexETQClass::ConverterUnidadeReal(TPexETQUnidade UnidadeSaida, int AValue) 
 int TPexETQClass::ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
   if (UnidadeSaida == fUnidade) return AValue;
   const long long dpi = fDPI == TPexETQDPI::dpi300 ? 300 : fDPI == TPexETQDPI::dpi600 ? 600 : 203;
+  // The system's own case, every coordinate of a label: a fixed divisor.
+  if (UnidadeSaida == TPexETQUnidade::etqDots && fUnidade == TPexETQUnidade::etqDecimoDeMilimetros)
+    return Arredondar(AValue * dpi, 254, UnidadeSaida, AValue);
   long long numerador = AValue;
   long long denominador = 1;
   switch (UnidadeSaida) {
@@ -115,16 +132,7 @@ int TPexETQClass::ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
       break;
     case TPexETQUnidade::etqDecimoDeMilimetros: break;
   }
-  long long quociente = numerador / denominador;
-  long long resto = numerador % denominador;
-  if (resto < 0) {  // the quotient rounded down, as floor does
-    resto += denominador;
-    --quociente;
-  }
-  if (2 * resto == denominador) return ConverterUnidadeReal(UnidadeSaida, AValue);
-  if (2 * resto > denominador) ++quociente;
-  return static_cast<int>(
-      std::clamp<long long>(quociente, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return Arredondar(numerador, denominador, UnidadeSaida, AValue);
 }
 
 AnsiString TPexETQClass::ComandoAbertura() { return {}; }

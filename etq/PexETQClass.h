@@ -126,6 +126,9 @@ class TPexETQClass {
   static void AnexarLinha(TBlocoComandos& aBloco, std::size_t aInicio, std::string_view aLinha);
 
  private:
+  // aNumerador / aDenominador rounded to the nearest whole number, halves as
+  // the conversion in real numbers rounds AValue.
+  int Arredondar(long long aNumerador, long long aDenominador, TPexETQUnidade UnidadeSaida, int AValue) const;
   int ConverterUnidadeReal(TPexETQUnidade UnidadeSaida, int AValue) const;
 };
 
@@ -137,11 +140,13 @@ AnsiString AjustarQuebrasDeLinha(const AnsiString& aCmd, const AnsiString& aSepa
 
 // Pieces the writers share. The Anexar... ones append to a command under
 // construction, so a field costs one allocation.
-template <typename Saida>
-void AnexarNumero(Saida& aCmd, long long aValor) {
-  char buf[24];
-  const auto fim = std::to_chars(buf, buf + sizeof buf, aValor).ptr;
-  aCmd += std::string_view(buf, static_cast<std::size_t>(fim - buf));
+inline void AnexarNumero(TBlocoComandos& aCmd, long long aValor) {
+  char* const inicio = aCmd.Livre(20);
+  aCmd.Avancar(static_cast<std::size_t>(std::to_chars(inicio, inicio + 20, aValor).ptr - inicio));
+}
+inline void AnexarNumero(AnsiString& aCmd, long long aValor) {
+  char buf[20];
+  aCmd.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, aValor).ptr - buf));
 }
 
 // Caller text in Windows-1252, with every control byte (below a blank) written
@@ -149,20 +154,15 @@ void AnexarNumero(Saida& aCmd, long long aValor) {
 // record and start commands of the data's own. Plain ASCII is copied and
 // checked once.
 inline void AnexarAnsiSemControles(TBlocoComandos& aCmd, std::string_view aTexto) {
+  bool ascii = true;
+  for (const char c : aTexto) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   const std::size_t inicio = aCmd.Tamanho();
-  aCmd += aTexto;
-  for (std::size_t i = inicio; i < aCmd.Tamanho(); ++i) {
-    const auto b = static_cast<unsigned char>(aCmd[i]);
-    if (b < ' ') {
-      aCmd[i] = ' ';
-    } else if (b >= 0x80) {  // not plain ASCII: through the code page, from the start
-      aCmd.Voltar(inicio);
-      aCmd += ParaAnsi(aTexto);
-      for (std::size_t j = inicio; j < aCmd.Tamanho(); ++j)
-        if (static_cast<unsigned char>(aCmd[j]) < ' ') aCmd[j] = ' ';
-      return;
-    }
-  }
+  if (ascii)
+    aCmd += aTexto;
+  else
+    aCmd += ParaAnsi(aTexto);
+  for (std::size_t i = inicio; i < aCmd.Tamanho(); ++i)
+    if (static_cast<unsigned char>(aCmd[i]) < ' ') aCmd[i] = ' ';
 }
 
 // Characters (not bytes) of a UTF-8 text.

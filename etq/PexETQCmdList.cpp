@@ -1,13 +1,47 @@
 #include "PexETQCmdList.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace etq {
 
 namespace {
 
 constexpr std::size_t kLimiteBuffer = std::numeric_limits<std::uint32_t>::max();
+
+// A big batch is written once from end to end, and each page the system
+// maps on first touch costs more than writing it: past 1 MiB the buffer asks
+// for 2 MiB pages, a few hundred times fewer first touches where the system
+// grants them. Its size is chosen so the allocation, with the allocator's
+// 16-byte header and the string's terminator, fills whole 2 MiB pages, which
+// the system places on a 2 MiB boundary.
+constexpr std::size_t kPaginaGrande = 2 * 1024 * 1024;
+constexpr std::size_t kCabecalhoAlocacao = 32;
+
+std::size_t CapacidadeEmPaginasGrandes(std::size_t aCapacidade) {
+  if (aCapacidade < kPaginaGrande / 2) return aCapacidade;
+  return (aCapacidade + kCabecalhoAlocacao + kPaginaGrande - 1) / kPaginaGrande * kPaginaGrande - kCabecalhoAlocacao;
+}
+
+void PedirPaginasGrandes(AnsiString& aBuffer) {
+#ifdef __linux__
+  if (aBuffer.capacity() < kPaginaGrande / 2) return;
+  const auto dados = reinterpret_cast<std::uintptr_t>(aBuffer.data());
+  // The boundary just before the data is the allocation's own start when it
+  // lies within the header; otherwise only the whole pages inside the data.
+  std::uintptr_t inicio = dados & ~(kPaginaGrande - 1);
+  if (dados - inicio > kCabecalhoAlocacao) inicio += kPaginaGrande;
+  const std::uintptr_t fim = (dados + aBuffer.capacity() + kCabecalhoAlocacao) & ~(kPaginaGrande - 1);
+  if (fim > inicio) madvise(reinterpret_cast<void*>(inicio), fim - inicio, MADV_HUGEPAGE);
+#else
+  (void)aBuffer;
+#endif
+}
 
 }  // namespace
 
@@ -86,9 +120,11 @@ void TPexETQCmdList::QuebraDeLinha(std::string_view aQuebra) {
 void TPexETQCmdList::Reservar(std::size_t aTamanho) {
   if (aTamanho <= fBuffer.capacity()) return;
   if (aTamanho > kLimiteBuffer + kFolgaBloco) throw EPexETQ("Lista de comandos excede o limite de 4 GiB");
-  const std::size_t capacidade = std::max({aTamanho, fBuffer.capacity() + fBuffer.capacity() / 2, std::size_t{256}});
+  const std::size_t capacidade =
+      CapacidadeEmPaginasGrandes(std::max({aTamanho, fBuffer.capacity() + fBuffer.capacity() / 2, std::size_t{256}}));
   AnsiString novo;
   novo.reserve(capacidade);
+  PedirPaginasGrandes(novo);
   novo.append(fBuffer, 0, fTamanho);
   fBuffer.swap(novo);
 }

@@ -110,7 +110,7 @@ void TPexETQEpl2::VerificarTipoBarras(const std::string& aTipoBarras, int aBarra
   if (!NomeDeTipoBarras(aTipoBarras)) throw EPexETQ("Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
   int minimo = 1;
   int maximo = 10;
-  if (aTipoBarras == "2G") {
+  if (aTipoBarras.size() == 2 && aTipoBarras[0] == '2' && aTipoBarras[1] == 'G') {
     minimo = 3;
     maximo = 4;
   } else if (kRestritos.find(aTipoBarras) != std::string_view::npos) {
@@ -143,17 +143,13 @@ void TPexETQEpl2::FormatarTexto(const std::string& aTexto, TBlocoComandos& aCmd,
   const auto quebra = [](char c) { return c == '\r' || c == '\n'; };
   const auto aEscapar = [citado](char c) { return !citado && (c == '\\' || c == '"'); };
   if (!citado) aCmd += '"';
-  // Copied as it is and checked once on the way; anything to escape, to
-  // blank or to pass through the code page has the data written again.
-  const std::size_t inicioDados = aCmd.Tamanho();
-  aCmd += aTexto;
+  // Checked once, then copied as it is; anything to escape, to blank or to
+  // pass through the code page has the data written byte by byte.
   bool simples = true;
-  for (std::size_t i = inicioDados; i < aCmd.Tamanho() && simples; ++i) {
-    const char c = aCmd[i];
-    simples = static_cast<unsigned char>(c) < 0x80 && !quebra(c) && !aEscapar(c);
-  }
-  if (!simples) {
-    aCmd.Voltar(inicioDados);
+  for (const char c : aTexto) simples = simples && static_cast<unsigned char>(c) < 0x80 && !quebra(c) && !aEscapar(c);
+  if (simples) {
+    aCmd += aTexto;
+  } else {
     for (const char c : ParaAnsi(aTexto)) {
       if (aEscapar(c)) aCmd += '\\';
       aCmd += quebra(c) ? ' ' : c;

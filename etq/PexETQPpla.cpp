@@ -1,5 +1,8 @@
 #include "PexETQPpla.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "PexImage.h"
 
 namespace etq {
@@ -19,7 +22,13 @@ void AnexarZeros(Saida& aCmd, long long aValor, int aLargura) {
     aValor /= 10;
   } while (aValor > 0);
   while (digitos + sizeof digitos - inicio < aLargura) *--inicio = '0';
-  aCmd += std::string_view(inicio, static_cast<std::size_t>(digitos + sizeof digitos - inicio));
+  const auto tamanho = static_cast<std::size_t>(digitos + sizeof digitos - inicio);
+  if constexpr (std::is_same_v<Saida, TBlocoComandos>) {
+    std::memcpy(aCmd.Livre(sizeof digitos), inicio, tamanho);
+    aCmd.Avancar(tamanho);
+  } else {
+    aCmd.append(inicio, tamanho);
+  }
 }
 
 void ValidarFaixa(long long aValor, long long aMinimo, long long aMaximo, const char* aMensagem) {

@@ -121,24 +121,21 @@ void TPexETQZplII::ComandoReverso(bool aImprimirReverso, TBlocoComandos& aCmd) {
   if (aImprimirReverso) aCmd += "^FR";
 }
 
-// The data is copied as it is and checked once on the way; only data that
-// needs escaping is written again, under ^FH.
+// The data is checked once and, as it usually needs no escaping, copied as it
+// is.
 void TPexETQZplII::ComandoCampo(const std::string& aTexto, TBlocoComandos& aCmd) {
   if (aTexto.size() > 255 && ContarCaracteres(aTexto) > 255)
     throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
-  const std::size_t inicio = aCmd.Tamanho();
-  aCmd += "^FD";
-  aCmd += aTexto;
   bool livre = true;
-  for (std::size_t i = inicio + 3; i < aCmd.Tamanho() && livre; ++i)
-    livre = CaractereLivre(static_cast<unsigned char>(aCmd[i]));
+  for (const char c : aTexto) livre = livre && CaractereLivre(static_cast<unsigned char>(c));
   if (livre) {  // the usual case: the data goes as it is, without ^FH
+    aCmd += "^FD";
+    aCmd += aTexto;
     aCmd += "^FS";
     return;
   }
   // Anything escaped, or any character that is not plain ASCII, leaves the
   // data different from the caller's text, so ^FH is always due here.
-  aCmd.Voltar(inicio);
   const AnsiString ansi = ParaAnsi(aTexto);
   aCmd += "^FH\\^FD";
   for (const char c : ansi) {
