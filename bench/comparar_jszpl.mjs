@@ -61,5 +61,5 @@ for (let r = 0; r < 5; ++r) {
 }
 vezes.sort((a, b) => a - b);
 const mediana = vezes[2];
-console.log(`jszpl ${process.env.npm_package_version || ''}`.trim() + `: ${etiquetas} labels in ${mediana.toFixed(3)} s` +
+console.log(`jszpl: ${etiquetas} labels in ${mediana.toFixed(3)} s` +
             ` (${Math.round(etiquetas / mediana)} labels/s, ${bytes} bytes)`);
