@@ -130,6 +130,7 @@ double PicoSobreBytes(TPexETQModelo modelo) {
 // the string holds the last byte. Returns labels per second.
 double TrabalhoJszpl() {
   static const int colunas[] = {72, 312, 543};
+  static const std::string fonte = "A", linha1 = "ARROZ TIPO 1 5KG PAC", linha2 = "OTE ECONOMICO LEVE 2";
   std::size_t bytesTrabalho = 0;
   const auto inicio = std::chrono::steady_clock::now();
   {
