@@ -141,10 +141,11 @@ std::unique_ptr<TPexETQClass> CriarWriter(TPexETQModelo aModelo, TPexETQ* aOwner
 // Empties the list and resets the framing however the send ends.
 class FimDeImpressao {
  public:
-  FimDeImpressao(TPexETQCmdList& lista, bool& inicializada, bool& finalizada)
-      : fLista(lista), fInicializada(inicializada), fFinalizada(finalizada) {}
+  FimDeImpressao(TPexETQCmdList& lista, std::vector<std::size_t>& fins, bool& inicializada, bool& finalizada)
+      : fLista(lista), fFins(fins), fInicializada(inicializada), fFinalizada(finalizada) {}
   ~FimDeImpressao() {
     fLista.Clear();
+    fFins.clear();
     fInicializada = false;
     fFinalizada = false;
   }
@@ -153,6 +154,7 @@ class FimDeImpressao {
 
  private:
   TPexETQCmdList& fLista;
+  std::vector<std::size_t>& fFins;
   bool& fInicializada;
   bool& fFinalizada;
 };
@@ -223,10 +225,13 @@ void TPexETQ::IniciarEtiqueta() {
   if (!fsAtivo) Ativar();
   // Nothing framed since the last send: drawing calls made before this one
   // belong after the opening.
-  if (!fsEtqInicializada && !fsEtqFinalizada && !fsListaCmd.Empty())
+  if (!fsEtqInicializada && !fsEtqFinalizada && !fsListaCmd.Empty()) {
+    const int antes = fsListaCmd.Count();
     fsListaCmd.Insert(0, fsETQ->ComandosIniciarEtiqueta());
-  else
+    for (std::size_t& fim : fsFimEtiquetas) fim += static_cast<std::size_t>(fsListaCmd.Count() - antes);
+  } else {
     fsListaCmd.Escrever([&](TBlocoComandos& bloco) { fsETQ->AnexarIniciarEtiqueta(bloco); });
+  }
   fsEtqInicializada = true;
   fsEtqFinalizada = false;
 }
@@ -237,6 +242,7 @@ void TPexETQ::FinalizarEtiqueta(int Copias, int AvancoEtq) {
                    ", AvancoEtq:" + std::to_string(AvancoEtq));
   if (!fsAtivo) Ativar();
   fsListaCmd.Escrever([&](TBlocoComandos& bloco) { fsETQ->AnexarFinalizarEtiqueta(bloco, Copias, AvancoEtq); });
+  fsFimEtiquetas.push_back(static_cast<std::size_t>(fsListaCmd.Count()));
   fsEtqInicializada = false;
   fsEtqFinalizada = true;
 }
@@ -244,7 +250,7 @@ void TPexETQ::FinalizarEtiqueta(int Copias, int AvancoEtq) {
 void TPexETQ::Imprimir(int Copias, int AvancoEtq) {
   if (LogAtivo())
     GravarLogTexto("- Imprimir. Copias:" + std::to_string(Copias) + ", AvancoEtq:" + std::to_string(AvancoEtq));
-  FimDeImpressao fim(fsListaCmd, fsEtqInicializada, fsEtqFinalizada);
+  FimDeImpressao fim(fsListaCmd, fsFimEtiquetas, fsEtqInicializada, fsEtqFinalizada);
   if (!fsAtivo) Ativar();
   if (!fsEtqInicializada && !fsEtqFinalizada) IniciarEtiqueta();
   if (!fsEtqFinalizada) FinalizarEtiqueta(Copias, AvancoEtq);
@@ -253,11 +259,29 @@ void TPexETQ::Imprimir(int Copias, int AvancoEtq) {
   // The list was written in the language's line ends: it is the bytes.
   const AnsiString& envio = fsListaCmd.Text();
   if (LogAtivo()) GravarLog(envio, true);
-  fsDevice->EnviaString(envio);
+  try {
+    fsDevice->EnviaString(envio);
+  } catch (const EPexETQ& e) {
+    if (!e.BytesEntregues()) throw;
+    throw e.ComEtiquetasEntregues(EtiquetasInteiras(*e.BytesEntregues()), static_cast<int>(fsFimEtiquetas.size()));
+  }
+}
+
+// The list's text is the bytes sent, so a label's end there is its end on
+// the wire.
+int TPexETQ::EtiquetasInteiras(std::size_t entregues) const {
+  int inteiras = 0;
+  for (const std::size_t entradas : fsFimEtiquetas) {
+    const std::size_t fim = entradas == 0 ? 0 : fsListaCmd.FimDaEntrada(static_cast<int>(entradas) - 1);
+    if (fim > entregues) break;
+    ++inteiras;
+  }
+  return inteiras;
 }
 
 void TPexETQ::DescartarComandos() {
   fsListaCmd.Clear();
+  fsFimEtiquetas.clear();
   fsEtqInicializada = false;
   fsEtqFinalizada = false;
 }

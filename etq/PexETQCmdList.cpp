@@ -106,6 +106,12 @@ AnsiString TPexETQCmdList::operator[](int Index) const {
   return bloco;
 }
 
+std::size_t TPexETQCmdList::FimDaEntrada(int Index) const {
+  if (Index < 0 || Index >= Count()) throw EPexETQ("Índice fora dos limites da lista (" + std::to_string(Index) + ")");
+  const auto proxima = static_cast<std::size_t>(Index) + 1;
+  return proxima < fInicios.size() ? fInicios[proxima] : fTamanho;
+}
+
 void TPexETQCmdList::QuebraDeLinha(std::string_view aQuebra) {
   if (aQuebra == fQuebra) return;
   TPexETQCmdList nova;

@@ -37,6 +37,9 @@ class TPexETQCmdList {
   bool Empty() const { return fInicios.empty(); }
   // The block at Index, its lines separated by CR LF.
   AnsiString operator[](int Index) const;
+  // Bytes of the text up to the end of the block at Index, its line end
+  // included.
+  std::size_t FimDaEntrada(int Index) const;
 
   // The line end after every entry and between the lines of one (CR LF
   // unless set). Setting it rewrites the entries already in the list.

@@ -172,7 +172,7 @@ class LeitorPpla {
       fQ.Bloco(Ampliar(*imagem, Multiplicador(c[2]), Multiplicador(c[3])), p, fModo);
       return;
     }
-    if (tipo == 'W' || tipo == 'z' || tipo == 'Z') {
+    if (tipo == 'W' || tipo == 'z') {
       Simbolo2D(c);
       return;
     }
@@ -202,7 +202,7 @@ class LeitorPpla {
 
   // Two-dimensional symbols: W1c/W1C Data Matrix, W1d/W1D QR Code, W1f/W1F
   // Aztec (the type takes two more characters, so row and column sit two
-  // further on), z/Z PDF417 whose data starts with truncation, security
+  // further on), z PDF417 whose data starts with truncation, security
   // level, columns and rows (six characters).
   void Simbolo2D(std::string_view c) {
     const bool w = c[1] == 'W';
