@@ -468,7 +468,8 @@ TEST(Driver, ImageFromAFile) {
 
 TEST(Driver, ImageFromAFileReadsOnlyBoundedRegularFiles) {
   PastaTemporaria pasta;
-  const fs::path grande = pasta / "grande.pcx";
+  // A Datamax image: PPLA sends it whole, as read.
+  const fs::path grande = pasta / "grande.img";
   std::ofstream(grande, std::ios::binary) << etq_teste::Pcx();
   fs::resize_file(grande, TPexETQ::kTamanhoMaximoImagem + 1);
 
