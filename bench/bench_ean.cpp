@@ -134,8 +134,8 @@ Disputa DuasEstacoes(const QString& conexao, int portaA, int portaB, const QStri
 
 void RegistrarDisputa(const char* onde, const Disputa& d) {
   if (!d.erro.empty()) std::fprintf(stderr, "%s: %s\n", onde, d.erro.c_str());
-  bench::Registrar({std::string("code assignment, two stations at once on ") + onde + ", " +
-                        std::to_string(kProdutos) + " products: commits started again",
+  bench::Registrar({std::string("code assignment, two stations at once on ") + onde + ", " + std::to_string(kProdutos) +
+                        " products: commits started again",
                     bench::Agrupado(d.interrompidas), "no duplicate code", d.erro.empty() && d.semDuplicatas});
 }
 

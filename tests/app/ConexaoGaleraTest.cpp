@@ -25,7 +25,8 @@ class ConexaoGalera : public DbTest {
     DbTest::SetUp();
     qputenv("CUPS_SERVER", "/nonexistent/etiquetas-cups.sock");
     NovaExecucao();
-    Sql(QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia, punit) values "
+    Sql(
+        QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia, punit) values "
                        "(1, 'CANETA AZUL', '7891000000011', 'CAN-01', 12.5),"
                        "(2, 'LAPIS SEM CODIGO', NULL, 'LAP-02', 5.2)"));
     Sql(QStringLiteral("update cadprod set ean13 = '1243' where codprod = 1"));

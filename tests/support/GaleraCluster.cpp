@@ -21,9 +21,9 @@ void Script(const QStringList& argumentos) {
   QProcess processo;
   processo.start(QStringLiteral("bash"), QStringList{SourceDir() + QStringLiteral("/scripts/galera.sh")} + argumentos);
   if (!processo.waitForFinished(600000) || processo.exitStatus() != QProcess::NormalExit || processo.exitCode() != 0)
-    throw std::runtime_error(("galera.sh " + argumentos.join(' ') + " failed: " +
-                              QString::fromLocal8Bit(processo.readAllStandardError()))
-                                 .toStdString());
+    throw std::runtime_error(
+        ("galera.sh " + argumentos.join(' ') + " failed: " + QString::fromLocal8Bit(processo.readAllStandardError()))
+            .toStdString());
 }
 
 }  // namespace
