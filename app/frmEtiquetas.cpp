@@ -215,6 +215,7 @@ bool TfrmEtiquetas::MostrarLogin() {
 
 void TfrmEtiquetas::Entrar(const etiquetas::UsuarioEncontrado& usuario) {
   etiquetas::CODUSUARIO = usuario.codusur;
+  etiquetas::LOGINUSUARIO = usuario.login;
   etiquetas::AbrirLista(qryLista, etiquetas::CODUSUARIO);
   ui->btnLogoff->setText(QStringLiteral("LOGOFF DE: ") + usuario.login);
 }
