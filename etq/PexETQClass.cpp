@@ -92,9 +92,21 @@ int TPexETQClass::Arredondar(long long aNumerador, long long aDenominador, TPexE
 int TPexETQClass::ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
   if (UnidadeSaida == fUnidade) return AValue;
   const long long dpi = fDPI == TPexETQDPI::dpi300 ? 300 : fDPI == TPexETQDPI::dpi600 ? 600 : 203;
-  // The system's own case, every coordinate of a label: a fixed divisor.
-  if (UnidadeSaida == TPexETQUnidade::etqDots && fUnidade == TPexETQUnidade::etqDecimoDeMilimetros)
-    return Arredondar(AValue * dpi, 254, UnidadeSaida, AValue);
+  // The system's own case, every coordinate of a label: a fixed divisor,
+  // which the compiler turns into a multiplication.
+  if (UnidadeSaida == TPexETQUnidade::etqDots && fUnidade == TPexETQUnidade::etqDecimoDeMilimetros) {
+    const long long numerador = AValue * dpi;
+    long long quociente = numerador / 254;
+    long long resto = numerador % 254;
+    if (resto < 0) {
+      resto += 254;
+      --quociente;
+    }
+    if (resto == 127) return ConverterUnidadeReal(UnidadeSaida, AValue);
+    if (resto > 127) ++quociente;
+    return static_cast<int>(
+        std::clamp<long long>(quociente, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  }
   long long numerador = AValue;
   long long denominador = 1;
   switch (UnidadeSaida) {

@@ -145,8 +145,9 @@ void TPexETQEpl2::FormatarTexto(const std::string& aTexto, TBlocoComandos& aCmd,
   if (!citado) aCmd += '"';
   // Checked once, then copied as it is; anything to escape, to blank or to
   // pass through the code page has the data written byte by byte.
-  bool simples = true;
-  for (const char c : aTexto) simples = simples && static_cast<unsigned char>(c) < 0x80 && !quebra(c) && !aEscapar(c);
+  unsigned char simples = 1;
+  for (const char c : aTexto)
+    simples &= static_cast<unsigned char>(static_cast<unsigned char>(c) < 0x80) & !quebra(c) & !aEscapar(c);
   if (simples) {
     aCmd += aTexto;
   } else {
