@@ -32,6 +32,9 @@ etapa() {
 tudo() {
   cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build/test
+  # The tests start the Galera cluster once (a CTest fixture) and stop it after
+  # the last of them; this stops it too when the run is cut short.
+  trap '"$raiz/scripts/galera.sh" stop "$(cat "$raiz/build/test/galera-pasta")"' EXIT
   cd build/test
   QT_QPA_PLATFORM=offscreen LC_ALL=pt_BR.UTF-8 ctest --output-on-failure --timeout 600 -j2
 }
