@@ -5,6 +5,7 @@
 namespace etiquetas {
 
 QString CODUSUARIO;
+QString LOGINUSUARIO;
 
 namespace {
 bool terminando = false;
@@ -20,6 +21,7 @@ bool Terminando() { return terminando; }
 void NovaExecucao() {
   terminando = false;
   CODUSUARIO.clear();
+  LOGINUSUARIO.clear();
 }
 
 }  // namespace etiquetas

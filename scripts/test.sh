@@ -32,6 +32,9 @@ etapa() {
 tudo() {
   cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build/test
+  # The tests start the Galera cluster once (a CTest fixture) and stop it after
+  # the last of them; this stops it too when the run is cut short.
+  trap '"$raiz/scripts/galera.sh" stop "$(cat "$raiz/build/test/galera-pasta")"' EXIT
   cd build/test
   QT_QPA_PLATFORM=offscreen LC_ALL=pt_BR.UTF-8 ctest --output-on-failure --timeout 600 -j2
 }
@@ -89,7 +92,9 @@ windows() {
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DETQ_BUILD_APP=OFF -DETQ_BUILD_BENCH=OFF -DETQ_BUILD_VISUALIZACAO=OFF \
     -DETQ_GTEST_FONTES=/usr/src/googletest >/dev/null
   cmake --build build/windows
-  export WINEPREFIX=$raiz/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= CUPS_SERVER=/nonexistent
+  # The settings the tests run with (cmake/wine-testes.sh).
+  export WINEPREFIX=$raiz/build/windows/wine WINEDEBUG=-all 'WINEDLLOVERRIDES=mscoree,mshtml=;explorer.exe=d' \
+    CUPS_SERVER=/nonexistent
   # One server for the whole run, so every test does not start one.
   mkdir -p "$WINEPREFIX"
   wineserver --kill 2>/dev/null || true

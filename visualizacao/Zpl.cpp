@@ -444,6 +444,10 @@ class LeitorZpl {
     return v ? static_cast<int>(std::clamp(std::round(*v * fUnidade), -1e6, 1e6)) : 0;
   }
 
+  // The farthest a field can reach and still be on the label, whichever way
+  // it turns: what lies beyond is not drawn.
+  int Alcance() const { return 2 * std::max({fQ.Largura(), fQ.Altura(), 1}); }
+
   Modo ModoCampo() const { return fReverso || fReversoRotulo ? Modo::Inverter : Modo::Sobrepor; }
 
   Posicao Onde(int graus) const { return {fX, fY, graus, fBase ? Ancora::Base : Ancora::CaixaSuperiorEsquerda}; }
@@ -495,13 +499,18 @@ class LeitorZpl {
       // The scalable font 0, and any font the printer was given (downloaded
       // or mapped by ^CW, most often outline fonts): the height in dots as
       // asked, a condensed face about half as wide.
-      const int altura = std::clamp(h > 0 ? h : w > 0 ? w : Escalar({0, 15, 0, 0}, fQ.Config().Dpi).Altura, 1, 4000);
-      const int largura = std::clamp(w > 0 ? w : altura, 1, 4000);
+      const int altura = std::clamp(h > 0   ? h
+                                    : w > 0 ? w
+                                            : Escalar({0, 15, 0, 0}, fQ.Config().Dpi).Altura,
+                                    1, Alcance());
+      const int largura = std::clamp(w > 0 ? w : altura, 1, Alcance());
       const int avanco = std::max(1, largura * 55 / 100);
       celula = {avanco, altura, std::max(1, avanco * 8 / 10), std::max(1, altura * 7 / 10)};
     }
     if (!fTemBloco) {
-      fQ.Texto(dados, celula, mh, mv, Onde(fOrientacaoCampo), ModoCampo());
+      // Characters past any edge of the label are not drawn.
+      const std::size_t cabem = static_cast<std::size_t>(Alcance() / std::max(1, celula.Avanco * mh) + 1);
+      fQ.Texto(std::string_view(dados).substr(0, cabem), celula, mh, mv, Onde(fOrientacaoCampo), ModoCampo());
       return;
     }
     std::string texto = dados;
@@ -544,7 +553,9 @@ class LeitorZpl {
     const int alturaLinha = celula.Altura * mv;
     const int passo = std::max(1, alturaLinha + fBloco.Espaco);
     const int nLinhas = fBloco.Linhas;
-    Imagem bloco(fBloco.Largura, std::clamp(passo * (nLinhas - 1) + alturaLinha, 1, 20000));
+    Imagem bloco(std::min(fBloco.Largura, Alcance()),
+                 static_cast<int>(std::clamp(static_cast<long>(passo) * (nLinhas - 1) + alturaLinha, 1L,
+                                             static_cast<long>(Alcance()))));
     for (std::size_t l = 0; l < linhas.size(); ++l) {
       const Imagem linha = DesenharTexto(linhas[l], celula, mh, mv);
       const int sobra = fBloco.Largura - linha.Largura;
@@ -670,8 +681,9 @@ class LeitorZpl {
   // left ("\").
   void Diagonal(const std::vector<std::string>& f) {
     fDesenhou = true;
-    const int t = std::clamp(Pontos(Campo(f, 2), 1), 1, 4000);
-    const int w = std::clamp(Pontos(Campo(f, 0), t), 1, 4000), h = std::clamp(Pontos(Campo(f, 1), t), 1, 4000);
+    const int t = std::clamp(Pontos(Campo(f, 2), 1), 1, Alcance());
+    const int w = std::clamp(Pontos(Campo(f, 0), t), 1, Alcance()),
+              h = std::clamp(Pontos(Campo(f, 1), t), 1, Alcance());
     const bool direita = Letra(Campo(f, 4), 'R') != 'L';
     Imagem linha(w + t, h);
     for (int y = 0; y < h; ++y) {
@@ -686,7 +698,7 @@ class LeitorZpl {
   void Elipse(const std::string& largura, const std::string& altura, const std::string& espessura,
               const std::string& cor) {
     fDesenhou = true;
-    const int w = std::clamp(Pontos(largura, 3), 3, 4000), h = std::clamp(Pontos(altura, 3), 3, 4000);
+    const int w = std::clamp(Pontos(largura, 3), 3, Alcance()), h = std::clamp(Pontos(altura, 3), 3, Alcance());
     const int t = std::clamp(Pontos(espessura, 1), 1, std::max(w, h));
     Imagem elipse(w, h);
     const double a = w / 2.0, b = h / 2.0, ai = std::max(0.0, a - t), bi = std::max(0.0, b - t);
@@ -735,7 +747,9 @@ class LeitorZpl {
       fQ.Aviso("ZPL: ^GF em binário comprimido não desenhado");
       return fim;
     }
-    const auto raster = Raster(dados, total, porLinha, formato == 'B');
+    const auto raster = porLinha * 8 <= Alcance() + 8 && total / std::max(1, porLinha) <= std::size_t(Alcance())
+                            ? Raster(dados, total, porLinha, formato == 'B')
+                            : std::nullopt;
     if (!raster || raster->empty()) {
       fQ.Aviso("ZPL: ^GF inválido");
       return fim;
