@@ -103,8 +103,7 @@ class LeitorEpl2 {
       // LSx1,y1,thickness,x2,y2: a slanted line.
       const auto f = Campos(c.substr(2));
       if (f.size() < 5) return Desconhecido(c);
-      Diagonal(X(f[0]), Y(f[1]), std::clamp(Numero(f[2], 1), 1, 1000), X(f[3]),
-               Y(f[4]));
+      Diagonal(X(f[0]), Y(f[1]), std::clamp(Numero(f[2], 1), 1, 1000), X(f[3]), Y(f[4]));
       return;
     }
     if (dois == "LW") {

@@ -202,9 +202,8 @@ TEST(Visualizacao, BytesPastWhatAPrinterHoldsAreFindings) {
     EXPECT_EQ(avisos, c.avisos);
   }
   // The largest label, as many copies as a printer counts.
-  const Resultado grande =
-      Renderizar("^XA^PW2000000000^LL2000000000^PQ2000000000^FO0,0^GB4,4,4^FS^XZ^XA^FO0,0^GB4,4,4^FS^XZ",
-                 Em(Linguagem::ZPL));
+  const Resultado grande = Renderizar(
+      "^XA^PW2000000000^LL2000000000^PQ2000000000^FO0,0^GB4,4,4^FS^XZ^XA^FO0,0^GB4,4,4^FS^XZ", Em(Linguagem::ZPL));
   ASSERT_EQ(grande.Etiquetas.size(), 2u);
   EXPECT_EQ(grande.Etiquetas[0].Figura->Largura, 1725);
   EXPECT_EQ(grande.Etiquetas[0].Figura->Altura, 7992);
@@ -307,7 +306,6 @@ TEST(Visualizacao, AnImageWhoseSizeOverflowsIsInvalid) {
   const Resultado invalida = Renderizar("\x02IAbLOGO\r" + bmp, Em(Linguagem::PPLA));
   ASSERT_EQ(invalida.Avisos.size(), 1u);
   EXPECT_EQ(invalida.Avisos[0].Mensagem, "PPLA: imagem inválida: LOGO");
-
 }
 
 // The program itself: the preview writes the pictures and exits 3 on findings.
