@@ -89,7 +89,9 @@ windows() {
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DETQ_BUILD_APP=OFF -DETQ_BUILD_BENCH=OFF -DETQ_BUILD_VISUALIZACAO=OFF \
     -DETQ_GTEST_FONTES=/usr/src/googletest >/dev/null
   cmake --build build/windows
-  export WINEPREFIX=$raiz/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= CUPS_SERVER=/nonexistent
+  # The settings the tests run with (cmake/wine-testes.sh).
+  export WINEPREFIX=$raiz/build/windows/wine WINEDEBUG=-all 'WINEDLLOVERRIDES=mscoree,mshtml=;explorer.exe=d' \
+    CUPS_SERVER=/nonexistent
   # One server for the whole run, so every test does not start one.
   mkdir -p "$WINEPREFIX"
   wineserver --kill 2>/dev/null || true
