@@ -51,6 +51,8 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   // Start-up and printer settings.
   void FormCreate();
   void ConnectionAfterConnect();
+  // The status line: which database server the program is on.
+  void MostrarServidor();
   void LerINI();
   void GravarINI();
   // The label stock of the layout chosen in "MODELO ETIQUETA", as set on the settings tab.
