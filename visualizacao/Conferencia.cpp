@@ -227,7 +227,9 @@ std::vector<Achado> ConferirDesenho(const Etiqueta& e, const Estoque& estoque) {
       campos.push_back({t.X, t.Y, t.Largura, t.Altura, "texto \"" + Aparado(t.Texto) + "\"", false});
   for (const auto& b : e.Barras)
     campos.push_back({b.X, b.Y, b.Largura, b.Altura, std::string(Nome(b.Tipo)) + " \"" + b.Dados + "\"", true});
-  auto achar = [&](const Campo& c, const std::string& m) { achados.push_back({e.Numero, {}, c.Nome + " " + m, -1, c.X}); };
+  auto achar = [&](const Campo& c, const std::string& m) {
+    achados.push_back({e.Numero, {}, c.Nome + " " + m, -1, c.X});
+  };
   auto coluna = [&](int x) { return std::clamp(x * colunas / std::max(1, largura), 0, colunas - 1); };
   auto mm = [](double v) {
     char texto[32];
@@ -258,7 +260,8 @@ std::vector<Achado> ConferirDesenho(const Etiqueta& e, const Estoque& estoque) {
                          {},
                          std::string(Nome(b.Tipo)) + " \"" + b.Dados + "\" tem barras de " + mm(modulo) +
                              ", mais finas que o mínimo de " + mm(ModuloMinimoMm(b.Tipo)),
-                         -1, b.X});
+                         -1,
+                         b.X});
   }
   for (auto& a : achados) a.Produto = ProdutoEm(e, a.X);
   return achados;

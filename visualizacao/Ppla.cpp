@@ -163,7 +163,10 @@ class LeitorPpla {
     if (tipo == '9') {
       // The scalable font: its sub-font is the height in points.
       const int pontos = std::max(4, Numero(c.substr(4, 3), 10));
-      fQ.TextoContorno(dados, pontos * fQ.Config().Dpi / 72, 0, Contorno::Condensada, p, fModo);
+      // The multipliers stretch it as they do the bitmap fonts.
+      const int altura = pontos * fQ.Config().Dpi / 72;
+      const int mh = Multiplicador(c[2]) * fPontoH, mv = Multiplicador(c[3]) * fPontoV;
+      fQ.TextoContorno(dados, altura * mv, mh == mv ? 0 : altura * mh, Contorno::Condensada, p, fModo);
       return;
     }
     if (tipo >= '0' && tipo <= '8') {

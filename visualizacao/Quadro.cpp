@@ -310,8 +310,8 @@ void Quadro::Barras(Simbologia tipo, const std::string& dados, int modulo, int a
     return;
   }
   Zint simbolo = NovoSimbolo(TipoZint(tipo), modulo, alturaBarras, legenda);
-  ColocarSimbolo(Desenhar(*simbolo, dados, fLimites), simbolo->errtxt, tipo, dados, modulo, std::max(1, alturaBarras), p,
-                 modo);
+  ColocarSimbolo(Desenhar(*simbolo, dados, fLimites), simbolo->errtxt, tipo, dados, modulo, std::max(1, alturaBarras),
+                 p, modo);
 }
 
 void Quadro::BarrasGs1(const std::string& dados, const std::string& legivel, int modulo, int alturaBarras, bool legenda,

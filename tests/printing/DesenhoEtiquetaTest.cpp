@@ -41,7 +41,9 @@ const char* NomeLinguagem(TPexETQModelo m) {
   return m == TPexETQModelo::etqPpla ? "ppla" : m == TPexETQModelo::etqZPLII ? "zpl" : "epl2";
 }
 const char* NomeLayout(int layout) {
-  return layout == LayoutCodigoDeBarras ? "codigo-de-barras" : layout == LayoutPrecoPorQuantidade ? "2-colunas" : "tabela";
+  return layout == LayoutCodigoDeBarras       ? "codigo-de-barras"
+         : layout == LayoutPrecoPorQuantidade ? "2-colunas"
+                                              : "tabela";
 }
 
 bool SoDigitos(const std::string& t) {
@@ -56,8 +58,7 @@ bool Preco(const std::string& t) {
   return digitos != std::string::npos && digitos >= 2 && t[digitos] == ' ' && t.find(',') != std::string::npos;
 }
 
-class DesenhoEtiquetaTest : public test::DbTest,
-                            public ::testing::WithParamInterface<std::tuple<TPexETQModelo, int>> {
+class DesenhoEtiquetaTest : public test::DbTest, public ::testing::WithParamInterface<std::tuple<TPexETQModelo, int>> {
  protected:
   DesenhoEtiquetaTest() : DbTest({.demo = true, .upgraded = true}) {}
 };
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(TPexETQModelo::etqPpla, TPexETQModelo::etqPplb, TPexETQModelo::etqZPLII),
                        ::testing::Values(LayoutCodigoDeBarras, LayoutPrecoPorQuantidade, LayoutTabelaDePrecos)),
     [](const auto& info) {
-      std::string nome = std::string(NomeLinguagem(std::get<0>(info.param))) + "_" + NomeLayout(std::get<1>(info.param));
+      std::string nome =
+          std::string(NomeLinguagem(std::get<0>(info.param))) + "_" + NomeLayout(std::get<1>(info.param));
       std::replace(nome.begin(), nome.end(), '-', '_');
       return nome;
     });
@@ -75,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(DesenhoEtiquetaTest, TheDemoListPrintsAsDesignedWithoutFindings) {
   const auto [modelo, layout] = GetParam();
   // The demo keeps a product without a barcode in the list, which stops a job; it is left out here.
-  Sql(QStringLiteral("delete from etiquetas where CodUsur = 1 and codprod in "
+  Sql(
+      QStringLiteral("delete from etiquetas where CodUsur = 1 and codprod in "
                      "(select codprod from cadprod where ean13 is null or ean13 = '')"));
   Query qryLista, qryInsert;
   AbrirLista(qryLista, QStringLiteral("1"));
@@ -119,11 +122,9 @@ TEST_P(DesenhoEtiquetaTest, TheDemoListPrintsAsDesignedWithoutFindings) {
       EXPECT_FALSE(SoDigitos(textos.front()->Texto)) << textos.front()->Texto;
       if (layout == LayoutTabelaDePrecos) {
         // Description, the barcode number, then the price rows.
-        const auto numero =
-            std::find_if(textos.begin(), textos.end(), [](auto* t) { return SoDigitos(t->Texto); });
+        const auto numero = std::find_if(textos.begin(), textos.end(), [](auto* t) { return SoDigitos(t->Texto); });
         ASSERT_NE(numero, textos.end());
-        for (auto it = numero + 1; it != textos.end(); ++it)
-          EXPECT_TRUE(Preco((*it)->Texto)) << (*it)->Texto;
+        for (auto it = numero + 1; it != textos.end(); ++it) EXPECT_TRUE(Preco((*it)->Texto)) << (*it)->Texto;
         continue;
       }
       ASSERT_TRUE(barras);
@@ -138,8 +139,8 @@ TEST_P(DesenhoEtiquetaTest, TheDemoListPrintsAsDesignedWithoutFindings) {
     }
     if (const QByteArray figuras = qgetenv("ETQ_FIGURAS"); !figuras.isEmpty() && e.Numero == 1) {
       QDir().mkpath(QString::fromLocal8Bit(figuras));
-      visualizacao::GravarPng(*e.Figura, figuras.toStdString() + "/etiqueta-" + NomeLayout(layout) + "-" +
-                                             NomeLinguagem(modelo) + ".png");
+      visualizacao::GravarPng(
+          *e.Figura, figuras.toStdString() + "/etiqueta-" + NomeLayout(layout) + "-" + NomeLinguagem(modelo) + ".png");
     }
   }
   if (layout != LayoutTabelaDePrecos) EXPECT_GT(barrasLidas, 0);
