@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 
 #include <utility>
@@ -52,7 +53,10 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
       qryEmpresa(Connection),
       QueryLogin(Connection),
       qryVerifique(Connection),
-      qryReparar(Connection) {
+      qryReparar(Connection),
+      entrada_({qryLista, qryProduto, qryInsert, qryCliente, qryParametros, qryVerifique, qryReparar}),
+      programa_(etiquetas::ConfiguracaoPrograma::Ler(caminhos.ini)),
+      leitura_(programa_.intervaloLeitorMs) {
   CarregarTahoma();
   ui->setupUi(this);
   for (auto [consulta, nome] : {std::pair{&qryLista, "qryLista"},
@@ -79,7 +83,11 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
   ui->DBGrid1->addAction(ui->EXCLUIR1);
   new etiquetas::EnterAsTab(this);
 
-  conexao_.AposReabrir([this] { ConnectionAfterConnect(); });
+  conexao_.AposReabrir([this] {
+    ConnectionAfterConnect();
+    // The server forgot the reservation with the old connection.
+    if (!etiquetas::CODUSUARIO.isEmpty()) etiquetas::ReservarUsuario(Connection, etiquetas::CODUSUARIO);
+  });
   qryEmpresa.SetSql(etiquetas::kSqlEmpresa);
   qryCliente.SetSql(etiquetas::lista_sql::NenhumCliente());
   qryParametros.SetSql(etiquetas::lista_sql::Parametros());
@@ -204,9 +212,27 @@ bool TfrmEtiquetas::MostrarLogin() {
 }
 
 void TfrmEtiquetas::Entrar(const etiquetas::UsuarioEncontrado& usuario) {
+  if (!etiquetas::CODUSUARIO.isEmpty() && etiquetas::CODUSUARIO != usuario.codusur)
+    etiquetas::LiberarUsuario(Connection, etiquetas::CODUSUARIO);
   etiquetas::CODUSUARIO = usuario.codusur;
   etiquetas::AbrirLista(qryLista, etiquetas::CODUSUARIO);
   ui->btnLogoff->setText(QStringLiteral("LOGOFF DE: ") + usuario.login);
+  desfazer_.clear();
+  // The next scan goes straight into an empty code box.
+  ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+  {
+    const QSignalBlocker semBusca(ui->edtCodProd);
+    ui->edtCodProd->clear();
+  }
+  ConsultarCodigoDigitado();
+  ui->edtCodProd->setFocus(Qt::OtherFocusReason);
+  if (!etiquetas::ReservarUsuario(Connection, usuario.codusur))
+    MessageService::Mostrar(
+        QStringLiteral("O usuário %1 já está com a lista de etiquetas aberta em outra janela (neste ou em outro "
+                       "computador). As duas janelas mostram a mesma lista: cada uma a lê de novo ao voltar "
+                       "para a frente e após cada inclusão.")
+            .arg(usuario.login),
+        QStringLiteral("Atenção"), MsgIcon::Aviso);
 }
 
 void TfrmEtiquetas::btnLogoffClick() {
@@ -221,6 +247,23 @@ void TfrmEtiquetas::FormClose() {
 }
 
 void TfrmEtiquetas::closeEvent(QCloseEvent* evento) {
+  if (impressao) {
+    // Closing would drop the labels not yet sent: the clerk decides.
+    if (!MessageService::Perguntar(QStringLiteral("Há etiquetas sendo enviadas à impressora.\n\n"
+                                                  "Sim: cancela a impressão e fecha o programa.\n"
+                                                  "Não: continua imprimindo e o programa fica aberto."),
+                                   QStringLiteral("Atenção"))) {
+      evento->ignore();
+      return;
+    }
+    impressao.reset();
+  }
   etiquetas::Guardar([this] { FormClose(); });
   evento->accept();
+}
+
+void TfrmEtiquetas::changeEvent(QEvent* evento) {
+  QWidget::changeEvent(evento);
+  if (evento->type() == QEvent::ActivationChange && isActiveWindow())
+    etiquetas::Guardar([this] { RelerListaDeOutraJanela(); });
 }

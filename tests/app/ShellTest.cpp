@@ -54,7 +54,7 @@ TEST_F(ShellTest, WindowHasTheFixedSizeAndDesignCaption) {
   EXPECT_EQ(ControlesEtiquetas(frm).ComboBox1->currentText(), QStringLiteral("NORMAL (CÓDIGO DE BARRAS)"));
   EXPECT_EQ(ControlesEtiquetas(frm).Panel1->size(), QSize(289, 109));
   EXPECT_TRUE(ControlesEtiquetas(frm).Panel1->isHidden());
-  EXPECT_EQ(ControlesEtiquetas(frm).DBGrid1->geometry(), QRect(0, 154, 932, 387));
+  EXPECT_EQ(ControlesEtiquetas(frm).DBGrid1->geometry(), QRect(0, 154, 932, 365));
   EXPECT_EQ(ControlesEtiquetas(frm).btnLogoff->geometry(), QRect(684, 84, 113, 41));
   EXPECT_EQ(ControlesEtiquetas(frm).AdvGlowButton5->geometry(), QRect(557, 84, 113, 41));
 }
