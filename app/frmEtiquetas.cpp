@@ -4,9 +4,11 @@
 #include <QFontDatabase>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 
+#include <functional>
 #include <utility>
 
 #include "app/ActionGuard.h"
@@ -91,6 +93,19 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
   qryEmpresa.SetSql(etiquetas::kSqlEmpresa);
   qryCliente.SetSql(etiquetas::lista_sql::NenhumCliente());
   qryParametros.SetSql(etiquetas::lista_sql::Parametros());
+
+  // Keys for what the mouse does, shown on the tabs and buttons.
+  const auto atalho = [this](int tecla, std::function<void()> acao) {
+    connect(new QShortcut(QKeySequence(tecla), this), &QShortcut::activated, this, Guardado(std::move(acao)));
+  };
+  atalho(Qt::Key_F2, [this] { ui->PageControl1->setCurrentWidget(ui->TabSheet1); });
+  atalho(Qt::Key_F3, [this] {
+    ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+    ui->edtCodProd->setFocus(Qt::ShortcutFocusReason);
+    ui->edtCodProd->selectAll();
+  });
+  atalho(Qt::Key_F8, [this] { ui->btnVisualizar->click(); });
+  atalho(Qt::Key_F9, [this] { ui->AdvGlowButton3->click(); });
 
   connect(ui->AdvGlowButton1, &QPushButton::clicked, this, Guardado([this] { AdvGlowButton1Click(); }));
   connect(ui->btnLogoff, &QPushButton::clicked, this, Guardado([this] { btnLogoffClick(); }));
@@ -220,11 +235,7 @@ void TfrmEtiquetas::Entrar(const etiquetas::UsuarioEncontrado& usuario) {
   desfazer_.clear();
   // The next scan goes straight into an empty code box.
   ui->PageControl1->setCurrentWidget(ui->TabSheet2);
-  {
-    const QSignalBlocker semBusca(ui->edtCodProd);
-    ui->edtCodProd->clear();
-  }
-  ConsultarCodigoDigitado();
+  EsvaziarCodigo();
   ui->edtCodProd->setFocus(Qt::OtherFocusReason);
   if (!etiquetas::ReservarUsuario(Connection, usuario.codusur))
     MessageService::Mostrar(

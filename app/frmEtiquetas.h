@@ -167,6 +167,8 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   bool entradaDoPedido_ = false;
 
   void MostrarProdutoConfirmado(const etiquetas::EntradaEtiquetas::ProdutoConfirmado& produto);
+  // Empties CÓDIGO, and so the current product.
+  void EsvaziarCodigo();
 
   // The key of the product chosen by EscolherProduto while the code box still
   // shows the code it was handed back with; the code alone may name another

@@ -61,10 +61,9 @@ class EventosLista : public QObject {
     const auto& ui = ui_;
     switch (evento->type()) {
       case QEvent::ShortcutOverride:
-        // Ctrl+Z in a code box with nothing of its own to undo brings back
-        // the rows just removed.
+        // Ctrl+Z in an empty code box brings back the rows just removed.
         if (objeto == ui.edtCodProd && static_cast<QKeyEvent*>(evento)->matches(QKeySequence::Undo) &&
-            !ui.edtCodProd->isUndoAvailable())
+            ui.edtCodProd->text().isEmpty())
           return true;
         return false;
       case QEvent::KeyPress: {
@@ -101,9 +100,15 @@ class EventosLista : public QObject {
         }
         if (objeto == ui.DBGrid1) {
           // Enter on a row does what the double click does.
-          if (!etiquetas::EhEnter(tecla)) return false;
-          Guardar([&] { janela_->AbrirPainelQuantidade(); });
-          return true;
+          if (etiquetas::EhEnter(tecla)) {
+            Guardar([&] { janela_->AbrirPainelQuantidade(); });
+            return true;
+          }
+          if (tecla == Qt::Key_Delete) {
+            Guardar([&] { janela_->ExcluirLinha(); });
+            return true;
+          }
+          return false;
         }
         if (objeto == ui.edtCodCli && etiquetas::EhEnter(tecla)) Guardar([&] { janela_->ConfirmarCliente(); });
         return false;
@@ -249,7 +254,13 @@ void TfrmEtiquetas::ConfirmarCodigo() {
   // A scan goes in at once with the quantity in the box; a typed code goes on
   // to the quantity, as does a product just chosen in the search.
   if (leitura && !escolhido && produtoEscolhido_.isEmpty() && programa_.inserirAoLer) {
-    InserirItens();
+    try {
+      InserirItens();
+    } catch (const etiquetas::SilentAbort&) {
+      // A refused scan leaves nothing for the next Enter to refuse again.
+      EsvaziarCodigo();
+      throw;
+    }
     return;
   }
   ui->edtQt->setFocus(Qt::TabFocusReason);
@@ -305,23 +316,33 @@ void TfrmEtiquetas::MostrarProdutoConfirmado(const etiquetas::EntradaEtiquetas::
 }
 
 void TfrmEtiquetas::InserirItens() {
-  // Every way out of the entry leaves the focus where the next scan goes, over
-  // whatever code the box still holds.
-  const auto proximoCodigo = qScopeGuard([this] {
+  // After an insert or a refusal the focus is where the next scan goes, over
+  // whatever code the box still holds; a bad quantity is typed again instead.
+  const auto proximoCodigo = [this] {
     ui->edtCodProd->setFocus(Qt::OtherFocusReason);
     ui->edtCodProd->selectAll();
     leitura_.Reiniciar();
-  });
-  entrada_.Inserir(ui->edtPr->text(), ui->edtQt->text(), ui->edtQtEmb->text());
+  };
+  try {
+    entrada_.Inserir(ui->edtPr->text(), ui->edtQt->text(), ui->edtQtEmb->text());
+  } catch (const etiquetas::SilentAbort&) {
+    proximoCodigo();
+    throw;
+  }
 
   ui->edtPreco->clear();
+  EsvaziarCodigo();
+  ui->edtPr->setText(QStringLiteral("0,00"));
+  proximoCodigo();
+}
+
+void TfrmEtiquetas::EsvaziarCodigo() {
   {
     // Emptied as a live lookup would leave it, also when it was empty already.
     const QSignalBlocker semBusca(ui->edtCodProd);
     ui->edtCodProd->clear();
   }
   ConsultarCodigoDigitado();
-  ui->edtPr->setText(QStringLiteral("0,00"));
 }
 
 void TfrmEtiquetas::AbrirPainelQuantidade() {

@@ -49,8 +49,8 @@ TEST_F(ShellTest, WindowHasTheFixedSizeAndDesignCaption) {
   EXPECT_EQ(frm.size(), QSize(932, 541));
   EXPECT_EQ(frm.minimumSize(), frm.maximumSize());
   EXPECT_EQ(frm.windowTitle(), QStringLiteral("IMPRESSÃO ETIQUETAS  "));
-  EXPECT_EQ(ControlesEtiquetas(frm).PageControl1->tabText(0), QStringLiteral("CONFIGURAÇÕES"));
-  EXPECT_EQ(ControlesEtiquetas(frm).PageControl1->tabText(1), QStringLiteral("DIGITAÇÃO"));
+  EXPECT_EQ(ControlesEtiquetas(frm).PageControl1->tabText(0), QStringLiteral("CONFIGURAÇÕES [F2]"));
+  EXPECT_EQ(ControlesEtiquetas(frm).PageControl1->tabText(1), QStringLiteral("DIGITAÇÃO [F3]"));
   EXPECT_EQ(ControlesEtiquetas(frm).ComboBox1->currentText(), QStringLiteral("NORMAL (CÓDIGO DE BARRAS)"));
   EXPECT_EQ(ControlesEtiquetas(frm).Panel1->size(), QSize(289, 109));
   EXPECT_TRUE(ControlesEtiquetas(frm).Panel1->isHidden());
