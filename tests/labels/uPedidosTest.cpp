@@ -251,17 +251,19 @@ TEST_F(PedidosTest, WholeQuoteImportedForItsCustomerThenTheWindowCloses) {
   EXPECT_FALSE(principal().edtCodCli->isEnabled());
   EXPECT_EQ(principal().edtCodCli->text(), QString());
   EXPECT_EQ(principal().edtQt->text(), QStringLiteral("1"));
-  EXPECT_EQ(QApplication::focusWidget(), principal().edtCodProd);
+  EXPECT_EQ(frm->focusWidget(), principal().edtCodProd);
 }
 
 TEST_F(PedidosTest, TheKeyboardImportsAQuoteAndItsItemsAndTheWalkInComesBack) {
   // An item alone with Enter, then the whole quote with Enter, all from the keys.
   bool importou = false;
   QuandoAbrir([&](TfrmPedidos& pedidos) {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&pedidos));
+    pedidos.ui->Edit1->setFocus();
     QTest::keyClicks(pedidos.ui->Edit1, QStringLiteral("TRINTA"));
-    ASSERT_EQ(Coluna(pedidos.ui->DBGrid1, 0), QStringList{"100"});
+    EXPECT_EQ(Coluna(pedidos.ui->DBGrid1, 0), QStringList{"100"});
     QTest::keyClick(pedidos.ui->Edit1, Qt::Key_Down);
-    ASSERT_EQ(QApplication::focusWidget(), pedidos.ui->DBGrid1);
+    EXPECT_EQ(pedidos.focusWidget(), pedidos.ui->DBGrid1);
     pedidos.ui->DBGrid2->setFocus();
     QTest::keyClick(pedidos.ui->DBGrid2, Qt::Key_Return);
     EXPECT_EQ(Lista(), QStringList{"1|12.5|3"});
@@ -269,6 +271,7 @@ TEST_F(PedidosTest, TheKeyboardImportsAQuoteAndItsItemsAndTheWalkInComesBack) {
     pedidos.ui->DBGrid1->setFocus();
     QTest::keyClick(pedidos.ui->DBGrid1, Qt::Key_Return);
     importou = true;
+    if (frmPedidos) frmPedidos->close();
   });
   QTest::keyClick(principal().AdvGlowButton6, Qt::Key_Space);
   ASSERT_TRUE(importou);
