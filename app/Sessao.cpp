@@ -7,6 +7,7 @@
 namespace etiquetas {
 
 QString CODUSUARIO;
+QString LOGINUSUARIO;
 
 namespace {
 bool terminando = false;
@@ -22,6 +23,7 @@ bool Terminando() { return terminando; }
 void NovaExecucao() {
   terminando = false;
   CODUSUARIO.clear();
+  LOGINUSUARIO.clear();
 }
 
 namespace {

@@ -7,6 +7,8 @@ namespace etiquetas {
 
 // Code of the logged-in user (`codusur` as text); empty until the first login.
 extern QString CODUSUARIO;
+// Login name of the logged-in user; empty until the first login.
+extern QString LOGINUSUARIO;
 
 // Asks the program to end: leaves every running event loop, and the start-up
 // shows no further window.

@@ -230,6 +230,7 @@ void TfrmEtiquetas::Entrar(const etiquetas::UsuarioEncontrado& usuario) {
   if (!etiquetas::CODUSUARIO.isEmpty() && etiquetas::CODUSUARIO != usuario.codusur)
     etiquetas::LiberarUsuario(Connection, etiquetas::CODUSUARIO);
   etiquetas::CODUSUARIO = usuario.codusur;
+  etiquetas::LOGINUSUARIO = usuario.login;
   etiquetas::AbrirLista(qryLista, etiquetas::CODUSUARIO);
   ui->btnLogoff->setText(QStringLiteral("LOGOFF DE: ") + usuario.login);
   desfazer_.clear();

@@ -205,7 +205,7 @@ void ExportacaoPlanilha(benchmark::State& estado) {
     QStringList arquivos;
     Medir(estado, "spreadsheet export", [&] {
       etiquetas::excel::Aplicacao excel(pasta, [](const QString&) {});
-      arquivos = etiquetas::ExportarListaParaExcel(*b.ui().qryLista, excel);
+      arquivos = etiquetas::ExportarListaParaExcel(*b.ui().qryLista, excel, QStringLiteral("ADMIN"));
     });
     if (arquivos.isEmpty() || QFileInfo(arquivos.front()).size() == 0) {
       estado.SkipWithError("no spreadsheet written");

@@ -199,14 +199,24 @@ void TPexDevice::Ativar() {
     case TPexDeviceType::dtNenhum: break;
   }
   backend->Abrir();
+  std::lock_guard trava(fTravaBackend);
   fBackend = std::move(backend);
 }
 
 void TPexDevice::Desativar() {
   if (!Ativo()) return;
   // The device counts as closed even when closing fails.
-  auto backend = std::move(fBackend);
+  std::unique_ptr<PexPortBackend> backend;
+  {
+    std::lock_guard trava(fTravaBackend);
+    backend = std::move(fBackend);
+  }
   backend->Fechar();
+}
+
+void TPexDevice::Interromper() {
+  std::lock_guard trava(fTravaBackend);
+  if (fBackend) fBackend->Interromper();
 }
 
 void TPexDevice::EnviaString(const AnsiString& bytes) {
@@ -233,11 +243,41 @@ std::string portas::Duracao(int ms) {
   return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
-std::string portas::MensagemEnvioParado(const std::string& porta, int timeOutMs, std::size_t enviados,
-                                        std::size_t total) {
+std::string portas::MensagemEnvioParado(const std::string& porta, int timeOutMs) {
   return "Tempo esgotado enviando para a porta " + porta + ": a impressora não recebeu dados por " +
-         Duracao(timeOutMs) + "; " + std::to_string(enviados) + " de " + std::to_string(total) +
-         " bytes já tinham sido enviados";
+         Duracao(timeOutMs) + ".";
+}
+
+std::string portas::MensagemEnvioInterrompido(const std::string& porta) {
+  return "Envio para a porta " + porta + " cancelado.";
+}
+
+// The system's own texts are in English and say little to a clerk.
+std::string portas::MensagemErroConexao(const std::string& porta, const std::error_code& erro) {
+  namespace e = asio::error;
+  std::string motivo;
+  if (erro == e::connection_refused)
+    motivo = "a impressora recusou a conexão (nada atende nesse endereço e porta)";
+  else if (erro == e::connection_reset)
+    motivo = "a impressora encerrou a conexão de repente";
+  else if (erro == e::broken_pipe || erro == e::shut_down || erro == e::not_connected || erro == e::eof)
+    motivo = "a conexão com a impressora foi encerrada";
+  else if (erro == e::connection_aborted)
+    motivo = "a conexão com a impressora caiu";
+  else if (erro == e::timed_out)
+    motivo = "a impressora não respondeu a tempo";
+  else if (erro == e::host_not_found || erro == e::host_not_found_try_again || erro == e::no_data ||
+           erro == e::service_not_found)
+    motivo = "o endereço da impressora não foi encontrado";
+  else if (erro == e::host_unreachable)
+    motivo = "não há caminho na rede até a impressora";
+  else if (erro == e::network_unreachable || erro == e::network_down)
+    motivo = "a rede da impressora não está acessível";
+  else if (erro == e::operation_aborted)
+    motivo = "o envio foi cancelado";
+  else
+    motivo = "falha de comunicação (erro " + std::to_string(erro.value()) + " do sistema)";
+  return "Porta " + porta + ": " + motivo + ".";
 }
 
 }  // namespace etq

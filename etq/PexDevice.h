@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ class PexPortBackend {
   virtual void Abrir() = 0;
   virtual void Enviar(const AnsiString& bytes) = 0;
   virtual void Fechar() = 0;
+  // From another thread: a send under way fails at once, and whatever of it
+  // is still queued is dropped when the port closes.
+  virtual void Interromper() {}
 };
 
 class TPexDevice {
@@ -43,6 +47,9 @@ class TPexDevice {
   void Desativar();
   // Delivers the bytes; an empty port name or a closed device is an error.
   void EnviaString(const AnsiString& bytes);
+  // Any thread: stops the send under way (Cancelar of a print job); the
+  // send fails with "Envio para a porta ... cancelado.".
+  void Interromper();
   // One-line summary of the serial settings, for the driver's log.
   std::string DeviceToString() const;
 
@@ -66,6 +73,8 @@ class TPexDevice {
   // The printer server's failure while the name was classified, reported on opening.
   std::optional<EPexETQ> fErroServidor;
   std::unique_ptr<PexPortBackend> fBackend;
+  // Guards fBackend against Interromper from another thread.
+  std::mutex fTravaBackend;
 };
 
 // Names of the installed printers (CUPS destinations; Windows printers there),

@@ -141,10 +141,11 @@ std::unique_ptr<TPexETQClass> CriarWriter(TPexETQModelo aModelo, TPexETQ* aOwner
 // Empties the list and resets the framing however the send ends.
 class FimDeImpressao {
  public:
-  FimDeImpressao(TPexETQCmdList& lista, bool& inicializada, bool& finalizada)
-      : fLista(lista), fInicializada(inicializada), fFinalizada(finalizada) {}
+  FimDeImpressao(TPexETQCmdList& lista, std::vector<std::size_t>& fins, bool& inicializada, bool& finalizada)
+      : fLista(lista), fFins(fins), fInicializada(inicializada), fFinalizada(finalizada) {}
   ~FimDeImpressao() {
     fLista.Clear();
+    fFins.clear();
     fInicializada = false;
     fFinalizada = false;
   }
@@ -153,6 +154,7 @@ class FimDeImpressao {
 
  private:
   TPexETQCmdList& fLista;
+  std::vector<std::size_t>& fFins;
   bool& fInicializada;
   bool& fFinalizada;
 };
@@ -221,9 +223,11 @@ void TPexETQ::IniciarEtiqueta() {
   const AnsiString cmd = fsETQ->ComandosIniciarEtiqueta();
   // Nothing framed since the last send: drawing calls made before this one
   // belong after the opening.
-  if (!fsEtqInicializada && !fsEtqFinalizada)
+  if (!fsEtqInicializada && !fsEtqFinalizada) {
+    const std::size_t antes = fsListaCmd.Text().size();
     fsListaCmd.Insert(0, cmd);
-  else
+    for (std::size_t& fim : fsFimEtiquetas) fim += fsListaCmd.Text().size() - antes;
+  } else
     fsListaCmd.Add(cmd);
   fsEtqInicializada = true;
   fsEtqFinalizada = false;
@@ -235,6 +239,7 @@ void TPexETQ::FinalizarEtiqueta(int Copias, int AvancoEtq) {
                    ", AvancoEtq:" + std::to_string(AvancoEtq));
   if (!fsAtivo) Ativar();
   fsListaCmd.Add(fsETQ->ComandosFinalizarEtiqueta(Copias, AvancoEtq));
+  fsFimEtiquetas.push_back(fsListaCmd.Text().size());
   fsEtqInicializada = false;
   fsEtqFinalizada = true;
 }
@@ -242,7 +247,7 @@ void TPexETQ::FinalizarEtiqueta(int Copias, int AvancoEtq) {
 void TPexETQ::Imprimir(int Copias, int AvancoEtq) {
   if (LogAtivo())
     GravarLogTexto("- Imprimir. Copias:" + std::to_string(Copias) + ", AvancoEtq:" + std::to_string(AvancoEtq));
-  FimDeImpressao fim(fsListaCmd, fsEtqInicializada, fsEtqFinalizada);
+  FimDeImpressao fim(fsListaCmd, fsFimEtiquetas, fsEtqInicializada, fsEtqFinalizada);
   if (!fsAtivo) Ativar();
   if (!fsEtqInicializada && !fsEtqFinalizada) IniciarEtiqueta();
   if (!fsEtqFinalizada) FinalizarEtiqueta(Copias, AvancoEtq);
@@ -251,11 +256,32 @@ void TPexETQ::Imprimir(int Copias, int AvancoEtq) {
   // The list's buffer is already the joined text.
   const AnsiString envio = fsETQ->TratarComandoAntesDeEnviar(fsListaCmd.Text());
   if (LogAtivo()) GravarLog(envio, true);
-  fsDevice->EnviaString(envio);
+  try {
+    fsDevice->EnviaString(envio);
+  } catch (const EPexETQ& e) {
+    if (!e.BytesEntregues()) throw;
+    throw e.ComEtiquetasEntregues(EtiquetasInteiras(*e.BytesEntregues()), static_cast<int>(fsFimEtiquetas.size()));
+  }
+}
+
+// The line ends are fixed label by label: each label's bytes end on a line
+// end, so the pieces add up to the text sent.
+int TPexETQ::EtiquetasInteiras(std::size_t entregues) const {
+  const std::string_view texto = fsListaCmd.Text();
+  std::size_t inicio = 0, enviados = 0;
+  int inteiras = 0;
+  for (const std::size_t fim : fsFimEtiquetas) {
+    enviados += fsETQ->TratarComandoAntesDeEnviar(AnsiString(texto.substr(inicio, fim - inicio))).size();
+    if (enviados > entregues) break;
+    ++inteiras;
+    inicio = fim;
+  }
+  return inteiras;
 }
 
 void TPexETQ::DescartarComandos() {
   fsListaCmd.Clear();
+  fsFimEtiquetas.clear();
   fsEtqInicializada = false;
   fsEtqFinalizada = false;
 }

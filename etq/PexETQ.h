@@ -11,6 +11,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PexDevice.h"
 #include "PexETQClass.h"
@@ -127,6 +128,8 @@ class TPexETQ {
  private:
   bool LogAtivo() const { return fsOnGravarLog || !fsArqLOG.empty(); }
   void GravarLogTexto(const std::string& aTexto);
+  // Labels of the list whose every byte was among the first `entregues` sent.
+  int EtiquetasInteiras(std::size_t entregues) const;
 
   int fsMargemEsquerda = 0;
   bool fsEtqFinalizada = false;
@@ -134,6 +137,9 @@ class TPexETQ {
   TPexGravarLog fsOnGravarLog;
   TPexETQModelo fsModelo = TPexETQModelo::etqNenhum;
   TPexETQCmdList fsListaCmd;
+  // Where each label closing ends in the list's text, to tell how many whole
+  // labels a send that stopped midway delivered.
+  std::vector<std::size_t> fsFimEtiquetas;
   std::unique_ptr<TPexDevice> fsDevice;
   std::unique_ptr<TPexETQClass> fsETQ;
   std::string fsArqLOG;

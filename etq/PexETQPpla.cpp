@@ -234,7 +234,15 @@ AnsiString TPexETQPpla::ComandoCarregarImagem(std::istream& aStream, const std::
   AnsiString cmd = {STX, 'I', 'A', formato};
   cmd += AjustarNomeArquivoImagem(aNomeImagem);
   cmd += '\r';
-  cmd += LerStream(aStream);
+  // Only the image: bytes after it would reach the printer as commands.
+  const AnsiString arquivo = LerStream(aStream);
+  const std::string_view dados = arquivo;
+  if (tipo == "PCX")
+    cmd += dados.substr(0, TamanhoImagemPCX(dados));
+  else if (tipo == "BMP")
+    cmd += dados.substr(0, TamanhoImagemBMP(dados));
+  else
+    cmd += dados;
   return cmd;
 }
 

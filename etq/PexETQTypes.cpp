@@ -76,6 +76,18 @@ std::string NomeMembro(TPexTipoCodBarra v) {
               static_cast<unsigned>(v));
 }
 
+EPexETQ EPexETQ::ComEtiquetasEntregues(int entregues, int total) const {
+  const std::string n = std::to_string(entregues), de = std::to_string(total);
+  const std::string texto = entregues == 0   ? "Nenhuma das " + de + " etiquetas deste envio chegou à impressora."
+                            : entregues == 1 ? "Chegou à impressora 1 de " + de + " etiquetas deste envio."
+                                             : "Chegaram à impressora " + n + " de " + de + " etiquetas deste envio.";
+  EPexETQ r(fFalha, Motivo() + "\n" + texto);
+  r.fBytesEntregues = fBytesEntregues;
+  r.fEtiquetasEntregues = entregues;
+  r.fTamanhoMotivo = fTamanhoMotivo;
+  return r;
+}
+
 AnsiString ParaAnsi(std::string_view utf8) {
   AnsiString out;
   out.reserve(utf8.size());

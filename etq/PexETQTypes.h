@@ -6,7 +6,9 @@
 // std::string. Every printer command is a byte string (`AnsiString`) in
 // Windows-1252; characters that code page lacks become '?'.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -75,8 +77,22 @@ class EPexETQ : public std::runtime_error {
 
   TPexETQFalha Falha() const { return fFalha; }
 
+  // A send that stopped midway. The port says how many of its bytes the
+  // printer took; the driver turns them into whole labels (an opening to its
+  // closing) and adds them to the message, after Motivo().
+  std::optional<std::size_t> BytesEntregues() const { return fBytesEntregues; }
+  void BytesEntregues(std::size_t n) { fBytesEntregues = n; }
+  std::optional<int> EtiquetasEntregues() const { return fEtiquetasEntregues; }
+  // The message without what the driver added to it.
+  std::string Motivo() const { return std::string(what(), fTamanhoMotivo); }
+  // This error with the labels of its send that reached the printer.
+  EPexETQ ComEtiquetasEntregues(int entregues, int total) const;
+
  private:
   TPexETQFalha fFalha;
+  std::optional<std::size_t> fBytesEntregues;
+  std::optional<int> fEtiquetasEntregues;
+  std::size_t fTamanhoMotivo = std::char_traits<char>::length(what());
 };
 
 // Image conversion errors, refused values.

@@ -13,6 +13,7 @@
 #include <clocale>
 #include <locale.h>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -34,8 +35,9 @@ struct Estilo {
   int italico = kNaoDefinido;
   int corFonte = kNaoDefinido;
   int corInterior = kNaoDefinido;
+  QString formatoNumero;  // Excel's number format code, as "0.00"
 
-  auto chave() const { return std::tie(fonte, tamanho, negrito, italico, corFonte, corInterior); }
+  auto chave() const { return std::tie(fonte, tamanho, negrito, italico, corFonte, corInterior, formatoNumero); }
   bool operator<(const Estilo& o) const { return chave() < o.chave(); }
   bool padrao() const { return *this == Estilo{}; }
   bool operator==(const Estilo& o) const { return chave() == o.chave(); }
@@ -43,6 +45,7 @@ struct Estilo {
 
 struct Celula {
   QString valor;
+  std::optional<double> numero;  // a number instead of the text
   Estilo estilo;
 };
 
@@ -87,6 +90,7 @@ struct EstadoAplicacao {
   QString pasta;
   Aplicacao::Abridor abrir;
   bool visivel = false;
+  QString nomeArquivo;
   // One sheet per workbook: the first (and active) sheet of each.
   std::vector<std::shared_ptr<EstadoPlanilha>> pastas;
   QStringList naoAbertos;
@@ -164,13 +168,19 @@ void GravarPasta(const EstadoPlanilha& planilha, const QString& arquivo) {
       format_set_pattern(f, LXW_PATTERN_SOLID);
       format_set_bg_color(f, CorRgb(e.corInterior));
     }
+    if (!e.formatoNumero.isEmpty()) format_set_num_format(f, e.formatoNumero.toUtf8().constData());
     return f;
   };
 
   for (const auto& [posicao, celula] : planilha.celulas) {
+    const auto linha = lxw_row_t(posicao.first - 1);
+    const auto coluna = lxw_col_t(posicao.second - 1);
+    if (celula.numero) {
+      falha(worksheet_write_number(folha, linha, coluna, *celula.numero, formato(celula.estilo)));
+      continue;
+    }
     // An empty text with a format becomes a blank styled cell, without one nothing.
-    falha(worksheet_write_string(folha, lxw_row_t(posicao.first - 1), lxw_col_t(posicao.second - 1),
-                                 celula.valor.toUtf8().constData(), formato(celula.estilo)));
+    falha(worksheet_write_string(folha, linha, coluna, celula.valor.toUtf8().constData(), formato(celula.estilo)));
   }
   for (const auto& [coluna, largura] : planilha.larguras)
     falha(worksheet_set_column(folha, lxw_col_t(coluna - 1), lxw_col_t(coluna - 1), largura, nullptr));
@@ -209,13 +219,35 @@ bool HaProgramaPara(const QString& arquivo) {
 #endif
 }
 
-// A name of its own, reserved on disk with the owner's permissions only.
-QString NovoArquivo(const QString& pasta) {
-  QTemporaryFile arquivo(QDir(pasta).filePath(QStringLiteral("Pasta-XXXXXX.xlsx")));
-  arquivo.setAutoRemove(false);
-  if (!arquivo.open())
-    Falhar(QStringLiteral("Não foi possível criar a planilha em %1: %2").arg(pasta, arquivo.errorString()));
-  return arquivo.fileName();
+// Characters no file name may hold on Windows or Linux.
+QString NomeDeArquivoValido(QString nome) {
+  for (QChar& c : nome)
+    if (c.unicode() < 32 || QStringView(u"<>:\"/\\|?*").contains(c)) c = u'_';
+  return nome.trimmed();
+}
+
+// The name asked for, or with " (2)", " (3)", ... when taken; reserved on
+// disk with the owner's permissions only, so nothing is overwritten.
+QString NovoArquivo(const QString& pasta, const QString& nome) {
+  if (nome.isEmpty()) {
+    QTemporaryFile arquivo(QDir(pasta).filePath(QStringLiteral("Pasta-XXXXXX.xlsx")));
+    arquivo.setAutoRemove(false);
+    if (!arquivo.open())
+      Falhar(QStringLiteral("Não foi possível criar a planilha em %1: %2").arg(pasta, arquivo.errorString()));
+    return arquivo.fileName();
+  }
+  QString erro;
+  for (int n = 1; n <= 1000; ++n) {
+    QFile arquivo(
+        QDir(pasta).filePath(nome + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".xlsx")));
+    if (arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+      return arquivo.fileName();
+    }
+    erro = arquivo.errorString();
+    if (!arquivo.exists()) break;
+  }
+  Falhar(QStringLiteral("Não foi possível criar a planilha em %1: %2").arg(pasta, erro));
 }
 
 }  // namespace
@@ -246,7 +278,19 @@ void InteriorCelulas::Color(int corExcel) {
 Intervalo::Intervalo(std::shared_ptr<EstadoPlanilha> planilha, Retangulo area)
     : fPlanilha(std::move(planilha)), fArea(area) {}
 void Intervalo::Value(const QString& texto) {
-  fPlanilha->ParaCada(fArea, [&](Celula& c) { c.valor = texto; });
+  fPlanilha->ParaCada(fArea, [&](Celula& c) {
+    c.valor = texto;
+    c.numero.reset();
+  });
+}
+void Intervalo::Value(double numero) {
+  fPlanilha->ParaCada(fArea, [&](Celula& c) {
+    c.valor.clear();
+    c.numero = numero;
+  });
+}
+void Intervalo::NumberFormat(const QString& formato) {
+  fPlanilha->ParaCada(fArea, [&](Celula& c) { c.estilo.formatoNumero = formato; });
 }
 Fonte Intervalo::font() { return Fonte(fPlanilha, fArea); }
 InteriorCelulas Intervalo::Interior() { return InteriorCelulas(fPlanilha, fArea); }
@@ -283,6 +327,7 @@ Aplicacao::Aplicacao(QString pasta, Abridor abrir) : fEstado(std::make_shared<Es
 Aplicacao::~Aplicacao() = default;
 
 void Aplicacao::Visible(bool visivel) { fEstado->visivel = visivel; }
+void Aplicacao::NomeArquivo(const QString& nome) { fEstado->nomeArquivo = NomeDeArquivoValido(nome); }
 PastasDeTrabalho Aplicacao::WorkBooks() { return PastasDeTrabalho(fEstado); }
 
 Planilha Aplicacao::ActiveSheet() {
@@ -298,7 +343,7 @@ QStringList Aplicacao::Liberar() {
   QStringList arquivos;
   const auto pastas = std::exchange(fEstado->pastas, {});
   for (const auto& planilha : pastas) {
-    const QString arquivo = NovoArquivo(fEstado->pasta);
+    const QString arquivo = NovoArquivo(fEstado->pasta, fEstado->nomeArquivo);
     try {
       GravarPasta(*planilha, arquivo);
     } catch (...) {

@@ -55,6 +55,10 @@ class Intervalo {
  public:
   // Every cell of the range takes the text; an empty text leaves the cells empty.
   void Value(const QString& texto);
+  // Every cell of the range takes the number.
+  void Value(double numero);
+  // How the cells show numbers, as Excel's format codes ("0.00").
+  void NumberFormat(const QString& formato);
   Fonte font();
   InteriorCelulas Interior();
   // Width, in Excel's character units, of every column the range touches.
@@ -116,6 +120,10 @@ class Aplicacao {
   Aplicacao& operator=(const Aplicacao&) = delete;
 
   void Visible(bool visivel);
+  // The name of the files Liberar writes, without ".xlsx" (characters no file
+  // name may hold become "_"); " (2)", " (3)", ... when a file of that name
+  // exists. Without it, a name of the form "Pasta-XXXXXX".
+  void NomeArquivo(const QString& nome);
   PastasDeTrabalho WorkBooks();
   // The active sheet of the active workbook; fails when there is no workbook.
   Planilha ActiveSheet();

@@ -1,19 +1,25 @@
 #include "labels/ExportacaoExcel.h"
 
 #include "data/Query.h"
-#include "data/FormatFloat.h"
 
+#include <QDateTime>
 #include <QDir>
 
 #include "app/MessageService.h"
 
 namespace etiquetas {
 
-QStringList ExportarListaParaExcel(Query& qryLista, excel::Aplicacao& excel) {
+QString NomeDaPlanilha(const QString& usuario, const QDateTime& quando) {
+  return QStringLiteral("Etiquetas de %1 em %2")
+      .arg(usuario, quando.toString(QStringLiteral("yyyy-MM-dd HH'h'mm'm'ss")));
+}
+
+QStringList ExportarListaParaExcel(Query& qryLista, excel::Aplicacao& excel, const QString& usuario) {
   excel.Visible(true);
+  excel.NomeArquivo(NomeDaPlanilha(usuario, QDateTime::currentDateTime()));
   excel.WorkBooks().add();
 
-  excel.ActiveSheet().Range(QStringLiteral("A1")).Value(QStringLiteral("CODIGO"));
+  excel.ActiveSheet().Range(QStringLiteral("A1")).Value(QStringLiteral("CÓDIGO"));
   excel.ActiveSheet().Range(QStringLiteral("B1")).Value(QStringLiteral("BARRAS"));
   excel.ActiveSheet().Range(QStringLiteral("C1")).Value(QStringLiteral("DESCRIÇÃO"));
   excel.ActiveSheet().Range(QStringLiteral("D1")).Value(QStringLiteral("PREÇO"));
@@ -33,9 +39,9 @@ QStringList ExportarListaParaExcel(Query& qryLista, excel::Aplicacao& excel) {
     excel.ActiveSheet().Cells(linha + 1, 1).Value(qryLista.AsString(QStringLiteral("referencia")));
     excel.ActiveSheet().Cells(linha + 1, 2).Value(qryLista.AsString(QStringLiteral("ean13")));
     excel.ActiveSheet().Cells(linha + 1, 3).Value(qryLista.AsString(QStringLiteral("descricao")));
-    excel.ActiveSheet()
-        .Cells(linha + 1, 4)
-        .Value(FormatFloat(QStringLiteral("0.00"), qryLista.FieldByName(QStringLiteral("prunit")).toDouble()));
+    // A number, so the sheet can add and sort prices; shown with two decimals.
+    excel.ActiveSheet().Cells(linha + 1, 4).Value(qryLista.FieldByName(QStringLiteral("prunit")).toDouble());
+    excel.ActiveSheet().Cells(linha + 1, 4).NumberFormat(QStringLiteral("0.00"));
     ++linha;
     qryLista.Next();
   }

@@ -1,6 +1,7 @@
 // The main window's "GERAR EXCEL": the label list copied into a new spreadsheet.
 
 #include "app/ActionGuard.h"
+#include "app/Sessao.h"
 #include "app/frmEtiquetas.h"
 #include "data/LinhaPreservada.h"
 #include "labels/ExcelAutomacao.h"
@@ -14,5 +15,7 @@ void TfrmEtiquetas::PrepararExcel() {
 void TfrmEtiquetas::AdvGlowButton5Click() {
   const etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
   etiquetas::excel::Aplicacao excel;
-  etiquetas::AvisarPlanilhasGravadas(etiquetas::ExportarListaParaExcel(qryLista, excel), excel);
+  // Named after the login; a list opened without one (never in the program) by the code.
+  const QString usuario = etiquetas::LOGINUSUARIO.isEmpty() ? etiquetas::CODUSUARIO : etiquetas::LOGINUSUARIO;
+  etiquetas::AvisarPlanilhasGravadas(etiquetas::ExportarListaParaExcel(qryLista, excel, usuario), excel);
 }

@@ -1,5 +1,7 @@
 #include "printing/TrabalhoImpressao.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -57,6 +59,16 @@ QString DicaDaFalha(etq::TPexETQFalha falha) {
     case flValorRecusado: break;
   }
   return {};
+}
+
+QString TextoEtiquetasEntregues(qint64 entregues, qint64 total) {
+  const QLocale local;
+  if (entregues == 0)
+    return total == 1 ? QStringLiteral("A etiqueta não chegou à impressora.")
+                      : QStringLiteral("Nenhuma das %1 etiquetas chegou à impressora.").arg(local.toString(total));
+  if (entregues == 1) return QStringLiteral("Chegou à impressora 1 de %1 etiquetas.").arg(local.toString(total));
+  return QStringLiteral("Chegaram à impressora %1 de %2 etiquetas.")
+      .arg(local.toString(entregues), local.toString(total));
 }
 
 void RelancarComDica(const std::exception_ptr& erro) {
@@ -241,10 +253,25 @@ auto TrabalhoImpressao::ComPortaAberta(Corpo imprimir) {
   }
 }
 
+void TrabalhoImpressao::Cancelar() {
+  fCancelado = true;
+  PexETQ.Device().Interromper();
+}
+
+// A failure says how many labels reached the printer, so the clerk knows
+// which to print again.
 bool TrabalhoImpressao::Enviar() {
-  return ComPortaAberta([this] {
-    return fConfiguracao.layout == LayoutTabelaDePrecos ? ImprimirTabelaDePrecos() : ImprimirCodigosDeBarras();
-  });
+  fEntregues = 0;
+  try {
+    return ComPortaAberta([this] {
+      return fConfiguracao.layout == LayoutTabelaDePrecos ? ImprimirTabelaDePrecos() : ImprimirCodigosDeBarras();
+    });
+  } catch (const etq::EPexETQ& e) {
+    if (fCancelado) return false;
+    // A value refused before anything went out says all by itself.
+    if (e.Falha() == etq::TPexETQFalha::flValorRecusado && fEntregues == 0) throw;
+    throw etq::EPexETQ(e.Falha(), e.Motivo() + "\n" + Utf8(TextoEtiquetasEntregues(fEntregues, fTotal)));
+  }
 }
 
 std::vector<qint64> TrabalhoImpressao::EnviarDistintas() {
@@ -259,9 +286,16 @@ std::vector<qint64> TrabalhoImpressao::EnviarDistintas() {
 
 void TrabalhoImpressao::FinalizarEtiquetaComCopiasEAvanco() { PexETQ.FinalizarEtiqueta(1, fAvanco); }
 
-void TrabalhoImpressao::Imprimir(qint64 enviadas) {
-  PexETQ.Imprimir(1, fAvanco);
-  fJanela.EtiquetasEnviadas(enviadas, fTotal);
+void TrabalhoImpressao::Imprimir(qint64 ate) {
+  try {
+    PexETQ.Imprimir(1, fAvanco);
+  } catch (const etq::EPexETQ& e) {
+    const qint64 porLinha = fConfiguracao.layout == LayoutTabelaDePrecos ? 1 : 3;
+    fEntregues += std::min<qint64>(qint64(e.EtiquetasEntregues().value_or(0)) * porLinha, ate - fEntregues);
+    throw;
+  }
+  fEntregues = ate;
+  fJanela.EtiquetasEnviadas(ate, fTotal);
 }
 
 bool TrabalhoImpressao::ImprimirTabelaDePrecos() {

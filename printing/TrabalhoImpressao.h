@@ -85,6 +85,9 @@ std::optional<QString> DadosEan13(const QString& codigo);
 // stopped); nothing for a refused value, whose message says it all.
 QString DicaDaFalha(etq::TPexETQFalha falha);
 
+// "Chegaram à impressora 1.200 de 20.000 etiquetas." and its other numbers.
+QString TextoEtiquetasEntregues(qint64 entregues, qint64 total);
+
 // Rethrows a job's error for the error box: a port failure as the driver's
 // message followed, after a blank line, by its hint; anything else as it was.
 [[noreturn]] void RelancarComDica(const std::exception_ptr& erro);
@@ -113,9 +116,13 @@ class TrabalhoImpressao {
   // number (1, 2, ... counting printed labels) of each label sent.
   std::vector<qint64> EnviarDistintas();
 
-  // Any thread: the job stops before its next send.
-  void Cancelar() { fCancelado = true; }
+  // Any thread: the job stops at once; a send under way is cut off and what
+  // the printer had not yet taken is dropped.
+  void Cancelar();
   qint64 TotalEtiquetas() const { return fTotal; }
+  // After Enviar: the labels the printer has taken (whole rows), also when it
+  // failed or was cancelled.
+  qint64 EtiquetasEntregues() const { return fEntregues; }
   // Printed labels: a barcode-path row of three is one, and an empty list still feeds one.
   qint64 EtiquetasImpressas() const;
   int Layout() const { return fConfiguracao.layout; }
@@ -145,7 +152,9 @@ class TrabalhoImpressao {
   bool ImprimirCodigosDeBarras();
   void DesenharEtiquetaCodigoDeBarras(const RegistroEtiqueta& registro, int coluna);
   void FinalizarEtiquetaComCopiasEAvanco();
-  void Imprimir(qint64 enviadas);
+  // Sends what is gathered, labels up to `ate`; on a failure counts the
+  // whole rows of it that reached the printer.
+  void Imprimir(qint64 ate);
 
   etq::TPexETQ& PexETQ;
   Query& qryLista;
@@ -154,6 +163,7 @@ class TrabalhoImpressao {
   ConfiguracaoImpressao fConfiguracao;
   int fAvanco = 0;
   qint64 fTotal = 0;
+  qint64 fEntregues = 0;
   std::vector<EtiquetaTabela> fTabela;
   std::vector<LinhaCodigoDeBarras> fLinhas;
   std::atomic<bool> fCancelado{false};

@@ -86,7 +86,7 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
     QObject::connect(progresso_, &QProgressDialog::canceled, progresso_, [this] {
       trabalho_.Cancelar();
       cancelando_ = true;
-      progresso_->setLabelText(QStringLiteral("Cancelando: a impressão para ao fim do envio em curso."));
+      progresso_->setLabelText(QStringLiteral("Cancelando a impressão..."));
       if (auto* botao = progresso_->findChild<QPushButton*>()) botao->setEnabled(false);
       progresso_->show();  // the dialog hides itself on Cancel; the job is not over yet
     });
@@ -117,7 +117,6 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
     QMetaObject::invokeMethod(
         progresso_,
         [this, enviadas, total] {
-          enviadas_ = enviadas;
           if (cancelando_) return;
           progresso_->setLabelText(TextoProgresso(enviadas, total));
           progresso_->setValue(total > 0 ? int(enviadas * 1000 / total) : 1000);
@@ -132,19 +131,18 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
     for (const auto& [controle, habilitado] : travados_)
       if (controle) controle->setEnabled(habilitado);
     progresso_->hide();
-    const qint64 enviadas = enviadas_, total = trabalho_.TotalEtiquetas();
+    const qint64 entregues = trabalho_.EtiquetasEntregues(), total = trabalho_.TotalEtiquetas();
     // The job goes after this handler returns; what it ended with is shown then.
     QMetaObject::invokeMethod(
         &janela_,
-        [janela = &janela_, erro, concluido, enviadas, total] {
+        [janela = &janela_, erro, concluido, entregues, total] {
           janela->impressao.reset();
           if (erro) {
             Guardar([erro] { RelancarComDica(erro); });
           } else if (!concluido) {
-            const QLocale local;
-            MessageService::Mostrar(QStringLiteral("Impressão cancelada: %1 de %2 etiquetas foram enviadas.")
-                                        .arg(local.toString(enviadas), local.toString(total)),
-                                    QStringLiteral("Informação"), MsgIcon::Informacao);
+            MessageService::Mostrar(
+                QStringLiteral("Impressão cancelada.\n") + TextoEtiquetasEntregues(entregues, total),
+                QStringLiteral("Informação"), MsgIcon::Informacao);
           }
         },
         Qt::QueuedConnection);
@@ -154,7 +152,6 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
   TrabalhoImpressao trabalho_;
   std::vector<std::pair<QPointer<QWidget>, bool>> travados_;
   QProgressDialog* progresso_ = nullptr;
-  qint64 enviadas_ = 0;
   bool cancelando_ = false;
   std::thread envio_;
 };

@@ -17,11 +17,17 @@ ZXing::BarcodeFormat Formato(Simbologia tipo) {
     case Simbologia::EAN13: return F::EAN13;
     case Simbologia::EAN8: return F::EAN8;
     case Simbologia::UPCA: return F::UPCA;
-    case Simbologia::Code128: return F::Code128;
+    case Simbologia::UPCE: return F::UPCE;
+    case Simbologia::Code128:
+    case Simbologia::Code128B: return F::Code128;
     case Simbologia::Code39: return F::Code39;
     case Simbologia::Code93: return F::Code93;
     case Simbologia::Codabar: return F::Codabar;
     case Simbologia::Interleaved2de5: return F::ITF;
+    case Simbologia::QRCode: return F::QRCode;
+    case Simbologia::DataMatrix: return F::DataMatrix;
+    case Simbologia::PDF417: return F::PDF417;
+    case Simbologia::Aztec: return F::Aztec;
     default: return F::None;
   }
 }
@@ -31,7 +37,9 @@ const char* Nome(Simbologia tipo) {
     case Simbologia::EAN13: return "EAN-13";
     case Simbologia::EAN8: return "EAN-8";
     case Simbologia::UPCA: return "UPC-A";
-    case Simbologia::Code128: return "Code 128";
+    case Simbologia::UPCE: return "UPC-E";
+    case Simbologia::Code128:
+    case Simbologia::Code128B: return "Code 128";
     case Simbologia::Code39: return "Code 39";
     case Simbologia::Code93: return "Code 93";
     case Simbologia::Codabar: return "Codabar";
@@ -39,6 +47,10 @@ const char* Nome(Simbologia tipo) {
     case Simbologia::Standard2de5: return "2 de 5";
     case Simbologia::MSI: return "MSI";
     case Simbologia::Code11: return "Code 11";
+    case Simbologia::QRCode: return "QR Code";
+    case Simbologia::DataMatrix: return "Data Matrix";
+    case Simbologia::PDF417: return "PDF417";
+    case Simbologia::Aztec: return "Aztec";
   }
   return "";
 }
@@ -54,7 +66,21 @@ bool Confere(Simbologia tipo, const std::string& enviado, const std::string& lid
                                                            : 0;
   if (semDigito && enviado.size() == semDigito) return lido.size() == semDigito + 1 && lido.rfind(enviado, 0) == 0;
   if (tipo == Simbologia::Interleaved2de5) return lido == "0" + enviado;
+  // UPC-E reads as its number system, six digits and its check digit.
+  if (tipo == Simbologia::UPCE && lido.size() == 8)
+    return enviado.size() == 6 ? lido.substr(1, 6) == enviado : lido.rfind(enviado, 0) == 0;
   if (tipo == Simbologia::Codabar && enviado.size() >= 2) return lido == enviado.substr(1, enviado.size() - 2);
+  // GS1 data: the application identifiers read back in parentheses or with
+  // group separators, as the reader likes.
+  if (tipo == Simbologia::Code128) {
+    const auto semSeparadores = [](const std::string& t) {
+      std::string r;
+      for (char c : t)
+        if (c != '(' && c != ')' && c != '[' && c != ']' && c != '\x1d') r += c;
+      return r;
+    };
+    return semSeparadores(lido) == semSeparadores(enviado);
+  }
   return false;
 }
 

@@ -52,6 +52,11 @@ class LeitorEpl2 {
   void Ler(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
+      // GW's raster may hold line feeds: it is taken by its size.
+      if (bytes.substr(i, 2) == "GW") {
+        i = Grafico(bytes, i + 2);
+        continue;
+      }
       std::size_t fim = bytes.find('\n', i);
       if (fim == std::string_view::npos) fim = bytes.size();
       std::string_view linha = bytes.substr(i, fim - i);
@@ -62,6 +67,7 @@ class LeitorEpl2 {
         i = GuardarImagem(linha.substr(2), bytes, i);
         continue;
       }
+
       Comando(linha);
     }
   }
@@ -93,7 +99,26 @@ class LeitorEpl2 {
       fGirar = dois == "ZT";
       return;
     }
-    if (dois == "JF" || dois == "JB") return;
+    if (dois == "LS") {
+      // LSx1,y1,thickness,x2,y2: a slanted line.
+      const auto f = Campos(c.substr(2));
+      if (f.size() < 5) return Desconhecido(c);
+      Diagonal(fRefX + Numero(f[0]), fRefY + Numero(f[1]), std::clamp(Numero(f[2], 1), 1, 1000), fRefX + Numero(f[3]),
+               fRefY + Numero(f[4]));
+      return;
+    }
+    if (dois == "LW") {
+      const auto f = Campos(c.substr(2));
+      if (f.size() < 4) return Desconhecido(c);
+      fQ.Caixa(fRefX + Numero(f[0]), fRefY + Numero(f[1]), Numero(f[2]), Numero(f[3]), Modo::Apagar);
+      return;
+    }
+    if (dois == "GW") return;  // read with its data in Ler
+    if (dois == "JF" || dois == "JB" || dois == "JC" || dois == "OD" || dois == "OE" || dois == "UN" || dois == "UQ" ||
+        dois == "UI" || dois == "UP" || dois == "UE" || dois == "UF" || dois == "UG" || dois == "US" || dois == "TS" ||
+        dois == "TT" || dois == "EI" || dois == "ES" || dois == "EK" || dois == "GI" || dois == "oR" || dois == "ZN" ||
+        dois == "ZS" || dois == "AU" || dois == "xa")
+      return;  // settings and queries: nothing to draw
     switch (c[0]) {
       case 'N': fQ.Limpar(); return;
       case 'D':  // density
@@ -124,6 +149,7 @@ class LeitorEpl2 {
       }
       case 'A': return Texto(c);
       case 'B': return Barras(c);
+      case 'b': return Simbolo2D(c);
       case 'X': {
         const auto f = Campos(c.substr(1));
         if (f.size() < 5) return Desconhecido(c);
@@ -139,6 +165,83 @@ class LeitorEpl2 {
     }
   }
 
+  // GWx,y,bytes per row,rows,raster: 0 bits print black.
+  std::size_t Grafico(std::string_view bytes, std::size_t inicio) {
+    std::vector<std::string> f(1);
+    std::size_t i = inicio;
+    while (i < bytes.size() && f.size() < 5 && bytes[i] != '\n') {
+      if (bytes[i] == ',')
+        f.emplace_back();
+      else
+        f.back() += bytes[i];
+      ++i;
+    }
+    const int porLinha = f.size() == 5 ? Numero(f[2]) : 0, linhas = f.size() == 5 ? Numero(f[3]) : 0;
+    if (porLinha <= 0 || linhas <= 0 || static_cast<long>(porLinha) * linhas > (2L << 20)) {
+      Desconhecido("GW" + std::string(bytes.substr(inicio, std::min<std::size_t>(i - inicio, 40))));
+      const std::size_t fim = bytes.find('\n', i);
+      return fim == std::string_view::npos ? bytes.size() : fim + 1;
+    }
+    std::string raster(bytes.substr(i, static_cast<std::size_t>(porLinha) * linhas));
+    for (char& b : raster) b = static_cast<char>(~b);
+    fQ.Bloco(LerRaster(raster, porLinha), {fRefX + Numero(f[0]), fRefY + Numero(f[1])}, Modo::Sobrepor);
+    std::size_t fim = i + raster.size();
+    if (fim < bytes.size() && bytes[fim] == '\r') ++fim;
+    if (fim < bytes.size() && bytes[fim] == '\n') ++fim;
+    return fim;
+  }
+
+  // A line from (x1, y1) to (x2, y2), `espessura` dots thick.
+  void Diagonal(int x1, int y1, int espessura, int x2, int y2) {
+    const long passos = std::min(8000L, std::max(std::labs(x2 - x1), std::labs(y2 - y1)));
+    for (long i = 0; i <= passos; ++i) {
+      const int x = x1 + static_cast<int>(passos ? (x2 - x1) * i / passos : 0);
+      const int y = y1 + static_cast<int>(passos ? (y2 - y1) * i / passos : 0);
+      fQ.Caixa(x, y, espessura, espessura);
+    }
+  }
+
+  // b x,y,type,options…,"data": QR (Q), PDF417 (P), Data Matrix (D) and
+  // Aztec (A); options are a letter and a number each.
+  void Simbolo2D(std::string_view c) {
+    const auto f = Campos(c.substr(1));
+    if (f.size() < 4 || f[2].empty()) return Desconhecido(c);
+    auto opcao = [&](char letra, int padrao) {
+      for (std::size_t i = 3; i + 1 < f.size(); ++i)
+        if (!f[i].empty() && f[i][0] == letra) return Numero(f[i].substr(1), padrao);
+      return padrao;
+    };
+    auto letraOpcao = [&](char letra) {
+      for (std::size_t i = 3; i + 1 < f.size(); ++i)
+        if (f[i].size() == 2 && f[i][0] == letra) return f[i][1];
+      return '\0';
+    };
+    const Posicao p{fRefX + Numero(f[0]), fRefY + Numero(f[1])};
+    const std::string& dados = f.back();
+    switch (f[2][0]) {
+      case 'Q': {
+        const char ec = letraOpcao('e');
+        const int nivel = ec == 'L' ? 1 : ec == 'Q' ? 3 : ec == 'H' ? 4 : 2;
+        const int escala = std::clamp(opcao('s', 3), 1, 99);
+        return fQ.Simbolo2D(Simbologia::QRCode, dados, escala, escala, nivel, 0, p, Modo::Sobrepor);
+      }
+      case 'P': {
+        const int modulo = std::clamp(opcao('x', 2), 1, 30);
+        return fQ.Simbolo2D(Simbologia::PDF417, dados, modulo, std::clamp(opcao('y', modulo * 4), 1, 255),
+                            opcao('s', -1) + 1, opcao('c', 0), p, Modo::Sobrepor);
+      }
+      case 'D': {
+        const int modulo = std::clamp(opcao('h', 4), 1, 30);
+        return fQ.Simbolo2D(Simbologia::DataMatrix, dados, modulo, modulo, 0, 0, p, Modo::Sobrepor);
+      }
+      case 'A': {
+        const int modulo = std::clamp(opcao('m', 4), 1, 30);
+        return fQ.Simbolo2D(Simbologia::Aztec, dados, modulo, modulo, 0, 0, p, Modo::Sobrepor);
+      }
+      default: fQ.Aviso("EPL2: tipo de código 2D não desenhado: " + Visivel(c));
+    }
+  }
+
   void Desconhecido(std::string_view c) { fQ.Aviso("EPL2: comando desconhecido: " + Visivel(c)); }
 
   Posicao Onde(const std::string& x, const std::string& y, const std::string& rotacao) const {
@@ -148,11 +251,13 @@ class LeitorEpl2 {
   void Texto(std::string_view c) {
     const auto f = Campos(c.substr(1));
     if (f.size() < 8) return Desconhecido(c);
-    const int fonte = Numero(f[3]);
-    if (fonte < 1 || fonte > 5) return fQ.Aviso("EPL2: fonte desconhecida: " + Visivel(c));
+    // Fonts 6 and 7 (numerals) have font 3's size; a font downloaded to the
+    // printer (a letter) is drawn in font 3, the usual body size.
+    const int numero = Numero(f[3]);
+    const int fonte = numero >= 1 && numero <= 5 ? numero : 3;
     const int dpi = fQ.Config().Dpi;
     const Celula celula = dpi >= 300 ? Escalar(kFontes300[fonte - 1], dpi * 203 / 300) : kFontes203[fonte - 1];
-    fQ.Texto(f[7], celula, Numero(f[4], 1), Numero(f[5], 1), Onde(f[0], f[1], f[2]),
+    fQ.Texto(f[7], celula, std::clamp(Numero(f[4], 1), 1, 9), std::clamp(Numero(f[5], 1), 1, 9), Onde(f[0], f[1], f[2]),
              f[6] == "R" ? Modo::Negativo : Modo::Sobrepor);
   }
 
@@ -167,7 +272,9 @@ class LeitorEpl2 {
       s = Simbologia::EAN8;
     else if (sel == "UA0" || sel == "UA2" || sel == "UA5")
       s = Simbologia::UPCA;
-    else if (sel == "1" || sel == "1A" || sel == "1B" || sel == "1C")
+    else if (sel == "UE0" || sel == "UE2" || sel == "UE5")
+      s = Simbologia::UPCE;
+    else if (sel == "1" || sel == "1A" || sel == "1B" || sel == "1C" || sel == "1E")
       s = Simbologia::Code128;
     else if (sel == "3" || sel == "3C")
       s = Simbologia::Code39;

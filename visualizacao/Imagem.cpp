@@ -31,6 +31,13 @@ Imagem Girar(const Imagem& o, int graus) {
   return r;
 }
 
+Imagem Espelhar(const Imagem& o) {
+  Imagem r(o.Largura, o.Altura);
+  for (int y = 0; y < o.Altura; ++y)
+    for (int x = 0; x < o.Largura; ++x) r.Ponto(o.Largura - 1 - x, y) = o.Preto(x, y);
+  return r;
+}
+
 Imagem Ampliar(const Imagem& o, int mh, int mv) {
   mh = std::max(1, mh);
   mv = std::max(1, mv);
@@ -52,6 +59,7 @@ void Colocar(Imagem& tela, const Imagem& bloco, int x, int y, Modo modo) {
         case Modo::Sobrepor: para[tx] |= *de; break;
         case Modo::Inverter: para[tx] ^= *de; break;
         case Modo::Negativo: para[tx] ^= static_cast<std::uint8_t>(1 - *de); break;
+        case Modo::Apagar: para[tx] &= static_cast<std::uint8_t>(1 - *de); break;
       }
     }
   }
@@ -63,7 +71,9 @@ void Retangulo(Imagem& tela, int x, int y, int largura, int altura, Modo modo) {
   for (int ty = y0; ty < y1; ++ty)
     for (int tx = x0; tx < x1; ++tx) {
       std::uint8_t& p = tela.Ponto(tx, ty);
-      p = modo == Modo::Inverter ? static_cast<std::uint8_t>(p ^ 1) : std::uint8_t{1};
+      p = modo == Modo::Inverter ? static_cast<std::uint8_t>(p ^ 1)
+          : modo == Modo::Apagar ? std::uint8_t{0}
+                                 : std::uint8_t{1};
     }
 }
 

@@ -25,11 +25,15 @@ struct Imagem {
 // Clockwise quarter turns: 0, 90, 180 or 270 degrees.
 Imagem Girar(const Imagem& origem, int graus);
 
+// Left and right swapped.
+Imagem Espelhar(const Imagem& origem);
+
 // How a picture meets what is already on the label.
 enum class Modo {
   Sobrepor,  // black dots are added
   Inverter,  // black dots flip what is below (XOR)
   Negativo,  // the picture's whole rectangle is inverted: white on black
+  Apagar,    // black dots of the picture are made white (white lines on a black field)
 };
 
 // Each dot made mh dots wide and mv dots high.

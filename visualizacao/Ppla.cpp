@@ -3,6 +3,7 @@
 // corner, in tenths of a millimetre (STX m) or hundredths of an inch (STX n).
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "visualizacao/Leitores.h"
@@ -53,6 +54,7 @@ class LeitorPpla {
         i = CarregarImagem(linha, bytes, i);
         continue;
       }
+      if (linha[0] == 0x01) continue;  // SOH: immediate status and reset commands
       if (linha[0] == STX)
         Sistema(linha.substr(1));
       else if (fFormato)
@@ -78,6 +80,14 @@ class LeitorPpla {
       case 'n': fMetrico = false; return;
       case 'Q':  // clear memory
       case 'f':  // stop position (label advance)
+      case 'c':  // continuous label length
+      case 'O':  // start of print offset
+      case 'M':  // maximum label length
+      case 'V':  // cutter and present sensor
+      case 'e':  // sensor type
+      case 'K':  // configuration
+      case 'S':  // feed speed
+      case 'd':  // double buffer
         return;
       default: fQ.Aviso("PPLA: comando desconhecido: " + Visivel(std::string(1, STX) + std::string(c)));
     }
@@ -97,6 +107,10 @@ class LeitorPpla {
       case 'H':  // heat
       case 'P':  // print speed
       case 'S':  // slew speed
+      case 'z':  // zero drawn with or without a slash
+      case 'T':  // field data line terminator
+      case 'U':  // the field before may be replaced
+      case 'y':  // symbol set
         return;
       case 'D':
         if (c.size() == 3) {
@@ -158,12 +172,22 @@ class LeitorPpla {
       fQ.Bloco(Ampliar(*imagem, Multiplicador(c[2]), Multiplicador(c[3])), p, fModo);
       return;
     }
+    if (tipo == 'W' || tipo == 'z') {
+      Simbolo2D(c);
+      return;
+    }
     const char maiuscula = static_cast<char>(tipo >= 'a' && tipo <= 't' ? tipo - 32 : tipo);
     Simbologia s;
     switch (maiuscula) {
       case 'A': s = Simbologia::Code39; break;
       case 'B': s = Simbologia::UPCA; break;
-      case 'D': s = Simbologia::Interleaved2de5; break;
+      case 'C': s = Simbologia::UPCE; break;
+      case 'D':
+      case 'J':  // with a check digit
+      case 'L':  // with bearer bars
+        s = Simbologia::Interleaved2de5;
+        break;
+      case 'Q': s = Simbologia::Code128; break;  // UCC/EAN-128
       case 'E': s = Simbologia::Code128; break;
       case 'F': s = Simbologia::EAN13; break;
       case 'G': s = Simbologia::EAN8; break;
@@ -174,6 +198,55 @@ class LeitorPpla {
     }
     const int altura = Pontos(Numero(c.substr(4, 3)));
     fQ.Barras(s, dados, Multiplicador(c[3]) * fPontoH, altura, tipo == maiuscula, p);
+  }
+
+  // Two-dimensional symbols: W1c/W1C Data Matrix, W1d/W1D QR Code, W1f/W1F
+  // Aztec (the type takes two more characters, so row and column sit two
+  // further on), z PDF417 whose data starts with truncation, security
+  // level, columns and rows (six characters).
+  void Simbolo2D(std::string_view c) {
+    const bool w = c[1] == 'W';
+    if (w && c.size() < 17) {
+      fQ.Aviso("PPLA: registro desconhecido: " + Visivel(c));
+      return;
+    }
+    const std::string_view r = w ? c.substr(2) : c;  // aligned as the other records
+    const int modulo = std::max(1, Multiplicador(r[3]) * fPontoH);
+    const int linha = Pontos(Numero(r.substr(7, 4))) + fLinhaOffset;
+    const int coluna = Pontos(Numero(r.substr(11, 4))) + fColunaOffset;
+    const Posicao p{coluna, fQ.Altura() - linha, Graus(c[0]), Ancora::InferiorEsquerda};
+    std::string dados(r.substr(15));
+    Simbologia tipo;
+    int nivel = 0, colunas = 0;
+    if (!w) {
+      tipo = Simbologia::PDF417;
+      if (dados.size() >= 6 && std::isdigit(static_cast<unsigned char>(dados[1]))) {
+        nivel = dados[1] - '0' + 1;
+        colunas = Numero(dados.substr(2, 2));
+        dados.erase(0, 6);
+      }
+    } else {
+      switch (c[3]) {
+        case 'c':
+        case 'C': tipo = Simbologia::DataMatrix; break;
+        case 'd':
+        case 'D': {
+          tipo = Simbologia::QRCode;
+          // "[model][error correction][input mode],data", as in "2MA,text".
+          if (const auto virgula = dados.find(','); virgula != std::string::npos && virgula <= 3) {
+            for (char ch : dados.substr(0, virgula))
+              if (ch == 'L' || ch == 'M' || ch == 'Q' || ch == 'H')
+                nivel = ch == 'L' ? 1 : ch == 'M' ? 2 : ch == 'Q' ? 3 : 4;
+            dados.erase(0, virgula + 1);
+          }
+          break;
+        }
+        case 'f':
+        case 'F': tipo = Simbologia::Aztec; break;
+        default: fQ.Aviso("PPLA: registro desconhecido: " + Visivel(c)); return;
+      }
+    }
+    fQ.Simbolo2D(tipo, dados, modulo, tipo == Simbologia::PDF417 ? modulo * 3 : modulo, nivel, colunas, p, fModo);
   }
 
   void LinhaOuCaixa(std::string_view c, const Posicao& p) {

@@ -17,7 +17,9 @@ int TipoZint(Simbologia tipo) {
     case Simbologia::EAN13:
     case Simbologia::EAN8: return BARCODE_EANX;
     case Simbologia::UPCA: return BARCODE_UPCA;
+    case Simbologia::UPCE: return BARCODE_UPCE;
     case Simbologia::Code128: return BARCODE_CODE128;
+    case Simbologia::Code128B: return BARCODE_CODE128B;
     case Simbologia::Code39: return BARCODE_CODE39;
     case Simbologia::Code93: return BARCODE_CODE93;
     case Simbologia::Codabar: return BARCODE_CODABAR;
@@ -25,6 +27,10 @@ int TipoZint(Simbologia tipo) {
     case Simbologia::Standard2de5: return BARCODE_C25STANDARD;
     case Simbologia::MSI: return BARCODE_MSI_PLESSEY;
     case Simbologia::Code11: return BARCODE_CODE11;
+    case Simbologia::QRCode: return BARCODE_QRCODE;
+    case Simbologia::DataMatrix: return BARCODE_DATAMATRIX;
+    case Simbologia::PDF417: return BARCODE_PDF417;
+    case Simbologia::Aztec: return BARCODE_AZTEC;
   }
   return BARCODE_CODE128;
 }
@@ -76,10 +82,15 @@ void Quadro::Limpar() {
   fTextos.clear();
 }
 
-void Quadro::Imprimir(int copias, bool girar) {
+void Quadro::Imprimir(int copias, bool girar, bool espelhar) {
   auto imagem = std::make_shared<const Imagem>(girar ? Girar(fTela, 180) : fTela);
   std::vector<CodigoBarras> barras = fBarras;
   std::vector<TextoImpresso> textos = fTextos;
+  if (espelhar) {
+    imagem = std::make_shared<const Imagem>(Espelhar(*imagem));
+    for (auto& b : barras) b.X = fTela.Largura - b.X - b.Largura;
+    for (auto& t : textos) t.X = fTela.Largura - t.X;
+  }
   if (girar) {
     for (auto& b : barras) {
       b.X = fTela.Largura - b.X - b.Largura;
@@ -93,12 +104,12 @@ void Quadro::Imprimir(int copias, bool girar) {
   for (int c = 0; c < std::max(1, copias); ++c) fAoImprimir(Etiqueta{++fImpressas, c, imagem, barras, textos});
 }
 
-std::pair<int, int> Quadro::Lugar(const Imagem& ereto, const Posicao& p) const {
+std::pair<int, int> Quadro::Lugar(const Imagem& ereto, const Posicao& p, int base) const {
   const int w = ereto.Largura, h = ereto.Altura;
   const int graus = ((p.Graus % 360) + 360) % 360;
   if (p.Referencia == Ancora::CaixaSuperiorEsquerda) return {p.X, p.Y};
-  // The anchor corner of the upright field, and where the turn takes it.
-  const int ax = 0, ay = p.Referencia == Ancora::InferiorEsquerda ? h : 0;
+  // The anchor point of the upright field, and where the turn takes it.
+  const int ax = 0, ay = p.Referencia == Ancora::InferiorEsquerda ? h : p.Referencia == Ancora::Base ? base : 0;
   int rx = ax, ry = ay;
   switch (graus) {
     case 90: rx = h - ay, ry = ax; break;
@@ -110,41 +121,103 @@ std::pair<int, int> Quadro::Lugar(const Imagem& ereto, const Posicao& p) const {
 }
 
 void Quadro::Bloco(const Imagem& bloco, const Posicao& p, Modo modo) {
-  const auto [x, y] = Lugar(bloco, p);
-  Colocar(fTela, p.Graus % 360 ? Girar(bloco, p.Graus) : bloco, x, y, modo);
+  const auto [x, y] = Lugar(bloco, p, bloco.Altura);
+  visualizacao::Colocar(fTela, p.Graus % 360 ? Girar(bloco, p.Graus) : bloco, x, y, modo);
 }
 
 void Quadro::Texto(std::string_view texto, const Celula& celula, int multH, int multV, const Posicao& p, Modo modo) {
-  const Imagem bloco = DesenharTexto(texto, celula, multH, multV);
-  const auto [x, y] = Lugar(bloco, p);
-  fTextos.push_back({x, y, std::string(texto)});
-  Colocar(fTela, p.Graus % 360 ? Girar(bloco, p.Graus) : bloco, x, y, modo);
+  Texto(texto, DesenharTexto(texto, celula, multH, multV), p, modo);
 }
 
-void Quadro::Barras(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda,
-                    const Posicao& p, Modo modo) {
-  modulo = std::clamp(modulo, 1, 30);
-  std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> simbolo(ZBarcode_Create(), &ZBarcode_Delete);
-  simbolo->symbology = TipoZint(tipo);
+void Quadro::Texto(std::string_view texto, const Imagem& bloco, const Posicao& p, Modo modo) {
+  const auto [x, y] = Lugar(bloco, p, bloco.Altura);
+  fTextos.push_back({x, y, std::string(texto)});
+  visualizacao::Colocar(fTela, p.Graus % 360 ? Girar(bloco, p.Graus) : bloco, x, y, modo);
+}
+
+namespace {
+
+using Zint = std::unique_ptr<zint_symbol, void (*)(zint_symbol*)>;
+
+Zint NovoSimbolo(int tipo, int modulo, int alturaBarras, bool legenda) {
+  Zint simbolo(ZBarcode_Create(), &ZBarcode_Delete);
+  simbolo->symbology = tipo;
   simbolo->scale = static_cast<float>(modulo) / 2.0f;
   simbolo->height = static_cast<float>(std::max(1, alturaBarras)) / static_cast<float>(modulo);
   simbolo->show_hrt = legenda ? 1 : 0;
   simbolo->output_options |= OUT_BUFFER_INTERMEDIATE;
-  const std::string codigo = DadosParaZint(tipo, dados);
-  const int erro = ZBarcode_Encode_and_Buffer(simbolo.get(), reinterpret_cast<const unsigned char*>(codigo.data()),
+  return simbolo;
+}
+
+// The symbol as a picture; empty when libzint refused the data.
+Imagem Desenhar(zint_symbol& simbolo, const std::string& codigo) {
+  const int erro = ZBarcode_Encode_and_Buffer(&simbolo, reinterpret_cast<const unsigned char*>(codigo.data()),
                                               static_cast<int>(codigo.size()), 0);
-  if (erro >= ZINT_ERROR) {
+  if (erro >= ZINT_ERROR || !simbolo.bitmap) return {};
+  Imagem bloco(simbolo.bitmap_width, simbolo.bitmap_height);
+  for (std::size_t i = 0; i < bloco.Pontos.size(); ++i) bloco.Pontos[i] = simbolo.bitmap[i] == '1';
+  return bloco;
+}
+
+}  // namespace
+
+void Quadro::Barras(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda,
+                    const Posicao& p, Modo modo) {
+  modulo = std::clamp(modulo, 1, 30);
+  Zint simbolo = NovoSimbolo(TipoZint(tipo), modulo, alturaBarras, legenda);
+  ColocarSimbolo(Desenhar(*simbolo, DadosParaZint(tipo, dados)), simbolo->errtxt, tipo, dados, modulo,
+                 std::max(1, alturaBarras), p, modo);
+}
+
+void Quadro::BarrasGs1(const std::string& dados, const std::string& legivel, int modulo, int alturaBarras, bool legenda,
+                       const Posicao& p, Modo modo) {
+  modulo = std::clamp(modulo, 1, 30);
+  Zint simbolo = NovoSimbolo(BARCODE_GS1_128, modulo, alturaBarras, legenda);
+  simbolo->input_mode = GS1_MODE | GS1NOCHECK_MODE | (dados.find('(') != std::string::npos ? GS1PARENS_MODE : 0);
+  ColocarSimbolo(Desenhar(*simbolo, dados), simbolo->errtxt, Simbologia::Code128, legivel, modulo,
+                 std::max(1, alturaBarras), p, modo);
+}
+
+void Quadro::Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, int alturaModulo, int nivel, int colunas,
+                       const Posicao& p, Modo modo) {
+  modulo = std::clamp(modulo, 1, 30);
+  alturaModulo = std::clamp(alturaModulo, 1, 255);
+  // One dot a module, widened after; the symbol's own height.
+  Zint simbolo(ZBarcode_Create(), &ZBarcode_Delete);
+  simbolo->symbology = TipoZint(tipo);
+  simbolo->scale = 0.5f;
+  simbolo->output_options |= OUT_BUFFER_INTERMEDIATE;
+  // The printer picks square Data Matrix symbols unless told their size.
+  if (tipo == Simbologia::DataMatrix) simbolo->option_3 = DM_SQUARE;
+  // PDF417 counts its levels from 0.
+  if (nivel > 0) simbolo->option_1 = tipo == Simbologia::PDF417 ? nivel - 1 : nivel;
+  if (tipo == Simbologia::PDF417 && colunas > 0) simbolo->option_2 = std::min(colunas, 30);
+  Imagem modulos = Desenhar(*simbolo, dados);
+  if (tipo == Simbologia::PDF417 && modulos.Altura > 0) {
+    // libzint draws each PDF417 row three modules high; the printer makes a
+    // row as high as asked.
+    Imagem linhas(modulos.Largura, modulos.Altura / 3);
+    for (int y = 0; y < linhas.Altura; ++y)
+      for (int x = 0; x < linhas.Largura; ++x) linhas.Ponto(x, y) = modulos.Preto(x, y * 3);
+    modulos = std::move(linhas);
+  }
+  const int alto = tipo == Simbologia::PDF417 ? alturaModulo : modulo;
+  ColocarSimbolo(modulos.Largura ? Ampliar(modulos, modulo, alto) : Imagem(), simbolo->errtxt, tipo, dados, modulo, 0,
+                 p, modo);
+}
+
+void Quadro::ColocarSimbolo(const Imagem& bloco, const char* erro, Simbologia tipo, const std::string& dados,
+                            int modulo, int base, const Posicao& p, Modo modo) {
+  if (bloco.Largura == 0) {
     // libzint explains in English; an empty code is the usual case and is said plainly.
     Aviso(dados.empty() ? std::string("código de barras vazio: a impressora não imprime barras")
-                        : "código de barras \"" + dados + "\" não desenhado: " + simbolo->errtxt);
+                        : "código de barras \"" + dados + "\" não desenhado: " + erro);
     return;
   }
-  Imagem bloco(simbolo->bitmap_width, simbolo->bitmap_height);
-  for (std::size_t i = 0; i < bloco.Pontos.size(); ++i) bloco.Pontos[i] = simbolo->bitmap[i] == '1';
-  const auto [x, y] = Lugar(bloco, p);
+  const auto [x, y] = Lugar(bloco, p, base ? base : bloco.Altura);
   const Imagem girado = p.Graus % 360 ? Girar(bloco, p.Graus) : bloco;
   fBarras.push_back({tipo, dados, x, y, girado.Largura, girado.Altura, modulo});
-  Colocar(fTela, girado, x, y, modo);
+  visualizacao::Colocar(fTela, girado, x, y, modo);
 }
 
 const Imagem* Quadro::ImagemGuardada(const std::string& nome) const {

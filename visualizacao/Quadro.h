@@ -14,9 +14,11 @@ namespace visualizacao {
 
 // Which point of a field its coordinates name, before and after rotation.
 enum class Ancora {
-  SuperiorEsquerda,      // the upright field's top-left corner; the field turns about it (EPL2)
-  InferiorEsquerda,      // the upright field's bottom-left corner; the field turns about it (PPLA)
-  CaixaSuperiorEsquerda  // the top-left corner of the turned field (ZPL II)
+  SuperiorEsquerda,       // the upright field's top-left corner; the field turns about it (EPL2)
+  InferiorEsquerda,       // the upright field's bottom-left corner; the field turns about it (PPLA)
+  CaixaSuperiorEsquerda,  // the top-left corner of the turned field (ZPL II ^FO)
+  Base                    // the left end of the upright field's baseline (text) or of its bars' bottom
+                          // edge (barcodes, pictures); the field turns about it (ZPL II ^FT)
 };
 
 struct Posicao {
@@ -39,13 +41,26 @@ class Quadro {
 
   // Starts an empty label.
   void Limpar();
-  // Prints the label as it stands, `copias` times; `girar` turns it half round.
-  void Imprimir(int copias, bool girar = false);
+  // Prints the label as it stands, `copias` times; `girar` turns it half round,
+  // `espelhar` swaps left and right.
+  void Imprimir(int copias, bool girar = false, bool espelhar = false);
 
   void Texto(std::string_view texto, const Celula& celula, int multH, int multV, const Posicao& p, Modo modo);
+  // Text already drawn upright (a block of lines): placed, and kept as the
+  // label's text for the self-check.
+  void Texto(std::string_view texto, const Imagem& bloco, const Posicao& p, Modo modo);
   // bars: height of the bars alone, in dots; legenda: the human-readable line.
   void Barras(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda, const Posicao& p,
               Modo modo = Modo::Sobrepor);
+  // Code 128 carrying GS1 application identifiers ("[01]…[10]…", or in
+  // parentheses), FNC1 before each.
+  void BarrasGs1(const std::string& dados, const std::string& legivel, int modulo, int alturaBarras, bool legenda,
+                 const Posicao& p, Modo modo);
+  // Two-dimensional symbols: `modulo` dots wide, `alturaModulo` high (PDF417
+  // rows; the others are square). `nivel`: the error correction asked, from 1
+  // (0 for the symbology's default), `colunas` the PDF417 data columns (0: any).
+  void Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, int alturaModulo, int nivel, int colunas,
+                 const Posicao& p, Modo modo);
   void Bloco(const Imagem& bloco, const Posicao& p, Modo modo);
   void Caixa(int x, int y, int largura, int altura, Modo modo = Modo::Sobrepor) {
     Retangulo(fTela, x, y, largura, altura, modo);
@@ -57,7 +72,11 @@ class Quadro {
 
  private:
   // Where the turned block goes; returns its top-left corner.
-  std::pair<int, int> Lugar(const Imagem& ereto, const Posicao& p) const;
+  std::pair<int, int> Lugar(const Imagem& ereto, const Posicao& p, int base) const;
+  // Places a symbol libzint drew (an empty picture: it refused the data,
+  // for the reason `erro`); `base`: the bars' bottom edge in the upright symbol.
+  void ColocarSimbolo(const Imagem& bloco, const char* erro, Simbologia tipo, const std::string& dados, int modulo,
+                      int base, const Posicao& p, Modo modo);
 
   Parametros fParametros;
   const std::function<void(Etiqueta&&)>& fAoImprimir;

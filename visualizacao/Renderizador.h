@@ -31,14 +31,20 @@ enum class Simbologia {
   EAN13,
   EAN8,
   UPCA,
+  UPCE,
   Code128,
+  Code128B,  // Code 128 kept in subset B, as ZPL II draws data without invocation codes
   Code39,
   Code93,
   Codabar,
   Interleaved2de5,
   Standard2de5,
   MSI,
-  Code11
+  Code11,
+  QRCode,
+  DataMatrix,
+  PDF417,
+  Aztec
 };
 
 // A barcode as drawn: what the command asked for and where it landed (its

@@ -1,8 +1,14 @@
 // ZPL II: ^ and ~ commands between ^XA and ^XZ, in dots from the label home
-// (^LH); a field starts at ^FO and is drawn at ^FS.
+// (^LH); a field starts at ^FO or ^FT and is drawn at ^FS.
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <set>
 
 #include "visualizacao/Leitores.h"
 
@@ -13,8 +19,7 @@ namespace {
 // Resident bitmap fonts at 203 dpi, after the font matrices of the ZPL II
 // programming guide (height x width, plus the gap between characters):
 // A 9x5+1, B 11x7+2, C and D 18x10+2, E (OCR-B) 28x15+5, F 26x13+3,
-// G 60x40+8, H (OCR-A) 21x13+6. A font the printer does not hold is drawn
-// as font A, the printer's default.
+// G 60x40+8, H (OCR-A) 21x13+6.
 Celula FonteBitmap(char fonte) {
   switch (fonte) {
     case 'B': return {9, 11, 7, 11};
@@ -28,8 +33,10 @@ Celula FonteBitmap(char fonte) {
   }
 }
 
+bool Bitmap(char fonte) { return fonte >= 'A' && fonte <= 'H'; }
+
 int Graus(char o, int padrao) {
-  switch (o) {
+  switch (std::toupper(static_cast<unsigned char>(o))) {
     case 'N': return 0;
     case 'R': return 90;
     case 'I': return 180;
@@ -38,18 +45,31 @@ int Graus(char o, int padrao) {
   }
 }
 
-std::vector<std::string> Campos(std::string_view c) {
-  std::vector<std::string> campos(1);
-  for (char ch : c) {
-    if (ch == ',')
-      campos.emplace_back();
-    else
-      campos.back() += ch;
-  }
-  return campos;
+std::string Campo(const std::vector<std::string>& f, std::size_t i) { return i < f.size() ? f[i] : std::string(); }
+
+char Letra(const std::string& campo, char padrao) {
+  for (char c : campo)
+    if (c != ' ') return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return padrao;
 }
 
-std::string Campo(const std::vector<std::string>& f, std::size_t i) { return i < f.size() ? f[i] : std::string(); }
+// Measures may carry decimals ("^FO386.16,50"): the printer takes whole dots.
+std::optional<double> Decimal(std::string_view texto) {
+  while (!texto.empty() && texto.front() == ' ') texto.remove_prefix(1);
+  while (!texto.empty() && texto.back() == ' ') texto.remove_suffix(1);
+  if (texto.empty() || texto.size() > 32) return std::nullopt;
+  const std::string t(texto);
+  char* fim = nullptr;
+  const double v = std::strtod(t.c_str(), &fim);
+  if (fim != t.c_str() + t.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// Whole dots, bounded so no later sum overflows.
+int Pontos(const std::string& texto, int padrao = 0) {
+  const auto v = Decimal(texto);
+  return v ? static_cast<int>(std::clamp(std::round(*v), -1e6, 1e6)) : padrao;
+}
 
 // "E:LOGO.GRF" is kept as LOGO: the device and the extension do not matter
 // to recall it.
@@ -67,6 +87,103 @@ int Hex(char c) {
   return -1;
 }
 
+// Pictures larger than any label are refused rather than allocated.
+constexpr std::size_t kMaximoBytesImagem = std::size_t{2} << 20;
+
+std::string Base64(std::string_view texto) {
+  std::string r;
+  unsigned acumulado = 0;
+  int bits = 0;
+  for (char c : texto) {
+    int v;
+    if (c >= 'A' && c <= 'Z')
+      v = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      v = c - '0' + 52;
+    else if (c == '+' || c == '-')
+      v = 62;
+    else if (c == '/' || c == '_')
+      v = 63;
+    else
+      continue;  // padding and line breaks
+    acumulado = (acumulado << 6 | static_cast<unsigned>(v)) & 0xFFFFFF;
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      r += static_cast<char>(acumulado >> bits & 0xFF);
+    }
+  }
+  return r;
+}
+
+// The raster of a graphic field: `total` bytes, rows of `porLinha`. ASCII
+// hexadecimal with the printer's run lengths (G–Y repeat the next digit 1 to
+// 19 times, g–z 20 to 400, "," ends the row with white, "!" with black, ":"
+// repeats the row above), or ":Z64:" (zlib) / ":B64:" base 64 with a CRC
+// after the last colon. Nothing when the data cannot be read.
+std::optional<std::string> Raster(std::string_view dados, std::size_t total, int porLinha, bool binario) {
+  if (porLinha <= 0 || total == 0 || total > kMaximoBytesImagem) return std::nullopt;
+  if (binario) return std::string(dados.substr(0, total));
+  while (!dados.empty() && (dados.front() == ' ' || dados.front() == '\r' || dados.front() == '\n'))
+    dados.remove_prefix(1);
+  if (dados.size() >= 5 && (dados.substr(0, 5) == ":Z64:" || dados.substr(0, 5) == ":B64:")) {
+    const bool zlib = dados[1] == 'Z';
+    std::string_view corpo = dados.substr(5);
+    if (const auto crc = corpo.find(':'); crc != std::string_view::npos) corpo = corpo.substr(0, crc);
+    std::string bytes = Base64(corpo);
+    if (!zlib) return bytes;
+    std::string r(total, '\0');
+    uLongf tamanho = static_cast<uLongf>(total);
+    const int erro = uncompress(reinterpret_cast<Bytef*>(r.data()), &tamanho,
+                                reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()));
+    if (erro != Z_OK && erro != Z_BUF_ERROR) return std::nullopt;
+    r.resize(tamanho);
+    return r;
+  }
+  const std::size_t nibblesPorLinha = static_cast<std::size_t>(porLinha) * 2;
+  std::string nibbles;  // one hex digit's value per char
+  std::string anterior;
+  std::size_t linha = 0;  // nibbles of the current row so far
+  int repete = 0;
+  auto fimDaLinha = [&] {
+    anterior = nibbles.substr(nibbles.size() - nibblesPorLinha);
+    linha = 0;
+  };
+  for (char c : dados) {
+    if (nibbles.size() >= total * 2) break;
+    if (c >= 'G' && c <= 'Y') {
+      repete += c - 'G' + 1;
+    } else if (c >= 'g' && c <= 'z') {
+      repete += (c - 'g' + 1) * 20;
+    } else if (c == ',' || c == '!') {
+      nibbles.append(nibblesPorLinha - linha, c == ',' ? 0 : 15);
+      fimDaLinha();
+      repete = 0;
+    } else if (c == ':') {
+      if (linha == 0) nibbles += anterior.empty() ? std::string(nibblesPorLinha, '\0') : anterior;
+      if (linha == 0) fimDaLinha();
+      repete = 0;
+    } else if (const int v = Hex(c); v >= 0) {
+      std::size_t n = std::min(static_cast<std::size_t>(std::max(1, repete)), total * 2 + nibblesPorLinha);
+      repete = 0;
+      while (n > 0) {
+        const std::size_t cabe = std::min(n, nibblesPorLinha - linha);
+        nibbles.append(cabe, static_cast<char>(v));
+        linha += cabe;
+        n -= cabe;
+        if (linha == nibblesPorLinha) fimDaLinha();
+      }
+    }
+  }
+  if (linha) nibbles.append(nibblesPorLinha - linha, '\0');
+  std::string r(nibbles.size() / 2, '\0');
+  for (std::size_t i = 0; i < r.size(); ++i) r[i] = static_cast<char>(nibbles[2 * i] << 4 | nibbles[2 * i + 1]);
+  if (r.size() > total) r.resize(total);
+  return r;
+}
+
 struct Barra {
   Simbologia Tipo;
   int IndiceAltura, IndiceLegenda;  // where the height and the interpretation line sit among the fields
@@ -79,12 +196,18 @@ bool TipoBarras(std::string_view nome, Barra& b) {
       {"BU", {Simbologia::UPCA, 1, 2}},
       {"BJ", {Simbologia::Standard2de5, 1, 2}},
       {"B2", {Simbologia::Interleaved2de5, 1, 2}},
+      {"BI", {Simbologia::Standard2de5, 2, 3}},
       {"BC", {Simbologia::Code128, 1, 2}},
       {"BA", {Simbologia::Code93, 1, 2}},
       {"B3", {Simbologia::Code39, 2, 3}},
       {"BK", {Simbologia::Codabar, 2, 3}},
       {"BM", {Simbologia::MSI, 2, 3}},
       {"B1", {Simbologia::Code11, 2, 3}},
+      {"BQ", {Simbologia::QRCode, 0, 0}},
+      {"BX", {Simbologia::DataMatrix, 0, 0}},
+      {"B7", {Simbologia::PDF417, 0, 0}},
+      {"BO", {Simbologia::Aztec, 0, 0}},
+      {"B0", {Simbologia::Aztec, 0, 0}},
   };
   for (const auto& [n, t] : kTipos)
     if (nome == n) {
@@ -94,18 +217,66 @@ bool TipoBarras(std::string_view nome, Barra& b) {
   return false;
 }
 
+// Digits of a GS1 application identifier, by its first two digits.
+std::size_t DigitosAI(std::string_view d) {
+  const int dois = (d[0] - '0') * 10 + (d[1] - '0');
+  if ((dois >= 23 && dois <= 25) || (dois >= 40 && dois <= 42) || dois == 71) return 3;
+  if ((dois >= 31 && dois <= 36) || dois == 39 || dois == 43 || dois == 70 || (dois >= 72 && dois <= 82)) return 4;
+  return 2;
+}
+
+// The fixed data length of an identifier, 0 when it ends at the next FNC1.
+std::size_t TamanhoFixo(std::string_view ai) {
+  const int dois = (ai[0] - '0') * 10 + (ai[1] - '0');
+  if (dois == 0) return 18;
+  if (dois >= 1 && dois <= 3) return 14;
+  if (dois == 4) return 16;
+  if (dois >= 11 && dois <= 19) return 6;
+  if (dois == 20) return 2;
+  if (dois >= 31 && dois <= 36) return 6;
+  if (dois == 41) return 13;
+  return 0;
+}
+
+// FNC1-separated GS1 data ("\x1d" before each group) as "[AI]data…";
+// nothing when it does not read as application identifiers.
+std::optional<std::string> ComoAIs(const std::string& dados) {
+  std::string r;
+  std::size_t i = 0;
+  while (i < dados.size()) {
+    if (dados[i] == '\x1d') {
+      ++i;
+      continue;
+    }
+    if (i + 2 > dados.size() || !std::isdigit(static_cast<unsigned char>(dados[i])) ||
+        !std::isdigit(static_cast<unsigned char>(dados[i + 1])))
+      return std::nullopt;
+    const std::size_t digitos = DigitosAI(std::string_view(dados).substr(i));
+    if (i + digitos > dados.size()) return std::nullopt;
+    const std::string ai = dados.substr(i, digitos);
+    i += digitos;
+    std::size_t fim = TamanhoFixo(ai) ? std::min(dados.size(), i + TamanhoFixo(ai)) : dados.find('\x1d', i);
+    if (fim == std::string::npos) fim = dados.size();
+    r += "[" + ai + "]" + dados.substr(i, fim - i);
+    i = fim;
+  }
+  if (r.empty()) return std::nullopt;
+  return r;
+}
+
 class LeitorZpl {
  public:
   explicit LeitorZpl(Quadro& q) : fQ(q) {}
 
   void Ler(std::string_view bytes) {
-    std::size_t i = bytes.find_first_of("^~");
+    std::size_t i = Proximo(bytes, 0);
     while (i < bytes.size()) {
-      const char prefixo = bytes[i];
+      const char prefixo = bytes[i] == fTil ? '~' : '^';
       std::string nome;
       std::size_t inicio;
-      if (prefixo == '^' && i + 1 < bytes.size() && (bytes[i + 1] == 'A' || bytes[i + 1] == 'a') &&
-          i + 2 < bytes.size() && bytes[i + 2] != ',') {
+      const char segundo =
+          i + 1 < bytes.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(bytes[i + 1]))) : 0;
+      if (prefixo == '^' && segundo == 'A' && i + 2 < bytes.size() && bytes[i + 2] != fDelimitador) {
         nome = "A";
         fFonteCampo = static_cast<char>(std::toupper(static_cast<unsigned char>(bytes[i + 2])));
         inicio = i + 3;
@@ -118,7 +289,14 @@ class LeitorZpl {
         i = CarregarDY(bytes, inicio);
         continue;
       }
-      std::size_t fim = bytes.find_first_of("^~", inicio);
+      if (prefixo == '^' && nome == "GF") {
+        i = GraficoGF(bytes, inicio);
+        continue;
+      }
+      // Field data and comments end only at the next caret: a tilde there is
+      // text.
+      const bool texto = prefixo == '^' && (nome == "FD" || nome == "FV" || nome == "FX");
+      std::size_t fim = texto ? bytes.find(fCircunflexo, inicio) : Proximo(bytes, inicio);
       if (fim == std::string_view::npos) fim = bytes.size();
       std::string parametros;
       for (char c : bytes.substr(inicio, fim - inicio))
@@ -129,80 +307,157 @@ class LeitorZpl {
   }
 
  private:
+  std::size_t Proximo(std::string_view bytes, std::size_t de) const {
+    const char prefixos[] = {fCircunflexo, fTil};
+    const std::size_t p = bytes.find_first_of(std::string_view(prefixos, 2), de);
+    return p == std::string_view::npos ? bytes.size() : p;
+  }
+
+  std::vector<std::string> Campos(std::string_view c) const {
+    std::vector<std::string> campos(1);
+    for (char ch : c) {
+      if (ch == fDelimitador)
+        campos.emplace_back();
+      else
+        campos.back() += ch;
+    }
+    return campos;
+  }
+
   void Comando(char prefixo, const std::string& nome, const std::string& p) {
     const auto f = Campos(p);
     if (nome == "XA") {
       fQ.Limpar();
+      fFormato = true;
+      fDesenhou = false;
       fCopias = 1;
       NovoCampo();
     } else if (nome == "XZ") {
-      fQ.Imprimir(fCopias, fGirar);
-    } else if (nome == "FO") {
-      fX = fHomeX + Numero(Campo(f, 0));
-      fY = fHomeY + Numero(Campo(f, 1));
+      // A format that only sets the printer up prints no label.
+      if (fFormato && fDesenhou) fQ.Imprimir(fCopias, fGirar, fEspelhar);
+      fFormato = false;
+      fDesenhou = false;
+    } else if (nome == "FO" || nome == "FT") {
+      fBase = nome == "FT";
+      // A position left out stays where the last field was.
+      if (!Campo(f, 0).empty()) fX = fHomeX + Medida(Campo(f, 0)) - fDeslocamentoX;
+      if (!Campo(f, 1).empty()) fY = fHomeY + Medida(Campo(f, 1)) + fDeslocamentoY;
     } else if (nome == "A") {
-      fOrientacaoCampo = Graus(Campo(f, 0).empty() ? ' ' : Campo(f, 0)[0], fOrientacaoPadrao);
-      fAlturaCampo = Numero(Campo(f, 1));
-      fLarguraCampo = Numero(Campo(f, 2));
+      fOrientacaoCampo = Graus(Letra(Campo(f, 0), ' '), fOrientacaoPadrao);
+      fAlturaCampo = Pontos(Campo(f, 1));
+      fLarguraCampo = Pontos(Campo(f, 2));
     } else if (nome == "CF") {
-      if (!p.empty()) fFontePadrao = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
-      fAlturaPadrao = Numero(Campo(f, 1), fAlturaPadrao);
-      fLarguraPadrao = Numero(Campo(f, 2), fLarguraPadrao);
+      if (!p.empty() && p[0] != fDelimitador)
+        fFontePadrao = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+      fAlturaPadrao = Pontos(Campo(f, 1), fAlturaPadrao);
+      fLarguraPadrao = Pontos(Campo(f, 2), fLarguraPadrao);
+    } else if (nome == "CW") {
+      if (!p.empty()) fFontesCarregadas.insert(static_cast<char>(std::toupper(static_cast<unsigned char>(p[0]))));
     } else if (nome == "FW") {
-      fOrientacaoPadrao = Graus(p.empty() ? 'N' : p[0], 0);
+      fOrientacaoPadrao = Graus(Letra(Campo(f, 0), 'N'), 0);
+      fOrientacaoCampo = fOrientacaoPadrao;
     } else if (nome == "FR") {
       fReverso = true;
+    } else if (nome == "LR") {
+      fReversoRotulo = Letra(p, 'N') == 'Y';
+    } else if (nome == "LS") {
+      fDeslocamentoX = Pontos(p);
+    } else if (nome == "LT") {
+      fDeslocamentoY = std::clamp(Pontos(p), -120, 120);
     } else if (nome == "FH") {
       fIndicadorHex = p.empty() ? '_' : p[0];
-    } else if (nome == "FD") {
+    } else if (nome == "FD" || nome == "FV") {
       fDados = p;
+    } else if (nome == "FB") {
+      fBloco = {std::max(0, Pontos(Campo(f, 0))), std::clamp(Pontos(Campo(f, 1), 1), 1, 9999),
+                std::clamp(Pontos(Campo(f, 2)), -9999, 9999), Letra(Campo(f, 3), 'L')};
+      fTemBloco = fBloco.Largura > 0;
     } else if (nome == "FS") {
       Desenhar();
       NovoCampo();
     } else if (nome == "BY") {
-      fModulo = std::max(1, Numero(Campo(f, 0), fModulo));
-      fAlturaBarrasPadrao = Numero(Campo(f, 2), fAlturaBarrasPadrao);
+      fModulo = std::clamp(Pontos(Campo(f, 0), fModulo), 1, 30);
+      fAlturaBarrasPadrao = Pontos(Campo(f, 2), fAlturaBarrasPadrao);
     } else if (Barra b; TipoBarras(nome, b)) {
       fBarra = b;
       fTemBarra = true;
       fCamposBarra = f;
     } else if (nome == "GB") {
       Caixa(f);
+    } else if (nome == "GD") {
+      Diagonal(f);
+    } else if (nome == "GC") {
+      Elipse(Campo(f, 0), Campo(f, 0), Campo(f, 1), Campo(f, 2));
+    } else if (nome == "GE") {
+      Elipse(Campo(f, 0), Campo(f, 1), Campo(f, 2), Campo(f, 3));
     } else if (nome == "XG") {
       const Imagem* imagem = fQ.ImagemGuardada(NomeObjeto(Campo(f, 0)));
       if (!imagem) return fQ.Aviso("ZPL: imagem não carregada: " + Campo(f, 0));
-      fQ.Bloco(Ampliar(*imagem, Numero(Campo(f, 1), 1), Numero(Campo(f, 2), 1)),
-               {fX, fY, 0, Ancora::CaixaSuperiorEsquerda}, fReverso ? Modo::Inverter : Modo::Sobrepor);
+      Grafico(Ampliar(*imagem, std::clamp(Pontos(Campo(f, 1), 1), 1, 10), std::clamp(Pontos(Campo(f, 2), 1), 1, 10)));
     } else if (nome == "DG") {
-      CarregarDG(f);
+      CarregarDG(p);
     } else if (nome == "ID") {
       fQ.ApagarImagem(NomeObjeto(p));
     } else if (nome == "PQ") {
-      fCopias = std::max(1, Numero(Campo(f, 0), 1));
+      fCopias = std::clamp(Pontos(Campo(f, 0), 1), 1, 99999);
     } else if (nome == "PO") {
-      fGirar = !p.empty() && p[0] == 'I';
+      fGirar = Letra(p, 'N') == 'I';
+    } else if (nome == "PM") {
+      fEspelhar = Letra(p, 'N') == 'Y';
     } else if (nome == "LH") {
-      fHomeX = Numero(Campo(f, 0));
-      fHomeY = Numero(Campo(f, 1));
-    } else if (nome == "PW") {
-      fQ.Tamanho(Numero(p), 0);
-    } else if (nome == "LL") {
-      fQ.Tamanho(0, Numero(Campo(f, 0)));
+      fHomeX = Medida(Campo(f, 0));
+      fHomeY = Medida(Campo(f, 1));
+    } else if (nome == "PW" || nome == "LL") {
+      if (nome == "PW")
+        fQ.Tamanho(Medida(Campo(f, 0)), 0);
+      else
+        fQ.Tamanho(0, Medida(Campo(f, 0)));
+      // The format's own size holds for its own label when it comes first.
+      if (fFormato && !fDesenhou) fQ.Limpar();
+    } else if (nome == "MU") {
+      const char u = Letra(Campo(f, 0), 'D');
+      const double dpi = fQ.Config().Dpi;
+      fUnidade = u == 'M' ? dpi / 25.4 : u == 'I' ? dpi : 1.0;
+    } else if (nome == "CC") {
+      if (!p.empty()) fCircunflexo = p[0];
+    } else if (nome == "CT") {
+      if (!p.empty()) fTil = p[0];
+    } else if (nome == "CD") {
+      if (!p.empty()) fDelimitador = p[0];
     } else if (nome == "MC" || nome == "SD" || nome == "PR" || nome == "PH" || nome == "JS" || nome == "FX" ||
-               nome == "CI" || nome == "MD") {
-      // print settings and comments: nothing to draw
+               nome == "CI" || nome == "MD" || nome == "HS" || nome == "MN" || nome == "MM" || nome == "MT" ||
+               nome == "MF" || nome == "ML" || nome == "JU" || nome == "JZ" || nome == "JM" || nome == "TA" ||
+               nome == "JT" || nome == "XB" || nome == "PF" || nome == "PP" || nome == "KL" || nome == "JJ" ||
+               nome == "SZ" || nome == "JA" || nome == "JC" || nome == "JD" || nome == "JE" || nome == "JL" ||
+               nome == "JR" || nome == "RO" || nome == "HI" || nome == "HM" || nome == "HQ" || nome == "HH" ||
+               nome == "HD" || nome == "HU" || nome == "WC" || nome == "FN" || nome == "SS" || nome == "SC" ||
+               nome == "NC" || nome == "NI" || nome == "KD" || nome == "KN" || nome == "KP" || nome == "SL" ||
+               nome == "ST" || nome == "PA" || nome == "PS" || nome == "FP" || nome == "FC") {
+      // print settings, status requests and comments: nothing to draw
     } else {
       fQ.Aviso("ZPL: comando desconhecido: " + Visivel(std::string(1, prefixo) + nome + p));
     }
   }
 
+  int Medida(const std::string& texto) const {
+    const auto v = Decimal(texto);
+    return v ? static_cast<int>(std::clamp(std::round(*v * fUnidade), -1e6, 1e6)) : 0;
+  }
+
+  // The farthest a field can reach and still be on the label, whichever way
+  // it turns: what lies beyond is not drawn.
+  int Alcance() const { return 2 * std::max({fQ.Largura(), fQ.Altura(), 1}); }
+
+  Modo ModoCampo() const { return fReverso || fReversoRotulo ? Modo::Inverter : Modo::Sobrepor; }
+
+  Posicao Onde(int graus) const { return {fX, fY, graus, fBase ? Ancora::Base : Ancora::CaixaSuperiorEsquerda}; }
+
   void NovoCampo() {
-    fX = fHomeX;
-    fY = fHomeY;
     fReverso = false;
     fIndicadorHex = 0;
     fDados.clear();
     fTemBarra = false;
+    fTemBloco = false;
     fFonteCampo = 0;
     fAlturaCampo = fLarguraCampo = 0;
     fOrientacaoCampo = fOrientacaoPadrao;
@@ -224,65 +479,301 @@ class LeitorZpl {
 
   void Desenhar() {
     const std::string dados = DadosDoCampo();
-    const Modo modo = fReverso ? Modo::Inverter : Modo::Sobrepor;
     if (fTemBarra) {
-      const auto& f = fCamposBarra;
-      const std::string o = Campo(f, 0);
-      const int graus = Graus(o.empty() ? ' ' : o[0], fOrientacaoPadrao);
-      const int altura = Numero(Campo(f, fBarra.IndiceAltura), fAlturaBarrasPadrao);
-      const std::string legenda = Campo(f, fBarra.IndiceLegenda);
-      fQ.Barras(fBarra.Tipo, dados, fModulo, altura, legenda != "N", {fX, fY, graus, Ancora::CaixaSuperiorEsquerda},
-                modo);
-      return;
+      fDesenhou = true;
+      return DesenharBarras(dados);
     }
     if (dados.empty()) return;
+    fDesenhou = true;
     const char fonte = fFonteCampo ? fFonteCampo : fFontePadrao;
     const int h = fFonteCampo ? fAlturaCampo : fAlturaPadrao;
     const int w = fFonteCampo ? fLarguraCampo : fLarguraPadrao;
-    const int dpi = fQ.Config().Dpi;
-    const Posicao p{fX, fY, fOrientacaoCampo, Ancora::CaixaSuperiorEsquerda};
-    if (fonte == '0') {
-      // The scalable font: the height in dots as asked, about half as wide.
-      const int altura = h > 0 ? h : Escalar({0, 15, 0, 0}, dpi).Altura;
-      const int largura = w > 0 ? w : altura;
+    Celula celula;
+    int mh = 1, mv = 1;
+    if (Bitmap(fonte) && !fFontesCarregadas.count(fonte)) {
+      // Bitmap fonts grow by whole multiples of their matrix.
+      celula = Escalar(FonteBitmap(fonte), fQ.Config().Dpi);
+      mv = std::clamp(h / std::max(1, celula.Altura), 1, 10);
+      mh = w > 0 ? std::clamp(w / std::max(1, celula.GlifoLargura), 1, 10) : mv;
+    } else {
+      // The scalable font 0, and any font the printer was given (downloaded
+      // or mapped by ^CW, most often outline fonts): the height in dots as
+      // asked, a condensed face about half as wide.
+      const int altura = std::clamp(h > 0   ? h
+                                    : w > 0 ? w
+                                            : Escalar({0, 15, 0, 0}, fQ.Config().Dpi).Altura,
+                                    1, Alcance());
+      const int largura = std::clamp(w > 0 ? w : altura, 1, Alcance());
       const int avanco = std::max(1, largura * 55 / 100);
-      fQ.Texto(dados, {avanco, altura, std::max(1, avanco * 8 / 10), std::max(1, altura * 7 / 10)}, 1, 1, p, modo);
+      celula = {avanco, altura, std::max(1, avanco * 8 / 10), std::max(1, altura * 7 / 10)};
+    }
+    if (!fTemBloco) {
+      // Characters past any edge of the label are not drawn.
+      const std::size_t cabem = static_cast<std::size_t>(Alcance() / std::max(1, celula.Avanco * mh) + 1);
+      fQ.Texto(std::string_view(dados).substr(0, cabem), celula, mh, mv, Onde(fOrientacaoCampo), ModoCampo());
       return;
     }
-    // Bitmap fonts grow by whole multiples of their matrix.
-    const Celula c = Escalar(FonteBitmap(fonte), dpi);
-    const int mv = std::max(1, h / c.Altura);
-    const int mh = w > 0 ? std::max(1, w / c.GlifoLargura) : mv;
-    fQ.Texto(dados, c, mh, mv, p, modo);
+    std::string texto = dados;
+    for (std::size_t q; (q = texto.find("\\&")) != std::string::npos;) texto.replace(q, 2, " ");
+    fQ.Texto(texto, BlocoDeTexto(dados, celula, mh, mv), Onde(fOrientacaoCampo), ModoCampo());
+  }
+
+  // ^FB: the text wrapped at spaces (or "\&") into lines of the block's
+  // width, justified; lines past the last one print over it.
+  Imagem BlocoDeTexto(const std::string& dados, const Celula& celula, int mh, int mv) const {
+    const int avanco = std::max(1, celula.Avanco * mh);
+    const std::size_t porLinha = static_cast<std::size_t>(std::max(1, fBloco.Largura / avanco));
+    std::vector<std::string> linhas(1);
+    std::string palavra;
+    auto fecharPalavra = [&] {
+      if (palavra.empty()) return;
+      std::string& atual = linhas.back();
+      if (!atual.empty() && atual.size() + 1 + palavra.size() > porLinha) linhas.emplace_back();
+      if (!linhas.back().empty()) linhas.back() += ' ';
+      while (palavra.size() > porLinha) {
+        linhas.back() += palavra.substr(0, porLinha);
+        palavra.erase(0, porLinha);
+        linhas.emplace_back();
+      }
+      linhas.back() += palavra;
+      palavra.clear();
+    };
+    for (std::size_t i = 0; i < dados.size() && linhas.size() <= 9999; ++i) {
+      if (dados[i] == '\\' && i + 1 < dados.size() && dados[i + 1] == '&') {
+        fecharPalavra();
+        linhas.emplace_back();
+        ++i;
+      } else if (dados[i] == ' ') {
+        fecharPalavra();
+      } else {
+        palavra += dados[i];
+      }
+    }
+    fecharPalavra();
+    const int alturaLinha = celula.Altura * mv;
+    const int passo = std::max(1, alturaLinha + fBloco.Espaco);
+    const int nLinhas = fBloco.Linhas;
+    Imagem bloco(std::min(fBloco.Largura, Alcance()),
+                 static_cast<int>(std::clamp(static_cast<long>(passo) * (nLinhas - 1) + alturaLinha, 1L,
+                                             static_cast<long>(Alcance()))));
+    for (std::size_t l = 0; l < linhas.size(); ++l) {
+      const Imagem linha = DesenharTexto(linhas[l], celula, mh, mv);
+      const int sobra = fBloco.Largura - linha.Largura;
+      const int x = fBloco.Justificar == 'C' ? sobra / 2 : fBloco.Justificar == 'R' ? sobra : 0;
+      const int y = passo * std::min(static_cast<int>(l), nLinhas - 1);
+      Colocar(bloco, linha, x, y, Modo::Sobrepor);
+    }
+    return bloco;
+  }
+
+  void DesenharBarras(const std::string& dados) {
+    const auto& f = fCamposBarra;
+    const int graus = Graus(Letra(Campo(f, 0), ' '), fOrientacaoPadrao);
+    const Posicao p = Onde(graus);
+    switch (fBarra.Tipo) {
+      case Simbologia::QRCode: {
+        // ^BQo,model,magnification,… with data "QA,text": error correction
+        // (H, Q, M, L), then the input mode; manual mode names the
+        // character mode before the text.
+        const int ampliacao = std::clamp(Pontos(Campo(f, 2), fQ.Config().Dpi >= 300 ? 3 : 2), 1, 10);
+        std::string texto = dados;
+        int nivel = 2;
+        if (const auto virgula = dados.find(','); virgula != std::string::npos && virgula <= 3) {
+          const char ec = virgula > 0 ? static_cast<char>(std::toupper(static_cast<unsigned char>(dados[0]))) : 'Q';
+          nivel = ec == 'L' ? 1 : ec == 'M' ? 2 : ec == 'Q' ? 3 : ec == 'H' ? 4 : 2;
+          texto = dados.substr(virgula + 1);
+          if (virgula >= 2 && std::toupper(static_cast<unsigned char>(dados[1])) == 'M' && !texto.empty()) {
+            const char modo = static_cast<char>(std::toupper(static_cast<unsigned char>(texto[0])));
+            texto.erase(0, modo == 'B' ? std::min<std::size_t>(5, texto.size()) : 1);
+          }
+        }
+        return fQ.Simbolo2D(Simbologia::QRCode, texto, ampliacao, ampliacao, nivel, 0, p, ModoCampo());
+      }
+      case Simbologia::DataMatrix: {
+        const int modulo = std::clamp(Pontos(Campo(f, 1), fModulo), 1, 30);
+        return fQ.Simbolo2D(Simbologia::DataMatrix, dados, modulo, modulo, 0, 0, p, ModoCampo());
+      }
+      case Simbologia::PDF417: {
+        // ^B7o,row height,security,columns,…; the module is ^BY's.
+        const int linha = std::clamp(Pontos(Campo(f, 1), fModulo * 3), 1, 255);
+        const int seguranca = Pontos(Campo(f, 2), 0);
+        return fQ.Simbolo2D(Simbologia::PDF417, dados, fModulo, linha, seguranca > 0 ? seguranca + 1 : 0,
+                            Pontos(Campo(f, 3), 0), p, ModoCampo());
+      }
+      case Simbologia::Aztec: {
+        const int ampliacao = std::clamp(Pontos(Campo(f, 1), fQ.Config().Dpi >= 300 ? 3 : 2), 1, 10);
+        return fQ.Simbolo2D(Simbologia::Aztec, dados, ampliacao, ampliacao, 0, 0, p, ModoCampo());
+      }
+      default: break;
+    }
+    const int altura = std::clamp(Pontos(Campo(f, fBarra.IndiceAltura), fAlturaBarrasPadrao), 1, 32000);
+    const bool legenda = Letra(Campo(f, fBarra.IndiceLegenda), 'Y') != 'N';
+    if (fBarra.Tipo == Simbologia::Code128) return Code128(dados, Letra(Campo(f, 5), 'N'), altura, legenda, p);
+    fQ.Barras(fBarra.Tipo, dados, fModulo, altura, legenda, p, ModoCampo());
+  }
+
+  // Code 128 data may carry the printer's invocation codes: ">;" starts in
+  // subset C, ">:" in B, ">9" in A, ">5" to ">7" change subset, ">8" is FNC1
+  // (GS1 data), "><" a ">" and ">=" a "~". The subsets only change how the
+  // data is packed: the same data is drawn in the subsets libzint picks.
+  void Code128(const std::string& dados, char modo, int altura, bool legenda, const Posicao& p) {
+    // Without invocation codes the printer stays in subset B, digits too;
+    // only the automatic mode packs digits in pairs.
+    const bool soB = modo == 'N' && dados.find('>') == std::string::npos &&
+                     std::all_of(dados.begin(), dados.end(), [](char c) { return c >= 32 && c < 127; });
+    if (soB) return fQ.Barras(Simbologia::Code128B, dados, fModulo, altura, legenda, p, ModoCampo());
+    std::string texto;
+    bool gs1 = modo == 'D' || modo == 'U';
+    for (std::size_t i = 0; i < dados.size(); ++i) {
+      if (dados[i] != '>' || i + 1 >= dados.size()) {
+        texto += dados[i];
+        continue;
+      }
+      const char c = dados[++i];
+      if (c == '8') {
+        texto += '\x1d';
+        gs1 = true;
+      } else if (c == '<') {
+        texto += '>';
+      } else if (c == '=') {
+        texto += '~';
+      } else if (c == '0') {
+        texto += '^';
+      } else if (!(c >= '1' && c <= '7') && c != '9' && c != ':' && c != ';') {
+        texto += '>';
+        texto += c;
+      }
+    }
+    if (gs1) {
+      if (modo == 'D' && texto.find('(') != std::string::npos)
+        return fQ.BarrasGs1(texto, texto, fModulo, altura, legenda, p, ModoCampo());
+      if (modo == 'U' && texto.size() >= 17 && texto.find('\x1d') == std::string::npos) texto = "00" + texto;
+      if (const auto ais = ComoAIs(texto)) return fQ.BarrasGs1(*ais, *ais, fModulo, altura, legenda, p, ModoCampo());
+      texto.erase(std::remove(texto.begin(), texto.end(), '\x1d'), texto.end());
+    }
+    fQ.Barras(Simbologia::Code128, texto, fModulo, altura, legenda, p, ModoCampo());
+  }
+
+  // A graphic at the field's place.
+  void Grafico(const Imagem& imagem) {
+    fDesenhou = true;
+    fQ.Bloco(imagem, Onde(0), ModoCampo());
   }
 
   void Caixa(const std::vector<std::string>& f) {
-    const int t = std::max(1, Numero(Campo(f, 2), 1));
-    const int w = std::max(t, Numero(Campo(f, 0), t)), h = std::max(t, Numero(Campo(f, 1), t));
-    const Modo modo = fReverso ? Modo::Inverter : Modo::Sobrepor;
+    fDesenhou = true;
+    const int t = std::clamp(Pontos(Campo(f, 2), 1), 1, 32000);
+    const int w = std::clamp(Pontos(Campo(f, 0), t), t, 32000), h = std::clamp(Pontos(Campo(f, 1), t), t, 32000);
+    const Modo modo = Letra(Campo(f, 3), 'B') == 'W' && !fReverso && !fReversoRotulo ? Modo::Apagar : ModoCampo();
+    // ^FT places the box by its bottom-left corner.
+    const int x = fX, y = fBase ? fY - h : fY;
     if (w <= 2 * t || h <= 2 * t) {
-      fQ.Caixa(fX, fY, w, h, modo);
+      fQ.Caixa(x, y, w, h, modo);
       return;
     }
-    fQ.Caixa(fX, fY, w, t, modo);
-    fQ.Caixa(fX, fY + h - t, w, t, modo);
-    fQ.Caixa(fX, fY + t, t, h - 2 * t, modo);
-    fQ.Caixa(fX + w - t, fY + t, t, h - 2 * t, modo);
+    fQ.Caixa(x, y, w, t, modo);
+    fQ.Caixa(x, y + h - t, w, t, modo);
+    fQ.Caixa(x, y + t, t, h - 2 * t, modo);
+    fQ.Caixa(x + w - t, y + t, t, h - 2 * t, modo);
   }
 
-  // ~DG name,total bytes,bytes per row,hexadecimal data.
-  void CarregarDG(const std::vector<std::string>& f) {
-    const int porLinha = Numero(Campo(f, 2));
-    std::string hex;
-    for (std::size_t i = 3; i < f.size(); ++i) hex += f[i];
-    std::string raster;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-      if (Hex(hex[i]) < 0 || Hex(hex[i + 1]) < 0)
-        return fQ.Aviso("ZPL: imagem ~DG em formato não desenhado: " + Campo(f, 0));
-      raster += static_cast<char>(Hex(hex[i]) * 16 + Hex(hex[i + 1]));
+  // ^GDwidth,height,thickness,colour,orientation: R leans right ("/"), L
+  // left ("\").
+  void Diagonal(const std::vector<std::string>& f) {
+    fDesenhou = true;
+    const int t = std::clamp(Pontos(Campo(f, 2), 1), 1, Alcance());
+    const int w = std::clamp(Pontos(Campo(f, 0), t), 1, Alcance()),
+              h = std::clamp(Pontos(Campo(f, 1), t), 1, Alcance());
+    const bool direita = Letra(Campo(f, 4), 'R') != 'L';
+    Imagem linha(w + t, h);
+    for (int y = 0; y < h; ++y) {
+      const int x0 = static_cast<int>(static_cast<long>(direita ? h - 1 - y : y) * w / std::max(1, h));
+      for (int x = x0; x < x0 + t && x < linha.Largura; ++x) linha.Ponto(x, y) = 1;
     }
-    if (porLinha <= 0 || raster.empty()) return fQ.Aviso("ZPL: imagem inválida: " + Campo(f, 0));
-    fQ.GuardarImagem(NomeObjeto(Campo(f, 0)), LerRaster(raster, porLinha));
+    const Modo modo = Letra(Campo(f, 3), 'B') == 'W' ? Modo::Apagar : ModoCampo();
+    fQ.Bloco(linha, Onde(0), modo);
+  }
+
+  // ^GC diameter,thickness,colour and ^GE width,height,thickness,colour.
+  void Elipse(const std::string& largura, const std::string& altura, const std::string& espessura,
+              const std::string& cor) {
+    fDesenhou = true;
+    const int w = std::clamp(Pontos(largura, 3), 3, Alcance()), h = std::clamp(Pontos(altura, 3), 3, Alcance());
+    const int t = std::clamp(Pontos(espessura, 1), 1, std::max(w, h));
+    Imagem elipse(w, h);
+    const double a = w / 2.0, b = h / 2.0, ai = std::max(0.0, a - t), bi = std::max(0.0, b - t);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double dx = x + 0.5 - a, dy = y + 0.5 - b;
+        const bool fora = dx * dx / (a * a) + dy * dy / (b * b) > 1.0;
+        const bool dentro = ai > 0 && bi > 0 && dx * dx / (ai * ai) + dy * dy / (bi * bi) < 1.0;
+        if (!fora && !dentro) elipse.Ponto(x, y) = 1;
+      }
+    fQ.Bloco(elipse, Onde(0), Letra(cor, 'B') == 'W' ? Modo::Apagar : ModoCampo());
+  }
+
+  // ^GFformat,data bytes,total bytes,bytes per row,data: drawn at once at the
+  // field's place. Binary data (B) is taken by its length, as it may hold any
+  // byte.
+  std::size_t GraficoGF(std::string_view bytes, std::size_t inicio) {
+    std::vector<std::string> f(1);
+    std::size_t i = inicio;
+    while (i < bytes.size() && f.size() < 5 && bytes[i] != fCircunflexo) {
+      if (bytes[i] == fDelimitador)
+        f.emplace_back();
+      else if (bytes[i] != '\r' && bytes[i] != '\n')
+        f.back() += bytes[i];
+      ++i;
+    }
+    if (f.size() < 5) {
+      fQ.Aviso("ZPL: ^GF incompleto");
+      return Proximo(bytes, i);
+    }
+    const char formato = Letra(f[0], 'A');
+    const std::size_t dadosBytes = static_cast<std::size_t>(std::max(0, Pontos(f[1])));
+    const std::size_t total = static_cast<std::size_t>(std::max(0, Pontos(f[2])));
+    const int porLinha = Pontos(f[3]);
+    std::size_t fim;
+    std::string_view dados;
+    if (formato == 'B' || formato == 'C') {
+      dados = bytes.substr(i, dadosBytes);
+      fim = Proximo(bytes, i + dados.size());
+    } else {
+      fim = bytes.find(fCircunflexo, i);
+      if (fim == std::string_view::npos) fim = bytes.size();
+      dados = bytes.substr(i, fim - i);
+    }
+    if (formato == 'C') {
+      fQ.Aviso("ZPL: ^GF em binário comprimido não desenhado");
+      return fim;
+    }
+    const auto raster = porLinha * 8 <= Alcance() + 8 && total / std::max(1, porLinha) <= std::size_t(Alcance())
+                            ? Raster(dados, total, porLinha, formato == 'B')
+                            : std::nullopt;
+    if (!raster || raster->empty()) {
+      fQ.Aviso("ZPL: ^GF inválido");
+      return fim;
+    }
+    Grafico(LerRaster(*raster, porLinha));
+    return fim;
+  }
+
+  // ~DGname,total bytes,bytes per row,data (hexadecimal, compressed or not).
+  void CarregarDG(const std::string& p) {
+    std::vector<std::string> f(1);
+    std::size_t i = 0;
+    for (; i < p.size() && f.size() < 4; ++i) {
+      if (p[i] == fDelimitador)
+        f.emplace_back();
+      else
+        f.back() += p[i];
+    }
+    if (f.size() < 4) return fQ.Aviso("ZPL: imagem inválida: " + Campo(f, 0));
+    const int porLinha = Pontos(f[2]);
+    const auto raster =
+        Raster(std::string_view(p).substr(i), static_cast<std::size_t>(std::max(0, Pontos(f[1]))), porLinha, false);
+    if (!raster || raster->empty()) return fQ.Aviso("ZPL: imagem inválida: " + f[0]);
+    fQ.GuardarImagem(NomeObjeto(f[0]), LerRaster(*raster, porLinha));
   }
 
   // ~DY name,format,extension,total bytes,bytes per row,data: binary data may
@@ -291,32 +782,56 @@ class LeitorZpl {
     std::vector<std::string> f(1);
     std::size_t i = inicio;
     while (i < bytes.size() && f.size() < 6) {
-      if (bytes[i] == ',')
+      if (bytes[i] == fDelimitador)
         f.emplace_back();
       else
         f.back() += bytes[i];
       ++i;
     }
-    const std::size_t total = static_cast<std::size_t>(std::max(0, Numero(Campo(f, 3))));
-    const std::string_view dados = bytes.substr(std::min(i, bytes.size()), total);
+    const char formato = Letra(Campo(f, 1), 'A'), extensao = Letra(Campo(f, 2), 'G');
+    const std::size_t total = static_cast<std::size_t>(std::max(0, Pontos(Campo(f, 3))));
+    std::string_view dados;
+    std::size_t fim;
+    if (formato == 'A') {
+      fim = Proximo(bytes, std::min(i, bytes.size()));
+      dados = bytes.substr(std::min(i, bytes.size()), fim - std::min(i, bytes.size()));
+    } else {
+      dados = bytes.substr(std::min(i, bytes.size()), total);
+      fim = Proximo(bytes, i + dados.size());
+    }
     const std::string nome = NomeObjeto(Campo(f, 0));
     Imagem imagem;
-    if (Campo(f, 1) == "B" && Campo(f, 2) == "X") imagem = LerPcx(dados);
-    if (imagem.Largura == 0)
+    if (extensao == 'X' && formato == 'B') {
+      imagem = LerPcx(dados);
+    } else if (extensao == 'G') {
+      const int porLinha = Pontos(Campo(f, 4));
+      if (const auto raster = Raster(dados, total, porLinha, formato == 'B')) imagem = LerRaster(*raster, porLinha);
+    }
+    if (imagem.Largura == 0 || imagem.Altura == 0)
       fQ.Aviso("ZPL: imagem ~DY não desenhada: " + Campo(f, 0));
     else
       fQ.GuardarImagem(nome, std::move(imagem));
-    const std::size_t fim = i + dados.size();
-    const std::size_t proximo = bytes.find_first_of("^~", fim);
-    return proximo == std::string_view::npos ? bytes.size() : proximo;
+    return fim;
   }
 
+  struct BlocoTexto {
+    int Largura = 0, Linhas = 1, Espaco = 0;
+    char Justificar = 'L';
+  };
+
   Quadro& fQ;
+  char fCircunflexo = '^', fTil = '~', fDelimitador = ',';
+  bool fFormato = false, fDesenhou = false;
   int fCopias = 1;
-  bool fGirar = false;
+  bool fGirar = false, fEspelhar = false;
+  double fUnidade = 1.0;
   int fHomeX = 0, fHomeY = 0;
+  int fDeslocamentoX = 0, fDeslocamentoY = 0;
+  bool fReversoRotulo = false;
   int fX = 0, fY = 0;
+  bool fBase = false;
   char fFontePadrao = 'A';
+  std::set<char> fFontesCarregadas;
   int fAlturaPadrao = 0, fLarguraPadrao = 0;
   int fOrientacaoPadrao = 0;
   char fFonteCampo = 0;
@@ -328,6 +843,8 @@ class LeitorZpl {
   bool fTemBarra = false;
   Barra fBarra{};
   std::vector<std::string> fCamposBarra;
+  bool fTemBloco = false;
+  BlocoTexto fBloco;
   int fModulo = 2;               // ^BY's default module
   int fAlturaBarrasPadrao = 10;  // ^BY's default bar height
 };

@@ -3,7 +3,9 @@
 // bytes (out of paper, paused): every write must make progress in time.
 
 #include <asio/buffer.hpp>
+#include <asio/error.hpp>
 #include <asio/io_context.hpp>
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <system_error>
@@ -12,16 +14,29 @@
 
 namespace etq::portas {
 
-// The message of a send that stopped: the port, the time waited and how
-// many bytes had already gone (those may print).
-std::string MensagemEnvioParado(const std::string& porta, int timeOutMs, std::size_t enviados, std::size_t total);
+// The message of a send that stopped: the port and the time waited.
+std::string MensagemEnvioParado(const std::string& porta, int timeOutMs);
 
-// Writes every byte; a write that takes nothing for timeOutMs closes the
-// stream (its bytes are in doubt) and fails with MensagemEnvioParado.
-template <typename Fluxo>
+// A socket or device error in Portuguese, after the port's name.
+std::string MensagemErroConexao(const std::string& porta, const std::error_code& erro);
+
+// The message of a send stopped by Cancelar.
+std::string MensagemEnvioInterrompido(const std::string& porta);
+
+// Writes every byte; a write that takes nothing for timeOutMs is cancelled
+// and fails with MensagemEnvioParado (the caller closes the stream: its
+// bytes are in doubt). `entregues(escritos)` tells how
+// many of the bytes written the printer has taken, so every failure carries
+// it. A write cancelled on the stream fails with MensagemEnvioInterrompido.
+template <typename Fluxo, typename Entregues>
 void EscreverComPrazo(asio::io_context& io, Fluxo& fluxo, const AnsiString& bytes, int timeOutMs,
-                      const std::string& porta) {
+                      const std::string& porta, Entregues entregues) {
   std::size_t enviados = 0;
+  auto falhar = [&](TPexETQFalha falha, const std::string& mensagem) {
+    EPexETQ e(falha, mensagem);
+    e.BytesEntregues(std::min<std::size_t>(enviados, entregues(enviados)));
+    return e;
+  };
   while (enviados < bytes.size()) {
     bool pronto = false;
     std::error_code erro;
@@ -36,15 +51,17 @@ void EscreverComPrazo(asio::io_context& io, Fluxo& fluxo, const AnsiString& byte
     io.run_for(std::chrono::milliseconds(timeOutMs));
     if (!pronto) {
       std::error_code ignorado;
-      fluxo.close(ignorado);  // cancels the write; its handler runs below
+      fluxo.cancel(ignorado);  // its handler runs below
       io.restart();
       io.run();
-      throw EPexETQ(TPexETQFalha::flTempoEsgotado,
-                    MensagemEnvioParado(porta, timeOutMs, enviados + escritos, bytes.size()));
+      enviados += escritos;
+      throw falhar(TPexETQFalha::flTempoEsgotado, MensagemEnvioParado(porta, timeOutMs));
     }
-    // A reset or broken connection, a device gone: the bytes before it may print.
-    if (erro) throw EPexETQ(TPexETQFalha::flEnvioFalhou, erro.message());
     enviados += escritos;
+    if (erro == asio::error::operation_aborted)
+      throw falhar(TPexETQFalha::flEnvioFalhou, MensagemEnvioInterrompido(porta));
+    // A reset or broken connection, a device gone: the bytes before it may print.
+    if (erro) throw falhar(TPexETQFalha::flEnvioFalhou, MensagemErroConexao(porta, erro));
   }
 }
 

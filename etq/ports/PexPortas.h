@@ -2,8 +2,10 @@
 // Back ends of the port component, one source file per kind of port.
 // Only etq/PexDevice.cpp and the back ends include this header.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,12 @@ std::unique_ptr<PexPortBackend> CriarPortaSerial(std::string dispositivo, std::s
 // looked up and connected within `timeOutMs`; a send that makes no progress
 // for `timeOutMs` fails.
 std::unique_ptr<PexPortBackend> CriarPortaTCP(std::string host, std::string porta, std::string nome, int timeOutMs);
+
+#ifdef __linux__
+// Bytes the peer of a connected TCP socket has acknowledged; nothing when the
+// system does not say.
+std::optional<std::uint64_t> BytesConfirmadosTCP(int socket);
+#endif
 
 // A printer queue of the system, already resolved to its exact name;
 // every send is one raw job, and a server that does not answer within

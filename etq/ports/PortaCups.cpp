@@ -3,15 +3,21 @@
 // never answers fails the job within the time-out.
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "etq/ports/PexPortas.h"
 
 namespace etq::portas {
 namespace {
 
+using Relogio = std::chrono::steady_clock;
+
 // The document's name in the queue.
 constexpr const char* kNomeDocumento = "Etiquetas";
+// The document goes out in blocks; each one that goes is progress.
+constexpr std::size_t kBloco = 64 * 1024;
 
 // What a refusal of the server means for the port.
 TPexETQFalha FalhaDoCups(ipp_status_t status) {
@@ -27,9 +33,14 @@ TPexETQFalha FalhaDoCups(ipp_status_t status) {
   }
 }
 
+// One time-out for everything a connection does until the next NovoPrazo:
+// libcups waits on its own before some reads (a second for a "100 Continue"),
+// and goes on to further requests after one timed out; both count against
+// the time-out, and once it is over the connection is shut, so nothing more waits.
 class ConexaoCups {
  public:
   explicit ConexaoCups(int timeOutMs) : fTimeOutMs(timeOutMs) {
+    NovoPrazo();
     // Connected apart from its creation, to tell a missing server (no
     // printers) from one that does not answer.
     fHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 0, nullptr);
@@ -43,15 +54,21 @@ class ConexaoCups {
       }
       fSemServidor = true;
     }
-    // Called when a read or write has waited the time-out: give up.
+    // Asked after every short wait without an answer: go on until the time-out.
     httpSetTimeout(
-        fHttp, timeOutMs / 1000.0,
-        [](http_t*, void* dados) {
-          static_cast<ConexaoCups*>(dados)->fEsgotada = true;
+        fHttp, std::min(fTimeOutMs, kPassoMs) / 1000.0,
+        [](http_t* http, void* dados) {
+          auto* conexao = static_cast<ConexaoCups*>(dados);
+          if (!conexao->fEsgotada && Relogio::now() < conexao->fPrazo) return 1;
+          conexao->fEsgotada = true;
+          httpShutdown(http);
           return 0;
         },
         this);
   }
+
+  // A step that makes progress (a block of the document written) gets a whole time-out again.
+  void NovoPrazo() { fPrazo = Relogio::now() + std::chrono::milliseconds(fTimeOutMs); }
   ~ConexaoCups() { httpClose(fHttp); }
   ConexaoCups(const ConexaoCups&) = delete;
   ConexaoCups& operator=(const ConexaoCups&) = delete;
@@ -73,8 +90,11 @@ class ConexaoCups {
     return std::string("O servidor de impressão ") + cupsServer() + " " + falha;
   }
 
+  static constexpr int kPassoMs = 100;
+
   http_t* fHttp = nullptr;
   int fTimeOutMs;
+  Relogio::time_point fPrazo;
   bool fSemServidor = false;
   bool fEsgotada = false;
 };
@@ -108,7 +128,13 @@ class PortaCups final : public PexPortBackend {
     const int job = cupsCreateJob(http, fFila.c_str(), kNomeDocumento, 0, nullptr);
     if (job == 0) conexao.Falhar();
     bool ok = cupsStartDocument(http, fFila.c_str(), job, kNomeDocumento, CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE;
-    ok = ok && cupsWriteRequestData(http, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+    // A server that takes the document slowly but steadily is not stalled.
+    for (std::size_t feito = 0; ok && feito < bytes.size(); feito += kBloco) {
+      conexao.NovoPrazo();
+      const std::size_t n = std::min(kBloco, bytes.size() - feito);
+      ok = cupsWriteRequestData(http, bytes.data() + feito, n) == HTTP_STATUS_CONTINUE;
+    }
+    conexao.NovoPrazo();
     // The document is always finished, so a failed write leaves no request half-open.
     const bool terminado = !conexao.Esgotada() && cupsFinishDocument(http, fFila.c_str()) == IPP_STATUS_OK;
     if (!ok || !terminado) {

@@ -3,6 +3,7 @@
 
 #include <asio/error.hpp>
 #include <asio/io_context.hpp>
+#include <asio/post.hpp>
 #include <asio/serial_port.hpp>
 
 #include "etq/ports/EscritaComPrazo.h"
@@ -72,7 +73,23 @@ class PortaSerial final : public PexPortBackend {
     }
   }
 
-  void Enviar(const AnsiString& bytes) override { EscreverComPrazo(fIo, fSerial, bytes, fConfig.TimeOutMs, fPorta); }
+  // Bytes handed to the device count as taken: the system's own queue to
+  // the wire is small.
+  void Enviar(const AnsiString& bytes) override {
+    try {
+      EscreverComPrazo(fIo, fSerial, bytes, fConfig.TimeOutMs, fPorta, [](std::size_t escritos) { return escritos; });
+    } catch (const EPexETQ&) {
+      Fechar();
+      throw;
+    }
+  }
+
+  void Interromper() override {
+    asio::post(fIo, [this] {
+      std::error_code ignorado;
+      fSerial.cancel(ignorado);
+    });
+  }
 
   void Fechar() override {
     std::error_code ignorado;

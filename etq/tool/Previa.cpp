@@ -1,5 +1,6 @@
 #include "etq/tool/Previa.h"
 
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -26,9 +27,28 @@ int Dpi(TPexETQDPI dpi) {
   }
 }
 
+int Gravar(std::string_view bytes, const visualizacao::Parametros& parametros, const std::string& pasta) {
+  try {
+    const int achados = visualizacao::GravarPrevia(bytes, parametros, pasta, std::cerr);
+    return achados ? 3 : 0;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+    return 1;
+  }
+}
+
 }  // namespace
 
-int ExecutarPrevia(std::istream& aScript, TPexETQ& aETQ, const std::string& aPasta, double aLargura, double aAltura) {
+visualizacao::Parametros ParametrosPara(std::string_view bytes, const OpcoesPrevia& o) {
+  visualizacao::Parametros p;
+  p.Comandos = o.Linguagem ? *o.Linguagem : visualizacao::DetectarLinguagem(bytes);
+  p.Dpi = o.Dpi.value_or(203);
+  p.Largura = static_cast<int>(o.LarguraMm * p.Dpi / 25.4 + 0.5);
+  p.Altura = static_cast<int>(o.AlturaMm * p.Dpi / 25.4 + 0.5);
+  return p;
+}
+
+int ExecutarPrevia(std::istream& aScript, TPexETQ& aETQ, const std::string& aPasta, const OpcoesPrevia& aOpcoes) {
   // The driver sends to a hooked port that only gathers the bytes; the
   // script's own port is never opened.
   std::string bytes;
@@ -44,18 +64,29 @@ int ExecutarPrevia(std::istream& aScript, TPexETQ& aETQ, const std::string& aPas
   const int status =
       ExecutarScript(aScript, aETQ, descartada, std::cerr, [](const Chamada& c) { return c.Nome != "Porta"; });
   if (status != 0) return status;
-  visualizacao::Parametros parametros;
-  parametros.Comandos = linguagem;
-  parametros.Dpi = Dpi(aETQ.DPI());
-  parametros.Largura = static_cast<int>(aLargura * parametros.Dpi / 25.4 + 0.5);
-  parametros.Altura = static_cast<int>(aAltura * parametros.Dpi / 25.4 + 0.5);
-  try {
-    const int achados = visualizacao::GravarPrevia(bytes, parametros, aPasta, std::cerr);
-    return achados ? 3 : 0;
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
-    return 1;
+  OpcoesPrevia opcoes = aOpcoes;
+  if (!opcoes.Linguagem) opcoes.Linguagem = linguagem;
+  if (!opcoes.Dpi) opcoes.Dpi = Dpi(aETQ.DPI());
+  return Gravar(bytes, ParametrosPara(bytes, opcoes), aPasta);
+}
+
+int PreverArquivo(const std::string& aArquivo, const std::string& aPasta, const OpcoesPrevia& aOpcoes) {
+  std::ifstream arquivo(aArquivo, std::ios::binary);
+  if (!arquivo) {
+    std::cerr << "não foi possível abrir o arquivo " << aArquivo << '\n';
+    return 2;
   }
+  // A pipe or a device has no size: the reading itself stops at the bound.
+  std::string bytes;
+  char bloco[65536];
+  while (arquivo.read(bloco, sizeof bloco) || arquivo.gcount() > 0) {
+    bytes.append(bloco, static_cast<std::size_t>(arquivo.gcount()));
+    if (bytes.size() > kMaximoBytes) {
+      std::cerr << "o arquivo " << aArquivo << " passa de " << (kMaximoBytes >> 20) << " MiB\n";
+      return 2;
+    }
+  }
+  return Gravar(bytes, ParametrosPara(bytes, aOpcoes), aPasta);
 }
 
 }  // namespace etq::script

@@ -119,15 +119,17 @@ inline std::string Bmp(int largura, const std::vector<std::string>& linhas, std:
   return s;
 }
 
-// A PCX header followed by some data bytes that a printer takes as they are
-// (zero bytes and line breaks included).
+// A PCX of one row of 40 dots (5 bytes) whose run-length data a printer
+// takes as it is (zero bytes and line breaks included).
 inline std::string Pcx(std::uint8_t bitsPorPixel = 1, std::uint8_t planos = 1) {
   std::string s(128, '\0');
   s[0] = 10;
   s[1] = 5;
   s[2] = 1;
   s[3] = static_cast<char>(bitsPorPixel);
+  Poe16(s, 8, 39);  // right edge; the window starts at 0, 0 and is one row high
   s[65] = static_cast<char>(planos);
+  Poe16(s, 66, 5);
   s += std::string("\xC1\xFF\x00\r\n\x1A", 6);
   return s;
 }

@@ -304,6 +304,59 @@ TEST_F(Ppla, ImageUpload) {
   }
 }
 
+// The printer reads an upload up to the image's end and takes what follows as
+// commands: only the image goes out, and a file whose sizes disagree goes
+// nowhere.
+TEST_F(Ppla, ImageUploadSendsOnlyTheImage) {
+  const std::string bmp = etq_teste::Bmp(10, {std::string("\xAB\xC0", 2), std::string("\x12\x40", 2)});
+  const std::string pcx = etq_teste::Pcx();
+  const std::string injetado = "\x02L\r121100000200020INJETADO\rE\r";
+  auto comTamanho = [](std::string s, std::size_t pos, std::uint32_t v) {
+    etq_teste::Poe32(s, pos, v);
+    return s;
+  };
+  auto comRepeticao = [&](char n) {
+    std::string s = pcx.substr(0, 128);
+    return s + std::string("\xC4\xFF", 2) + n + std::string(1, '\0');
+  };
+  const struct {
+    std::string arquivo, tipo, enviado;  // enviado empty: refused
+    const char* mensagem;
+  } casos[] = {
+      {bmp + injetado, "BMP", bmp, nullptr},
+      {pcx + injetado, "PCX", pcx, nullptr},
+      {comRepeticao('\xC1') + injetado, "PCX", comRepeticao('\xC1'), nullptr},
+      {bmp.substr(0, bmp.size() - 1), "BMP", "",
+       "Imagem BMP com tamanhos que não conferem: o cabeçalho declara 70 bytes e o arquivo tem 69"},
+      {comTamanho(bmp + injetado, 2, 66), "BMP", "",
+       "Imagem BMP com tamanhos que não conferem: os pontos (8 bytes a partir do byte 62) não cabem nos 66 bytes "
+       "declarados"},
+      {comTamanho(bmp, 34, 4), "BMP", "",
+       "Imagem BMP com tamanhos que não conferem: os pontos (8 bytes a partir do byte 62) não cabem nos 70 bytes "
+       "declarados"},
+      {comTamanho(bmp, 10, 20), "BMP", "",
+       "Imagem BMP com tamanhos que não conferem: os pontos (8 bytes a partir do byte 20) não cabem nos 70 bytes "
+       "declarados"},
+      {comTamanho(bmp, 18, 0), "BMP", "", "Imagem BMP com tamanhos que não conferem: 0 x 2 pontos"},
+      {pcx.substr(0, pcx.size() - 1), "PCX", "",
+       "Imagem PCX com tamanhos que não conferem: o arquivo acaba com 4 dos 5 bytes do desenho"},
+      {comRepeticao('\xC2'), "PCX", "",
+       "Imagem PCX com tamanhos que não conferem: a última repetição passa do fim do desenho de 5 bytes"},
+      {pcx.substr(0, 66) + std::string(2, '\0') + pcx.substr(68), "PCX", "",
+       "Imagem PCX com tamanhos que não conferem: 40 x 1 pontos em linhas de 0 bytes"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.tipo + " " + std::to_string(caso.arquivo.size()));
+    std::istringstream stream(caso.arquivo);
+    if (!caso.enviado.empty()) {
+      EXPECT_EQ(ppla.ComandoCarregarImagem(stream, "logo", false, caso.tipo),
+                "\x02IA" + std::string(1, caso.tipo == "BMP" ? 'b' : 'p') + "LOGO\r" + caso.enviado);
+    } else {
+      EsperarErro([&] { ppla.ComandoCarregarImagem(stream, "logo", false, caso.tipo); }, caso.mensagem);
+    }
+  }
+}
+
 TEST_F(Ppla, EveryLineEndsInOneCr) {
   EXPECT_EQ(ppla.TratarComandoAntesDeEnviar("a\r\nb\nc\rd\r\n"), "a\rb\rc\rd\r");
   EXPECT_EQ(ppla.TratarComandoAntesDeEnviar(" \r\n\t"), " \r\n\t");

@@ -191,6 +191,65 @@ TEST(Driver, FailedSendStillEmptiesTheListAndStaysActive) {
   EXPECT_TRUE(d.envios.empty());
 }
 
+// A send that stopped midway: the port says how many bytes the printer took,
+// the driver how many whole labels they hold, in every language.
+TEST(Driver, ASendCutShortCountsTheWholeLabelsThatReachedThePrinter) {
+  for (const auto modelo : {TPexETQModelo::etqPpla, TPexETQModelo::etqZPLII, TPexETQModelo::etqEpl2}) {
+    SCOPED_TRACE(NomeMembro(modelo));
+    auto tresEtiquetas = [](TPexETQ& etq) {
+      for (int i = 0; i < 3; ++i) {
+        etq.IniciarEtiqueta();
+        DesenharExemplo(etq);
+        etq.FinalizarEtiqueta(1, 0);
+      }
+    };
+    // Where each label ends in the bytes sent, from sends that went through
+    // (no memory clearing: it would follow the last label).
+    std::vector<std::size_t> fins;
+    for (int n = 1; n <= 3; ++n) {
+      DriverCapturado parcial(modelo);
+      parcial.etq.LimparMemoria(false);
+      for (int i = 0; i < n; ++i) {
+        parcial.etq.IniciarEtiqueta();
+        DesenharExemplo(parcial.etq);
+        parcial.etq.FinalizarEtiqueta(1, 0);
+      }
+      parcial.etq.Imprimir(1, 0);
+      fins.push_back(parcial.envios.at(0).size());
+    }
+    const struct {
+      std::size_t entregues;
+      int etiquetas;
+      const char* texto;
+    } casos[] = {
+        {0, 0, "Nenhuma das 3 etiquetas deste envio chegou à impressora."},
+        {fins[0] - 1, 0, "Nenhuma das 3 etiquetas deste envio chegou à impressora."},
+        {fins[0], 1, "Chegou à impressora 1 de 3 etiquetas deste envio."},
+        {fins[2] - 1, 2, "Chegaram à impressora 2 de 3 etiquetas deste envio."},
+        {fins[2], 3, "Chegaram à impressora 3 de 3 etiquetas deste envio."},
+    };
+    for (const auto& caso : casos) {
+      DriverCapturado d(modelo);
+      d.etq.Device().HookEnviaString = [&](const std::string&, const AnsiString&) {
+        EPexETQ e(TPexETQFalha::flTempoEsgotado, "parou");
+        e.BytesEntregues(caso.entregues);
+        throw e;
+      };
+      d.etq.LimparMemoria(false);
+      tresEtiquetas(d.etq);
+      try {
+        d.etq.Imprimir(1, 0);
+        ADD_FAILURE() << "enviou";
+      } catch (const EPexETQ& e) {
+        EXPECT_EQ(e.what(), "parou\n" + std::string(caso.texto));
+        EXPECT_EQ(e.Motivo(), "parou");
+        EXPECT_EQ(e.EtiquetasEntregues(), caso.etiquetas);
+        EXPECT_EQ(e.Falha(), TPexETQFalha::flTempoEsgotado);
+      }
+    }
+  }
+}
+
 TEST(Driver, RefusedDrawingKeepsWhatCameBefore) {
   DriverCapturado d;
   d.etq.IniciarEtiqueta();
@@ -468,7 +527,8 @@ TEST(Driver, ImageFromAFile) {
 
 TEST(Driver, ImageFromAFileReadsOnlyBoundedRegularFiles) {
   PastaTemporaria pasta;
-  const fs::path grande = pasta / "grande.pcx";
+  // A Datamax image: PPLA sends it whole, as read.
+  const fs::path grande = pasta / "grande.img";
   std::ofstream(grande, std::ios::binary) << etq_teste::Pcx();
   fs::resize_file(grande, TPexETQ::kTamanhoMaximoImagem + 1);
 

@@ -105,6 +105,31 @@ TEST_F(ExcelAutomacaoTest, EveryReleaseWritesNewFilesAndOnlyAVisibleApplicationO
   EXPECT_TRUE(excel.Liberar().isEmpty());  // released workbooks are gone
 }
 
+// A name that says what the file is; a second file of that name never
+// overwrites the first, and characters no file name may hold are replaced.
+TEST_F(ExcelAutomacaoTest, FilesTakeTheNameAskedForNumbersAndItsFormat) {
+  QStringList arquivos;
+  for (double preco : {1234.5, 0.5}) {
+    Aplicacao excel(pasta.path(), abrir);
+    excel.NomeArquivo("Etiquetas de a/b:c em 2026-12-13");
+    excel.WorkBooks().add();
+    excel.ActiveSheet().Cells(1, 1).Value(preco);
+    excel.ActiveSheet().Cells(1, 1).NumberFormat("0.00");
+    excel.ActiveSheet().Cells(1, 2).Value(preco);
+    arquivos << excel.Liberar();
+  }
+  ASSERT_EQ(arquivos.size(), 2);
+  EXPECT_EQ(QFileInfo(arquivos[0]).fileName(), "Etiquetas de a_b_c em 2026-12-13.xlsx");
+  EXPECT_EQ(QFileInfo(arquivos[1]).fileName(), "Etiquetas de a_b_c em 2026-12-13 (2).xlsx");
+  EXPECT_EQ(QFile::permissions(arquivos[0]) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+  const auto primeira = LerXlsx(arquivos[0]), segunda = LerXlsx(arquivos[1]);
+  EXPECT_EQ(primeira.celulas["A1"].valor, "1234.5");
+  EXPECT_EQ(primeira.celulas["A1"].tipo, "");  // a number
+  EXPECT_EQ(primeira.celulas["A1"].formatoNumero, "0.00");
+  EXPECT_EQ(primeira.celulas["B1"].formatoNumero, "General");
+  EXPECT_EQ(segunda.celulas["A1"].valor, "0.5");
+}
+
 TEST_F(ExcelAutomacaoTest, MistakesAreRefusedWithAMessage) {
   Aplicacao excel(pasta.path(), abrir);
   EXPECT_THROW(excel.ActiveSheet(), std::runtime_error);

@@ -32,7 +32,7 @@ struct Fundo {
   QString padrao, cor;
 };
 struct Xf {
-  int fonte = 0, fundo = 0;
+  int fonte = 0, fundo = 0, formatoNumero = 0;
 };
 
 QStringList TextosCompartilhados(const QByteArray& xml) {
@@ -64,6 +64,12 @@ PlanilhaLida LerXlsx(const QString& arquivo) {
   std::vector<Fonte> fontes;
   std::vector<Fundo> fundos;
   std::vector<Xf> xfs;
+  // Format codes by id: the built-in ones a writer may use, then the file's own.
+  QMap<int, QString> formatos{{0, QStringLiteral("General")},
+                              {1, QStringLiteral("0")},
+                              {2, QStringLiteral("0.00")},
+                              {3, QStringLiteral("#,##0")},
+                              {4, QStringLiteral("#,##0.00")}};
   {
     QXmlStreamReader r(Parte(arquivo, QStringLiteral("xl/styles.xml")));
     QString secao;
@@ -74,6 +80,8 @@ PlanilhaLida LerXlsx(const QString& arquivo) {
         const auto at = r.attributes();
         if (nome == u"fonts" || nome == u"fills" || nome == u"cellXfs" || nome == u"cellStyleXfs")
           secao = nome.toString();
+        else if (nome == u"numFmt")
+          formatos[at.value(QLatin1String("numFmtId")).toInt()] = at.value(QLatin1String("formatCode")).toString();
         else if (secao == u"fonts" && nome == u"font")
           fontes.emplace_back();
         else if (secao == u"fonts" && nome == u"name")
@@ -93,7 +101,8 @@ PlanilhaLida LerXlsx(const QString& arquivo) {
         else if (secao == u"fills" && nome == u"fgColor")
           fundos.back().cor = at.value(QLatin1String("rgb")).toString();
         else if (secao == u"cellXfs" && nome == u"xf")
-          xfs.push_back({at.value(QLatin1String("fontId")).toInt(), at.value(QLatin1String("fillId")).toInt()});
+          xfs.push_back({at.value(QLatin1String("fontId")).toInt(), at.value(QLatin1String("fillId")).toInt(),
+                         at.value(QLatin1String("numFmtId")).toInt()});
       } else if (r.isEndElement() && r.name().toString() == secao) {
         secao.clear();
       }
@@ -139,6 +148,7 @@ PlanilhaLida LerXlsx(const QString& arquivo) {
       celula->corFonte = f.cor;
       celula->padraoFundo = fundos.at(xf.fundo).padrao == u"none" ? QString() : fundos.at(xf.fundo).padrao;
       celula->corFundo = fundos.at(xf.fundo).cor;
+      celula->formatoNumero = formatos.value(xf.formatoNumero);
     } else if (r.name() == u"v" && celula) {
       const QString v = r.readElementText();
       celula->valor = celula->tipo == u"s" ? textos.at(v.toInt()) : v;

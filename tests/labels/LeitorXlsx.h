@@ -14,9 +14,10 @@ struct CelulaLida {
   double tamanho = 0;
   bool negrito = false;
   bool italico = false;
-  QString corFonte;     // ARGB as written, empty when default
-  QString padraoFundo;  // "solid", or empty
-  QString corFundo;     // ARGB as written
+  QString corFonte;       // ARGB as written, empty when default
+  QString padraoFundo;    // "solid", or empty
+  QString corFundo;       // ARGB as written
+  QString formatoNumero;  // the number format code ("General", "0.00", ...)
 };
 
 struct PlanilhaLida {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "LeitorXlsx.h"
@@ -12,6 +13,7 @@
 #include "app/frmEtiquetas.h"
 #include "data/ListaQuery.h"
 #include "labels/ExcelAutomacao.h"
+#include "labels/ExportacaoExcel.h"
 #include "tests/support/ArquivosPrograma.h"
 #include "tests/support/ControlesEtiquetas.h"
 #include "tests/support/DbTest.h"
@@ -59,8 +61,10 @@ class ExcelJanelaTest : public DbTest {
   }
 
   static void EsperarCabecalho(const teste::PlanilhaLida& planilha) {
-    const std::pair<const char*, QString> cabecalho[] = {
-        {"A1", "CODIGO"}, {"B1", "BARRAS"}, {"C1", QStringLiteral("DESCRIÇÃO")}, {"D1", QStringLiteral("PREÇO")}};
+    const std::pair<const char*, QString> cabecalho[] = {{"A1", QStringLiteral("CÓDIGO")},
+                                                         {"B1", "BARRAS"},
+                                                         {"C1", QStringLiteral("DESCRIÇÃO")},
+                                                         {"D1", QStringLiteral("PREÇO")}};
     for (const auto& [celula, texto] : cabecalho) {
       SCOPED_TRACE(celula);
       const auto c = planilha.celulas.value(celula);
@@ -92,7 +96,7 @@ TEST_F(ExcelJanelaTest, AnEmptyListGivesTheStyledHeadingAndTheWidthsOnly) {
   EXPECT_EQ(planilha.celulas.keys(), QStringList({"A1", "B1", "C1", "D1"}));
 }
 
-TEST_F(ExcelJanelaTest, EveryEntryIsARowInListOrderWithThePriceAsText) {
+TEST_F(ExcelJanelaTest, EveryEntryIsARowInListOrderWithThePriceAsANumberOfTwoDecimals) {
   Sql(
       QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
                      "(10, 'ZARCÃO', '7891234567895', 'P-10'), (20, 'ABRAÇADEIRA', NULL, 'P-20'), "
@@ -109,12 +113,15 @@ TEST_F(ExcelJanelaTest, EveryEntryIsARowInListOrderWithThePriceAsText) {
   EXPECT_EQ(valor("A2"), "REF-20");
   EXPECT_FALSE(planilha.celulas.contains("B2"));
   EXPECT_EQ(valor("C2"), QStringLiteral("ABRAÇADEIRA"));
-  EXPECT_EQ(valor("D2"), "1234,50");
-  EXPECT_EQ(planilha.celulas.value("D2").tipo, "s");  // text, not a number
+  // Numbers the sheet can add up, shown as 1234,50 and 0,50 under a comma locale.
+  EXPECT_EQ(valor("D2"), "1234.5");
+  EXPECT_EQ(planilha.celulas.value("D2").tipo, "");  // a number
+  EXPECT_EQ(planilha.celulas.value("D2").formatoNumero, "0.00");
   EXPECT_EQ(valor("A3"), "REF-10");
   EXPECT_EQ(valor("B3"), "7891234567895");
   EXPECT_EQ(valor("C3"), QStringLiteral("ZARCÃO"));
-  EXPECT_EQ(valor("D3"), "0,50");
+  EXPECT_EQ(valor("D3"), "0.5");
+  EXPECT_EQ(planilha.celulas.value("D3").formatoNumero, "0.00");
   EXPECT_FALSE(planilha.celulas.contains("A4"));  // another user's row
   // Data rows keep the default style.
   EXPECT_EQ(planilha.celulas.value("C3").fonte, planilha.fontePadrao);
@@ -123,12 +130,20 @@ TEST_F(ExcelJanelaTest, EveryEntryIsARowInListOrderWithThePriceAsText) {
   EXPECT_EQ(ui().qryLista->RecordCount(), 2);
 }
 
-TEST_F(ExcelJanelaTest, EveryPressOpensANewWorkbook) {
+TEST_F(ExcelJanelaTest, EveryPressOpensANewWorkbookNamedAfterTheUserAndTheTime) {
+  LOGINUSUARIO = QStringLiteral("ADMIN");
   Exportar();
   Exportar();
   ASSERT_EQ(abertos.size(), 2);
   EXPECT_NE(abertos[0], abertos[1]);
   EXPECT_TRUE(QFileInfo::exists(abertos[0]));
+  // Two presses in the same second keep both files.
+  const QRegularExpression nome(
+      QStringLiteral(R"(Etiquetas de ADMIN em \d{4}-\d\d-\d\d \d\dh\d\dm\d\d( \(2\))?\.xlsx)"));
+  for (const QString& arquivo : abertos)
+    EXPECT_TRUE(nome.match(QFileInfo(arquivo).fileName()).hasMatch()) << arquivo.toStdString();
+  EXPECT_EQ(NomeDaPlanilha(QStringLiteral("CAIXA"), QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7))),
+            QStringLiteral("Etiquetas de CAIXA em 2026-12-13 09h05m07"));
 }
 
 TEST_F(ExcelJanelaTest, AFileNoProgramOpensIsNamedWithWhatToDoAndAFailureShowsTheErrorBox) {

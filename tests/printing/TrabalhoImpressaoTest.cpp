@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -349,6 +352,77 @@ TEST_P(PorLinguagem, ATcpPortReceivesTheSameBytesOnOneConnection) {
   Juntar(esperadas, {Finalizar(), Enviar()});
   EXPECT_EQ(*recebido, Esperado(GetParam(), esperadas));
   EXPECT_FALSE(impressora.NextConnection(std::chrono::milliseconds(200)));
+}
+
+// A printer that stops taking bytes: the job is not done when the system has
+// them, and the message counts the whole rows that reached the printer, the
+// very ones in what it received.
+TEST_P(PorLinguagem, APrinterThatStopsReadingEndsTheJobCountingTheLabelsThatReachedIt) {
+  Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
+  Etiqueta(1, 20000);
+  etq::test::OuvinteMudo impressora;
+  PexETQ.Device().TimeOutMs = 300;
+  const QString porta = QStringLiteral("TCP:127.0.0.1:%1").arg(impressora.Porta());
+  ConfiguracaoImpressao configuracao{int(GetParam()), porta, 10, LayoutCodigoDeBarras};
+  TrabalhoImpressao trabalho(PexETQ, qryLista, qryInsert, janela, configuracao);
+  try {
+    trabalho.Executar();
+    FAIL() << "a impressora parada recebeu tudo";
+  } catch (const etq::EPexETQ& e) {
+    EXPECT_EQ(e.Falha(), etq::TPexETQFalha::flTempoEsgotado);
+    const qint64 entregues = trabalho.EtiquetasEntregues();
+    EXPECT_LT(entregues, 20000);
+    EXPECT_EQ(entregues % 3, 0);
+    EXPECT_EQ(QString::fromStdString(e.what()),
+              QStringLiteral("Tempo esgotado enviando para a porta %1: a impressora não recebeu dados por 300 ms.\n%2")
+                  .arg(porta, TextoEtiquetasEntregues(entregues, 20000)));
+    // Each row ends with the closing of its language.
+    const std::string fechamento = GetParam() == TPexETQModelo::etqPpla    ? "\rE\r"
+                                   : GetParam() == TPexETQModelo::etqZPLII ? "^XZ"
+                                                                           : "\nP1\n";
+    const std::string recebido = impressora.Recebido();
+    qint64 linhas = 0;
+    for (std::size_t i = recebido.find(fechamento); i != std::string::npos; i = recebido.find(fechamento, i + 1))
+      ++linhas;
+    // A row counts once all its bytes arrived; the next may have begun.
+    EXPECT_TRUE(linhas * 3 == entregues || linhas * 3 == entregues + 3) << linhas << " " << entregues;
+  }
+  EXPECT_FALSE(PexETQ.Ativo());
+  EXPECT_EQ(PexETQ.ListaCmd().Count(), 0);
+}
+
+// Cancelar does not wait for the time-out: the port closes at once.
+TEST_F(TrabalhoImpressaoTest, CancelStopsAStalledSendAtOnce) {
+  Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
+  Etiqueta(1, 20000);
+  etq::test::OuvinteMudo impressora;
+  PexETQ.Device().TimeOutMs = 60000;
+  ConfiguracaoImpressao configuracao{int(TPexETQModelo::etqPpla),
+                                     QStringLiteral("TCP:127.0.0.1:%1").arg(impressora.Porta()), 10,
+                                     LayoutCodigoDeBarras};
+  TrabalhoImpressao trabalho(PexETQ, qryLista, qryInsert, janela, configuracao);
+  trabalho.Preparar();
+  std::thread cancelar([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    trabalho.Cancelar();
+  });
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_FALSE(trabalho.Enviar());
+  // Not a measure of speed: without the cancel the job would wait a minute.
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(10));
+  cancelar.join();
+  EXPECT_LT(trabalho.EtiquetasEntregues(), 3000);
+  EXPECT_FALSE(PexETQ.Ativo());
+}
+
+TEST(TextoEtiquetasEntregues, CountsInWords) {
+  const QLocale anterior;
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  EXPECT_EQ(TextoEtiquetasEntregues(0, 20000), QStringLiteral("Nenhuma das 20.000 etiquetas chegou à impressora."));
+  EXPECT_EQ(TextoEtiquetasEntregues(0, 1), QStringLiteral("A etiqueta não chegou à impressora."));
+  EXPECT_EQ(TextoEtiquetasEntregues(1, 4), QStringLiteral("Chegou à impressora 1 de 4 etiquetas."));
+  EXPECT_EQ(TextoEtiquetasEntregues(1203, 20000), QStringLiteral("Chegaram à impressora 1.203 de 20.000 etiquetas."));
+  QLocale::setDefault(anterior);
 }
 
 // ---------------------------------------------------------------- PPLA bytes as printed

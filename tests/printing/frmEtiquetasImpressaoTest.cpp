@@ -231,7 +231,8 @@ TEST_F(ImpressaoJanelaTest, APrinterThatCannotBeReachedShowsTheDriversMessageAnd
   Imprimir();
   ASSERT_EQ(mensagens.caixas.size(), 1u);
   EXPECT_EQ(mensagens.caixas[0].texto,
-            QStringLiteral("ENOENT: %1 (%2)\n\nVerifique a porta escolhida e se a impressora está ligada e conectada.")
+            QStringLiteral("ENOENT: %1 (%2)\nNenhuma das 3 etiquetas chegou à impressora.\n\nVerifique a porta "
+                           "escolhida e se a impressora está ligada e conectada.")
                 .arg(QString::fromUtf8(std::strerror(ENOENT)), semPasta));
   EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
   EXPECT_EQ(Value(QStringLiteral("select sum(quantidade) from etiquetas")).toInt(), 3);
@@ -268,7 +269,7 @@ TEST_F(ImpressaoJanelaTest, APrinterThatStopsReadingStopsTheJobAfterItsTimeOut) 
   EXPECT_FALSE(frm->Driver().Ativo());
 }
 
-TEST_F(ImpressaoJanelaTest, WhileAStalledPrinterIsFedTheWindowWorksAndCancelStopsAtTheNextSend) {
+TEST_F(ImpressaoJanelaTest, WhileAStalledPrinterIsFedTheWindowWorksAndCancelStopsAtOnce) {
   constexpr int kEtiquetas = 300'000;
   Sql(QStringLiteral("update etiquetas set quantidade=%1 where codprod=1").arg(kEtiquetas - 1));
   ImpressoraQueParaDeLer impressora(1 << 20);
@@ -298,20 +299,21 @@ TEST_F(ImpressaoJanelaTest, WhileAStalledPrinterIsFedTheWindowWorksAndCancelStop
   ASSERT_TRUE(Esperar([&] { return !frm->Imprimindo(); }));
   ASSERT_TRUE(Esperar([&] { return impressora.Fechada(); }));
 
-  // Whole sends only, fewer than the job's labels, and the window says how many.
+  // Whole rows, fewer than the job's labels, and the window says how many.
+  // Every label counted reached the printer; a printer still reading in the
+  // instant the connection drops may take a few more, never fewer.
   ASSERT_EQ(mensagens.caixas.size(), 1u);
   const CaixaMensagem& caixa = mensagens.caixas[0];
   EXPECT_EQ(caixa.titulo, QStringLiteral("Informação"));
   const QString texto = caixa.texto;
-  ASSERT_TRUE(texto.startsWith(QStringLiteral("Impressão cancelada: "))) << texto.toStdString();
-  const int enviadas = texto.section(u' ', 2, 2).remove(u'.').toInt();
-  EXPECT_EQ(
-      texto,
-      QStringLiteral("Impressão cancelada: %1 de 300.000 etiquetas foram enviadas.").arg(QLocale().toString(enviadas)));
-  EXPECT_GT(enviadas, 0);
-  EXPECT_LT(enviadas, kEtiquetas);
-  EXPECT_EQ(enviadas % 3000, 0);
-  EXPECT_EQ(QByteArray::fromStdString(impressora.Recebido()).count("\rE\r"), enviadas / 3);
+  ASSERT_TRUE(texto.startsWith(QStringLiteral("Impressão cancelada.\nChegaram à impressora "))) << texto.toStdString();
+  const int entregues = texto.section(u' ', 4, 4).remove(u'.').toInt();
+  EXPECT_EQ(texto, QStringLiteral("Impressão cancelada.\nChegaram à impressora %1 de 300.000 etiquetas.")
+                       .arg(QLocale().toString(entregues)));
+  EXPECT_GT(entregues, 0);
+  EXPECT_LT(entregues, kEtiquetas);
+  EXPECT_EQ(entregues % 3, 0);
+  EXPECT_GE(QByteArray::fromStdString(impressora.Recebido()).count("\rE\r"), entregues / 3);
   for (QWidget* livre : {static_cast<QWidget*>(ui().cbModelo), static_cast<QWidget*>(ui().AdvGlowButton3),
                          static_cast<QWidget*>(ui().DBGrid1)})
     EXPECT_TRUE(livre->isEnabled()) << livre->objectName().toStdString();

@@ -24,6 +24,9 @@
 #include <regex>
 #include <system_error>
 
+#include <asio.hpp>
+#include <thread>
+
 #include "etq/PexDevice.h"
 #include "tests/etq/ports/PortPeers.h"
 
@@ -32,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CupsServer;
+using test::OuvinteMudo;
 using test::TcpListener;
 
 // Bytes a label job may carry: control characters, NUL and Windows-1252 letters.
@@ -128,35 +132,9 @@ TEST(Classificacao, TipoENomeGuardado) {
   }
 }
 
-// A listener that accepts and never answers: a printer that stopped reading,
-// or a printer server that hangs.
-class OuvinteMudo {
- public:
-  OuvinteMudo() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int pouco = 4096;  // a small window fills fast
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &pouco, sizeof pouco);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 16) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-      throw std::runtime_error("OuvinteMudo: cannot listen on loopback");
-    porta_ = ntohs(addr.sin_port);
-  }
-  ~OuvinteMudo() { ::close(fd_); }
-  unsigned short Porta() const { return porta_; }
-
- private:
-  int fd_ = -1;
-  unsigned short porta_ = 0;
-};
-
-// The message of a send that stopped, whatever number of bytes had gone.
+// The message of a send that stopped.
 const char* const kEnvioParado =
-    "Tempo esgotado enviando para a porta .+: a impressora não recebeu dados por 300 ms; [0-9]+ de 16777216 bytes "
-    "já tinham sido enviados";
+    "Tempo esgotado enviando para a porta .+: a impressora não recebeu dados por 300 ms\\.";
 
 TEST(Classificacao, CaminhosSaoArquivosSemPerguntarAoServidor) {
   OuvinteMudo servidor;
@@ -327,14 +305,15 @@ TEST(Tcp, SemPortaUsa9100) {
   ::close(fd);
 }
 
-TEST(Tcp, PortaRecusadaFalhaComAMensagemDoSocket) {
+TEST(Tcp, PortaRecusadaFalhaEmPortugues) {
   unsigned short livre;
   {
     TcpListener temporario;
     livre = temporario.Port();
   }
-  EXPECT_EQ(ErroAo("TCP:127.0.0.1:" + std::to_string(livre), Ativar),
-            std::error_code(ECONNREFUSED, std::system_category()).message());
+  const std::string porta = "TCP:127.0.0.1:" + std::to_string(livre);
+  EXPECT_EQ(ErroAo(porta, Ativar),
+            "Porta " + porta + ": a impressora recusou a conexão (nada atende nesse endereço e porta).");
 }
 
 TEST(Tcp, ConexaoSemRespostaTerminaNoTempoLimite) {
@@ -363,7 +342,8 @@ TEST(Tcp, ConexaoSemRespostaTerminaNoTempoLimite) {
     d.Ativar();
     ADD_FAILURE() << "conectou";
   } catch (const EPexETQ& e) {
-    EXPECT_EQ(e.what(), std::error_code(ETIMEDOUT, std::system_category()).message());
+    EXPECT_EQ(e.what(),
+              "Porta TCP:127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + ": a impressora não respondeu a tempo.");
   }
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
   EXPECT_FALSE(d.Ativo());
@@ -383,6 +363,115 @@ TEST(Tcp, EnvioSemProgressoFalhaNoTempoLimite) {
   } catch (const EPexETQ& e) {
     EXPECT_TRUE(std::regex_match(e.what(), std::regex(kEnvioParado))) << e.what();
     EXPECT_NE(std::string(e.what()).find("TCP:127.0.0.1:"), std::string::npos) << e.what();
+  }
+  d.Desativar();
+}
+
+// The bytes sit in the system's buffers, not in the printer: the send is not
+// done until the printer has taken them, and a printer that does not fails
+// it with how many bytes it took.
+TEST(Tcp, EnvioSoTerminaQuandoAImpressoraRecebeuTudo) {
+  OuvinteMudo impressora;
+  TPexDevice d;
+  d.TimeOutMs = 300;
+  d.Porta("TCP:127.0.0.1:" + std::to_string(impressora.Porta()));
+  d.Ativar();
+  const AnsiString bytes(200000, 'x');  // fits the system's buffers
+  try {
+    d.EnviaString(bytes);
+    ADD_FAILURE() << "a impressora parada recebeu tudo";
+  } catch (const EPexETQ& e) {
+    EXPECT_TRUE(std::regex_match(e.what(), std::regex(kEnvioParado))) << e.what();
+    EXPECT_EQ(e.Falha(), TPexETQFalha::flTempoEsgotado);
+    ASSERT_TRUE(e.BytesEntregues());
+    EXPECT_LT(*e.BytesEntregues(), bytes.size());
+    EXPECT_EQ(*e.BytesEntregues(), impressora.Recebido().size());
+  }
+  d.Desativar();
+}
+
+// A printer that reads slowly keeps the send going, however long it takes.
+TEST(Tcp, ImpressoraLentaRecebeTudo) {
+  asio::io_context io;
+  asio::ip::tcp::acceptor ouvinte(io, {asio::ip::address_v4::loopback(), 0});
+  std::string recebido;
+  std::thread impressora([&] {
+    auto socket = ouvinte.accept();
+    const int pouco = 4096;
+    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVBUF, &pouco, sizeof pouco);
+    char buffer[16384];
+    for (std::error_code ec; !ec;) {
+      const std::size_t n = socket.read_some(asio::buffer(buffer), ec);
+      recebido.append(buffer, n);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  const AnsiString bytes(40000, 'y');
+  {
+    TPexDevice d;
+    d.TimeOutMs = 300;  // the whole send takes longer, each step much less
+    d.Porta("TCP:127.0.0.1:" + std::to_string(ouvinte.local_endpoint().port()));
+    d.Ativar();
+    d.EnviaString(bytes);
+    d.Desativar();
+  }
+  impressora.join();
+  EXPECT_EQ(recebido, bytes);
+}
+
+// Cancelar: a send that waits on a stalled printer stops at once, and what
+// the printer had not taken never goes out.
+TEST(Tcp, InterromperParaOEnvioNaHora) {
+  OuvinteMudo impressora;
+  TPexDevice d;
+  d.TimeOutMs = 60000;
+  const std::string porta = "TCP:127.0.0.1:" + std::to_string(impressora.Porta());
+  d.Porta(porta);
+  d.Ativar();
+  std::thread cancelar([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    d.Interromper();
+  });
+  const auto inicio = std::chrono::steady_clock::now();
+  try {
+    d.EnviaString(AnsiString(200000, 'x'));
+    ADD_FAILURE() << "a impressora parada recebeu tudo";
+  } catch (const EPexETQ& e) {
+    EXPECT_EQ(e.what(), "Envio para a porta " + porta + " cancelado.");
+    ASSERT_TRUE(e.BytesEntregues());
+    EXPECT_EQ(*e.BytesEntregues(), impressora.Recebido().size());
+  }
+  // Not a measure of speed: without it the send would wait a minute.
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(10));
+  cancelar.join();
+  d.Desativar();
+  // The rest was dropped with the connection.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(impressora.Recebido(), "");
+}
+
+// A reset, and a write after it, in words a clerk reads.
+TEST(Tcp, ConexaoDerrubadaFalhaEmPortugues) {
+  asio::io_context io;
+  asio::ip::tcp::acceptor ouvinte(io, {asio::ip::address_v4::loopback(), 0});
+  TPexDevice d;
+  const std::string porta = "TCP:127.0.0.1:" + std::to_string(ouvinte.local_endpoint().port());
+  d.Porta(porta);
+  d.Ativar();
+  {
+    auto conexao = ouvinte.accept();
+    conexao.set_option(asio::socket_base::linger(true, 0));
+  }
+  try {
+    for (int i = 0; i < 100; ++i) d.EnviaString(AnsiString(100000, 'x'));
+    ADD_FAILURE() << "a conexão derrubada recebeu tudo";
+  } catch (const EPexETQ& e) {
+    EXPECT_TRUE(std::regex_match(e.what(), std::regex("Porta " + porta +
+                                                      ": a (impressora encerrou a conexão de repente|conexão com a "
+                                                      "impressora foi encerrada)\\.")))
+        << e.what();
+    EXPECT_EQ(e.Falha(), TPexETQFalha::flEnvioFalhou);
+    EXPECT_EQ(e.BytesEntregues(), 0u);
   }
   d.Desativar();
 }
@@ -464,7 +553,7 @@ TEST(Tcp, NomeCujaConsultaNaoRespondeTerminaNoTempoLimite) {
   ::close(dns);
   ASSERT_TRUE(respondeu) << "a consulta do nome prendeu a porta além do tempo limite";
   if (resposta == "SKIP") GTEST_SKIP() << "sem namespace de montagem";
-  EXPECT_EQ(resposta, std::error_code(ETIMEDOUT, std::system_category()).message());
+  EXPECT_EQ(resposta, "Porta TCP:etiquetadora.loja.example:9100: a impressora não respondeu a tempo.");
 }
 
 // --- serial -------------------------------------------------------------------
@@ -626,10 +715,14 @@ TEST(Cups, ServidorQueNaoRespondeFalhaNoTempoLimite) {
   OuvinteMudo servidor;
   const std::string endereco = "127.0.0.1:" + std::to_string(servidor.Porta());
   cupsSetServer(endereco.c_str());
-  const std::string mensagem = "O servidor de impressão 127.0.0.1 não respondeu em 300 ms";
+  const std::string mensagem = "O servidor de impressão 127.0.0.1 não respondeu em 1500 ms";
   for (const char* nome : {"Etiquetadora", "RAW:Etiquetadora", "*"}) {
+    // One time-out in all, from naming the port to the failure: libcups
+    // would wait a second of its own and go on to a second request.
+    const auto inicio = std::chrono::steady_clock::now();
+    const auto decorrido = [&] { return std::chrono::steady_clock::now() - inicio; };
     TPexDevice d;
-    d.TimeOutMs = 300;
+    d.TimeOutMs = 1500;
     d.Porta(nome);
     EXPECT_EQ(d.DeviceType(), TPexDeviceType::dtRawPrinter) << nome;
     try {
@@ -639,6 +732,8 @@ TEST(Cups, ServidorQueNaoRespondeFalhaNoTempoLimite) {
       EXPECT_EQ(e.what(), mensagem) << nome;
       EXPECT_EQ(e.Falha(), TPexETQFalha::flTempoEsgotado) << nome;
     }
+    EXPECT_GE(decorrido(), std::chrono::milliseconds(1500)) << nome;
+    EXPECT_LT(decorrido(), std::chrono::milliseconds(3000)) << nome;  // was twice a second plus the time-out
   }
   cupsSetServer(nullptr);
 }

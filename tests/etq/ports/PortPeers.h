@@ -107,6 +107,48 @@ class TcpListener {
   std::thread thread_;
 };
 
+// A listener that accepts and never answers: a printer that stopped reading,
+// or a printer server that hangs.
+class OuvinteMudo {
+ public:
+  OuvinteMudo() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int pouco = 4096;  // a small window fills fast
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &pouco, sizeof pouco);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 16) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      throw std::runtime_error("OuvinteMudo: cannot listen on loopback");
+    porta_ = ntohs(addr.sin_port);
+  }
+  ~OuvinteMudo() {
+    if (conexao_ >= 0) ::close(conexao_);
+    ::close(fd_);
+  }
+  OuvinteMudo(const OuvinteMudo&) = delete;
+  OuvinteMudo& operator=(const OuvinteMudo&) = delete;
+  unsigned short Porta() const { return porta_; }
+
+  // What the first connection has delivered so far, read without waiting:
+  // the bytes the printer took.
+  std::string Recebido() {
+    if (conexao_ < 0) conexao_ = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK);
+    std::string bytes;
+    char buffer[65536];
+    for (ssize_t n; conexao_ >= 0 && (n = ::read(conexao_, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<size_t>(n));
+    return bytes;
+  }
+
+ private:
+  int fd_ = -1;
+  int conexao_ = -1;
+  unsigned short porta_ = 0;
+};
+
 // A cupsd of its own in a temporary folder, listening only on a unix socket
 // there; libcups of this process is pointed at it while it lives. Needs root
 // (cupsd runs the backends as user lp).

@@ -1,0 +1,96 @@
+// Compares two pictures of one ZPL label, ours and an independent renderer's:
+// how much of their ink lies together, and which barcodes read alike.
+// Usage: comparar-zpl NOSSA.png REFERENCIA.png; prints "overlap N/M barcodes".
+
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Cinza {
+  int w = 0, h = 0;
+  std::vector<unsigned char> p;
+};
+
+Cinza Ler(const char* caminho) {
+  png_image imagem;
+  std::memset(&imagem, 0, sizeof imagem);
+  imagem.version = PNG_IMAGE_VERSION;
+  Cinza c;
+  if (!png_image_begin_read_from_file(&imagem, caminho)) return c;
+  imagem.format = PNG_FORMAT_GRAY;
+  c.w = static_cast<int>(imagem.width);
+  c.h = static_cast<int>(imagem.height);
+  c.p.resize(PNG_IMAGE_SIZE(imagem));
+  png_color fundo{255, 255, 255};
+  if (!png_image_finish_read(&imagem, &fundo, c.p.data(), 0, nullptr)) c = {};
+  return c;
+}
+
+// Ink within `r` dots of each dot.
+std::vector<char> Perto(const Cinza& c, int w, int h, int r) {
+  std::vector<char> perto(static_cast<std::size_t>(w) * h, 0);
+  for (int y = 0; y < std::min(h, c.h); ++y)
+    for (int x = 0; x < std::min(w, c.w); ++x)
+      if (c.p[static_cast<std::size_t>(y) * c.w + x] < 128)
+        for (int dy = -r; dy <= r; ++dy)
+          for (int dx = -r; dx <= r; ++dx) {
+            const int xx = x + dx, yy = y + dy;
+            if (xx >= 0 && yy >= 0 && xx < w && yy < h) perto[static_cast<std::size_t>(yy) * w + xx] = 1;
+          }
+  return perto;
+}
+
+std::vector<std::string> Codigos(const Cinza& c) {
+  std::vector<std::string> r;
+  const auto dicas = ZXing::DecodeHints().setTryHarder(true).setTryRotate(true).setTryDownscale(false);
+  for (const auto& b : ZXing::ReadBarcodes({c.p.data(), c.w, c.h, ZXing::ImageFormat::Lum}, dicas))
+    if (b.isValid()) r.push_back(std::string(ZXing::ToString(b.format())) + ":" + b.text());
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "uso: comparar-zpl NOSSA.png REFERENCIA.png\n");
+    return 2;
+  }
+  const Cinza nossa = Ler(argv[1]), ref = Ler(argv[2]);
+  if (nossa.w == 0 || ref.w == 0) {
+    std::fprintf(stderr, "imagem ilegível\n");
+    return 2;
+  }
+  // Ink of one lying within two dots of the other's counts as shared: a dot's
+  // rounding is no difference on paper.
+  const int w = std::max(nossa.w, ref.w), h = std::max(nossa.h, ref.h);
+  const auto pertoNossa = Perto(nossa, w, h, 2), pertoRef = Perto(ref, w, h, 2);
+  long tinta = 0, junta = 0;
+  auto contar = [&](const Cinza& c, const std::vector<char>& outra) {
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        if (c.p[static_cast<std::size_t>(y) * c.w + x] < 128) {
+          ++tinta;
+          junta += outra[static_cast<std::size_t>(y) * w + x];
+        }
+  };
+  contar(nossa, pertoRef);
+  contar(ref, pertoNossa);
+  auto nossos = Codigos(nossa);
+  const auto deles = Codigos(ref);
+  int iguais = 0;
+  for (const auto& c : deles)
+    if (const auto it = std::find(nossos.begin(), nossos.end(), c); it != nossos.end()) {
+      ++iguais;
+      nossos.erase(it);
+    }
+  std::printf("%.3f %d/%zu\n", tinta ? static_cast<double>(junta) / tinta : 1.0, iguais, deles.size());
+  return 0;
+}

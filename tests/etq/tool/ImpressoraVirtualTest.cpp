@@ -1,0 +1,146 @@
+// etq --impressora-virtual as a program that prints to it sees it: a real TCP
+// client sends jobs in reads of any size, asks for the host status, and the
+// printer is stopped by a signal.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <asio/connect.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/read.hpp>
+#include <asio/write.hpp>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+using asio::ip::tcp;
+
+namespace {
+
+std::string Ler(const fs::path& arquivo) {
+  std::ifstream f(arquivo, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The tool run in a child process; its standard output is read line by line.
+class Impressora {
+ public:
+  explicit Impressora(const fs::path& pasta) {
+    int canal[2];
+    if (::pipe(canal) != 0) throw std::runtime_error("pipe");
+    fPid = ::fork();
+    if (fPid == 0) {
+      ::dup2(canal[1], 1);
+      ::close(canal[0]);
+      ::close(canal[1]);
+      ::execl(ETQ_TOOL, ETQ_TOOL, "--impressora-virtual", "0", pasta.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(canal[1]);
+    fSaida = ::fdopen(canal[0], "r");
+    const std::string primeira = Linha();
+    // "impressora virtual em 127.0.0.1:PORT, trabalhos em DIR"
+    const auto doisPontos = primeira.find(':');
+    if (primeira.rfind("impressora virtual em 127.0.0.1:", 0) != 0 || doisPontos == std::string::npos)
+      throw std::runtime_error("saída inesperada: " + primeira);
+    fPorta = static_cast<unsigned short>(std::stoi(primeira.substr(doisPontos + 1)));
+  }
+  ~Impressora() {
+    if (fPid > 0) {
+      ::kill(fPid, SIGKILL);
+      ::waitpid(fPid, nullptr, 0);
+    }
+    if (fSaida) std::fclose(fSaida);
+  }
+
+  unsigned short Porta() const { return fPorta; }
+
+  std::string Linha() {
+    char linha[512];
+    if (!std::fgets(linha, sizeof linha, fSaida)) return {};
+    std::string r(linha);
+    if (!r.empty() && r.back() == '\n') r.pop_back();
+    return r;
+  }
+
+  // Sends the signal and returns the exit status.
+  int Parar(int sinal) {
+    ::kill(fPid, sinal);
+    int status = 0;
+    ::waitpid(fPid, &status, 0);
+    fPid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t fPid = -1;
+  std::FILE* fSaida = nullptr;
+  unsigned short fPorta = 0;
+};
+
+tcp::socket Conectar(asio::io_context& io, unsigned short porta) {
+  tcp::socket s(io);
+  s.connect({asio::ip::make_address("127.0.0.1"), porta});
+  return s;
+}
+
+const std::string kZpl =
+    "^XA^FO20,20^A0N,30,30^FDARROZ TIPO 1^FS^FO20,60^BY2^BEN,60,Y,N^FD2000000000015^FS^PQ2^XZ"
+    "\r\nlixo entre formatos\r\n"
+    "^XA^FO20,20^ADN,18,10^FDFEIJAO^FS^XZ";
+
+}  // namespace
+
+TEST(ImpressoraVirtual, RendersEachJobItReceivesAndAnswersTheHostStatus) {
+  const fs::path pasta = fs::temp_directory_path() / ("etq-impressora-" + std::to_string(::getpid()));
+  fs::remove_all(pasta);
+  Impressora impressora(pasta);
+  asio::io_context io;
+  {
+    // A status request split between two reads, then a ZPL job of two
+    // formats with stray bytes between them, in reads of a few bytes.
+    tcp::socket s = Conectar(io, impressora.Porta());
+    asio::write(s, asio::buffer(std::string("~H")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    asio::write(s, asio::buffer(std::string("S\r\n")));
+    std::string estado(3 * 40, '\0');
+    estado.resize(s.read_some(asio::buffer(estado)));
+    EXPECT_EQ(estado.substr(0, 4),
+              "\x02"
+              "030");
+    EXPECT_NE(estado.find("\x03\r\n"), std::string::npos);
+    for (std::size_t i = 0; i < kZpl.size(); i += 7) asio::write(s, asio::buffer(kZpl.substr(i, 7)));
+  }
+  EXPECT_EQ(impressora.Linha().rfind("job-0001: ", 0), 0u);
+  EXPECT_TRUE(fs::exists(pasta / "job-0001" / "label-0001.png"));
+  EXPECT_TRUE(fs::exists(pasta / "job-0001" / "label-0002.png"));  // the second copy
+  EXPECT_TRUE(fs::exists(pasta / "job-0001" / "label-0003.png"));  // the second format
+  EXPECT_FALSE(fs::exists(pasta / "job-0001" / "label-0004.png"));
+  EXPECT_EQ(Ler(pasta / "job-0001" / "achados.txt"), "");
+  EXPECT_EQ(Ler(pasta / "job-0001" / "job.prn"), "~HS\r\n" + kZpl);  // the bytes as received
+
+  {
+    // EPL2 with a barcode whose check digit is wrong: its finding lies beside
+    // the picture.
+    tcp::socket s = Conectar(io, impressora.Porta());
+    asio::write(s, asio::buffer(std::string("\nN\nq400\nB20,20,0,E30,2,2,60,B,\"2000000000016\"\nP1\n")));
+  }
+  EXPECT_EQ(impressora.Linha().rfind("job-0002: ", 0), 0u);
+  EXPECT_TRUE(fs::exists(pasta / "job-0002" / "label-0001.png"));
+  EXPECT_NE(Ler(pasta / "job-0002" / "achados.txt").find("é lido como \"2000000000015\""), std::string::npos);
+
+  // A connection still open when the printer is stopped: what it sent is
+  // rendered, and the printer ends cleanly.
+  tcp::socket aberta = Conectar(io, impressora.Porta());
+  asio::write(aberta, asio::buffer(std::string("\x02L\r121100000200020PPLA\rE\r")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(impressora.Parar(SIGTERM), 0);
+  EXPECT_TRUE(fs::exists(pasta / "job-0003" / "label-0001.png"));
+  fs::remove_all(pasta);
+}

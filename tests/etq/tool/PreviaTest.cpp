@@ -1,0 +1,105 @@
+// etq --preview --arquivo: a raw printer file, its language recognised from
+// the bytes or given, on the stock and at the resolution asked for.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rodada {
+  int status = -1;
+  std::string erros;
+};
+
+class PreviaArquivo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fPasta = fs::temp_directory_path() / ("etq-previa-arquivo-" + std::to_string(::getpid()));
+    fs::remove_all(fPasta);
+    fs::create_directories(fPasta);
+  }
+  void TearDown() override { fs::remove_all(fPasta); }
+
+  Rodada Rodar(const std::string& bytes, const std::string& opcoes) {
+    std::ofstream(fPasta / "job.prn", std::ios::binary) << bytes;
+    fs::remove_all(fPasta / "png");
+    const std::string comando = std::string("'") + ETQ_TOOL + "' --preview '" + (fPasta / "png").string() +
+                                "' --arquivo '" + (fPasta / "job.prn").string() + "' " + opcoes + " 2>'" +
+                                (fPasta / "erros").string() + "'";
+    const int status = std::system(comando.c_str());
+    std::ifstream f(fPasta / "erros");
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(std::istreambuf_iterator<char>(f), {})};
+  }
+
+  // Width and height of a PNG, from its header.
+  std::pair<int, int> Tamanho(const std::string& png) {
+    std::ifstream f(fPasta / "png" / png, std::ios::binary);
+    std::string h(24, '\0');
+    f.read(h.data(), 24);
+    auto be = [&](int i) {
+      return static_cast<unsigned char>(h[i]) << 24 | static_cast<unsigned char>(h[i + 1]) << 16 |
+             static_cast<unsigned char>(h[i + 2]) << 8 | static_cast<unsigned char>(h[i + 3]);
+    };
+    return {be(16), be(20)};
+  }
+
+  fs::path fPasta;
+};
+
+}  // namespace
+
+TEST_F(PreviaArquivo, EachLanguageIsRecognisedFromItsBytes) {
+  const struct {
+    std::string bytes;
+    int etiquetas;
+  } casos[] = {
+      {"\x02L\r121100000200020PPLA\rQ0002\rE\r", 2},
+      {"\r\nN\nA20,20,0,3,1,1,N,\"EPL2\"\nP1\n", 1},
+      {"^XA^FO20,20^ADN,18,10^FDZPL^FS^XZ", 1},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.bytes);
+    const Rodada r = Rodar(c.bytes, "");
+    EXPECT_EQ(r.status, 0) << r.erros;
+    EXPECT_EQ(r.erros, "");
+    for (int i = 1; i <= c.etiquetas; ++i)
+      EXPECT_TRUE(fs::exists(fPasta / "png" / ("label-000" + std::to_string(i) + ".png")));
+    EXPECT_FALSE(fs::exists(fPasta / "png" / ("label-000" + std::to_string(c.etiquetas + 1) + ".png")));
+  }
+}
+
+TEST_F(PreviaArquivo, TheLanguageStockAndResolutionAsked) {
+  // ZPL bytes read as EPL2 are unknown commands: a finding, status 3.
+  Rodada r = Rodar("N\nA20,20,0,3,1,1,N,\"EPL2\"\nP1\n", "--linguagem zpl");
+  EXPECT_EQ(r.status, 0) << r.erros;  // no ZPL command at all: nothing drawn, nothing wrong
+  EXPECT_FALSE(fs::exists(fPasta / "png" / "label-0001.png"));
+
+  r = Rodar("N\nA20,20,0,3,1,1,N,\"EPL2\"\nP1\n", "--linguagem epl2 --etiqueta 50x30 --dpi 300");
+  EXPECT_EQ(r.status, 0) << r.erros;
+  EXPECT_EQ(Tamanho("label-0001.png"), std::make_pair(591, 354));
+
+  r = Rodar("N\nB20,20,0,E30,2,2,60,B,\"2000000000016\"\nP1\n", "");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.erros.find("é lido como \"2000000000015\""), std::string::npos) << r.erros;
+}
+
+TEST_F(PreviaArquivo, BadCommandLinesAndMissingFiles) {
+  const auto rodar = [&](const std::string& argumentos) {
+    const int status = std::system((std::string("'") + ETQ_TOOL + "' " + argumentos + " 2>/dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const std::string png = (fPasta / "png").string();
+  EXPECT_EQ(rodar("--preview " + png + " --arquivo " + (fPasta / "nao-existe.prn").string()), 2);
+  EXPECT_EQ(rodar("--arquivo x.prn"), 2);  // --arquivo needs --preview
+  EXPECT_EQ(rodar("--preview " + png + " --arquivo x.prn --linguagem dpl"), 2);
+  EXPECT_EQ(rodar("--preview " + png + " --arquivo x.prn --dpi 0"), 2);
+  EXPECT_EQ(rodar("--impressora-virtual 70000 " + png), 2);
+}

@@ -1,0 +1,240 @@
+// ZPL II as labels written by other programs use it: field positions, text
+// blocks, graphics in every encoding, two-dimensional codes, Code 128
+// invocation codes, label-wide settings and formats that draw nothing.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "visualizacao/Conferencia.h"
+#include "visualizacao/Renderizador.h"
+
+using namespace visualizacao;
+
+namespace {
+
+Resultado Zpl(const std::string& bytes) {
+  Parametros p;
+  p.Comandos = Linguagem::ZPL;
+  p.Largura = 400;
+  p.Altura = 300;
+  return Renderizar(bytes, p);
+}
+
+struct Caixa {
+  int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;  // x1, y1 inclusive
+  long pretos = 0;
+};
+
+Caixa Tinta(const Imagem& imagem) {
+  Caixa c;
+  for (int y = 0; y < imagem.Altura; ++y)
+    for (int x = 0; x < imagem.Largura; ++x)
+      if (imagem.Preto(x, y)) {
+        c.x0 = std::min(c.x0, x), c.y0 = std::min(c.y0, y), c.x1 = std::max(c.x1, x), c.y1 = std::max(c.y1, y);
+        ++c.pretos;
+      }
+  return c;
+}
+
+// The one label of a format, with its warnings checked.
+Imagem Unica(const std::string& bytes) {
+  const Resultado r = Zpl(bytes);
+  EXPECT_TRUE(r.Avisos.empty()) << r.Avisos.front().Mensagem;
+  EXPECT_EQ(r.Etiquetas.size(), 1u);
+  return r.Etiquetas.empty() ? Imagem() : *r.Etiquetas[0].Figura;
+}
+
+std::string Base64(const std::string& bytes) {
+  static const char* kAlfabeto = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string r;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+    r += kAlfabeto[v >> 18 & 63];
+    r += kAlfabeto[v >> 12 & 63];
+    r += i + 1 < bytes.size() ? kAlfabeto[v >> 6 & 63] : '=';
+    r += i + 2 < bytes.size() ? kAlfabeto[v & 63] : '=';
+  }
+  return r;
+}
+
+}  // namespace
+
+TEST(Zpl, FieldPositions) {
+  const struct {
+    std::string campos;
+    int x0, y0;
+  } casos[] = {
+      {"^FO10,20^GB30,40,30^FS", 10, 20},       {"^FO10.6,20.2^GB30,40,30^FS", 11, 20},  // decimals are whole dots
+      {"^FT10,60^GB30,40,30^FS", 10, 20},        // ^FT names the bottom-left corner
+      {"^LH5,5^FO10,20^GB30,40,30^FS", 15, 25},  // from the label home
+      {"^LS4^FO10,20^GB30,40,30^FS", 6, 20},     // shifted left
+      {"^LT7^FO10,20^GB30,40,30^FS", 10, 27},    // moved down
+      {"^MUm^FO2,1^GB30,40,30^FS", 16, 8},       // millimetres at 203 dpi
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.campos);
+    const Caixa t = Tinta(Unica("^XA" + c.campos + "^XZ"));
+    EXPECT_EQ(t.x0, c.x0);
+    EXPECT_EQ(t.y0, c.y0);
+  }
+}
+
+TEST(Zpl, FtTextSitsOnItsBaselineAndTurnsAboutIt) {
+  const Caixa normal = Tinta(Unica("^XA^FT100,100^A0N,40,30^FDHHH^FS^XZ"));
+  EXPECT_LE(normal.y1, 100);
+  EXPECT_GE(normal.y1, 85);
+  EXPECT_GE(normal.x0, 100);
+  // Turned a quarter clockwise, the baseline runs down from the origin and the
+  // letters' tops face right.
+  const Caixa girada = Tinta(Unica("^XA^FT100,100^A0R,40,30^FDHHH^FS^XZ"));
+  EXPECT_GE(girada.x0, 100);
+  EXPECT_LE(girada.x0, 115);
+  EXPECT_GE(girada.x1, 125);
+  EXPECT_GE(girada.y0, 100);
+}
+
+TEST(Zpl, FieldBlocksWrapAndJustify) {
+  // Ten-dot font D cells: 12 dots a character, so 8 characters a 100-dot line.
+  const Caixa tres = Tinta(Unica("^XA^FO0,0^FB100,3,4,L^ADN,18,10^FDAAAA BBBB CCCC^FS^XZ"));
+  EXPECT_GT(tres.y1, 2 * 22);  // three lines of 18 dots and a gap of 4
+  EXPECT_LT(tres.x1, 100);
+  const Caixa direita = Tinta(Unica("^XA^FO0,0^FB100,1,0,R^ADN,18,10^FDAB^FS^XZ"));
+  EXPECT_GT(direita.x0, 70);
+  const Caixa quebra = Tinta(Unica("^XA^FO0,0^FB300,2,0,L^ADN,18,10^FDAB\\&CD^FS^XZ"));
+  EXPECT_GT(quebra.y1, 18);  // "\&" starts a line
+  // Lines past the block's last print over it.
+  const Caixa uma = Tinta(Unica("^XA^FO0,0^FB50,1,0,L^ADN,18,10^FDAAAA BBBB CCCC^FS^XZ"));
+  EXPECT_LT(uma.y1, 18);
+}
+
+TEST(Zpl, GraphicFieldsInEveryEncoding) {
+  // A 16 x 4 picture: a black left half on every row.
+  const std::string raster("\xFF\x00\xFF\x00\xFF\x00\xFF\x00", 8);
+  std::string z(64, '\0');
+  uLongf tamanho = z.size();
+  compress(reinterpret_cast<Bytef*>(z.data()), &tamanho, reinterpret_cast<const Bytef*>(raster.data()), raster.size());
+  z.resize(tamanho);
+  const std::string dados[] = {
+      "FF00FF00FF00FF00",              // plain hexadecimal
+      "FF00\r\nFF00\r\nFF00\r\nFF00",  // rows on lines of their own
+      "FF00:::",                       // ":" repeats the row above
+      "HF,:::",                        // "H" doubles the next digit, "," ends the row with white
+      ":B64:" + Base64(raster) + ":ABCD",
+      ":Z64:" + Base64(z) + ":1A2B",
+  };
+  for (const auto& d : dados) {
+    SCOPED_TRACE(d);
+    const Caixa t = Tinta(Unica("^XA^FO20,30^GFA,8,8,2," + d + "^FS^XZ"));
+    EXPECT_EQ(t.pretos, 32);
+    EXPECT_EQ(t.x0, 20);
+    EXPECT_EQ(t.y0, 30);
+    EXPECT_EQ(t.x1, 27);
+    EXPECT_EQ(t.y1, 33);
+  }
+  // Binary data may hold a caret.
+  const Caixa b = Tinta(Unica(std::string("^XA^FO0,0^GFB,2,2,2,^^^FS^XZ")));
+  EXPECT_EQ(b.pretos, 10);  // "^" is 0x5E: five black dots
+  // ~DG stores a compressed picture for ^XG.
+  const Caixa dg = Tinta(Unica("~DGR:LOGO.GRF,8,2,FF00:::^XA^FO5,5^XGR:LOGO.GRF,2,1^FS^XZ"));
+  EXPECT_EQ(dg.pretos, 64);
+}
+
+TEST(Zpl, TwoDimensionalCodesReadBack) {
+  const struct {
+    std::string campo;
+    Simbologia tipo;
+    std::string dados;
+  } casos[] = {
+      {"^BQN,2,4^FDQA,https://example.com/rastreio?id=12345^FS", Simbologia::QRCode,
+       "https://example.com/rastreio?id=12345"},
+      {"^BQN,2,4^FDHM,AABC123^FS", Simbologia::QRCode, "ABC123"},
+      {"^BXN,5,200^FDLOTE 4711 VAL 2027-01^FS", Simbologia::DataMatrix, "LOTE 4711 VAL 2027-01"},
+      {"^BY2^B7N,6,2,4^FDPDF417 ETIQUETA 123^FS", Simbologia::PDF417, "PDF417 ETIQUETA 123"},
+      {"^BON,4^FDAZTEC 98765^FS", Simbologia::Aztec, "AZTEC 98765"},
+      {"^BY2^BCN,60,Y,N,N^FD>;123456>6AB^FS", Simbologia::Code128, "123456AB"},
+      {"^BY2^BCN,60,Y,N,N^FD>:ABC>5123456^FS", Simbologia::Code128, "ABC123456"},
+      {"^BY2^BCN,60,N,N,N,A^FD12345678^FS", Simbologia::Code128, "12345678"},
+      {"^BY2^BCN,60,Y,N,N,D^FD(01)07891234567895(10)ABC^FS", Simbologia::Code128, "(01)07891234567895(10)ABC"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.campo);
+    const Resultado r = Zpl("^XA^FO20,20" + c.campo + "^XZ");
+    ASSERT_EQ(r.Etiquetas.size(), 1u);
+    ASSERT_EQ(r.Etiquetas[0].Barras.size(), 1u);
+    const auto& b = r.Etiquetas[0].Barras[0];
+    EXPECT_EQ(b.Tipo, c.tipo);
+    EXPECT_EQ(b.X, 20);
+    EXPECT_EQ(b.Y, 20);
+    const auto achados = Conferir(r);
+    EXPECT_TRUE(achados.empty()) << Descrever(achados.front());
+    const auto leitura = LerBarras(*r.Etiquetas[0].Figura, b);
+    ASSERT_TRUE(leitura);
+    if (c.tipo != Simbologia::Code128) {
+      EXPECT_EQ(leitura->Texto, c.dados);
+    }
+  }
+  // GS1 data through FNC1 invocation codes is drawn as GS1-128.
+  const Resultado gs1 = Zpl("^XA^FO20,20^BY2^BCN,60,Y,N,N^FD>;>80107891234567895>810ABC^FS^XZ");
+  EXPECT_TRUE(Conferir(gs1).empty()) << Descrever(Conferir(gs1).front());
+  EXPECT_EQ(gs1.Etiquetas.at(0).Barras.at(0).Dados, "[01]07891234567895[10]ABC");
+}
+
+TEST(Zpl, LabelWideSettings) {
+  const Caixa normal = Tinta(Unica("^XA^FO10,20^GB30,40,30^FS^XZ"));
+  // ^LR: every field reverses what is below it.
+  const Imagem reversa = Unica("^XA^LRY^FO0,0^GB100,100,100^FS^FO10,10^GB20,20,20^FS^XZ");
+  EXPECT_FALSE(reversa.Preto(15, 15));
+  EXPECT_TRUE(reversa.Preto(50, 50));
+  // ^PM: mirrored; ^PO I: turned half round.
+  const Caixa espelhada = Tinta(Unica("^XA^PMY^FO10,20^GB30,40,30^FS^XZ"));
+  EXPECT_EQ(espelhada.x1, 400 - 1 - normal.x0);
+  EXPECT_EQ(espelhada.y0, normal.y0);
+  const Caixa invertida = Tinta(Unica("^XA^POI^FO10,20^GB30,40,30^FS^XZ"));
+  EXPECT_EQ(invertida.y1, 300 - 1 - normal.y0);
+  // White boxes clear; diagonal lines and circles.
+  const Imagem branca = Unica("^XA^FO0,0^GB100,100,100^FS^FO10,10^GB20,20,20,W^FS^XZ");
+  EXPECT_FALSE(branca.Preto(15, 15));
+  const Imagem diagonal = Unica("^XA^FO0,0^GD100,100,3,B,R^FS^XZ");
+  EXPECT_TRUE(diagonal.Preto(99, 0) || diagonal.Preto(100, 0));
+  EXPECT_TRUE(diagonal.Preto(1, 99));
+  EXPECT_FALSE(diagonal.Preto(5, 5));
+  const Imagem circulo = Unica("^XA^FO0,0^GC100,4^FS^XZ");
+  EXPECT_TRUE(circulo.Preto(50, 1));
+  EXPECT_FALSE(circulo.Preto(50, 50));
+  // ^PW and ^LL size their own format's label.
+  const Imagem pequena = Unica("^XA^PW200^LL100^FO0,0^GB10,10,10^FS^XZ");
+  EXPECT_EQ(pequena.Largura, 200);
+  EXPECT_EQ(pequena.Altura, 100);
+}
+
+TEST(Zpl, ChangedPrefixesAndDelimiters) {
+  const Caixa t = Tinta(Unica("^XA^CC+^CD;+FO10;20+GB30;40;30+FS+XZ"));
+  EXPECT_EQ(t.x0, 10);
+  EXPECT_EQ(t.y0, 20);
+  const Resultado r = Zpl("~CT#^XA^FO10,20^FDA~B^FS^XZ#HS");
+  EXPECT_TRUE(r.Avisos.empty()) << r.Avisos.front().Mensagem;
+  ASSERT_EQ(r.Etiquetas.size(), 1u);
+  EXPECT_EQ(r.Etiquetas[0].Textos.at(0).Texto, "A~B");
+}
+
+TEST(Zpl, FormatsThatDrawNothingPrintNoLabel) {
+  const Resultado r = Zpl("^XA^MMT^PW400^LL300^MNY^XZ^XA^XZ\r\n^XA^FO10,10^GB10,10,10^FS^XZ");
+  EXPECT_TRUE(r.Avisos.empty()) << r.Avisos.front().Mensagem;
+  ASSERT_EQ(r.Etiquetas.size(), 1u);
+  EXPECT_EQ(r.Etiquetas[0].Numero, 1);
+}
+
+TEST(Zpl, FontsThePrinterWasGivenAreScalable) {
+  // A downloaded or mapped font is drawn at the height asked, not as font A.
+  for (const char* fonte : {"^A1N,60,40", "^A@N,60,40,E:ARIAL.TTF", "^CWQ,E:ARIAL.TTF^AQN,60,40"}) {
+    SCOPED_TRACE(fonte);
+    const Caixa t = Tinta(Unica(std::string("^XA^FO10,10") + fonte + "^FDHH^FS^XZ"));
+    EXPECT_GT(t.y1 - t.y0, 30);
+  }
+}
