@@ -61,8 +61,7 @@ void EntradaEtiquetas::ConsultarAoDigitar(const QString& codigo) {
   }
 }
 
-std::optional<EntradaEtiquetas::ProdutoConfirmado> EntradaEtiquetas::Confirmar(const QString& codigo,
-                                                                               bool usarMarkup) {
+std::optional<EntradaEtiquetas::ProdutoConfirmado> EntradaEtiquetas::Confirmar(const QString& codigo, bool usarMarkup) {
   AbrirProdutoPorCodigo(codigo, lista_sql::ProdutoConfirmado);
   if (!HaProdutoAtual()) return std::nullopt;
   return MostrarProdutoConfirmado(usarMarkup);
@@ -202,9 +201,9 @@ void EntradaEtiquetas::Restaurar(const std::vector<LinhaGuardada>& linhas) {
     if (presentes.contains(linha.codprod)) continue;
     q_.insert.Close();
     q_.insert.Clear();
-    q_.insert.Add(lista_sql::Inserir({linha.codprod, linha.referencia, linha.prunit, linha.quantidade,
-                                      linha.qtEmbalagem.isEmpty() ? QStringLiteral("1") : linha.qtEmbalagem,
-                                      CODUSUARIO}));
+    q_.insert.Add(
+        lista_sql::Inserir({linha.codprod, linha.referencia, linha.prunit, linha.quantidade,
+                            linha.qtEmbalagem.isEmpty() ? QStringLiteral("1") : linha.qtEmbalagem, CODUSUARIO}));
     q_.insert.Execute();
     presentes.insert(linha.codprod);
   }
@@ -302,9 +301,10 @@ EntradaEtiquetas::ResultadoImportacao EntradaEtiquetas::ImportarPedido(const QSt
 
 QString EntradaEtiquetas::MensagemImportacao(const QString& numped, const ResultadoImportacao& resultado) {
   const QLocale local;
-  QString texto = resultado.importados == 1
-                      ? QStringLiteral("Orçamento %1: 1 item importado.").arg(numped)
-                      : QStringLiteral("Orçamento %1: %2 itens importados.").arg(numped, local.toString(resultado.importados));
+  QString texto =
+      resultado.importados == 1
+          ? QStringLiteral("Orçamento %1: 1 item importado.").arg(numped)
+          : QStringLiteral("Orçamento %1: %2 itens importados.").arg(numped, local.toString(resultado.importados));
   if (resultado.jaLancados.isEmpty()) return texto;
   // A long list is cut short: the box must fit on the screen.
   constexpr int kNomesNaCaixa = 15;

@@ -34,7 +34,8 @@ QString SqlItensParaImportar(const QString& numero, const QString& codUsuario) {
              "pedidoitens.qt, exists(select 1 from etiquetas where etiquetas.codprod=pedidoitens.codprod and "
              "etiquetas.CodUsur=") +
          InteiroSql(codUsuario, QStringLiteral("Código do usuário")) +
-         QStringLiteral(") lancado from pedidoitens join cadprod on pedidoitens.codprod = cadprod.codprod where numped=") +
+         QStringLiteral(
+             ") lancado from pedidoitens join cadprod on pedidoitens.codprod = cadprod.codprod where numped=") +
          InteiroSql(numero, QStringLiteral("Número do orçamento"));
 }
 

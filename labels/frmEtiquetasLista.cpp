@@ -374,9 +374,7 @@ void TfrmEtiquetas::FecharPainelQuantidade() {
   ui->DBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
-void TfrmEtiquetas::ArrastarPainelQuantidade(const QPointF& global) {
-  etiquetas::ArrastarComMouse(ui->Panel1, global);
-}
+void TfrmEtiquetas::ArrastarPainelQuantidade(const QPointF& global) { etiquetas::ArrastarComMouse(ui->Panel1, global); }
 
 void TfrmEtiquetas::ExcluirLinha() {
   std::vector<etiquetas::EntradaEtiquetas::LinhaGuardada> removidas = entrada_.ExcluirAtual();

@@ -19,10 +19,10 @@ TEST(LeituraCodigoTest, ABurstOfKeysIsAScanAPauseIsAClerk) {
     std::vector<qint64> instantes;
     bool leitura;
   } casos[] = {
-      {{0, 5, 9, 15, 20, 24, 30, 35, 41, 46, 50, 55, 60}, true},        // 13 digits, a few ms apart
-      {{0, 5, 9, 15, 20, 24, 30, 35, 41, 46, 50, 55, 180}, false},      // the last key after a pause
-      {{0, 140, 260, 400, 530, 650, 790}, false},                       // typed by hand
-      {{0, 5, 9, 15, 20}, false},                                       // too short for a barcode
+      {{0, 5, 9, 15, 20, 24, 30, 35, 41, 46, 50, 55, 60}, true},    // 13 digits, a few ms apart
+      {{0, 5, 9, 15, 20, 24, 30, 35, 41, 46, 50, 55, 180}, false},  // the last key after a pause
+      {{0, 140, 260, 400, 530, 650, 790}, false},                   // typed by hand
+      {{0, 5, 9, 15, 20}, false},                                   // too short for a barcode
       {{1000, 1010, 1020, 1030, 1040, 1050}, true},
   };
   for (const auto& caso : casos) {
@@ -66,7 +66,8 @@ class EntradaTest : public DbTest {
 TEST_F(EntradaTest, AQuoteOfTenThousandItemsGoesInOnceAndAgainOnlyWhatIsMissing) {
   constexpr int kItens = 10000;
   Sql(QStringLiteral("insert into cadcliente (codcli, cliente, MackUP) values (10, 'CLIENTE DEZ', 10)"));
-  Sql(QStringLiteral("insert into pedido (numped, dtpedido, codcli, estatistica, tipoPedido) "
+  Sql(
+      QStringLiteral("insert into pedido (numped, dtpedido, codcli, estatistica, tipoPedido) "
                      "values (900, curdate(), 10, 'S', 'O')"));
   // Products 1..10000 at 150.81, every tenth without a barcode.
   Sql(QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia, punit) "
@@ -74,7 +75,8 @@ TEST_F(EntradaTest, AQuoteOfTenThousandItemsGoesInOnceAndAgainOnlyWhatIsMissing)
                      "concat('R', seq), 150.81 from seq_1_to_%1")
           .arg(kItens));
   Sql(QStringLiteral("insert into pedidoitens (numped, codprod, qt) select 900, seq, 2 from seq_1_to_%1").arg(kItens));
-  Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
+  Sql(
+      QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
                      "values (7, 'R7', 1, 1, 1, 4)"));
   entrada.ConsultarCliente(QStringLiteral("10"));
 
@@ -102,14 +104,17 @@ TEST_F(EntradaTest, AQuoteOfTenThousandItemsGoesInOnceAndAgainOnlyWhatIsMissing)
   EXPECT_TRUE(EntradaEtiquetas::MensagemImportacao(QStringLiteral("900"), denovo)
                   .startsWith(QStringLiteral("Orçamento 900: 1.000 itens importados.\n\nJá estavam na lista e "
                                              "ficaram como estavam (9.000):\nPRODUTO 1 (R1)\n")));
-  EXPECT_TRUE(EntradaEtiquetas::MensagemImportacao(QStringLiteral("900"), denovo).endsWith(QStringLiteral("\ne mais 8.985")));
+  EXPECT_TRUE(
+      EntradaEtiquetas::MensagemImportacao(QStringLiteral("900"), denovo).endsWith(QStringLiteral("\ne mais 8.985")));
   EXPECT_TRUE(mensagens.caixas.empty());
 }
 
 TEST_F(EntradaTest, RemovedRowsComeBackAsTheyWere) {
-  Sql(QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia, punit) values "
+  Sql(
+      QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia, punit) values "
                      "(1, 'A', '11', 'RA', 1), (2, 'B', '22', 'RB', 2), (3, 'C', '33', 'RC', 3)"));
-  Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) values "
+  Sql(
+      QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) values "
                      "(1, 'RA', 1.25, 3, 1, 4), (2, 'RB', 2.5, 4, 1, 4), (3, 'RC', 3.75, 5, 2, 4), "
                      "(2, 'RB', 9, 9, 1, 5)"));
   lista.Refresh();

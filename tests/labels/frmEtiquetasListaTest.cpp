@@ -774,7 +774,6 @@ TEST_F(ListaTest, QuotesAndStatementTextsInTheBoxesChangeNothing) {
   EXPECT_EQ(mensagens.caixas.back().icone, MsgIcon::Erro);
 }
 
-
 // The counter, scanner in hand: right after login the scans go in one row
 // each, with no key between them; extra Enters add nothing.
 TEST_F(ListaTest, ScansRightAfterLoginAddOneRowEachAndExtraEntersDoNothing) {
@@ -795,8 +794,8 @@ TEST_F(ListaTest, ScansRightAfterLoginAddOneRowEachAndExtraEntersDoNothing) {
   Enter();
   EXPECT_EQ(Campo(QStringLiteral("group_concat(concat(codprod, ':', quantidade, ':', prunit) order by codprod)"),
                   QStringLiteral("CodUsur=4")),
-            QStringLiteral("1:1:12.5,2:1:5.2,%1,8:1:4").arg(Campo(QStringLiteral("concat(codprod, ':1:', prunit)"),
-                                                                   QStringLiteral("codprod in (5, 6)"))));
+            QStringLiteral("1:1:12.5,2:1:5.2,%1,8:1:4")
+                .arg(Campo(QStringLiteral("concat(codprod, ':1:', prunit)"), QStringLiteral("codprod in (5, 6)"))));
   EXPECT_EQ(ui().Label13->text(), QStringLiteral("REGISTROS 04"));
   EXPECT_TRUE(mensagens.caixas.empty());
   // The grid stands on the row just scanned.
@@ -911,8 +910,8 @@ TEST_F(ListaTest, DeleteKeepsTheNeighbourSelectedAndCtrlZRestoresTheRows) {
   Lancar(kCaneta, QStringLiteral("3"));
   Lancar(QStringLiteral("48"), QStringLiteral("5"));
   Lancar(kLapis, QStringLiteral("7"));
-  ASSERT_EQ(ColunaDaGrade(2), (QStringList{QStringLiteral("CANETA AZUL"), QStringLiteral("GRAMPO"),
-                                           QStringLiteral("LAPIS PRETO")}));
+  ASSERT_EQ(ColunaDaGrade(2),
+            (QStringList{QStringLiteral("CANETA AZUL"), QStringLiteral("GRAMPO"), QStringLiteral("LAPIS PRETO")}));
   ui().qryLista->Locate(QStringLiteral("codprod"), 8);
   ui().DBGrid1->setFocus();
   QTest::keyClick(ui().DBGrid1, Qt::Key_Delete);
@@ -991,7 +990,8 @@ TEST_F(ListaTest, TheSameUserTwiceIsWarnedAndTheListFollowsTheOtherWindow) {
   EXPECT_TRUE(mensagens.caixas.empty()) << "the other window is gone";
 
   // The other window adds a row; this one shows it once it is back in front.
-  Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
+  Sql(
+      QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
                      "values (1, 'CAN-01', 12.5, 2, 1, 4)"));
   QWidget outraJanela;
   outraJanela.show();
@@ -1002,7 +1002,8 @@ TEST_F(ListaTest, TheSameUserTwiceIsWarnedAndTheListFollowsTheOtherWindow) {
   EXPECT_EQ(ColunaDaGrade(2), QStringList{QStringLiteral("CANETA AZUL")});
 
   // A row added elsewhere meanwhile: the refusal shows it, selected.
-  Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
+  Sql(
+      QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
                      "values (2, 'LAP-02', 5.2, 1, 1, 4)"));
   Lancar(kLapis);
   ASSERT_EQ(mensagens.caixas.size(), 1u);
