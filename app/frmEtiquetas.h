@@ -90,6 +90,8 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   bool HaProdutoAtual();
   // Enter in the quantity: adds the current product to the list.
   void InserirItens() override;
+  // A scanned product goes in at once; a refusal is said on the status line.
+  void InserirLido();
   void AbrirPainelQuantidade();
   void SalvarQuantidade();
   void FecharPainelQuantidade();

@@ -102,7 +102,7 @@ EntradaEtiquetas::ProdutoConfirmado EntradaEtiquetas::MostrarProdutoConfirmado(b
   return produto;
 }
 
-void EntradaEtiquetas::Inserir(const QString& preco, const QString& quantidade, const QString& qtEmbalagem) {
+bool EntradaEtiquetas::Inserir(const QString& preco, const QString& quantidade, const QString& qtEmbalagem) {
   if (!HaProdutoAtual()) {
     MessageService::Mostrar(QStringLiteral("Não há produto selecionado"), QStringLiteral("Atenção"), MsgIcon::Aviso);
     Abortar();
@@ -120,8 +120,7 @@ void EntradaEtiquetas::Inserir(const QString& preco, const QString& quantidade, 
   if (!q_.insert.IsEmpty()) {
     // The list may be older than the row (another window of the same user).
     RelerLista(q_.produto.FieldByName(QStringLiteral("codprod")), q_.lista.CurrentRow());
-    MessageService::Mostrar(QStringLiteral("Item já lançado"), QStringLiteral("Atenção"), MsgIcon::Aviso);
-    Abortar();
+    return false;
   }
 
   if (q_.produto.AsString(QStringLiteral("ean13")).size() < 2) CriarEan(q_.verifique, q_.reparar, codprod);
@@ -135,6 +134,7 @@ void EntradaEtiquetas::Inserir(const QString& preco, const QString& quantidade, 
     MessageService::Mensagem(q_.insert.Sql() + QLatin1Char('\n'));
   }
   RelerLista(codprod);
+  return true;
 }
 
 void EntradaEtiquetas::RelerLista(const QVariant& codprod, int linhaSenaoAchar) {

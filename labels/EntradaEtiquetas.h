@@ -55,10 +55,11 @@ class EntradaEtiquetas : public QObject {
   QString CodprodAtual() const;
 
   // Adds the current product with the price and quantities as the boxes show
-  // them. Refusals ("Não há produto selecionado", "Item já lançado") are shown
-  // and end with a silent abort; the grid then stands on the existing row.
-  // After the insert the list is read again and stands on the new row.
-  void Inserir(const QString& preco, const QString& quantidade, const QString& qtEmbalagem);
+  // them. With no current product "Não há produto selecionado" is shown and a
+  // silent abort ends the action. A product already in the list is not added:
+  // the list is read again and stands on its row, and false comes back for the
+  // caller to say so. After the insert the list stands on the new row.
+  bool Inserir(const QString& preco, const QString& quantidade, const QString& qtEmbalagem);
 
   // A row as it was stored, to put it back.
   struct LinhaGuardada {

@@ -254,13 +254,7 @@ void TfrmEtiquetas::ConfirmarCodigo() {
   // A scan goes in at once with the quantity in the box; a typed code goes on
   // to the quantity, as does a product just chosen in the search.
   if (leitura && !escolhido && produtoEscolhido_.isEmpty() && programa_.inserirAoLer) {
-    try {
-      InserirItens();
-    } catch (const etiquetas::SilentAbort&) {
-      // A refused scan leaves nothing for the next Enter to refuse again.
-      EsvaziarCodigo();
-      throw;
-    }
+    InserirLido();
     return;
   }
   ui->edtQt->setFocus(Qt::TabFocusReason);
@@ -315,6 +309,23 @@ void TfrmEtiquetas::MostrarProdutoConfirmado(const etiquetas::EntradaEtiquetas::
     ui->Image1->setPixmap(QPixmap::fromImage(produto.foto));
 }
 
+void TfrmEtiquetas::InserirLido() {
+  const QString descricao = ui->DBText1->text();
+  if (!entrada_.Inserir(ui->edtPr->text(), ui->edtQt->text(), ui->edtQtEmb->text())) {
+    // A box would swallow the scans that follow: the status line says it,
+    // the row stands selected, and the next scan lands in an empty box.
+    QApplication::beep();
+    ui->lblAviso->setText(QStringLiteral("Item já lançado: %1 (a linha está selecionada na lista)").arg(descricao));
+  } else {
+    ui->lblAviso->clear();
+  }
+  ui->edtPreco->clear();
+  EsvaziarCodigo();
+  ui->edtPr->setText(QStringLiteral("0,00"));
+  ui->edtCodProd->setFocus(Qt::OtherFocusReason);
+  leitura_.Reiniciar();
+}
+
 void TfrmEtiquetas::InserirItens() {
   // After an insert or a refusal the focus is where the next scan goes, over
   // whatever code the box still holds; a bad quantity is typed again instead.
@@ -324,11 +335,15 @@ void TfrmEtiquetas::InserirItens() {
     leitura_.Reiniciar();
   };
   try {
-    entrada_.Inserir(ui->edtPr->text(), ui->edtQt->text(), ui->edtQtEmb->text());
+    if (!entrada_.Inserir(ui->edtPr->text(), ui->edtQt->text(), ui->edtQtEmb->text())) {
+      MessageService::Mostrar(QStringLiteral("Item já lançado"), QStringLiteral("Atenção"), MsgIcon::Aviso);
+      etiquetas::Abortar();
+    }
   } catch (const etiquetas::SilentAbort&) {
     proximoCodigo();
     throw;
   }
+  ui->lblAviso->clear();
 
   ui->edtPreco->clear();
   EsvaziarCodigo();

@@ -55,8 +55,8 @@ TEST_F(ShellTest, WindowHasTheFixedSizeAndDesignCaption) {
   EXPECT_EQ(ControlesEtiquetas(frm).Panel1->size(), QSize(289, 109));
   EXPECT_TRUE(ControlesEtiquetas(frm).Panel1->isHidden());
   EXPECT_EQ(ControlesEtiquetas(frm).DBGrid1->geometry(), QRect(0, 154, 932, 365));
-  EXPECT_EQ(ControlesEtiquetas(frm).btnLogoff->geometry(), QRect(684, 84, 113, 41));
-  EXPECT_EQ(ControlesEtiquetas(frm).AdvGlowButton5->geometry(), QRect(557, 84, 113, 41));
+  EXPECT_EQ(ControlesEtiquetas(frm).btnLogoff->geometry(), QRect(702, 84, 108, 41));
+  EXPECT_EQ(ControlesEtiquetas(frm).AdvGlowButton5->geometry(), QRect(612, 84, 86, 41));
 }
 
 TEST_F(ShellTest, SettingsDefaultWithoutAnIniFile) {
@@ -205,7 +205,8 @@ class EnterAsTabTest : public ShellTest {
 TEST_F(EnterAsTabTest, EnterWalksTheEntryFieldsSkippingHiddenOnes) {
   // Enter in the code and the quantity belongs to the entry cycle; the order
   // around them still skips the hidden boxes.
-  EXPECT_EQ(EnterAsTab::ProximoControle(ui().edtCodProd), ui().edtPr);
+  // The read-only price takes no focus.
+  EXPECT_EQ(EnterAsTab::ProximoControle(ui().edtCodProd), ui().edtQt);
   EXPECT_EQ(EnterAsTab::ProximoControle(ui().edtQt), ui().CheckBox1);
   ui().edtPr->setFocus();
   QTest::keyClick(ui().edtPr, Qt::Key_Enter);

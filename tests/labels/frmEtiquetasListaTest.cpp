@@ -14,7 +14,10 @@
 #include "tests/support/DbTest.h"
 #include "ui_uProcProd.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -229,15 +232,21 @@ TEST_F(ListaTest, ScannerRhythmProductAfterProduct) {
   ui().edtCodProd->selectAll();
   // A scanner types into whatever has the focus and ends with Enter; the clerk
   // then presses Enter twice. The fourth code is already listed.
+  int escaneados = 0;
   for (const QString& codigo : {kCaneta, kLapis, QStringLiteral("0000000000048"), kCaneta, kCaderno}) {
     QTest::keyClicks(QApplication::focusWidget(), codigo);
     Enter();
     Enter();
     Enter();
     EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd) << codigo.toStdString();
+    // A box would swallow the next scan: the refusal is said on the status line.
+    if (++escaneados == 4) {
+      EXPECT_EQ(ui().lblAviso->text(),
+                QStringLiteral("Item já lançado: CANETA AZUL (a linha está selecionada na lista)"));
+    }
   }
-  EXPECT_EQ(mensagens.caixas.size(), 1u);
-  EXPECT_EQ(mensagens.caixas.front().texto, QStringLiteral("Item já lançado"));
+  EXPECT_TRUE(mensagens.caixas.empty());
+  EXPECT_EQ(ui().lblAviso->text(), QString()) << "the next scan clears it";
   EXPECT_EQ(Linhas(QStringLiteral("codprod in (1, 2)")), 2);
   EXPECT_EQ(Linhas(QStringLiteral("codprod=8")), 1) << "the scanned form of the short code 48";
   EXPECT_EQ(Linhas(QStringLiteral("codprod in (5, 6)")), 1);
@@ -1021,6 +1030,23 @@ TEST_F(ListaTest, NumbersAndButtonsSpeakPortugueseWhateverTheSystemSays) {
   EXPECT_EQ(QLocale().name(), QStringLiteral("pt_BR")) << "LANG=" << qgetenv("LANG").toStdString();
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes").remove(u'&'), QStringLiteral("Sim"));
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No").remove(u'&'), QStringLiteral("Não"));
+}
+
+// Every caption fits its control at the window's font: nothing is cut.
+TEST_F(ListaTest, NoCaptionIsCutShort) {
+  frm->Entrar(UsuarioEncontrado{QStringLiteral("4"), QStringLiteral("ADMIN"), QStringLiteral("S")});
+  for (const QAbstractButton* botao : frm->findChildren<QAbstractButton*>()) {
+    if (botao->text().isEmpty() || botao->parentWidget() == nullptr || !botao->isVisibleTo(frm.get())) continue;
+    EXPECT_LE(botao->sizeHint().width(), botao->width()) << botao->objectName().toStdString();
+  }
+  for (const QComboBox* caixa : {ui().ComboBox1, ui().cbModelo}) {
+    for (int i = 0; i < caixa->count(); ++i)
+      EXPECT_LE(caixa->fontMetrics().horizontalAdvance(caixa->itemText(i)) + 28, caixa->width())
+          << caixa->itemText(i).toStdString();
+  }
+  for (const QLabel* rotulo : {ui().Label7, ui().Label8, ui().Label12, ui().Label3})
+    EXPECT_LE(rotulo->fontMetrics().horizontalAdvance(rotulo->text()), rotulo->width())
+        << rotulo->objectName().toStdString();
 }
 
 }  // namespace
