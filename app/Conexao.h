@@ -29,10 +29,14 @@ class ConexaoRegistrada {
   bool registrada_ = false;
 };
 
-// Opens `banco` on `servidor`: the first attempt as configured, the second
-// with the database set again, the third with the fallback password. Runs
-// `aposConectar` once the connection is open. False when all three failed.
-bool Conectar(QSqlDatabase banco, const QString& servidor, const ConfiguracaoConexao& conexao,
+// Opens `banco` on the first of `servidores` (lines of the configuration
+// file) that answers: on each, the first attempt as configured, the second
+// with the database set again, the third with the fallback password; a
+// server that does not answer at all is left for the next one when there is
+// one. The connection keeps the list: a lost connection moves on to the next
+// server. Runs `aposConectar` once the connection is open. False when every
+// attempt failed.
+bool Conectar(QSqlDatabase banco, const QStringList& servidores, const ConfiguracaoConexao& conexao,
               const std::function<void()>& aposConectar);
 
 }  // namespace etiquetas

@@ -43,14 +43,22 @@ CaminhosPrograma CaminhosPrograma::Padrao() {
   return caminhos;
 }
 
-std::optional<QString> LerServidor(const QString& caminhoConfiguracao) {
+std::optional<QStringList> LerServidores(const QString& caminhoConfiguracao) {
   QFile arquivo(caminhoConfiguracao);
   if (!arquivo.exists()) return std::nullopt;
-  if (!arquivo.open(QIODevice::ReadOnly)) return QString();
-  QByteArray linha = arquivo.readLine();
-  if (linha.endsWith('\n')) linha.chop(1);
-  if (linha.endsWith('\r')) linha.chop(1);
-  return QString::fromUtf8(linha);
+  if (!arquivo.open(QIODevice::ReadOnly)) return QStringList{QString()};
+  QStringList servidores;
+  for (bool primeira = true; primeira || !arquivo.atEnd(); primeira = false) {
+    QByteArray linha = arquivo.readLine();
+    if (linha.endsWith('\n')) linha.chop(1);
+    if (linha.endsWith('\r')) linha.chop(1);
+    const QString texto = QString::fromUtf8(linha);
+    if (primeira)
+      servidores << texto;
+    else if (!texto.trimmed().isEmpty())
+      servidores << texto.trimmed();
+  }
+  return servidores;
 }
 
 ConfiguracaoConexao ConfiguracaoConexao::Ler(const QString& ini) {

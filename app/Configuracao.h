@@ -4,6 +4,7 @@
 // "Conexao") and the printer settings (section "Alinhamento").
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -17,9 +18,11 @@ struct CaminhosPrograma {
   static CaminhosPrograma Padrao();
 };
 
-// First line of the configuration file exactly as read (only the line end
-// removed); nothing when the file does not exist.
-std::optional<QString> LerServidor(const QString& caminhoConfiguracao);
+// Every server the configuration file names: its first line exactly as read
+// (only the line end removed), then each further line that is not blank
+// (trimmed), in order; nothing when the file does not exist. Several servers
+// are the nodes of a cluster or the stores' servers, tried in turn.
+std::optional<QStringList> LerServidores(const QString& caminhoConfiguracao);
 
 // Connection settings. Passwords are never logged or shown.
 struct ConfiguracaoConexao {

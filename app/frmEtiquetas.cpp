@@ -20,6 +20,7 @@
 #include "app/frmLogin.h"
 #include "data/ComandosBanco.h"
 #include "data/ListaQuery.h"
+#include "data/Reconexao.h"
 #include "data/SchemaUpgrade.h"
 #include "etq/PexDevice.h"
 #include "labels/ComandosLista.h"
@@ -89,6 +90,8 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
     ConnectionAfterConnect();
     // The server forgot the reservation with the old connection.
     if (!etiquetas::CODUSUARIO.isEmpty()) etiquetas::ReservarUsuario(Connection, etiquetas::CODUSUARIO);
+    // A lost connection may have moved on to another server.
+    MostrarServidor();
   });
   qryEmpresa.SetSql(etiquetas::kSqlEmpresa);
   qryCliente.SetSql(etiquetas::lista_sql::NenhumCliente());
@@ -125,19 +128,20 @@ void TfrmEtiquetas::FormCreate() {
   ui->PageControl1->setCurrentWidget(ui->TabSheet2);
   ui->ComboBox1->setCurrentIndex(0);
 
-  const std::optional<QString> servidor = etiquetas::LerServidor(Caminhos.configuracao);
-  if (!servidor) {
+  const std::optional<QStringList> servidores = etiquetas::LerServidores(Caminhos.configuracao);
+  if (!servidores) {
     MessageService::Mostrar(
         QStringLiteral("Está faltando o arquivo de configuração do sistema procure o responsável pelo sistema."),
         QStringLiteral("Atenção!"), MsgIcon::Erro);
     etiquetas::Terminar();
-  } else if (!etiquetas::Conectar(conexao_.Banco(), *servidor, etiquetas::ConfiguracaoConexao::Ler(Caminhos.ini),
+  } else if (!etiquetas::Conectar(conexao_.Banco(), *servidores, etiquetas::ConfiguracaoConexao::Ler(Caminhos.ini),
                                   [this] { ConnectionAfterConnect(); })) {
     // Without a connection the remaining steps could do nothing visible.
     MessageService::Mostrar(QStringLiteral("Não foi possível conectar ao banco de dados"), QStringLiteral("Atenção"),
                             MsgIcon::Informacao);
     etiquetas::Terminar();
   } else {
+    MostrarServidor();
     try {
       qryEmpresa.Close();
       qryEmpresa.Open();
@@ -182,6 +186,10 @@ void TfrmEtiquetas::FormCreate() {
 void TfrmEtiquetas::ConnectionAfterConnect() {
   // Fails harmlessly once the column exists.
   QSqlQuery(conexao_.Banco()).exec(etiquetas::kUpgradeQtEmbalagem);
+}
+
+void TfrmEtiquetas::MostrarServidor() {
+  ui->lblServidor->setText(QStringLiteral("Servidor: ") + etiquetas::ServidorAtual(Connection));
 }
 
 void TfrmEtiquetas::LerINI() {

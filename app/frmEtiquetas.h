@@ -54,6 +54,8 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   // Start-up and printer settings.
   void FormCreate();
   void ConnectionAfterConnect();
+  // The status line: which database server the program is on.
+  void MostrarServidor();
   void LerINI();
   void GravarINI();
   void AdvGlowButton1Click();

@@ -73,7 +73,7 @@ std::map<std::string, Medida> Executar(int& argc, char** argv) {
 }
 
 void Registrar(const Linha& linha) {
-  const char* sim = linha.atingida ? "yes" : "NO";
+  const char* sim = !linha.atingida ? "-" : *linha.atingida ? "yes" : "NO";
   std::cout << linha.oQue << ": " << linha.medida << " (target " << linha.meta << ") met: " << sim << std::endl;
   if (const char* arquivo = std::getenv("ETIQUETAS_BENCH_TABELA"); arquivo && *arquivo) {
     std::ofstream tabela(arquivo, std::ios::app);

@@ -37,7 +37,9 @@ struct Linha {
   std::string oQue;
   std::string medida;
   std::string meta;
-  bool atingida = false;
+  // Nothing when the benchmark cannot judge it alone (the target names the
+  // comparison that does).
+  std::optional<bool> atingida = false;
 };
 
 // Prints the line and appends it, tab-separated, to the file named by the

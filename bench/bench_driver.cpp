@@ -1,9 +1,15 @@
 // Label driver generation: 100,000 barcode labels (two texts and one EAN-13
-// each, three across, as the print job draws them) framed, joined and
-// line-fixed in memory, for each printer language. Figures: labels per second
-// of CPU time, and the peak heap in use during one job over the bytes it sent.
+// each, three across, as the print job draws them) written in memory, for
+// each printer language. Figures: labels per second of CPU time on a warm
+// driver, and the peak heap in use during one fresh job over the bytes it
+// sent. Then the layout of the JavaScript generator jszpl's own label, made
+// by a new driver in a new job and timed on the wall clock, the figure that
+// scripts/comparar-jszpl.sh sets beside jszpl's.
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,8 +23,9 @@ using etq::TPexETQ;
 using etq::TPexETQModelo;
 
 constexpr int kEtiquetas = 100'000;
-constexpr double kMetaEtiquetasPorSegundo = 1'000'000;
-constexpr double kMetaMemoria = 3.0;
+constexpr double kMetaEtiquetasPorSegundo = 5'000'000;
+constexpr double kMetaMemoria = 1.2;
+constexpr double kMetaSobreJszpl = 30;
 
 // The print job's input, ready before the clock starts: description lines 1
 // and 2 (characters 1 to 20 and 21 to 40) and a 13-digit code per label.
@@ -116,6 +123,50 @@ double PicoSobreBytes(TPexETQModelo modelo) {
   return static_cast<double>(bench::heap::Pico()) / static_cast<double>(enviados);
 }
 
+// jszpl's label, three across, in ZPL II at 8 dots per millimetre with
+// positions in dots: two texts and an EAN-13 whose data is the first 12
+// digits of 2000000000000 plus the label's number. A new driver, a new job,
+// its bytes gathered into one string; wall time from the first call until
+// the string holds the last byte. Returns labels per second.
+double TrabalhoJszpl() {
+  static const int colunas[] = {72, 312, 543};
+  static const std::string fonte = "A", linha1 = "ARROZ TIPO 1 5KG PAC", linha2 = "OTE ECONOMICO LEVE 2";
+  std::size_t bytesTrabalho = 0;
+  const auto inicio = std::chrono::steady_clock::now();
+  {
+    TPexETQ driver;
+    driver.Modelo(TPexETQModelo::etqZPLII);
+    driver.DPI(etq::TPexETQDPI::dpi203);
+    driver.Unidade(etq::TPexETQUnidade::etqDots);
+    driver.Porta("USB");
+    // The job reaches the port as one string, in one write.
+    driver.Device().HookEnviaString = [&](const std::string&, const etq::AnsiString& bytes) {
+      benchmark::DoNotOptimize(bytes.data());
+      bytesTrabalho = bytes.size();
+    };
+    driver.Ativar();
+    for (int etiqueta = 1; etiqueta <= kEtiquetas;) {
+      driver.IniciarEtiqueta();
+      for (int coluna = 0; coluna < 3 && etiqueta <= kEtiquetas; ++coluna, ++etiqueta) {
+        char digitos[20];
+        std::to_chars(digitos, digitos + sizeof digitos, 2000000000000LL + etiqueta);
+        const std::string barras(digitos, 12);
+        driver.ImprimirTexto(etq::TPexETQOrientacao::orNormal, "A", 1, 1, 1, colunas[coluna], "ARROZ TIPO 1 5KG PAC", 0,
+                             false);
+        driver.ImprimirTexto(etq::TPexETQOrientacao::orNormal, "A", 1, 1, 16, colunas[coluna], "OTE ECONOMICO LEVE 2",
+                             0, false);
+        driver.ImprimirBarras(etq::TPexETQOrientacao::orNormal, etq::TPexTipoCodBarra::barEAN13, 2, 2, 40,
+                              colunas[coluna], barras, 52, etq::TPexETQBarraExibeCodigo::becSIM);
+      }
+      driver.FinalizarEtiqueta(1, 0);
+    }
+    driver.Imprimir(1, 0);
+  }
+  const std::chrono::duration<double> segundos = std::chrono::steady_clock::now() - inicio;
+  benchmark::DoNotOptimize(bytesTrabalho);
+  return kEtiquetas / segundos.count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,12 +183,30 @@ int main(int argc, char** argv) {
     if (const auto medida = medidas.find(nome); medida != medidas.end()) {
       const double taxa = kEtiquetas / medida->second.tempoCpu;
       bench::Registrar({std::string("driver generation, ") + linguagem.nome + ": labels per CPU second",
-                        bench::Agrupado(taxa) + " labels/s", ">= 1,000,000 labels/s",
+                        bench::Agrupado(taxa) + " labels/s", ">= 5,000,000 labels/s",
                         taxa >= kMetaEtiquetasPorSegundo});
     }
     const double razao = PicoSobreBytes(linguagem.modelo);
     bench::Registrar({std::string("driver generation, ") + linguagem.nome + ": peak heap / bytes sent",
-                      bench::ComUnidade(razao, 2, "x"), "<= 3 x", razao <= kMetaMemoria});
+                      bench::ComUnidade(razao, 2, "x"), "<= 1.2 x", razao <= kMetaMemoria});
   }
+
+  // The median of five fresh jobs, after one that warms the program's own
+  // code and the allocator as any earlier work would have.
+  TrabalhoJszpl();
+  std::vector<double> taxas;
+  for (int i = 0; i < 5; ++i) taxas.push_back(TrabalhoJszpl());
+  std::nth_element(taxas.begin(), taxas.begin() + 2, taxas.end());
+  const double taxa = taxas[2];
+  // scripts/comparar-jszpl.sh runs jszpl first and passes its figure here.
+  bench::Linha linha{"jszpl layout, fresh job", bench::Agrupado(taxa) + " labels/s",
+                     ">= 30 x jszpl (scripts/comparar-jszpl.sh)", std::nullopt};
+  if (const char* jszpl = std::getenv("ETIQUETAS_JSZPL_ETIQUETAS_POR_SEGUNDO"); jszpl && std::atof(jszpl) > 0) {
+    const double vezes = taxa / std::atof(jszpl);
+    linha.meta =
+        ">= 30 x jszpl (" + bench::Agrupado(std::atof(jszpl)) + " labels/s): " + bench::ComUnidade(vezes, 1, "x");
+    linha.atingida = vezes >= kMetaSobreJszpl;
+  }
+  bench::Registrar(linha);
   return 0;
 }

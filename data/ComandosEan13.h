@@ -1,22 +1,39 @@
 #pragma once
-// The statements that give a product its internal barcode.
+// The statements that give a product its internal barcode. The codes are
+// handed out from a counter row of the program's own, read and written in the
+// same transaction as the product, so two stations on one server or on two
+// nodes of a cluster can never hand out the same code.
 
 #include <QString>
 
 namespace etiquetas {
 
-// The server's named lock that one station holds while it hands out a code;
-// the first column, "obtido", is 1 when it was taken within `esperaSegundos`.
-QString SqlTravaEan(int esperaSegundos);
-QString SqlLiberaTravaEan();
+// The counter is the table etiquetas_ean13 (created by the schema upgrade):
+// one row, id 1, holding the largest internal code handed out (NULL while
+// there is none), started from the products' codes by the first assignment.
 
-// The barcode the product has now.
+// The product's barcode, its row locked until the transaction ends.
 QString SqlEanDoProduto(const QString& codprod);
 
-// The largest internal code plus one.
-extern const QString kProximoEanSql;
+// The counter, its row locked until the transaction ends.
+extern const QString kContadorEanSql;
 
-// Stores the new code (digits) as the product's barcode.
+// The largest internal code among the products ("maior"; NULL when none):
+// where the counter starts, and where it jumps when a code it would hand
+// out was given to a product by other means.
+extern const QString kMaiorEanSql;
+
+// The counter's row, first started at `maior` (digits, or empty for none).
+QString SqlIniciarContadorEan(const QString& maior);
+
+// A product that has this code already.
+QString SqlEanEmUso(const QString& codigo);
+
+// The counter moves on to the code just handed out.
+QString SqlGravarContadorEan(const QString& codigo);
+
+// Stores the new code (digits) as the product's barcode, only while the
+// product still has none.
 QString SqlGravarEan(const QString& codigo, const QString& codprod);
 
 }  // namespace etiquetas

@@ -131,8 +131,10 @@ ConsultaSegundoPlano::ConsultaSegundoPlano(const QString& conexao, QObject* pare
   estado_->senha = origem.password();
   estado_->opcoes = origem.connectOptions();
 
-  thread_ = std::thread([estado = estado_, this] {
+  thread_ = std::thread([estado = estado_, conexao, this] {
     const QString nome = QStringLiteral("segundo-plano-%1").arg(reinterpret_cast<quintptr>(estado.get()));
+    // A lost connection moves on through the same servers as the window's.
+    CopiarServidores(conexao, nome);
     {
       QSqlDatabase banco = QSqlDatabase::addDatabase(estado->driver, nome);
       banco.setHostName(estado->servidor);
@@ -187,6 +189,7 @@ ConsultaSegundoPlano::ConsultaSegundoPlano(const QString& conexao, QObject* pare
       banco.close();
     }
     QSqlDatabase::removeDatabase(nome);
+    AoReabrir(nome, {});
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/ComandosBanco.h"
 #include "data/Reconexao.h"
+#include "data/Transacao.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -151,13 +152,26 @@ void Query::SetFields(QList<FieldDef> fields) {
 std::unique_ptr<QSqlQuery> Query::Run(bool forwardOnly) {
   QSqlDatabase db = Database();
   if (!db.isValid()) throw DbError(QStringLiteral("Connection '%1' does not exist").arg(connectionName_));
+  const QString sql = Sql();
+  if (EmTransacao(connectionName_)) {
+    // Inside a transaction nothing is sent again: the transaction starts over.
+    auto result = std::make_unique<QSqlQuery>(db);
+    result->setForwardOnly(forwardOnly);
+    result->setNumericalPrecisionPolicy(exactDecimals_ ? QSql::HighPrecision : QSql::LowPrecisionDouble);
+    if (db.isOpen() && result->exec(sql)) return result;
+    const QSqlError erro = result->lastError();
+    if (!db.isOpen() || ConexaoPerdida(erro))
+      throw TransacaoInterrompida(TransacaoInterrompida::Motivo::ConexaoPerdida, DbErrorText(erro));
+    if (ConflitoEntreTransacoes(erro))
+      throw TransacaoInterrompida(TransacaoInterrompida::Motivo::Conflito, DbErrorText(erro));
+    throw DbError(DbErrorText(erro));
+  }
   bool reaberta = false;
   if (!db.isOpen()) {
     if (!Perdida(connectionName_)) throw DbError(QStringLiteral("Connection is not open"));
     Reabrir(db);
     reaberta = true;
   }
-  const QString sql = Sql();
   const bool leitura = SoLeitura(sql);
   if (!leitura && !reaberta) {
     // A write sent on a connection the server dropped while it was idle would

@@ -18,6 +18,7 @@ constexpr int kConexaoCaiuExt = 2055;    // the same, with the system's reason
 constexpr int kSemConexao = 2002;        // opening: no server on the socket
 constexpr int kSemServidor = 2003;       // opening: no server at the address
 constexpr int kConexaoEncerrada = 1927;  // the server ended the connection (shutdown, KILL)
+constexpr int kNoForaDoGrupo = 1047;     // a cluster node cut off from the others refuses all work
 
 int Numero(const QSqlError& erro) {
   bool ok = false;
@@ -41,10 +42,33 @@ QSet<QString>& Perdidas() {
   return perdidas;
 }
 
-QString Servidor(const QSqlDatabase& banco) {
-  return banco.port() > 0 && banco.port() != 3306
-             ? QStringLiteral("%1 (porta %2)").arg(banco.hostName()).arg(banco.port())
-             : banco.hostName();
+struct ListaServidores {
+  QList<EnderecoServidor> servidores;
+  int portaPadrao = 3306;
+  int atual = 0;
+};
+
+QHash<QString, ListaServidores>& Listas() {
+  static QHash<QString, ListaServidores> listas;
+  return listas;
+}
+
+QString Servidor(const QString& host, int porta) {
+  return porta > 0 && porta != 3306 ? QStringLiteral("%1 (porta %2)").arg(host).arg(porta) : host;
+}
+
+QString Servidor(const QSqlDatabase& banco) { return Servidor(banco.hostName(), banco.port()); }
+
+// Every server of the connection's list, or its own one.
+QString Servidores(const QSqlDatabase& banco) {
+  const QMutexLocker travado(&Trava());
+  const ListaServidores lista = Listas().value(banco.connectionName());
+  if (lista.servidores.size() <= 1) return QStringLiteral("no servidor ") + Servidor(banco);
+  QStringList nomes;
+  for (const EnderecoServidor& s : lista.servidores)
+    nomes << Servidor(s.host, s.porta > 0 ? s.porta : lista.portaPadrao);
+  const QString ultimo = nomes.takeLast();
+  return QStringLiteral("nos servidores ") + nomes.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultimo;
 }
 
 }  // namespace
@@ -56,14 +80,15 @@ bool ConexaoPerdida(const QSqlError& erro) {
     case kConexaoCaiuExt:
     case kSemConexao:
     case kSemServidor:
-    case kConexaoEncerrada: return true;
+    case kConexaoEncerrada:
+    case kNoForaDoGrupo: return true;
     default: return false;
   }
 }
 
 bool NaoEnviado(const QSqlError& erro) {
   const int numero = Numero(erro);
-  return numero == kServidorSumiu || numero == kSemConexao || numero == kSemServidor;
+  return numero == kServidorSumiu || numero == kSemConexao || numero == kSemServidor || numero == kNoForaDoGrupo;
 }
 
 bool SoLeitura(const QString& sql) {
@@ -72,16 +97,75 @@ bool SoLeitura(const QString& sql) {
   return leitura.match(sql).hasMatch();
 }
 
+EnderecoServidor LerEndereco(const QString& linha) {
+  static const QRegularExpression comPorta(QStringLiteral("^\\[?([^\\[\\]]*?)\\]?:([0-9]{1,5})$"));
+  const QRegularExpressionMatch achado = comPorta.match(linha.trimmed());
+  // A bare IPv6 address has colons of its own: only a bracketed one takes a port.
+  if (achado.hasMatch() && (!achado.captured(1).contains(QLatin1Char(':')) || linha.trimmed().startsWith('['))) {
+    const int porta = achado.captured(2).toInt();
+    if (porta > 0 && porta < 65536) return {achado.captured(1), porta};
+  }
+  return {linha, 0};
+}
+
+void DefinirServidores(const QString& conexao, QList<EnderecoServidor> servidores, int portaPadrao, int atual) {
+  const QMutexLocker travado(&Trava());
+  Listas().insert(conexao, {std::move(servidores), portaPadrao, atual});
+}
+
+void CopiarServidores(const QString& de, const QString& para) {
+  const QMutexLocker travado(&Trava());
+  if (Listas().contains(de)) Listas().insert(para, Listas().value(de));
+}
+
+void ApontarPara(QSqlDatabase& banco, const EnderecoServidor& servidor, int portaPadrao) {
+  banco.setHostName(servidor.host);
+  banco.setPort(servidor.porta > 0 ? servidor.porta : portaPadrao);
+}
+
+QString ServidorAtual(const QString& conexao) {
+  const QSqlDatabase banco = QSqlDatabase::database(conexao, false);
+  const QMutexLocker travado(&Trava());
+  const ListaServidores lista = Listas().value(conexao);
+  const QString servidor = Servidor(banco);
+  return lista.servidores.size() <= 1
+             ? servidor
+             : QStringLiteral("%1, %2 de %3").arg(servidor).arg(lista.atual + 1).arg(lista.servidores.size());
+}
+
 void Reabrir(QSqlDatabase banco) {
   banco.close();
-  const bool aberta = banco.open();
+  ListaServidores lista;
+  {
+    const QMutexLocker travado(&Trava());
+    lista = Listas().value(banco.connectionName());
+  }
+  bool aberta = false;
+  if (lista.servidores.size() <= 1) {
+    aberta = banco.open();
+  } else {
+    // The server that dropped the connection is tried last: it has just failed.
+    const int quantos = static_cast<int>(lista.servidores.size());
+    for (int passo = 1; passo <= quantos && !aberta; ++passo) {
+      const int proximo = (lista.atual + passo) % quantos;
+      ApontarPara(banco, lista.servidores[proximo], lista.portaPadrao);
+      aberta = banco.open();
+      if (aberta) {
+        const QMutexLocker travado(&Trava());
+        Listas()[banco.connectionName()].atual = proximo;
+      }
+    }
+  }
+  if (!aberta) {
+    {
+      const QMutexLocker travado(&Trava());
+      Perdidas().insert(banco.connectionName());
+    }
+    throw DbError(MensagemServidorAusente(banco));
+  }
   std::function<void()> acao;
   {
     const QMutexLocker travado(&Trava());
-    if (!aberta) {
-      Perdidas().insert(banco.connectionName());
-      throw DbError(MensagemServidorAusente(banco));
-    }
     Perdidas().remove(banco.connectionName());
     acao = Acoes().value(banco.connectionName());
   }
@@ -100,15 +184,16 @@ void AoReabrir(const QString& conexao, std::function<void()> acao) {
   } else {
     Acoes().remove(conexao);
     Perdidas().remove(conexao);
+    Listas().remove(conexao);
   }
 }
 
 QString MensagemServidorAusente(const QSqlDatabase& banco) {
   return QStringLiteral(
-             "A conexão com o banco de dados no servidor %1 foi perdida e não pôde ser refeita.\r"
+             "A conexão com o banco de dados %1 foi perdida e não pôde ser refeita.\r"
              "Verifique se o servidor está ligado e se este computador o alcança pela rede, e tente "
              "de novo. Se continuar assim, procure o responsável pelo sistema.")
-      .arg(Servidor(banco));
+      .arg(Servidores(banco));
 }
 
 QString MensagemGravacaoIncerta(const QSqlDatabase& banco) {

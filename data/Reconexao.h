@@ -4,6 +4,7 @@
 // restarts. What may be re-sent: a read always; a write only when it never
 // reached the server.
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -19,8 +20,33 @@ bool NaoEnviado(const QSqlError& erro);
 // The statement only reads.
 bool SoLeitura(const QString& sql);
 
-// Opens the lost connection again, once, and runs what follows every opening
-// of it. Throws DbError with the message for a server still away.
+// A database server as a line of the configuration file names it: "host",
+// "host:port" or "[IPv6 address]:port". Without a port (0) the connection's
+// configured one is used.
+struct EnderecoServidor {
+  QString host;
+  int porta = 0;
+  bool operator==(const EnderecoServidor&) const = default;
+};
+EnderecoServidor LerEndereco(const QString& linha);
+
+// The servers a connection may use, in order (one store's server, the nodes
+// of a cluster), and the one it is on now. A connection with no list keeps
+// to its own server.
+void DefinirServidores(const QString& conexao, QList<EnderecoServidor> servidores, int portaPadrao, int atual);
+// Another connection (a thread's own) follows the same list.
+void CopiarServidores(const QString& de, const QString& para);
+// Points the connection at one of them (it must be closed).
+void ApontarPara(QSqlDatabase& banco, const EnderecoServidor& servidor, int portaPadrao);
+
+// Which server the connection is on, for the status line: "127.0.0.1 (porta
+// 3307)", and "2 de 3" when it has several.
+QString ServidorAtual(const QString& conexao);
+
+// Opens the lost connection again and runs what follows every opening of it.
+// With several servers it moves on to the next one that answers, each tried
+// once; with one, that one once. Throws DbError with the message for a
+// server still away.
 void Reabrir(QSqlDatabase banco);
 
 // A reopening of the connection failed and it stays closed until the next one.
@@ -29,7 +55,7 @@ bool Perdida(const QString& conexao);
 // Runs after every reopening of the named connection; an empty action removes it.
 void AoReabrir(const QString& conexao, std::function<void()> acao);
 
-// The server cannot be reached again: which server, and what to do.
+// The server (every server of the list) cannot be reached again: which, and what to do.
 QString MensagemServidorAusente(const QSqlDatabase& banco);
 
 // For a write that met a lost connection after it was sent: the connection is

@@ -8,8 +8,11 @@ namespace etiquetas {
 // fails harmlessly on a database that already has it.
 // Run every time the connection opens:
 inline const QString kUpgradeQtEmbalagem = QStringLiteral("ALTER TABLE Etiquetas ADD QtEmbalagem INT DEFAULT 0");
-// Run at start-up, in this order, after the company caption and the port list:
+// Run at start-up, in this order, after the company caption and the port list;
+// the first is the program's own counter of internal barcodes:
 inline const QStringList kUpgradeStatements{
+    QStringLiteral("CREATE TABLE IF NOT EXISTS etiquetas_ean13 (id INT NOT NULL PRIMARY KEY, maior BIGINT NULL) "
+                   "ENGINE=InnoDB"),
     QStringLiteral("alter TABLE etiquetas add numped int default '0'"),
     QStringLiteral("ALTER TABLE cadcliente ADD MackUP float default 0"),
     QStringLiteral("alter table etiquetas change quantidade quantidade bigint"),

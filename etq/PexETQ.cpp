@@ -163,6 +163,7 @@ class FimDeImpressao {
 
 TPexETQ::TPexETQ() : fsDevice(std::make_unique<TPexDevice>()), fsETQ(std::make_unique<TPexETQClass>(this)) {
   fsDevice->Porta("LPT1");
+  fsListaCmd.QuebraDeLinha(fsETQ->QuebraDeLinha());
 }
 
 TPexETQ::~TPexETQ() {
@@ -193,6 +194,8 @@ void TPexETQ::Modelo(TPexETQModelo v) {
   novo->Unidade(unidade);
   novo->DPI(dpi);
   novo->Velocidade(velocidade);
+  // Commands gathered while inactive go out in the new language's line ends.
+  fsListaCmd.QuebraDeLinha(novo->QuebraDeLinha());
   fsETQ = std::move(novo);
   fsModelo = v;
 }
@@ -220,15 +223,15 @@ void TPexETQ::Desativar() {
 void TPexETQ::IniciarEtiqueta() {
   if (LogAtivo()) GravarLogTexto("- IniciarEtiqueta");
   if (!fsAtivo) Ativar();
-  const AnsiString cmd = fsETQ->ComandosIniciarEtiqueta();
   // Nothing framed since the last send: drawing calls made before this one
   // belong after the opening.
-  if (!fsEtqInicializada && !fsEtqFinalizada) {
-    const std::size_t antes = fsListaCmd.Text().size();
-    fsListaCmd.Insert(0, cmd);
-    for (std::size_t& fim : fsFimEtiquetas) fim += fsListaCmd.Text().size() - antes;
-  } else
-    fsListaCmd.Add(cmd);
+  if (!fsEtqInicializada && !fsEtqFinalizada && !fsListaCmd.Empty()) {
+    const int antes = fsListaCmd.Count();
+    fsListaCmd.Insert(0, fsETQ->ComandosIniciarEtiqueta());
+    for (std::size_t& fim : fsFimEtiquetas) fim += static_cast<std::size_t>(fsListaCmd.Count() - antes);
+  } else {
+    fsListaCmd.Escrever([&](TBlocoComandos& bloco) { fsETQ->AnexarIniciarEtiqueta(bloco); });
+  }
   fsEtqInicializada = true;
   fsEtqFinalizada = false;
 }
@@ -238,8 +241,8 @@ void TPexETQ::FinalizarEtiqueta(int Copias, int AvancoEtq) {
     GravarLogTexto("- FinalizarEtiqueta: Copias:" + std::to_string(Copias) +
                    ", AvancoEtq:" + std::to_string(AvancoEtq));
   if (!fsAtivo) Ativar();
-  fsListaCmd.Add(fsETQ->ComandosFinalizarEtiqueta(Copias, AvancoEtq));
-  fsFimEtiquetas.push_back(fsListaCmd.Text().size());
+  fsListaCmd.Escrever([&](TBlocoComandos& bloco) { fsETQ->AnexarFinalizarEtiqueta(bloco, Copias, AvancoEtq); });
+  fsFimEtiquetas.push_back(static_cast<std::size_t>(fsListaCmd.Count()));
   fsEtqInicializada = false;
   fsEtqFinalizada = true;
 }
@@ -253,8 +256,8 @@ void TPexETQ::Imprimir(int Copias, int AvancoEtq) {
   if (!fsEtqFinalizada) FinalizarEtiqueta(Copias, AvancoEtq);
   if (fsETQ->LimparMemoria()) fsListaCmd.Add(fsETQ->ComandoLimparMemoria());
 
-  // The list's buffer is already the joined text.
-  const AnsiString envio = fsETQ->TratarComandoAntesDeEnviar(fsListaCmd.Text());
+  // The list was written in the language's line ends: it is the bytes.
+  const AnsiString& envio = fsListaCmd.Text();
   if (LogAtivo()) GravarLog(envio, true);
   try {
     fsDevice->EnviaString(envio);
@@ -264,17 +267,14 @@ void TPexETQ::Imprimir(int Copias, int AvancoEtq) {
   }
 }
 
-// The line ends are fixed label by label: each label's bytes end on a line
-// end, so the pieces add up to the text sent.
+// The list's text is the bytes sent, so a label's end there is its end on
+// the wire.
 int TPexETQ::EtiquetasInteiras(std::size_t entregues) const {
-  const std::string_view texto = fsListaCmd.Text();
-  std::size_t inicio = 0, enviados = 0;
   int inteiras = 0;
-  for (const std::size_t fim : fsFimEtiquetas) {
-    enviados += fsETQ->TratarComandoAntesDeEnviar(AnsiString(texto.substr(inicio, fim - inicio))).size();
-    if (enviados > entregues) break;
+  for (const std::size_t entradas : fsFimEtiquetas) {
+    const std::size_t fim = entradas == 0 ? 0 : fsListaCmd.FimDaEntrada(static_cast<int>(entradas) - 1);
+    if (fim > entregues) break;
     ++inteiras;
-    inicio = fim;
   }
   return inteiras;
 }
@@ -295,9 +295,11 @@ void TPexETQ::ImprimirTexto(TPexETQOrientacao Orientacao, const std::string& Fon
                    ", MultiplicadorV:" + std::to_string(MultiplicadorV) + ", Vertical:" + std::to_string(Vertical) +
                    ", Horizontal:" + std::to_string(Horizontal) + ", Texto:" + Texto +
                    ", SubFonte:" + std::to_string(SubFonte) + ", ImprimirReverso:" + BoolStr(ImprimirReverso));
-  fsListaCmd.Add(fsETQ->ComandoImprimirTexto(Orientacao, Fonte, MultiplicadorH, MultiplicadorV, Vertical,
-                                             SomarMargem(Horizontal, fsMargemEsquerda), Texto, SubFonte,
-                                             ImprimirReverso));
+  const int horizontal = SomarMargem(Horizontal, fsMargemEsquerda);
+  fsListaCmd.Escrever([&](TBlocoComandos& bloco) {
+    fsETQ->AnexarImprimirTexto(bloco, Orientacao, Fonte, MultiplicadorH, MultiplicadorV, Vertical, horizontal, Texto,
+                               SubFonte, ImprimirReverso);
+  });
 }
 
 void TPexETQ::ImprimirTexto(TPexETQOrientacao Orientacao, int Fonte, int MultiplicadorH, int MultiplicadorV,
@@ -316,9 +318,11 @@ void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, const std::string& Ti
                    ", LarguraBarraFina:" + std::to_string(LarguraBarraFina) + ", Vertical:" + std::to_string(Vertical) +
                    ", Horizontal:" + std::to_string(Horizontal) + ", Texto:" + Texto +
                    ", AlturaCodBarras:" + std::to_string(AlturaCodBarras) + ", ExibeCodigo:" + NomeMembro(ExibeCodigo));
-  fsListaCmd.Add(fsETQ->ComandoImprimirBarras(Orientacao, TipoBarras, LarguraBarraLarga, LarguraBarraFina, Vertical,
-                                              SomarMargem(Horizontal, fsMargemEsquerda), Texto, AlturaCodBarras,
-                                              ExibeCodigo));
+  const int horizontal = SomarMargem(Horizontal, fsMargemEsquerda);
+  fsListaCmd.Escrever([&](TBlocoComandos& bloco) {
+    fsETQ->AnexarImprimirBarras(bloco, Orientacao, TipoBarras, LarguraBarraLarga, LarguraBarraFina, Vertical,
+                                horizontal, Texto, AlturaCodBarras, ExibeCodigo);
+  });
 }
 
 void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, TPexTipoCodBarra TipoBarras, int LarguraBarraLarga,
@@ -343,7 +347,9 @@ void TPexETQ::ImprimirLinha(int Vertical, int Horizontal, int Largura, int Altur
     GravarLogTexto("- ImprimirLinha:  Vertical:" + std::to_string(Vertical) +
                    ", Horizontal:" + std::to_string(Horizontal) + ", Largura:" + std::to_string(Largura) +
                    ", Altura:" + std::to_string(Altura));
-  fsListaCmd.Add(fsETQ->ComandoImprimirLinha(Vertical, SomarMargem(Horizontal, fsMargemEsquerda), Largura, Altura));
+  const int horizontal = SomarMargem(Horizontal, fsMargemEsquerda);
+  fsListaCmd.Escrever(
+      [&](TBlocoComandos& bloco) { fsETQ->AnexarImprimirLinha(bloco, Vertical, horizontal, Largura, Altura); });
 }
 
 void TPexETQ::ImprimirCaixa(int Vertical, int Horizontal, int Largura, int Altura, int EspessuraVertical,
@@ -353,8 +359,10 @@ void TPexETQ::ImprimirCaixa(int Vertical, int Horizontal, int Largura, int Altur
                    ", Horizontal:" + std::to_string(Horizontal) + ", Largura:" + std::to_string(Largura) +
                    ", Altura:" + std::to_string(Altura) + ", EspessuraVertical:" + std::to_string(EspessuraVertical) +
                    ", EspessuraHorizontal:" + std::to_string(EspessuraHorizontal));
-  fsListaCmd.Add(fsETQ->ComandoImprimirCaixa(Vertical, SomarMargem(Horizontal, fsMargemEsquerda), Largura, Altura,
-                                             EspessuraVertical, EspessuraHorizontal));
+  const int horizontal = SomarMargem(Horizontal, fsMargemEsquerda);
+  fsListaCmd.Escrever([&](TBlocoComandos& bloco) {
+    fsETQ->AnexarImprimirCaixa(bloco, Vertical, horizontal, Largura, Altura, EspessuraVertical, EspessuraHorizontal);
+  });
 }
 
 void TPexETQ::ImprimirImagem(int MultiplicadorImagem, int Vertical, int Horizontal, const std::string& NomeImagem) {
@@ -362,8 +370,10 @@ void TPexETQ::ImprimirImagem(int MultiplicadorImagem, int Vertical, int Horizont
     GravarLogTexto("- ImprimirImagem:  MultiplicadorImagem:" + std::to_string(MultiplicadorImagem) +
                    ", Vertical:" + std::to_string(Vertical) + ", Horizontal:" + std::to_string(Horizontal) +
                    ", NomeImagem:" + NomeImagem);
-  fsListaCmd.Add(fsETQ->ComandoImprimirImagem(MultiplicadorImagem, Vertical, SomarMargem(Horizontal, fsMargemEsquerda),
-                                              NomeImagem));
+  const int horizontal = SomarMargem(Horizontal, fsMargemEsquerda);
+  fsListaCmd.Escrever([&](TBlocoComandos& bloco) {
+    fsETQ->AnexarImprimirImagem(bloco, MultiplicadorImagem, Vertical, horizontal, NomeImagem);
+  });
 }
 
 void TPexETQ::CarregarImagem(std::istream& aStream, const std::string& NomeImagem, bool Flipped,

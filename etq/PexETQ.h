@@ -137,8 +137,8 @@ class TPexETQ {
   TPexGravarLog fsOnGravarLog;
   TPexETQModelo fsModelo = TPexETQModelo::etqNenhum;
   TPexETQCmdList fsListaCmd;
-  // Where each label closing ends in the list's text, to tell how many whole
-  // labels a send that stopped midway delivered.
+  // How many entries the list held after each label closing, to tell how
+  // many whole labels a send that stopped midway delivered.
   std::vector<std::size_t> fsFimEtiquetas;
   std::unique_ptr<TPexDevice> fsDevice;
   std::unique_ptr<TPexETQClass> fsETQ;

@@ -1,7 +1,7 @@
 #include "PexETQClass.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace etq {
@@ -28,9 +28,9 @@ TPexETQClass::TPexETQClass(TPexETQ* AOwner) {
   if (AOwner == nullptr) throw EPexETQ("Essa Classe deve ser instanciada por TPexETQ");
 }
 
-int TPexETQClass::ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
-  if (UnidadeSaida == fUnidade) return AValue;
-
+// The conversion as real numbers, rounded: kept for the exact halves, where
+// the real-number steps decide which neighbour a value rounds to.
+int TPexETQClass::ConverterUnidadeReal(TPexETQUnidade UnidadeSaida, int AValue) const {
   double dotsPI = 203;
   if (fDPI == TPexETQDPI::dpi300)
     dotsPI = 300;
@@ -70,6 +70,83 @@ int TPexETQClass::ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
   return ArredondarParaPar(r);
 }
 
+int TPexETQClass::Arredondar(long long aNumerador, long long aDenominador, TPexETQUnidade UnidadeSaida,
+                             int AValue) const {
+  long long quociente = aNumerador / aDenominador;
+  long long resto = aNumerador % aDenominador;
+  if (resto < 0) {  // the quotient rounded down, as floor does
+    resto += aDenominador;
+    --quociente;
+  }
+  if (2 * resto == aDenominador) return ConverterUnidadeReal(UnidadeSaida, AValue);
+  if (2 * resto > aDenominador) ++quociente;
+  return static_cast<int>(
+      std::clamp<long long>(quociente, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Every conversion is a fraction AValue x numerador / denominador (an inch
+// is 25.4 mm): worked out in whole numbers, it rounds to the same neighbour
+// as the real-number steps wherever it is not an exact half, since a real
+// step errs by far less than the fraction's distance from a half (at least
+// 1/254 of a unit). Exact halves go the real-number way.
+int TPexETQClass::ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
+  if (UnidadeSaida == fUnidade) return AValue;
+  const long long dpi = fDPI == TPexETQDPI::dpi300 ? 300 : fDPI == TPexETQDPI::dpi600 ? 600 : 203;
+  // The system's own case, every coordinate of a label: a fixed divisor,
+  // which the compiler turns into a multiplication.
+  if (UnidadeSaida == TPexETQUnidade::etqDots && fUnidade == TPexETQUnidade::etqDecimoDeMilimetros) {
+    const long long numerador = AValue * dpi;
+    long long quociente = numerador / 254;
+    long long resto = numerador % 254;
+    if (resto < 0) {
+      resto += 254;
+      --quociente;
+    }
+    if (resto == 127) return ConverterUnidadeReal(UnidadeSaida, AValue);
+    if (resto > 127) ++quociente;
+    return static_cast<int>(
+        std::clamp<long long>(quociente, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  }
+  long long numerador = AValue;
+  long long denominador = 1;
+  switch (UnidadeSaida) {
+    case TPexETQUnidade::etqMilimetros:
+      if (fUnidade == TPexETQUnidade::etqPolegadas) {
+        numerador *= 254;
+        denominador = 10;
+      } else if (fUnidade == TPexETQUnidade::etqDots) {
+        numerador *= 254;
+        denominador = dpi * 10;
+      } else if (fUnidade == TPexETQUnidade::etqDecimoDeMilimetros) {
+        denominador = 10;
+      }
+      break;
+    case TPexETQUnidade::etqPolegadas:
+      if (fUnidade == TPexETQUnidade::etqMilimetros) {
+        numerador *= 10;
+        denominador = 254;
+      } else if (fUnidade == TPexETQUnidade::etqDots) {
+        denominador = dpi;
+      } else if (fUnidade == TPexETQUnidade::etqDecimoDeMilimetros) {
+        denominador = 254;
+      }
+      break;
+    case TPexETQUnidade::etqDots:
+      if (fUnidade == TPexETQUnidade::etqMilimetros) {
+        numerador *= dpi * 10;
+        denominador = 254;
+      } else if (fUnidade == TPexETQUnidade::etqPolegadas) {
+        numerador *= dpi;
+      } else if (fUnidade == TPexETQUnidade::etqDecimoDeMilimetros) {
+        numerador *= dpi;
+        denominador = 254;
+      }
+      break;
+    case TPexETQUnidade::etqDecimoDeMilimetros: break;
+  }
+  return Arredondar(numerador, denominador, UnidadeSaida, AValue);
+}
+
 AnsiString TPexETQClass::ComandoAbertura() { return {}; }
 AnsiString TPexETQClass::ComandoBackFeed() { return {}; }
 AnsiString TPexETQClass::ComandoUnidade() { return {}; }
@@ -78,7 +155,9 @@ AnsiString TPexETQClass::ComandoResolucao() { return {}; }
 AnsiString TPexETQClass::ComandoOrigemCoordenadas() { return {}; }
 AnsiString TPexETQClass::ComandoVelocidade() { return {}; }
 
-AnsiString TPexETQClass::TratarComandoAntesDeEnviar(const AnsiString& aCmd) { return AjustarQuebrasDeLinha(aCmd); }
+AnsiString TPexETQClass::TratarComandoAntesDeEnviar(const AnsiString& aCmd) {
+  return AjustarQuebrasDeLinha(aCmd, AnsiString(fpQuebraDeLinha));
+}
 
 AnsiString TPexETQClass::ComandoLimparMemoria() { return {}; }
 
@@ -91,32 +170,107 @@ AnsiString TPexETQClass::ComandoImprimir() { return {}; }
 AnsiString TPexETQClass::ComandoAvancarEtiqueta(int) { return {}; }
 
 AnsiString TPexETQClass::ComandosIniciarEtiqueta() {
-  AnsiString cmds;
-  cmds.reserve(48);
-  AdicionarComandos(ComandoBackFeed(), cmds);
-  AdicionarComandos(ComandoAbertura(), cmds);
-  AdicionarComandos(ComandoUnidade(), cmds);
-  if (fpLimparMemoria) AdicionarComandos(ComandoLimparMemoria(), cmds);
-  AdicionarComandos(ComandoTemperatura(), cmds);
-  AdicionarComandos(ComandoResolucao(), cmds);
-  AdicionarComandos(ComandoOrigemCoordenadas(), cmds);
-  AdicionarComandos(ComandoVelocidade(), cmds);
-  return cmds;
+  AnsiString cmd;
+  {
+    TBlocoComandos bloco(cmd, 0, kQuebraLista);
+    AnexarIniciarEtiqueta(bloco);
+    bloco.Aparar();
+  }
+  return cmd;
 }
 
 AnsiString TPexETQClass::ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq) {
-  if (NumCopias <= 0) NumCopias = 1;
-  if (aAvancoEtq <= 0) aAvancoEtq = fAvanco;
-  AnsiString cmds;
-  cmds.reserve(32);
-  AdicionarComandos(ComandoCopias(NumCopias), cmds);
-  AdicionarComandos(ComandoImprimir(), cmds);
-  AdicionarComandos(ComandoAvancarEtiqueta(aAvancoEtq), cmds);
-  return cmds;
+  AnsiString cmd;
+  {
+    TBlocoComandos bloco(cmd, 0, kQuebraLista);
+    AnexarFinalizarEtiqueta(bloco, NumCopias, aAvancoEtq);
+    bloco.Aparar();
+  }
+  return cmd;
 }
 
-AnsiString TPexETQClass::ComandoImprimirTexto(TPexETQOrientacao, const std::string&, int, int, int, int,
-                                              const std::string&, int, bool) {
+AnsiString TPexETQClass::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte,
+                                              int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
+                                              const std::string& aTexto, int aSubFonte, bool aImprimirReverso) {
+  AnsiString cmd;
+  {
+    TBlocoComandos bloco(cmd, 0, kQuebraLista);
+    AnexarImprimirTexto(bloco, aOrientacao, aFonte, aMultHorizontal, aMultVertical, aVertical, aHorizontal, aTexto,
+                        aSubFonte, aImprimirReverso);
+    bloco.Aparar();
+  }
+  return cmd;
+}
+
+AnsiString TPexETQClass::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
+                                               int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal,
+                                               const std::string& aTexto, int aAlturaBarras,
+                                               TPexETQBarraExibeCodigo aExibeCodigo) {
+  AnsiString cmd;
+  {
+    TBlocoComandos bloco(cmd, 0, kQuebraLista);
+    AnexarImprimirBarras(bloco, aOrientacao, aTipoBarras, aBarraLarga, aBarraFina, aVertical, aHorizontal, aTexto,
+                         aAlturaBarras, aExibeCodigo);
+    bloco.Aparar();
+  }
+  return cmd;
+}
+
+AnsiString TPexETQClass::ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura) {
+  AnsiString cmd;
+  {
+    TBlocoComandos bloco(cmd, 0, kQuebraLista);
+    AnexarImprimirLinha(bloco, aVertical, aHorizontal, aLargura, aAltura);
+    bloco.Aparar();
+  }
+  return cmd;
+}
+
+AnsiString TPexETQClass::ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura,
+                                              int aEspVertical, int aEspHorizontal) {
+  AnsiString cmd;
+  {
+    TBlocoComandos bloco(cmd, 0, kQuebraLista);
+    AnexarImprimirCaixa(bloco, aVertical, aHorizontal, aLargura, aAltura, aEspVertical, aEspHorizontal);
+    bloco.Aparar();
+  }
+  return cmd;
+}
+
+AnsiString TPexETQClass::ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal,
+                                               const std::string& aNomeImagem) {
+  AnsiString cmd;
+  {
+    TBlocoComandos bloco(cmd, 0, kQuebraLista);
+    AnexarImprimirImagem(bloco, aMultImagem, aVertical, aHorizontal, aNomeImagem);
+    bloco.Aparar();
+  }
+  return cmd;
+}
+
+void TPexETQClass::AnexarIniciarEtiqueta(TBlocoComandos& aBloco) {
+  const std::size_t inicio = aBloco.Tamanho();
+  AnexarLinha(aBloco, inicio, ComandoBackFeed());
+  AnexarLinha(aBloco, inicio, ComandoAbertura());
+  AnexarLinha(aBloco, inicio, ComandoUnidade());
+  if (fpLimparMemoria) AnexarLinha(aBloco, inicio, ComandoLimparMemoria());
+  AnexarLinha(aBloco, inicio, ComandoTemperatura());
+  AnexarLinha(aBloco, inicio, ComandoResolucao());
+  AnexarLinha(aBloco, inicio, ComandoOrigemCoordenadas());
+  AnexarLinha(aBloco, inicio, ComandoVelocidade());
+}
+
+void TPexETQClass::AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias, int aAvancoEtq) {
+  if (NumCopias <= 0) NumCopias = 1;
+  if (aAvancoEtq <= 0) aAvancoEtq = fAvanco;
+  const std::size_t inicio = aBloco.Tamanho();
+  AnexarLinha(aBloco, inicio, ComandoCopias(NumCopias));
+  AnexarLinha(aBloco, inicio, ComandoImprimir());
+  AnexarLinha(aBloco, inicio, ComandoAvancarEtiqueta(aAvancoEtq));
+}
+
+void TPexETQClass::AnexarImprimirTexto(TBlocoComandos&, TPexETQOrientacao, const std::string&, int, int, int, int,
+                                       const std::string&, int, bool) {
   ErroNaoImplementado("ComandoImprimirTexto");
 }
 
@@ -124,18 +278,20 @@ std::string TPexETQClass::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
   return std::to_string(static_cast<unsigned>(TipoBarras));
 }
 
-AnsiString TPexETQClass::ComandoImprimirBarras(TPexETQOrientacao, const std::string&, int, int, int, int,
-                                               const std::string&, int, TPexETQBarraExibeCodigo) {
+void TPexETQClass::AnexarImprimirBarras(TBlocoComandos&, TPexETQOrientacao, const std::string&, int, int, int, int,
+                                        const std::string&, int, TPexETQBarraExibeCodigo) {
   ErroNaoImplementado("ComandoImprimirBarras");
 }
 
-AnsiString TPexETQClass::ComandoImprimirLinha(int, int, int, int) { ErroNaoImplementado("ComandoImprimirLinha"); }
+void TPexETQClass::AnexarImprimirLinha(TBlocoComandos&, int, int, int, int) {
+  ErroNaoImplementado("ComandoImprimirLinha");
+}
 
-AnsiString TPexETQClass::ComandoImprimirCaixa(int, int, int, int, int, int) {
+void TPexETQClass::AnexarImprimirCaixa(TBlocoComandos&, int, int, int, int, int, int) {
   ErroNaoImplementado("ComandoImprimirCaixa");
 }
 
-AnsiString TPexETQClass::ComandoImprimirImagem(int, int, int, const std::string&) {
+void TPexETQClass::AnexarImprimirImagem(TBlocoComandos&, int, int, int, const std::string&) {
   ErroNaoImplementado("ComandoImprimirImagem");
 }
 
@@ -148,9 +304,15 @@ void TPexETQClass::ErroNaoImplementado(const std::string& aNomeMetodo) const {
 }
 
 void TPexETQClass::AdicionarComandos(const AnsiString& ACmd, AnsiString& ACmdList) {
-  if (ACmd.empty()) return;
-  if (!ACmdList.empty()) ACmdList += "\r\n";
-  ACmdList += ACmd;
+  TBlocoComandos lista(ACmdList, ACmdList.size(), kQuebraLista);
+  AnexarLinha(lista, 0, ACmd);
+  lista.Aparar();
+}
+
+void TPexETQClass::AnexarLinha(TBlocoComandos& aBloco, std::size_t aInicio, std::string_view aLinha) {
+  if (aLinha.empty()) return;
+  if (aBloco.Tamanho() > aInicio) aBloco += aBloco.Quebra();
+  aBloco += aLinha;
 }
 
 void TPexETQClass::VerificarLimiteCopias(int NumCopias) const {
@@ -167,33 +329,12 @@ AnsiString AjustarQuebrasDeLinha(const AnsiString& aCmd, const AnsiString& aSepa
     }
   }
   if (branco) return aCmd;
-
-  // One pass does what the three replacements do in turn: CR LF, a lone CR
-  // and a lone LF each become the separator. Line ends are found with memchr,
-  // as a whole batch of labels goes through here at once.
   AnsiString out;
   out.reserve(aCmd.size() + aCmd.size() / 16);
-  const char* p = aCmd.data();
-  const char* const fim = p + aCmd.size();
-  while (p < fim) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fim - p)));
-    const char* fimLinha = lf ? lf : fim;
-    bool parCrLf = false;
-    while (const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(fimLinha - p)))) {
-      out.append(p, cr);
-      out += aSeparador;
-      p = cr + 1;
-      if (p == lf) {  // CR LF: one separator for the pair
-        parCrLf = true;
-        break;
-      }
-    }
-    if (!parCrLf) {
-      out.append(p, fimLinha);
-      if (lf) out += aSeparador;
-    }
-    if (!lf) break;
-    p = lf + 1;
+  {
+    TBlocoComandos escrita(out, 0, aSeparador);
+    AnexarComQuebras(escrita, aCmd);
+    escrita.Aparar();
   }
   return out;
 }

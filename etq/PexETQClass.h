@@ -43,6 +43,11 @@ class TPexETQClass {
   void DPI(TPexETQDPI v) { fDPI = v; }
   int LimiteCopias() const { return fpLimiteCopias; }
 
+  // The line end of the printer language: the driver writes the commands of
+  // its list with it, and TratarComandoAntesDeEnviar makes every line break
+  // one.
+  std::string_view QuebraDeLinha() const { return fpQuebraDeLinha; }
+
   // Virtual operations, in slot order.
   virtual int ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue);
   virtual AnsiString ComandoAbertura();
@@ -57,22 +62,44 @@ class TPexETQClass {
   virtual AnsiString ComandoCopias(int NumCopias);
   virtual AnsiString ComandoImprimir();
   virtual AnsiString ComandoAvancarEtiqueta(int aAvancoEtq);
-  virtual AnsiString ComandosIniciarEtiqueta();
-  virtual AnsiString ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq);
-  virtual AnsiString ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte, int aMultHorizontal,
-                                          int aMultVertical, int aVertical, int aHorizontal, const std::string& aTexto,
-                                          int aSubFonte, bool aImprimirReverso);
+
+  // The label opening and closing and the drawing commands, each as one
+  // block of CR LF separated lines. The driver does not call these: it has
+  // the Anexar... operations below write the same commands straight into the
+  // bytes that go to the port.
+  AnsiString ComandosIniciarEtiqueta();
+  AnsiString ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq);
+  AnsiString ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte, int aMultHorizontal,
+                                  int aMultVertical, int aVertical, int aHorizontal, const std::string& aTexto,
+                                  int aSubFonte, bool aImprimirReverso);
+  AnsiString ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras, int aBarraLarga,
+                                   int aBarraFina, int aVertical, int aHorizontal, const std::string& aTexto,
+                                   int aAlturaBarras, TPexETQBarraExibeCodigo aExibeCodigo);
+  AnsiString ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura);
+  AnsiString ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura, int aEspVertical,
+                                  int aEspHorizontal);
+  AnsiString ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal, const std::string& aNomeImagem);
+
+  // The same commands appended to aBloco, lines separated by
+  // aBloco.Quebra(). A refusal may leave part of a command written: the caller
+  // drops what was appended (the command list does).
+  void AnexarIniciarEtiqueta(TBlocoComandos& aBloco);
+  virtual void AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias, int aAvancoEtq);
+  virtual void AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+                                   int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
+                                   const std::string& aTexto, int aSubFonte, bool aImprimirReverso);
   virtual std::string ConverterTipoBarras(TPexTipoCodBarra TipoBarras);
-  virtual AnsiString ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
-                                           int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal,
-                                           const std::string& aTexto, int aAlturaBarras,
-                                           TPexETQBarraExibeCodigo aExibeCodigo);
-  virtual AnsiString ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura);
-  virtual AnsiString ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura, int aEspVertical,
-                                          int aEspHorizontal);
-  virtual AnsiString ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal,
-                                           const std::string& aNomeImagem);
-  // The stream is read from position 0 to its end.
+  virtual void AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao,
+                                    const std::string& aTipoBarras, int aBarraLarga, int aBarraFina, int aVertical,
+                                    int aHorizontal, const std::string& aTexto, int aAlturaBarras,
+                                    TPexETQBarraExibeCodigo aExibeCodigo);
+  virtual void AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura);
+  virtual void AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura,
+                                   int aEspVertical, int aEspHorizontal);
+  virtual void AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
+                                    const std::string& aNomeImagem);
+  // The stream is read from position 0 to its end. The result goes to the
+  // printer as it is, outside the command list.
   virtual AnsiString ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool aFlipped,
                                            const std::string& aTipo);
 
@@ -92,42 +119,49 @@ class TPexETQClass {
   TPexETQOrigem fpOrigem = TPexETQOrigem::ogNone;
   std::string fpModeloStr = "Não Definida";
   int fpLimiteCopias = 999;
+  std::string_view fpQuebraDeLinha = "\n";
+
+  // Adds one line to the block that began at aInicio: the line end goes
+  // before it unless it is the block's first; an empty line adds nothing.
+  static void AnexarLinha(TBlocoComandos& aBloco, std::size_t aInicio, std::string_view aLinha);
+
+ private:
+  // aNumerador / aDenominador rounded to the nearest whole number, halves as
+  // the conversion in real numbers rounds AValue.
+  int Arredondar(long long aNumerador, long long aDenominador, TPexETQUnidade UnidadeSaida, int AValue) const;
+  int ConverterUnidadeReal(TPexETQUnidade UnidadeSaida, int AValue) const;
 };
 
-// Line-break normalisation shared by the writers: CR LF, then lone CR, become
-// LF; a separator other than LF then replaces every LF. A text that is blank
-// once blanks and control characters are stripped is returned unchanged.
+// Line-break normalisation of the writers' TratarComandoAntesDeEnviar: CR LF,
+// then lone CR, become LF; a separator other than LF then replaces every LF.
+// A text that is blank once blanks and control characters are stripped is
+// returned unchanged.
 AnsiString AjustarQuebrasDeLinha(const AnsiString& aCmd, const AnsiString& aSeparador = "\n");
 
 // Pieces the writers share. The Anexar... ones append to a command under
 // construction, so a field costs one allocation.
+inline void AnexarNumero(TBlocoComandos& aCmd, long long aValor) {
+  char* const inicio = aCmd.Livre(20);
+  aCmd.Avancar(static_cast<std::size_t>(std::to_chars(inicio, inicio + 20, aValor).ptr - inicio));
+}
 inline void AnexarNumero(AnsiString& aCmd, long long aValor) {
-  char buf[24];
-  const auto fim = std::to_chars(buf, buf + sizeof buf, aValor).ptr;
-  aCmd.append(buf, static_cast<std::size_t>(fim - buf));  // the (pointer, size) form: no aliasing checks
+  char buf[20];
+  aCmd.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, aValor).ptr - buf));
 }
 
-inline bool SoAscii(std::string_view aTexto) {
-  for (const char c : aTexto)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-// Caller text in Windows-1252; plain ASCII goes through untouched.
-inline void AnexarAnsi(AnsiString& aCmd, std::string_view aTexto) {
-  if (SoAscii(aTexto))
-    aCmd.append(aTexto);
+// Caller text in Windows-1252, with every control byte (below a blank) written
+// as a blank: for languages where CR, LF or STX inside data would end the
+// record and start commands of the data's own. Plain ASCII is copied and
+// checked once.
+inline void AnexarAnsiSemControles(TBlocoComandos& aCmd, std::string_view aTexto) {
+  bool ascii = true;
+  for (const char c : aTexto) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  const std::size_t inicio = aCmd.Tamanho();
+  if (ascii)
+    aCmd += aTexto;
   else
     aCmd += ParaAnsi(aTexto);
-}
-
-// As AnexarAnsi, with every control byte (below a blank) written as a blank:
-// for languages where CR, LF or STX inside data would end the record and
-// start commands of the data's own.
-inline void AnexarAnsiSemControles(AnsiString& aCmd, std::string_view aTexto) {
-  const std::size_t inicio = aCmd.size();
-  AnexarAnsi(aCmd, aTexto);
-  for (std::size_t i = inicio; i < aCmd.size(); ++i)
+  for (std::size_t i = inicio; i < aCmd.Tamanho(); ++i)
     if (static_cast<unsigned char>(aCmd[i]) < ' ') aCmd[i] = ' ';
 }
 

@@ -19,7 +19,7 @@ char ConverterOrientacao(TPexETQOrientacao aOrientacao) {
   }
 }
 
-void ConverterMultiplicador(int aMultiplicador, AnsiString& aCmd) {
+void ConverterMultiplicador(int aMultiplicador, TBlocoComandos& aCmd) {
   if (aMultiplicador < 1 || aMultiplicador > 24) throw EPexETQ("Multiplicador deve ser de 1 a 24");
   AnexarNumero(aCmd, aMultiplicador);
 }
@@ -81,7 +81,7 @@ AnsiString TPexETQEpl2::ComandoCopias(int NumCopias) {
   return cmd;
 }
 
-void TPexETQEpl2::ConverterCoordenadas(int aVertical, int aHorizontal, AnsiString& aCmd) {
+void TPexETQEpl2::ConverterCoordenadas(int aVertical, int aHorizontal, TBlocoComandos& aCmd) {
   AnexarNumero(aCmd, ConverterUnidade(TPexETQUnidade::etqDots, aHorizontal));
   aCmd += ',';
   AnexarNumero(aCmd, ConverterUnidade(TPexETQUnidade::etqDots, aVertical));
@@ -110,7 +110,7 @@ void TPexETQEpl2::VerificarTipoBarras(const std::string& aTipoBarras, int aBarra
   if (!NomeDeTipoBarras(aTipoBarras)) throw EPexETQ("Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
   int minimo = 1;
   int maximo = 10;
-  if (aTipoBarras == "2G") {
+  if (aTipoBarras.size() == 2 && aTipoBarras[0] == '2' && aTipoBarras[1] == 'G') {
     minimo = 3;
     maximo = 4;
   } else if (kRestritos.find(aTipoBarras) != std::string_view::npos) {
@@ -125,7 +125,7 @@ void TPexETQEpl2::VerificarTipoBarras(const std::string& aTipoBarras, int aBarra
   }
 }
 
-void TPexETQEpl2::ConverterLarguraBarras(int aBarraLarga, int aBarraFina, AnsiString& aCmd) {
+void TPexETQEpl2::ConverterLarguraBarras(int aBarraLarga, int aBarraFina, TBlocoComandos& aCmd) {
   if (aBarraFina < 1 || aBarraFina > 10) throw EPexETQ("Barra Fina deve ser de 1 a 10");
   if (aBarraLarga < 2 || aBarraLarga > 30) throw EPexETQ("Barra Larga deve ser de 2 a 30");
   if (aBarraFina > aBarraLarga) throw EPexETQ("Barra Fina deve ser inferior ou Igual a Barra Larga");
@@ -134,28 +134,31 @@ void TPexETQEpl2::ConverterLarguraBarras(int aBarraLarga, int aBarraFina, AnsiSt
   AnexarNumero(aCmd, aBarraLarga);
 }
 
-void TPexETQEpl2::FormatarTexto(const std::string& aTexto, AnsiString& aCmd, bool aMaiusculas) {
-  const std::size_t inicio = aCmd.size();
+void TPexETQEpl2::FormatarTexto(const std::string& aTexto, TBlocoComandos& aCmd, bool aMaiusculas) {
+  const std::size_t inicio = aCmd.Tamanho();
   // A text already quoted by the caller goes as it is.
   const bool citado = !aTexto.empty() && aTexto[0] == '"';
-  if (!citado) aCmd += '"';
-  const AnsiString ansi = SoAscii(aTexto) ? AnsiString() : ParaAnsi(aTexto);
-  const std::string_view dados = ansi.empty() ? std::string_view(aTexto) : std::string_view(ansi);
   // A line break ends an EPL2 command and has no escape: inside data it
   // becomes a blank, so a text can never carry commands of its own.
   const auto quebra = [](char c) { return c == '\r' || c == '\n'; };
   const auto aEscapar = [citado](char c) { return !citado && (c == '\\' || c == '"'); };
-  if (std::none_of(dados.begin(), dados.end(), [&](char c) { return quebra(c) || aEscapar(c); })) {
-    aCmd.append(dados);
+  if (!citado) aCmd += '"';
+  // Checked once, then copied as it is; anything to escape, to blank or to
+  // pass through the code page has the data written byte by byte.
+  unsigned char simples = 1;
+  for (const char c : aTexto)
+    simples &= static_cast<unsigned char>(static_cast<unsigned char>(c) < 0x80) & !quebra(c) & !aEscapar(c);
+  if (simples) {
+    aCmd += aTexto;
   } else {
-    for (const char c : dados) {
+    for (const char c : ParaAnsi(aTexto)) {
       if (aEscapar(c)) aCmd += '\\';
       aCmd += quebra(c) ? ' ' : c;
     }
   }
   if (!citado) aCmd += '"';
   if (aMaiusculas)
-    for (std::size_t i = inicio; i < aCmd.size(); ++i)
+    for (std::size_t i = inicio; i < aCmd.Tamanho(); ++i)
       if (aCmd[i] >= 'a' && aCmd[i] <= 'z') aCmd[i] = static_cast<char>(aCmd[i] - 'a' + 'A');
 }
 
@@ -164,11 +167,10 @@ std::string TPexETQEpl2::AjustarNomeArquivoImagem(const std::string& aNomeImagem
 }
 
 // aSubFonte has no EPL2 meaning; the text length is the printer's business.
-AnsiString TPexETQEpl2::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte,
-                                             int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                                             const std::string& aTexto, int /*aSubFonte*/, bool aImprimirReverso) {
-  AnsiString cmd;
-  cmd.reserve(40 + aTexto.size());
+void TPexETQEpl2::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+                                      int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
+                                      const std::string& aTexto, int /*aSubFonte*/, bool aImprimirReverso) {
+  TBlocoComandos& cmd = aBloco;
   cmd += 'A';
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
   cmd += ',';
@@ -184,7 +186,6 @@ AnsiString TPexETQEpl2::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, cons
   cmd += ConverterReverso(aImprimirReverso);
   cmd += ',';
   FormatarTexto(aTexto, cmd, maiusculas);
-  return cmd;
 }
 
 std::string TPexETQEpl2::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
@@ -202,13 +203,12 @@ std::string TPexETQEpl2::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
   }
 }
 
-AnsiString TPexETQEpl2::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
-                                              int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal,
-                                              const std::string& aTexto, int aAlturaBarras,
-                                              TPexETQBarraExibeCodigo aExibeCodigo) {
+void TPexETQEpl2::AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao,
+                                       const std::string& aTipoBarras, int aBarraLarga, int aBarraFina, int aVertical,
+                                       int aHorizontal, const std::string& aTexto, int aAlturaBarras,
+                                       TPexETQBarraExibeCodigo aExibeCodigo) {
   VerificarTipoBarras(aTipoBarras, aBarraFina);
-  AnsiString cmd;
-  cmd.reserve(48 + aTexto.size());
+  TBlocoComandos& cmd = aBloco;
   cmd += 'B';
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
   cmd += ',';
@@ -223,39 +223,39 @@ AnsiString TPexETQEpl2::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, con
   cmd += ConverterExibeCodigo(aExibeCodigo);
   cmd += ',';
   FormatarTexto(aTexto, cmd);
-  return cmd;
 }
 
-AnsiString TPexETQEpl2::ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura) {
-  AnsiString cmd = "LO";
+void TPexETQEpl2::AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura,
+                                      int aAltura) {
+  TBlocoComandos& cmd = aBloco;
+  cmd += "LO";
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
   cmd += ',';
   AnexarNumero(cmd, ConverterUnidade(TPexETQUnidade::etqDots, aLargura));
   cmd += ',';
   AnexarNumero(cmd, ConverterUnidade(TPexETQUnidade::etqDots, aAltura));
-  return cmd;
 }
 
 // The far corner is summed in the caller's unit, then converted.
-AnsiString TPexETQEpl2::ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura,
-                                             int aEspVertical, int aEspHorizontal) {
-  AnsiString cmd = "X";
+void TPexETQEpl2::AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura,
+                                      int aEspVertical, int aEspHorizontal) {
+  TBlocoComandos& cmd = aBloco;
+  cmd += 'X';
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
   cmd += ',';
   AnexarNumero(cmd, CalcularEspessuraLinha(aEspVertical, aEspHorizontal));
   cmd += ',';
   ConverterCoordenadas(SomaSaturada(aVertical, aAltura), SomaSaturada(aHorizontal, aLargura), cmd);
-  return cmd;
 }
 
 // EPL2 prints stored graphics at their own size: aMultImagem is not used.
-AnsiString TPexETQEpl2::ComandoImprimirImagem(int /*aMultImagem*/, int aVertical, int aHorizontal,
-                                              const std::string& aNomeImagem) {
-  AnsiString cmd = "GG";
+void TPexETQEpl2::AnexarImprimirImagem(TBlocoComandos& aBloco, int /*aMultImagem*/, int aVertical, int aHorizontal,
+                                       const std::string& aNomeImagem) {
+  TBlocoComandos& cmd = aBloco;
+  cmd += "GG";
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
   cmd += ',';
   cmd += AjustarNomeArquivoImagem(aNomeImagem);
-  return cmd;
 }
 
 // Sent to the printer at once by the driver; aFlipped has no EPL2 meaning.

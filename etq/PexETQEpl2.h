@@ -20,32 +20,32 @@ class TPexETQEpl2 : public TPexETQClass {
   AnsiString ComandoVelocidade() override;
   AnsiString ComandoLimparMemoria() override;
   AnsiString ComandoCopias(int NumCopias) override;
-  AnsiString ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte, int aMultHorizontal,
-                                  int aMultVertical, int aVertical, int aHorizontal, const std::string& aTexto,
-                                  int aSubFonte, bool aImprimirReverso) override;
+  void AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+                           int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
+                           const std::string& aTexto, int aSubFonte, bool aImprimirReverso) override;
   std::string ConverterTipoBarras(TPexTipoCodBarra TipoBarras) override;
-  AnsiString ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras, int aBarraLarga,
-                                   int aBarraFina, int aVertical, int aHorizontal, const std::string& aTexto,
-                                   int aAlturaBarras, TPexETQBarraExibeCodigo aExibeCodigo) override;
-  AnsiString ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura) override;
-  AnsiString ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura, int aEspVertical,
-                                  int aEspHorizontal) override;
-  AnsiString ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal,
-                                   const std::string& aNomeImagem) override;
+  void AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
+                            int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal, const std::string& aTexto,
+                            int aAlturaBarras, TPexETQBarraExibeCodigo aExibeCodigo) override;
+  void AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura) override;
+  void AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura,
+                           int aEspVertical, int aEspHorizontal) override;
+  void AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
+                            const std::string& aNomeImagem) override;
   AnsiString ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool aFlipped,
                                    const std::string& aTipo) override;
 
   // Building blocks; those taking aCmd append their piece to it.
-  void ConverterCoordenadas(int aVertical, int aHorizontal, AnsiString& aCmd);
+  void ConverterCoordenadas(int aVertical, int aHorizontal, TBlocoComandos& aCmd);
   int ConverterUnidadeAlturaBarras(int aAlturaBarras);
   int CalcularEspessuraLinha(int aVertical, int aHorizontal);
   // The font character, validated; font 5 prints its text with a to z
   // upper-cased, which aMaiusculas reports for FormatarTexto.
   static char ConverterFonte(const std::string& aFonte, bool& aMaiusculas);
   static void VerificarTipoBarras(const std::string& aTipoBarras, int aBarraFina);
-  static void ConverterLarguraBarras(int aBarraLarga, int aBarraFina, AnsiString& aCmd);
+  static void ConverterLarguraBarras(int aBarraLarga, int aBarraFina, TBlocoComandos& aCmd);
   // The quoted data string, in Windows-1252.
-  static void FormatarTexto(const std::string& aTexto, AnsiString& aCmd, bool aMaiusculas = false);
+  static void FormatarTexto(const std::string& aTexto, TBlocoComandos& aCmd, bool aMaiusculas = false);
   static std::string AjustarNomeArquivoImagem(const std::string& aNomeImagem);
 };
 

@@ -1,5 +1,8 @@
 #include "PexETQPpla.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "PexImage.h"
 
 namespace etq {
@@ -10,7 +13,8 @@ constexpr char STX = '\x02';
 
 // Decimal digits left-filled with '0' to the field width; values are
 // validated before they get here, so they are never negative.
-void AnexarZeros(AnsiString& aCmd, long long aValor, int aLargura) {
+template <typename Saida>
+void AnexarZeros(Saida& aCmd, long long aValor, int aLargura) {
   char digitos[24];
   char* inicio = digitos + sizeof digitos;
   do {
@@ -18,7 +22,13 @@ void AnexarZeros(AnsiString& aCmd, long long aValor, int aLargura) {
     aValor /= 10;
   } while (aValor > 0);
   while (digitos + sizeof digitos - inicio < aLargura) *--inicio = '0';
-  aCmd.append(inicio, digitos + sizeof digitos);
+  const auto tamanho = static_cast<std::size_t>(digitos + sizeof digitos - inicio);
+  if constexpr (std::is_same_v<Saida, TBlocoComandos>) {
+    std::memcpy(aCmd.Livre(sizeof digitos), inicio, tamanho);
+    aCmd.Avancar(tamanho);
+  } else {
+    aCmd.append(inicio, tamanho);
+  }
 }
 
 void ValidarFaixa(long long aValor, long long aMinimo, long long aMaximo, const char* aMensagem) {
@@ -61,6 +71,7 @@ TPexETQPpla::TPexETQPpla(TPexETQ* AOwner) : TPexETQClass(AOwner) {
   fUnidade = TPexETQUnidade::etqMilimetros;
   fpModeloStr = "PPLA";
   fpLimiteCopias = 9999;
+  fpQuebraDeLinha = "\r";
 }
 
 long long TPexETQPpla::ConverterUnidade(int AValue) {
@@ -93,8 +104,6 @@ AnsiString TPexETQPpla::ComandoVelocidade() {
   return {'P', ConverterVelocidade(fVelocidade)};
 }
 
-AnsiString TPexETQPpla::TratarComandoAntesDeEnviar(const AnsiString& aCmd) { return AjustarQuebrasDeLinha(aCmd, "\r"); }
-
 AnsiString TPexETQPpla::ComandoLimparMemoria() { return {STX, 'Q'}; }
 
 AnsiString TPexETQPpla::ComandoCopias(int NumCopias) {
@@ -113,21 +122,24 @@ AnsiString TPexETQPpla::ComandoAvancarEtiqueta(int aAvancoEtq) {
   return cmd;
 }
 
-AnsiString TPexETQPpla::ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq) {
+void TPexETQPpla::AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias, int aAvancoEtq) {
   ValidarFaixa(aAvancoEtq, 0, 779, "Avanço de Etiquetas deve ser de 0 a 779");
-  return TPexETQClass::ComandosFinalizarEtiqueta(NumCopias, aAvancoEtq + 220);
+  TPexETQClass::AnexarFinalizarEtiqueta(aBloco, NumCopias, aAvancoEtq + 220);
 }
 
-AnsiString TPexETQPpla::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte,
-                                             int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                                             const std::string& aTexto, int aSubFonte, bool aImprimirReverso) {
-  if (ContarCaracteres(aTexto) > 255) throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
+void TPexETQPpla::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+                                      int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
+                                      const std::string& aTexto, int aSubFonte, bool aImprimirReverso) {
+  if (aTexto.size() > 255 && ContarCaracteres(aTexto) > 255)
+    throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
   const char fonte = aFonte.empty() ? '0' : aFonte[0];
   if (fonte < '0' || fonte > '9') throw EPexETQ("Fonte deve ser de 0 a 9");
 
-  AnsiString cmd;
-  cmd.reserve(20 + aTexto.size());
-  if (aImprimirReverso != fImprimirReverso) cmd += aImprimirReverso ? "A5\r\n" : "A1\r\n";
+  TBlocoComandos& cmd = aBloco;
+  if (aImprimirReverso != fImprimirReverso) {
+    cmd += aImprimirReverso ? "A5" : "A1";
+    cmd += aBloco.Quebra();
+  }
   cmd += ConverterOrientacao(aOrientacao);
   cmd += fonte;
   cmd += ConverterMultiplicador(aMultHorizontal);
@@ -142,7 +154,6 @@ AnsiString TPexETQPpla::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, cons
   // Kept only once the record is whole: a refused text sends no attribute
   // change, so the printer's attribute is still the old one.
   fImprimirReverso = aImprimirReverso;
-  return cmd;
 }
 
 std::string TPexETQPpla::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
@@ -162,12 +173,11 @@ std::string TPexETQPpla::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
   return {};
 }
 
-AnsiString TPexETQPpla::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
-                                              int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal,
-                                              const std::string& aTexto, int aAlturaBarras,
-                                              TPexETQBarraExibeCodigo aExibeCodigo) {
-  AnsiString cmd;
-  cmd.reserve(24 + aTexto.size());
+void TPexETQPpla::AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao,
+                                       const std::string& aTipoBarras, int aBarraLarga, int aBarraFina, int aVertical,
+                                       int aHorizontal, const std::string& aTexto, int aAlturaBarras,
+                                       TPexETQBarraExibeCodigo aExibeCodigo) {
+  TBlocoComandos& cmd = aBloco;
   cmd += ConverterOrientacao(aOrientacao);
 
   char tipo = aTipoBarras.empty() ? 'a' : aTipoBarras[0];
@@ -182,33 +192,32 @@ AnsiString TPexETQPpla::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, con
   ValidarFaixa(altura, 0, 999, "Altura Barras deve ser de 0 a 999");
   AnexarZeros(cmd, altura, 3);
   AnexarCoordenadas(cmd, aVertical, aHorizontal);
-  AnexarAnsiSemControles(cmd, PrimeirosCaracteres(aTexto, 255));
-  return cmd;
+  AnexarAnsiSemControles(cmd, aTexto.size() > 255 ? PrimeirosCaracteres(aTexto, 255) : std::string_view(aTexto));
 }
 
-AnsiString TPexETQPpla::ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura) {
-  return RegistroLinhaOuCaixa('L', aVertical, aHorizontal, aLargura, aAltura);
+void TPexETQPpla::AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura,
+                                      int aAltura) {
+  RegistroLinhaOuCaixa(aBloco, 'L', aVertical, aHorizontal, aLargura, aAltura);
 }
 
-AnsiString TPexETQPpla::ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura,
-                                             int aEspVertical, int aEspHorizontal) {
-  AnsiString cmd = RegistroLinhaOuCaixa('B', aVertical, aHorizontal, aLargura, aAltura);
+void TPexETQPpla::AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura,
+                                      int aEspVertical, int aEspHorizontal) {
+  RegistroLinhaOuCaixa(aBloco, 'B', aVertical, aHorizontal, aLargura, aAltura);
   ValidarFaixa(aEspHorizontal, 0, 999, "Espessura Horizontal deve ser de 0 a 999");
   ValidarFaixa(aEspVertical, 0, 999, "Espessura Vertical deve ser de 0 a 999");
-  AnexarZeros(cmd, aEspHorizontal, 3);
-  AnexarZeros(cmd, aEspVertical, 3);
-  return cmd;
+  AnexarZeros(aBloco, aEspHorizontal, 3);
+  AnexarZeros(aBloco, aEspVertical, 3);
 }
 
-AnsiString TPexETQPpla::ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal,
-                                              const std::string& aNomeImagem) {
-  AnsiString cmd = "1Y";
+void TPexETQPpla::AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
+                                       const std::string& aNomeImagem) {
+  TBlocoComandos& cmd = aBloco;
+  cmd += "1Y";
   if (aMultImagem > 99) throw EPexETQ("Multiplicador Imagem deve ser de 0 a 99");
   AnexarZeros(cmd, aMultImagem < 2 ? 1 : aMultImagem, 2);
   cmd += "000";
   AnexarCoordenadas(cmd, aVertical, aHorizontal);
   cmd += AjustarNomeArquivoImagem(aNomeImagem);
-  return cmd;
 }
 
 AnsiString TPexETQPpla::ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool aFlipped,
@@ -250,7 +259,7 @@ AnsiString TPexETQPpla::AjustarNomeArquivoImagem(const std::string& aNomeImagem)
   return SoLetrasEDigitos(aNomeImagem, 16);
 }
 
-void TPexETQPpla::AnexarCoordenadas(AnsiString& aCmd, int aVertical, int aHorizontal) {
+void TPexETQPpla::AnexarCoordenadas(TBlocoComandos& aCmd, int aVertical, int aHorizontal) {
   const long long vertical = ConverterUnidade(aVertical);
   const long long horizontal = ConverterUnidade(aHorizontal);
   ValidarFaixa(vertical, 0, 9999, "Vertical deve ser de 0 a 9999");
@@ -260,18 +269,16 @@ void TPexETQPpla::AnexarCoordenadas(AnsiString& aCmd, int aVertical, int aHorizo
 }
 
 // Lines and boxes are always written with rotation 1; width, then height.
-AnsiString TPexETQPpla::RegistroLinhaOuCaixa(char aTipo, int aVertical, int aHorizontal, int aLargura, int aAltura) {
-  AnsiString cmd;
-  cmd.reserve(32);
-  cmd += ConverterOrientacao(TPexETQOrientacao::orNormal);
-  cmd += "X11000";
-  AnexarCoordenadas(cmd, aVertical, aHorizontal);
-  cmd += aTipo;
+void TPexETQPpla::RegistroLinhaOuCaixa(TBlocoComandos& aCmd, char aTipo, int aVertical, int aHorizontal, int aLargura,
+                                       int aAltura) {
+  aCmd += ConverterOrientacao(TPexETQOrientacao::orNormal);
+  aCmd += "X11000";
+  AnexarCoordenadas(aCmd, aVertical, aHorizontal);
+  aCmd += aTipo;
   ValidarFaixa(aLargura, 0, 999, "Largura deve ser de 0 a 999");
   ValidarFaixa(aAltura, 0, 999, "Altura deve ser de 0 a 999");
-  AnexarZeros(cmd, aLargura, 3);
-  AnexarZeros(cmd, aAltura, 3);
-  return cmd;
+  AnexarZeros(aCmd, aLargura, 3);
+  AnexarZeros(aCmd, aAltura, 3);
 }
 
 }  // namespace etq

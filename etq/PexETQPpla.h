@@ -19,24 +19,23 @@ class TPexETQPpla : public TPexETQClass {
   AnsiString ComandoTemperatura() override;
   AnsiString ComandoResolucao() override;
   AnsiString ComandoVelocidade() override;
-  AnsiString TratarComandoAntesDeEnviar(const AnsiString& aCmd) override;
   AnsiString ComandoLimparMemoria() override;
   AnsiString ComandoCopias(int NumCopias) override;
   AnsiString ComandoImprimir() override;
   AnsiString ComandoAvancarEtiqueta(int aAvancoEtq) override;
-  AnsiString ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq) override;
-  AnsiString ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte, int aMultHorizontal,
-                                  int aMultVertical, int aVertical, int aHorizontal, const std::string& aTexto,
-                                  int aSubFonte, bool aImprimirReverso) override;
+  void AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias, int aAvancoEtq) override;
+  void AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+                           int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
+                           const std::string& aTexto, int aSubFonte, bool aImprimirReverso) override;
   std::string ConverterTipoBarras(TPexTipoCodBarra TipoBarras) override;
-  AnsiString ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras, int aBarraLarga,
-                                   int aBarraFina, int aVertical, int aHorizontal, const std::string& aTexto,
-                                   int aAlturaBarras, TPexETQBarraExibeCodigo aExibeCodigo) override;
-  AnsiString ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura) override;
-  AnsiString ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura, int aEspVertical,
-                                  int aEspHorizontal) override;
-  AnsiString ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal,
-                                   const std::string& aNomeImagem) override;
+  void AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
+                            int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal, const std::string& aTexto,
+                            int aAlturaBarras, TPexETQBarraExibeCodigo aExibeCodigo) override;
+  void AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura) override;
+  void AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura,
+                           int aEspVertical, int aEspHorizontal) override;
+  void AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
+                            const std::string& aNomeImagem) override;
   AnsiString ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool aFlipped,
                                    const std::string& aTipo) override;
 
@@ -48,8 +47,9 @@ class TPexETQPpla : public TPexETQClass {
   bool ImprimirReverso() const { return fImprimirReverso; }
 
  private:
-  void AnexarCoordenadas(AnsiString& aCmd, int aVertical, int aHorizontal);
-  AnsiString RegistroLinhaOuCaixa(char aTipo, int aVertical, int aHorizontal, int aLargura, int aAltura);
+  void AnexarCoordenadas(TBlocoComandos& aCmd, int aVertical, int aHorizontal);
+  void RegistroLinhaOuCaixa(TBlocoComandos& aCmd, char aTipo, int aVertical, int aHorizontal, int aLargura,
+                            int aAltura);
 
   bool fImprimirReverso = false;
 };

@@ -1,7 +1,9 @@
 #include "PexETQTypes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace etq {
 
@@ -127,6 +129,42 @@ std::string DeAnsi(std::string_view ansi) {
     AnexarUtf8(out, cp);
   }
   return out;
+}
+
+// Slices of 16 KiB: the zero fill of a slice is still in the cache when the
+// commands overwrite it. The string's own growth (doubling) applies only
+// where its owner reserved no room.
+void TBlocoComandos::Alongar(std::size_t aTamanho) {
+  constexpr std::size_t kFatia = 16 * 1024;
+  std::size_t tamanho = fEscritos + aTamanho;
+  if (fBytes.capacity() > tamanho) tamanho = std::min(fBytes.capacity(), tamanho + kFatia);
+  fBytes.resize(tamanho);
+}
+
+void AnexarComQuebras(TBlocoComandos& aSaida, std::string_view aTexto) {
+  const std::string_view aQuebra = aSaida.Quebra();
+  const char* p = aTexto.data();
+  const char* const fim = p + aTexto.size();
+  while (p < fim) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fim - p)));
+    const char* fimLinha = lf ? lf : fim;
+    bool parCrLf = false;
+    while (const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(fimLinha - p)))) {
+      aSaida += std::string_view(p, static_cast<std::size_t>(cr - p));
+      aSaida += aQuebra;
+      p = cr + 1;
+      if (p == lf) {  // CR LF: one line end for the pair
+        parCrLf = true;
+        break;
+      }
+    }
+    if (!parCrLf) {
+      aSaida += std::string_view(p, static_cast<std::size_t>(fimLinha - p));
+      if (lf) aSaida += aQuebra;
+    }
+    if (!lf) break;
+    p = lf + 1;
+  }
 }
 
 std::string CaractereUtf8(char32_t cp) {

@@ -8,14 +8,79 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace etq {
 
 // Bytes in Windows-1252, as they go to the printer.
 using AnsiString = std::string;
+
+// A block of commands being written onto the end of a byte string, its
+// lines separated by Quebra(): CR LF in the strings the writers' Comando...
+// operations return, the printer language's own line end when the driver
+// writes straight into the bytes that go to the port.
+//
+// The string is lengthened ahead of the writing in slices, so appending a
+// piece is a bounds check and a copy, inlined; bytes past the block's end are
+// scratch until Aparar() trims the string to what was written.
+class TBlocoComandos {
+ public:
+  // Writes from aInicio on, over whatever the string holds there.
+  TBlocoComandos(AnsiString& aBytes, std::size_t aInicio, std::string_view aQuebra)
+      : fBytes(aBytes), fQuebra(aQuebra), fEscritos(aInicio) {}
+  TBlocoComandos(const TBlocoComandos&) = delete;
+  TBlocoComandos& operator=(const TBlocoComandos&) = delete;
+
+  // The string ends where the writing does.
+  void Aparar() { fBytes.resize(fEscritos); }
+
+  std::string_view Quebra() const { return fQuebra; }
+  // Bytes in the string, this block's included.
+  std::size_t Tamanho() const { return fEscritos; }
+  // Drops what was written from aPosicao on.
+  void Voltar(std::size_t aPosicao) { fEscritos = aPosicao; }
+  // A byte already written, to change it.
+  char& operator[](std::size_t aPosicao) { return fBytes[aPosicao]; }
+
+  TBlocoComandos& operator+=(char c) {
+    Garantir(1);
+    fBytes[fEscritos++] = c;
+    return *this;
+  }
+  TBlocoComandos& operator+=(std::string_view s) {
+    Garantir(s.size());
+    std::memcpy(fBytes.data() + fEscritos, s.data(), s.size());
+    fEscritos += s.size();
+    return *this;
+  }
+  // Room for aTamanho bytes at Livre(); Avancar() then keeps those written.
+  char* Livre(std::size_t aTamanho) {
+    Garantir(aTamanho);
+    return fBytes.data() + fEscritos;
+  }
+  void Avancar(std::size_t aEscritos) { fEscritos += aEscritos; }
+
+ private:
+  void Garantir(std::size_t aTamanho) {
+    if (fBytes.size() - fEscritos < aTamanho) Alongar(aTamanho);
+  }
+  void Alongar(std::size_t aTamanho);
+
+  AnsiString& fBytes;
+  std::string_view fQuebra;
+  std::size_t fEscritos;
+};
+
+// Line ends between the lines of a command list's entries.
+inline constexpr std::string_view kQuebraLista = "\r\n";
+
+// Appends aTexto with every CR LF pair, lone CR and lone LF made the block's
+// line end.
+void AnexarComQuebras(TBlocoComandos& aSaida, std::string_view aTexto);
 
 enum class TPexETQModelo : std::uint8_t { etqNenhum, etqPpla, etqPplb, etqZPLII, etqEpl2 };
 enum class TPexETQUnidade : std::uint8_t { etqMilimetros, etqPolegadas, etqDots, etqDecimoDeMilimetros };

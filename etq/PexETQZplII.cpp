@@ -1,6 +1,7 @@
 #include "PexETQZplII.h"
 
 #include <algorithm>
+#include <array>
 
 #include "PexImage.h"
 
@@ -31,7 +32,14 @@ int ConverterMultiplicadorImagem(int aMultImagem) {
 bool LetraOuDigito(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
 // Bytes that field data may carry as they are; the others go as \HH under ^FH.
-bool CaractereLivre(unsigned char b) { return b >= 32 && b <= 127 && b != '\\' && b != '^' && b != '~'; }
+constexpr bool CaractereLivre(unsigned char b) { return b >= 32 && b <= 127 && b != '\\' && b != '^' && b != '~'; }
+
+// The same as a table, so a whole field is checked without a branch per byte.
+constexpr auto kLivres = [] {
+  std::array<unsigned char, 256> livres{};
+  for (int b = 0; b < 256; ++b) livres[static_cast<std::size_t>(b)] = CaractereLivre(static_cast<unsigned char>(b));
+  return livres;
+}();
 
 // Folder and extension of an image name, with either kind of separator.
 std::size_t InicioNomeArquivo(const std::string& aNome) {
@@ -44,6 +52,7 @@ std::size_t InicioNomeArquivo(const std::string& aNome) {
 TPexETQZplII::TPexETQZplII(TPexETQ* AOwner) : TPexETQClass(AOwner) {
   fpModeloStr = "ZPLII";
   fpLimiteCopias = 999;
+  fpQuebraDeLinha = "\r\n";
 }
 
 AnsiString TPexETQZplII::ComandoAbertura() { return "^XA"; }
@@ -78,10 +87,6 @@ AnsiString TPexETQZplII::ComandoVelocidade() {
   return cmd;
 }
 
-AnsiString TPexETQZplII::TratarComandoAntesDeEnviar(const AnsiString& aCmd) {
-  return AjustarQuebrasDeLinha(aCmd, "\r\n");
-}
-
 AnsiString TPexETQZplII::ComandoLimparMemoria() { return "^MCY"; }
 
 AnsiString TPexETQZplII::ComandoCopias(int NumCopias) {
@@ -96,7 +101,7 @@ AnsiString TPexETQZplII::ComandoImprimir() { return "^XZ"; }
 // The printer knows the label length: the amount is not written.
 AnsiString TPexETQZplII::ComandoAvancarEtiqueta(int aAvancoEtq) { return aAvancoEtq > 0 ? "^PH" : ""; }
 
-void TPexETQZplII::ComandoCoordenadas(int aVertical, int aHorizontal, AnsiString& aCmd) {
+void TPexETQZplII::ComandoCoordenadas(int aVertical, int aHorizontal, TBlocoComandos& aCmd) {
   if (aVertical < 0 || aVertical > 32000) throw EPexETQ("Vertical deve estar entre 0 e 32000");
   if (aHorizontal < 0 || aHorizontal > 32000) throw EPexETQ("Horizontal deve estar entre 0 e 32000");
   aCmd += "^FO";
@@ -106,7 +111,7 @@ void TPexETQZplII::ComandoCoordenadas(int aVertical, int aHorizontal, AnsiString
 }
 
 void TPexETQZplII::ComandoFonte(const std::string& aFonte, int aMultVertical, int aMultHorizontal,
-                                TPexETQOrientacao aOrientacao, AnsiString& aCmd) {
+                                TPexETQOrientacao aOrientacao, TBlocoComandos& aCmd) {
   if (aMultVertical > 32000) throw EPexETQ("Multiplicador Vertical deve estar entre 10 e 32000");
   if (aMultHorizontal > 32000) throw EPexETQ("Multiplicador Horizontal deve estar entre 10 e 32000");
   const char fonte = aFonte.empty() ? 'A' : aFonte[0];
@@ -120,14 +125,17 @@ void TPexETQZplII::ComandoFonte(const std::string& aFonte, int aMultVertical, in
   AnexarNumero(aCmd, std::max(aMultHorizontal, 1));
 }
 
-void TPexETQZplII::ComandoReverso(bool aImprimirReverso, AnsiString& aCmd) {
+void TPexETQZplII::ComandoReverso(bool aImprimirReverso, TBlocoComandos& aCmd) {
   if (aImprimirReverso) aCmd += "^FR";
 }
 
-void TPexETQZplII::ComandoCampo(const std::string& aTexto, AnsiString& aCmd) {
-  if (ContarCaracteres(aTexto) > 255) throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
-  const bool livre =
-      std::all_of(aTexto.begin(), aTexto.end(), [](char c) { return CaractereLivre(static_cast<unsigned char>(c)); });
+// The data is checked once and, as it usually needs no escaping, copied as it
+// is.
+void TPexETQZplII::ComandoCampo(const std::string& aTexto, TBlocoComandos& aCmd) {
+  if (aTexto.size() > 255 && ContarCaracteres(aTexto) > 255)
+    throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
+  unsigned char livre = 1;
+  for (const char c : aTexto) livre &= kLivres[static_cast<unsigned char>(c)];
   if (livre) {  // the usual case: the data goes as it is, without ^FH
     aCmd += "^FD";
     aCmd += aTexto;
@@ -136,7 +144,7 @@ void TPexETQZplII::ComandoCampo(const std::string& aTexto, AnsiString& aCmd) {
   }
   // Anything escaped, or any character that is not plain ASCII, leaves the
   // data different from the caller's text, so ^FH is always due here.
-  const AnsiString ansi = SoAscii(aTexto) ? aTexto : ParaAnsi(aTexto);
+  const AnsiString ansi = ParaAnsi(aTexto);
   aCmd += "^FH\\^FD";
   for (const char c : ansi) {
     const auto b = static_cast<unsigned char>(c);
@@ -152,7 +160,7 @@ void TPexETQZplII::ComandoCampo(const std::string& aTexto, AnsiString& aCmd) {
 }
 
 void TPexETQZplII::ComandoBarras(const std::string& aTipo, TPexETQOrientacao aOrientacao, int aAlturaBarras,
-                                 TPexETQBarraExibeCodigo aExibeCodigo, AnsiString& aCmd) {
+                                 TPexETQBarraExibeCodigo aExibeCodigo, TBlocoComandos& aCmd) {
   if (!NomeDeTipoBarras(aTipo)) throw EPexETQ("Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
   aCmd += "^B";
   aCmd += aTipo;
@@ -164,7 +172,7 @@ void TPexETQZplII::ComandoBarras(const std::string& aTipo, TPexETQOrientacao aOr
   aCmd += ",N";
 }
 
-void TPexETQZplII::ComandoLinhaCaixa(int aAltura, int aLargura, int Espessura, AnsiString& aCmd) {
+void TPexETQZplII::ComandoLinhaCaixa(int aAltura, int aLargura, int Espessura, TBlocoComandos& aCmd) {
   aCmd += "^GB";
   AnexarNumero(aCmd, ConverterUnidade(TPexETQUnidade::etqDots, aLargura));
   aCmd += ',';
@@ -178,16 +186,13 @@ std::string TPexETQZplII::AjustarNomeArquivoImagem(const std::string& aNomeImage
   return SoLetrasEDigitos(aNomeImagem, 8);
 }
 
-AnsiString TPexETQZplII::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte,
-                                              int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                                              const std::string& aTexto, int /*aSubFonte*/, bool aImprimirReverso) {
-  AnsiString cmd;
-  cmd.reserve(40 + aTexto.size());
-  ComandoCoordenadas(aVertical, aHorizontal, cmd);
-  ComandoFonte(aFonte, aMultVertical, aMultHorizontal, aOrientacao, cmd);
-  ComandoReverso(aImprimirReverso, cmd);
-  ComandoCampo(aTexto, cmd);
-  return cmd;
+void TPexETQZplII::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+                                       int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
+                                       const std::string& aTexto, int /*aSubFonte*/, bool aImprimirReverso) {
+  ComandoCoordenadas(aVertical, aHorizontal, aBloco);
+  ComandoFonte(aFonte, aMultVertical, aMultHorizontal, aOrientacao, aBloco);
+  ComandoReverso(aImprimirReverso, aBloco);
+  ComandoCampo(aTexto, aBloco);
 }
 
 std::string TPexETQZplII::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
@@ -208,37 +213,31 @@ std::string TPexETQZplII::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
 }
 
 // The bar widths have no place in ZPL II's bar code commands.
-AnsiString TPexETQZplII::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
-                                               int /*aBarraLarga*/, int /*aBarraFina*/, int aVertical, int aHorizontal,
-                                               const std::string& aTexto, int aAlturaBarras,
-                                               TPexETQBarraExibeCodigo aExibeCodigo) {
-  AnsiString cmd;
-  cmd.reserve(40 + aTexto.size());
-  ComandoCoordenadas(aVertical, aHorizontal, cmd);
-  ComandoBarras(aTipoBarras, aOrientacao, aAlturaBarras, aExibeCodigo, cmd);
-  ComandoCampo(aTexto, cmd);
-  return cmd;
+void TPexETQZplII::AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao,
+                                        const std::string& aTipoBarras, int /*aBarraLarga*/, int /*aBarraFina*/,
+                                        int aVertical, int aHorizontal, const std::string& aTexto, int aAlturaBarras,
+                                        TPexETQBarraExibeCodigo aExibeCodigo) {
+  ComandoCoordenadas(aVertical, aHorizontal, aBloco);
+  ComandoBarras(aTipoBarras, aOrientacao, aAlturaBarras, aExibeCodigo, aBloco);
+  ComandoCampo(aTexto, aBloco);
 }
 
-AnsiString TPexETQZplII::ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura) {
-  AnsiString cmd;
-  ComandoCoordenadas(aVertical, aHorizontal, cmd);
-  ComandoLinhaCaixa(aAltura, aLargura, std::min(aLargura, aAltura), cmd);
-  return cmd;
+void TPexETQZplII::AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura,
+                                       int aAltura) {
+  ComandoCoordenadas(aVertical, aHorizontal, aBloco);
+  ComandoLinhaCaixa(aAltura, aLargura, std::min(aLargura, aAltura), aBloco);
 }
 
-AnsiString TPexETQZplII::ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura,
-                                              int aEspVertical, int aEspHorizontal) {
-  AnsiString cmd;
-  ComandoCoordenadas(aVertical, aHorizontal, cmd);
-  ComandoLinhaCaixa(aAltura, aLargura, std::max(aEspVertical, aEspHorizontal), cmd);
-  cmd += "^FS";
-  return cmd;
+void TPexETQZplII::AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura,
+                                       int aAltura, int aEspVertical, int aEspHorizontal) {
+  ComandoCoordenadas(aVertical, aHorizontal, aBloco);
+  ComandoLinhaCaixa(aAltura, aLargura, std::max(aEspVertical, aEspHorizontal), aBloco);
+  aBloco += "^FS";
 }
 
-AnsiString TPexETQZplII::ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal,
-                                               const std::string& aNomeImagem) {
-  AnsiString cmd;
+void TPexETQZplII::AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
+                                        const std::string& aNomeImagem) {
+  TBlocoComandos& cmd = aBloco;
   ComandoCoordenadas(aVertical, aHorizontal, cmd);
   const int mult = ConverterMultiplicadorImagem(aMultImagem);
 
@@ -260,7 +259,6 @@ AnsiString TPexETQZplII::ComandoImprimirImagem(int aMultImagem, int aVertical, i
   cmd += ',';
   AnexarNumero(cmd, mult);
   cmd += "^FS";
-  return cmd;
 }
 
 bool TPexETQZplII::FoiEnviadaComoPCX(const std::string& aNome) const {

@@ -19,35 +19,34 @@ class TPexETQZplII : public TPexETQClass {
   AnsiString ComandoResolucao() override;
   AnsiString ComandoOrigemCoordenadas() override;
   AnsiString ComandoVelocidade() override;
-  AnsiString TratarComandoAntesDeEnviar(const AnsiString& aCmd) override;
   AnsiString ComandoLimparMemoria() override;
   AnsiString ComandoCopias(int NumCopias) override;
   AnsiString ComandoImprimir() override;
   AnsiString ComandoAvancarEtiqueta(int aAvancoEtq) override;
-  AnsiString ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte, int aMultHorizontal,
-                                  int aMultVertical, int aVertical, int aHorizontal, const std::string& aTexto,
-                                  int aSubFonte, bool aImprimirReverso) override;
+  void AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+                           int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
+                           const std::string& aTexto, int aSubFonte, bool aImprimirReverso) override;
   std::string ConverterTipoBarras(TPexTipoCodBarra TipoBarras) override;
-  AnsiString ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras, int aBarraLarga,
-                                   int aBarraFina, int aVertical, int aHorizontal, const std::string& aTexto,
-                                   int aAlturaBarras, TPexETQBarraExibeCodigo aExibeCodigo) override;
-  AnsiString ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura) override;
-  AnsiString ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura, int aEspVertical,
-                                  int aEspHorizontal) override;
-  AnsiString ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal,
-                                   const std::string& aNomeImagem) override;
+  void AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
+                            int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal, const std::string& aTexto,
+                            int aAlturaBarras, TPexETQBarraExibeCodigo aExibeCodigo) override;
+  void AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura) override;
+  void AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura,
+                           int aEspVertical, int aEspHorizontal) override;
+  void AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
+                            const std::string& aNomeImagem) override;
   AnsiString ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool aFlipped,
                                    const std::string& aTipo) override;
 
   // Building blocks; each appends its piece to aCmd.
-  void ComandoCoordenadas(int aVertical, int aHorizontal, AnsiString& aCmd);
+  void ComandoCoordenadas(int aVertical, int aHorizontal, TBlocoComandos& aCmd);
   void ComandoFonte(const std::string& aFonte, int aMultVertical, int aMultHorizontal, TPexETQOrientacao aOrientacao,
-                    AnsiString& aCmd);
-  void ComandoReverso(bool aImprimirReverso, AnsiString& aCmd);
-  void ComandoCampo(const std::string& aTexto, AnsiString& aCmd);
+                    TBlocoComandos& aCmd);
+  void ComandoReverso(bool aImprimirReverso, TBlocoComandos& aCmd);
+  void ComandoCampo(const std::string& aTexto, TBlocoComandos& aCmd);
   void ComandoBarras(const std::string& aTipo, TPexETQOrientacao aOrientacao, int aAlturaBarras,
-                     TPexETQBarraExibeCodigo aExibeCodigo, AnsiString& aCmd);
-  void ComandoLinhaCaixa(int aAltura, int aLargura, int Espessura, AnsiString& aCmd);
+                     TPexETQBarraExibeCodigo aExibeCodigo, TBlocoComandos& aCmd);
+  void ComandoLinhaCaixa(int aAltura, int aLargura, int Espessura, TBlocoComandos& aCmd);
   static std::string AjustarNomeArquivoImagem(const std::string& aNomeImagem);
   // ~DG upload of a monochrome BMP under aNomeImagem.
   AnsiString ComandoBMP2GRF(std::istream& aStream, const std::string& aNomeImagem, bool Inverter);

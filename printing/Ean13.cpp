@@ -1,9 +1,11 @@
 #include "printing/Ean13.h"
 
 #include "data/ComandosEan13.h"
+#include "data/Transacao.h"
 #include "labels/TextHelpers.h"
 
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace etiquetas {
@@ -19,41 +21,31 @@ int DigitValue(QChar c) {
   return c.unicode() - u'0';
 }
 
-// A 32-bit integer from decimal text, refusing anything else.
-int ParseInt(const QString& text) {
+qlonglong ParseLong(const QString& text) {
   bool ok = false;
   const qlonglong value = text.toLongLong(&ok);
-  if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-    throw NotAnInteger(text);
+  if (!ok) throw NotAnInteger(text);
+  return value;
+}
+
+// A 32-bit integer from decimal text, refusing anything else.
+int ParseInt(const QString& text) {
+  const qlonglong value = ParseLong(text);
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) throw NotAnInteger(text);
   return static_cast<int>(value);
 }
 
-class NamedLock {
- public:
-  NamedLock(const QString& connectionName, int waitSeconds) : query_(connectionName) {
-    query_.Add(SqlTravaEan(waitSeconds));
-    query_.Open();
-    if (query_.AsString(QStringLiteral("obtido")) != QLatin1String("1"))
-      throw DbError(QStringLiteral("Outro usuário está gerando um código de barras. Tente novamente."));
-  }
-
-  ~NamedLock() {
-    // Released on every path; a connection lost meanwhile has released it already.
-    try {
-      query_.Clear();
-      query_.Add(SqlLiberaTravaEan());
-      query_.Execute();
-      query_.Close();
-    } catch (const DbError&) {
-    }
-  }
-
-  NamedLock(const NamedLock&) = delete;
-  NamedLock& operator=(const NamedLock&) = delete;
-
- private:
-  Query query_;
-};
+// The code after the largest one (digits, or empty for none), numbered as the
+// shop's codes always were: the largest plus one, without its last character
+// (the check digit), plus one is the next body.
+QString ProximoCodigo(const QString& maior) {
+  const QString ean = maior.isEmpty() ? QString() : QString::number(ParseLong(maior) + 1);
+  int valor = ean.size() <= 1 ? ParseInt(SoNumeros(ean)) : ParseInt(ean.left(ean.size() - 1));
+  if (valor == std::numeric_limits<int>::max()) throw NotAnInteger(QString::number(static_cast<qlonglong>(valor) + 1));
+  valor += 1;
+  const QString re = CalculaDigEAN13(QStringLiteral("%1").arg(valor, 12, 10, QLatin1Char('0')));
+  return RemoveZeros(QStringLiteral("%1").arg(valor, 13, 10, QLatin1Char('0')) + re);
+}
 
 }  // namespace
 
@@ -77,44 +69,75 @@ QString CalculaDigEAN13(const QString& cod) {
   return QString::number(contador - soma);
 }
 
-QString CriarEan(Query& qryVerifique, Query& qryReparar, const QString& codprod, int esperaSegundos) {
-  // Built before the lock: a code that is not a number stops here.
+AtribuicaoEan AtribuirEan(Query& qryVerifique, Query& qryReparar, const QString& codprod, int tentativas) {
+  // Built before anything is sent: a code that is not a number stops here.
   const QString leitura = SqlEanDoProduto(codprod);
   if (qryVerifique.ConnectionName() != qryReparar.ConnectionName())
     throw DbError(QStringLiteral("qryVerifique and qryReparar must share a connection"));
 
-  NamedLock lock(qryVerifique.ConnectionName(), esperaSegundos);
-
-  // Read again under the lock: another station, or an earlier Enter, may have given
-  // the product its code since the caller read it, and a code is never replaced.
-  qryVerifique.Close();
-  qryVerifique.Clear();
-  qryVerifique.Add(leitura);
-  qryVerifique.Open();
-  if (qryVerifique.IsEmpty()) throw DbError(QStringLiteral("Produto %1 não encontrado.").arg(codprod));
-  const QString atual = qryVerifique.AsString(QStringLiteral("ean13"));
-  if (atual.size() >= 2) return atual;
-
-  qryVerifique.Close();
-  qryVerifique.Clear();
+  const auto ler = [&qryVerifique](const QString& sql, const QString& campo) {
+    qryVerifique.Close();
+    qryVerifique.Clear();
+    qryVerifique.Add(sql);
+    qryVerifique.Open();
+    return qryVerifique.IsEmpty() ? std::optional<QString>() : qryVerifique.AsString(campo);
+  };
+  const auto gravar = [&qryReparar](const QString& sql) {
+    qryReparar.Close();
+    qryReparar.Clear();
+    qryReparar.Add(sql);
+    qryReparar.Execute();
+    return qryReparar.RowsAffected();
+  };
+  const QString ean13 = QStringLiteral("ean13");
+  const QString maior = QStringLiteral("maior");
   qryVerifique.SetExactDecimals(true);
-  qryVerifique.Add(kProximoEanSql);
-  qryVerifique.Open();
-  const QString ean = qryVerifique.AsString(QStringLiteral("ean"));
 
-  // Dropping the last character drops the check digit of the largest code plus one.
-  int valor = ean.size() <= 1 ? ParseInt(SoNumeros(ean)) : ParseInt(ean.left(ean.size() - 1));
-  if (valor == std::numeric_limits<int>::max()) throw NotAnInteger(QString::number(static_cast<qlonglong>(valor) + 1));
-  valor += 1;
+  AtribuicaoEan atribuicao{};
+  try {
+    atribuicao.interrompidas = EmUmaTransacao(qryVerifique.ConnectionName(), tentativas, [&](Transacao&) {
+      // Another station, or an earlier Enter, may have given the product its code
+      // since the caller read it, and a code is never replaced.
+      const std::optional<QString> atual = ler(leitura, ean13);
+      if (!atual) throw DbError(QStringLiteral("Produto %1 não encontrado.").arg(codprod));
+      if (atual->size() >= 2) {
+        atribuicao.codigo = *atual;
+        return;
+      }
 
-  const QString re = CalculaDigEAN13(QStringLiteral("%1").arg(valor, 12, 10, QLatin1Char('0')));
-  const QString codigo = RemoveZeros(QStringLiteral("%1").arg(valor, 13, 10, QLatin1Char('0')) + re);
+      std::optional<QString> contador = ler(kContadorEanSql, maior);
+      if (!contador) {
+        gravar(SqlIniciarContadorEan(ler(kMaiorEanSql, maior).value_or(QString())));
+        contador = ler(kContadorEanSql, maior);
+        if (!contador) throw DbError(QStringLiteral("O contador de códigos de barras não pôde ser criado."));
+      }
+      QString codigo = ProximoCodigo(*contador);
+      // A code given to a product by other means (by hand, by another program)
+      // is passed over: the counter goes on from the largest code there is.
+      if (ler(SqlEanEmUso(codigo), QStringLiteral("codprod"))) {
+        const QString naTabela = ler(kMaiorEanSql, maior).value_or(QString());
+        codigo = ProximoCodigo(naTabela.isEmpty() || ParseLong(naTabela) < ParseLong(codigo) ? codigo : naTabela);
+        if (ler(SqlEanEmUso(codigo), QStringLiteral("codprod")))
+          throw TransacaoInterrompida(TransacaoInterrompida::Motivo::Conflito, codigo);
+      }
+      gravar(SqlGravarContadorEan(codigo));
+      // Only a product still without a code takes it; the row is locked, so
+      // anything else means the transaction lost its footing.
+      if (gravar(SqlGravarEan(codigo, codprod)) != 1)
+        throw TransacaoInterrompida(TransacaoInterrompida::Motivo::Conflito, codprod);
+      atribuicao.codigo = codigo;
+    });
+  } catch (const TransacaoInterrompida& interrupcao) {
+    throw DbError(interrupcao.motivo() == TransacaoInterrompida::Motivo::Conflito
+                      ? QStringLiteral("Outro usuário está gerando um código de barras. Tente novamente.")
+                      : QStringLiteral("A conexão com o banco de dados caiu seguidas vezes enquanto o código de "
+                                       "barras era gerado. Nada foi gravado pela metade; tente novamente."));
+  }
+  return atribuicao;
+}
 
-  qryReparar.Close();
-  qryReparar.Clear();
-  qryReparar.Add(SqlGravarEan(codigo, codprod));
-  qryReparar.Execute();
-  return codigo;
+QString CriarEan(Query& qryVerifique, Query& qryReparar, const QString& codprod, int tentativas) {
+  return AtribuirEan(qryVerifique, qryReparar, codprod, tentativas).codigo;
 }
 
 }  // namespace etiquetas

@@ -85,21 +85,17 @@ Conferencia ConferirDistintas(const TrabalhoImpressao& preparado) {
   TrabalhoImpressao distintas(preparado, captura.driver, janela, kPortaPrevia);
   Conferencia c;
   c.numeros = distintas.EnviarDistintas();
-  auto numeroDa = [&c](int etiqueta) {
+  auto numeroDa = [&c](std::int64_t etiqueta) {
     if (etiqueta >= 1 && std::size_t(etiqueta) <= c.numeros.size()) return c.numeros[std::size_t(etiqueta) - 1];
     return c.numeros.empty() ? qint64(etiqueta) : c.numeros.back();
   };
   const auto parametros = ParametrosDe(EstoqueDoLayout(preparado.Layout()), captura.bytes);
+  visualizacao::ConferenciaBarras conferencia;
   const auto avisos = visualizacao::Renderizar(captura.bytes, parametros, [&](visualizacao::Etiqueta&& e) {
-    std::vector<bool> marcas;
-    // Each barcode by itself, so a finding marks the barcode it is about.
-    visualizacao::Etiqueta uma = e;
-    for (const auto& barras : e.Barras) {
-      uma.Barras = {barras};
-      const auto achados = visualizacao::ConferirBarras(uma);
-      marcas.push_back(!achados.empty());
-      for (const auto& a : achados)
-        c.achados.push_back({numeroDa(e.Numero), DoEnviado(a.Produto), QString::fromUtf8(a.Mensagem)});
+    std::vector<bool> marcas(e.Barras.size(), false);
+    for (const auto& a : conferencia.Conferir(e)) {
+      if (a.Barras >= 0 && std::size_t(a.Barras) < marcas.size()) marcas[std::size_t(a.Barras)] = true;
+      c.achados.push_back({numeroDa(e.Numero), DoEnviado(a.Produto), QString::fromUtf8(a.Mensagem)});
     }
     c.marcas.push_back(std::move(marcas));
   });
@@ -179,7 +175,11 @@ PreviaTrabalho GerarPrevia(const TrabalhoImpressao& preparado, int limite) {
       const auto& b = e.Barras[i];
       pagina.barras.push_back({QRect(b.X, b.Y, b.Largura, b.Altura), marcas && i < marcas->size() && (*marcas)[i]});
     }
-    previa.paginas.push_back(std::move(pagina));
+    // Copies are the same picture.
+    for (qint64 copia = 0; copia < e.Copias && previa.paginas.size() < std::size_t(limite); ++copia) {
+      previa.paginas.push_back(pagina);
+      previa.paginas.back().numero = e.Numero + copia;
+    }
   });
   previa.achados = std::move(conferencia.achados);
   return previa;

@@ -1,9 +1,9 @@
 // The main window's print job: "IMPRIMIR ETIQUETA", and "VISUALIZAR".
 //
-// The list and the prices are read on the window's thread; the labels are
-// drawn and sent on a thread of their own, so a slow or stalled printer does
-// not freeze the window. Meanwhile the settings and the list stay locked, and
-// a job that takes more than a moment shows its progress with a Cancel button.
+// The list and the prices are read on the window's thread; the labels'
+// barcodes are checked, and the labels drawn and sent, on a thread of their
+// own, so a long list or a slow or stalled printer does not freeze the window. Meanwhile the settings and the list stay
+// locked, and a job that takes more than a moment shows its progress with a Cancel button.
 
 #include <QApplication>
 #include <QPointer>
@@ -53,17 +53,15 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
     delete progresso_;
   }
 
-  // Window thread: reads the list and checks its barcodes; a refusal is
-  // thrown and nothing has started. False when the clerk stops at the findings.
-  bool Preparar() {
-    {
-      LinhaPreservada linha(janela_.qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
-      trabalho_.Preparar();
-    }
-    return ImprimirComAchados(ConferirTrabalho(trabalho_));
+  // Window thread: reads the list; a refusal is thrown and nothing has started.
+  void Preparar() {
+    LinhaPreservada linha(janela_.qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
+    trabalho_.Preparar();
   }
 
-  // Locks the window and starts sending; the window is told when it ends.
+  // Locks the window and starts the job's own thread: the barcode self-check,
+  // then the sending; the window is told when it ends, and asked about the
+  // findings, when there are any, in between.
   void Iniciar() {
     auto& ui = *janela_.ui;
     for (QWidget* controle : {static_cast<QWidget*>(ui.TabSheet1), static_cast<QWidget*>(ui.TabSheet2),
@@ -71,8 +69,8 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
       travados_.emplace_back(controle, controle->isEnabled());
       controle->setEnabled(false);
     }
-    const qint64 total = trabalho_.TotalEtiquetas();
-    progresso_ = new QProgressDialog(TextoProgresso(0, total), QStringLiteral("Cancelar"), 0, 1000, &janela_);
+    progresso_ = new QProgressDialog(QStringLiteral("Conferindo os códigos de barras das etiquetas..."),
+                                     QStringLiteral("Cancelar"), 0, 1000, &janela_);
     progresso_->setWindowTitle(QStringLiteral("Imprimindo"));
     progresso_->setWindowModality(Qt::NonModal);
     progresso_->setAutoClose(false);
@@ -90,20 +88,8 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
       if (auto* botao = progresso_->findChild<QPushButton*>()) botao->setEnabled(false);
       progresso_->show();  // the dialog hides itself on Cancel; the job is not over yet
     });
-
-    envio_ = std::thread([this] {
-      std::exception_ptr erro;
-      bool concluido = false;
-      try {
-        concluido = trabalho_.Enviar();
-      } catch (...) {
-        erro = std::current_exception();
-      }
-      QMetaObject::invokeMethod(
-          progresso_, [this, erro, concluido] { Terminar(erro, concluido); }, Qt::QueuedConnection);
-    });
+    Executar(true);
   }
-
   // JanelaImpressao: the window's side, on the window's thread, except for
   // the progress, which comes from the sending thread.
   QString TextoAvanco() const override { return janela_.ui->eAvanco->text(); }
@@ -125,9 +111,48 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
   }
 
  private:
-  // Window thread, once the sending thread is done.
-  void Terminar(std::exception_ptr erro, bool concluido) {
+  // The job's thread: the self-check first (when `conferir`), then the
+  // sending. Findings stop it and go to the window, which asks the clerk.
+  void Executar(bool conferir) {
+    envio_ = std::thread([this, conferir] {
+      std::exception_ptr erro;
+      bool concluido = false;
+      try {
+        if (conferir) {
+          auto achados = ConferirTrabalho(trabalho_);
+          if (!achados.empty()) {
+            QMetaObject::invokeMethod(
+                progresso_, [this, achados = std::move(achados)] { Perguntar(achados); }, Qt::QueuedConnection);
+            return;
+          }
+        }
+        concluido = trabalho_.Enviar();
+      } catch (...) {
+        erro = std::current_exception();
+      }
+      QMetaObject::invokeMethod(
+          progresso_, [this, erro, concluido] { Terminar(erro, concluido); }, Qt::QueuedConnection);
+    });
+  }
+
+  // Window thread, once the self-check found something: print anyway, or stop
+  // with nothing sent.
+  void Perguntar(const std::vector<AchadoImpressao>& achados) {
     envio_.join();
+    progresso_->hide();
+    if (!cancelando_ && ImprimirComAchados(achados)) {
+      progresso_->setLabelText(TextoProgresso(0, trabalho_.TotalEtiquetas()));
+      progresso_->show();
+      Executar(false);
+      return;
+    }
+    desistiu_ = true;
+    Terminar(nullptr, false);
+  }
+
+  // Window thread, once the job's thread is done.
+  void Terminar(std::exception_ptr erro, bool concluido) {
+    if (envio_.joinable()) envio_.join();
     for (const auto& [controle, habilitado] : travados_)
       if (controle) controle->setEnabled(habilitado);
     progresso_->hide();
@@ -135,11 +160,11 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
     // The job goes after this handler returns; what it ended with is shown then.
     QMetaObject::invokeMethod(
         &janela_,
-        [janela = &janela_, erro, concluido, entregues, total] {
+        [janela = &janela_, erro, concluido, entregues, total, desistiu = desistiu_] {
           janela->impressao.reset();
           if (erro) {
             Guardar([erro] { RelancarComDica(erro); });
-          } else if (!concluido) {
+          } else if (!concluido && !desistiu) {
             MessageService::Mostrar(
                 QStringLiteral("Impressão cancelada.\n") + TextoEtiquetasEntregues(entregues, total),
                 QStringLiteral("Informação"), MsgIcon::Informacao);
@@ -153,6 +178,7 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
   std::vector<std::pair<QPointer<QWidget>, bool>> travados_;
   QProgressDialog* progresso_ = nullptr;
   bool cancelando_ = false;
+  bool desistiu_ = false;  // the clerk chose not to print the findings
   std::thread envio_;
 };
 
@@ -170,7 +196,7 @@ void TfrmEtiquetas::AdvGlowButton3Click() {
   std::unique_ptr<etiquetas::ImpressaoEmAndamento, etiquetas::EncerrarImpressao> nova(
       new etiquetas::ImpressaoEmAndamento(*this, {ui->cbModelo->currentIndex(), ui->cbPorta->currentText(),
                                                   ui->SpinEdit1->value(), ui->ComboBox1->currentIndex()}));
-  if (!nova->Preparar()) return;
+  nova->Preparar();
   impressao = std::move(nova);
   impressao->Iniciar();
 }

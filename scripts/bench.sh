@@ -9,12 +9,13 @@ root=$(pwd)
 
 ./scripts/install-deps.sh
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DETQ_BUILD_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_driver bench_visualizacao bench_programa bench_inicio bench_impressao
+cmake --build build/bench --target bench_driver bench_visualizacao bench_programa bench_inicio bench_impressao bench_ean
 bin=$root/build/bench/bench
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/etiquetas-bench.XXXXXX")
 cleanup() {
   "$root/scripts/mariadb.sh" stop "$work/db" || true
+  "$root/scripts/galera.sh" stop "$work/galera" || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -37,6 +38,21 @@ timeout 900 "$bin/bench_visualizacao" --benchmark_color=false "$@" || status=1
 timeout 900 "$bin/bench_programa" "$port" dorevo --benchmark_color=false "$@" || status=1
 timeout 900 "$bin/bench_inicio" "$port" dorevo --benchmark_color=false "$@" || status=1
 timeout 900 "$bin/bench_impressao" "$port" dorevo || status=1
+
+# Code assignment on the server, then on a private 3-node Galera cluster
+# (ETIQUETAS_BENCH_GALERA=0 leaves the cluster out).
+nodes=()
+if [[ ${ETIQUETAS_BENCH_GALERA:-1} != 0 ]]; then
+  echo "Starting a private 3-node Galera cluster (a minute or two)..."
+  # Its nodes run as the mysql user, which must reach their folders.
+  chmod 755 "$work"
+  if "$root/scripts/galera.sh" start "$work/galera" && "$root/scripts/galera.sh" load "$work/galera" dorevo; then
+    mapfile -t nodes < <("$root/scripts/galera.sh" ports "$work/galera")
+  else
+    status=1
+  fi
+fi
+timeout 900 "$bin/bench_ean" "$port" dorevo ${nodes[0]:+"${nodes[0]}" "${nodes[1]}"} || status=1
 
 echo
 echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"

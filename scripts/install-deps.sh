@@ -9,8 +9,8 @@ packages=(
   libasio-dev libcups2-dev cups cups-client cups-bsd
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libqt6svg6 qt6-translations-l10n
   libxlsxwriter-dev
-  libzint-dev libzxing-dev libpng-dev zlib1g-dev
-  mariadb-server mariadb-client
+  libzint-dev libzxing-dev libpng-dev zlib1g-dev netcat-openbsd
+  mariadb-server mariadb-client galera-4 rsync socat iproute2 lsof
   xvfb xauth xdg-utils unzip python3 fonts-dejavu-core fonts-wine
   locales
   clang libclang-rt-14-dev clang-format

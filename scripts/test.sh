@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the code's format, builds everything and
-# runs every test; then the checks of the label driver: its tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, a short run of every fuzz
-# target, and its Windows build with the tests under Wine. Every step runs;
-# any failure fails.
+# runs every test; then the checks of the label driver and the renderer: their
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, a short run of
+# every fuzz target, and the driver's Windows build with the tests under Wine.
+# Every step runs; any failure fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -32,12 +32,15 @@ etapa() {
 tudo() {
   cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build/test
+  # The tests start the Galera cluster once (a CTest fixture) and stop it after
+  # the last of them; this stops it too when the run is cut short.
+  trap '"$raiz/scripts/galera.sh" stop "$(cat "$raiz/build/test/galera-pasta")"' EXIT
   cd build/test
   QT_QPA_PLATFORM=offscreen LC_ALL=pt_BR.UTF-8 ctest --output-on-failure --timeout 600 -j2
 }
 
-# The driver, its tool and their tests (no Qt) with ASan and UBSan; a report
-# aborts the program, so it fails its test.
+# The driver, the renderer, the tool and their tests (no Qt) with ASan and
+# UBSan; a report aborts the program, so it fails its test.
 sanitizadores() {
   cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DETQ_BUILD_APP=OFF -DETQ_BUILD_BENCH=OFF -DETQ_SANITIZERS=ON >/dev/null
@@ -52,20 +55,23 @@ sanitizadores() {
 # finds stay in the build, a crash is kept in build/fuzz/falhas.
 fuzz() {
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DETQ_BUILD_APP=OFF -DETQ_BUILD_TESTS=OFF -DETQ_BUILD_BENCH=OFF -DETQ_BUILD_VISUALIZACAO=OFF \
-    -DETQ_BUILD_FUZZ=ON >/dev/null
+    -DETQ_BUILD_APP=OFF -DETQ_BUILD_TESTS=OFF -DETQ_BUILD_BENCH=OFF -DETQ_BUILD_FUZZ=ON >/dev/null
   cmake --build build/fuzz
-  local alvo semente corpus registro falhou=0
+  local alvo semente corpus registro execucoes falhou=0
   mkdir -p build/fuzz/falhas
-  for alvo in script imagem escritores; do
+  for alvo in script imagem escritores renderizador_ppla renderizador_epl2 renderizador_zpl; do
     semente=tests/fuzz/sementes/$alvo
     corpus=build/fuzz/corpus/$alvo
     registro=build/fuzz/$alvo.log
     rm -rf "$corpus"
     mkdir -p "$corpus"
+    # The renderer draws whole labels, up to the largest, and reads their
+    # barcodes back: a twentieth as many inputs.
+    execucoes=${ETQ_FUZZ_RUNS:-100000}
+    [[ $alvo == renderizador_* ]] && execucoes=$((execucoes / 20))
     echo "-- fuzz_$alvo"
     if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "build/fuzz/tests/fuzz/fuzz_$alvo" -runs="${ETQ_FUZZ_RUNS:-100000}" -seed=1 -max_len=4096 \
+      "build/fuzz/tests/fuzz/fuzz_$alvo" -runs="$execucoes" -seed=1 -max_len=4096 \
       -rss_limit_mb=1024 -print_final_stats=1 -artifact_prefix="build/fuzz/falhas/$alvo-" "$corpus" "$semente" \
       >"$registro" 2>&1; then
       grep -E '^(Done|stat::(new_units|peak_rss))' "$registro"
@@ -86,7 +92,9 @@ windows() {
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DETQ_BUILD_APP=OFF -DETQ_BUILD_BENCH=OFF -DETQ_BUILD_VISUALIZACAO=OFF \
     -DETQ_GTEST_FONTES=/usr/src/googletest >/dev/null
   cmake --build build/windows
-  export WINEPREFIX=$raiz/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= CUPS_SERVER=/nonexistent
+  # The settings the tests run with (cmake/wine-testes.sh).
+  export WINEPREFIX=$raiz/build/windows/wine WINEDEBUG=-all 'WINEDLLOVERRIDES=mscoree,mshtml=;explorer.exe=d' \
+    CUPS_SERVER=/nonexistent
   # One server for the whole run, so every test does not start one.
   mkdir -p "$WINEPREFIX"
   wineserver --kill 2>/dev/null || true
@@ -99,8 +107,8 @@ windows() {
 
 etapa "Formato" ./scripts/formato.sh
 etapa "Testes" tudo
-etapa "Sanitizadores do driver" sanitizadores
-etapa "Fuzz do driver" fuzz
+etapa "Sanitizadores do driver e do renderizador" sanitizadores
+etapa "Fuzz do driver e do renderizador" fuzz
 etapa "Driver para Windows (Wine)" windows
 
 if ((${#falhas[@]})); then

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
 
 namespace visualizacao {
 
@@ -124,53 +126,81 @@ std::string Descrever(const Achado& a) {
 
 std::optional<Leitura> LerBarras(const Imagem& imagem, const CodigoBarras& b) {
   if (!TemLeitor(b.Tipo)) return std::nullopt;
-  // The symbol with a quiet zone of ten modules all round; what lies beyond
-  // the label is blank, as the liner would be.
+  // The symbol with a quiet zone of ten modules all round, as ZXing reads
+  // it: 0 black, 255 white. What lies beyond the label is blank, as the liner
+  // would be.
   const int margem = 10 * b.Modulo;
   const int x0 = b.X - margem, y0 = b.Y - margem;
   const int largura = b.Largura + 2 * margem, altura = b.Altura + 2 * margem;
   std::vector<std::uint8_t> luz(static_cast<std::size_t>(largura) * altura, 255);
-  for (int y = 0; y < altura; ++y)
-    for (int x = 0; x < largura; ++x)
-      if (imagem.Dentro(x0 + x, y0 + y) && imagem.Preto(x0 + x, y0 + y))
-        luz[static_cast<std::size_t>(y) * largura + x] = 0;
-  const auto dicas =
-      ZXing::DecodeHints().setFormats(Formato(b.Tipo)).setTryHarder(true).setTryRotate(true).setTryDownscale(false);
-  const auto resultado = ZXing::ReadBarcode({luz.data(), largura, altura, ZXing::ImageFormat::Lum}, dicas);
+  const int xa = std::max(0, x0), xb = std::min(imagem.Largura, x0 + largura);
+  for (int y = std::max(0, y0); y < std::min(imagem.Altura, y0 + altura) && xa < xb; ++y) {
+    const std::uint8_t* de = imagem.Pontos.data() + static_cast<std::size_t>(y) * imagem.Largura;
+    std::uint8_t* para = luz.data() + static_cast<std::size_t>(y - y0) * largura - x0;
+    std::transform(de + xa, de + xb, para + xa, [](std::uint8_t preto) { return preto ? 0 : 255; });
+  }
+  // Printer dots are clean: one threshold, no harder tries, no turns but the
+  // one the barcode was drawn with.
+  const auto dicas = ZXing::DecodeHints()
+                         .setFormats(Formato(b.Tipo))
+                         .setBinarizer(ZXing::Binarizer::BoolCast)
+                         .setTryHarder(false)
+                         .setTryRotate(false)
+                         .setTryDownscale(false);
+  const ZXing::ImageView vista(luz.data(), largura, altura, ZXing::ImageFormat::Lum);
+  const auto resultado = ZXing::ReadBarcode(b.Graus ? vista.rotated(360 - b.Graus) : vista, dicas);
   if (!resultado.isValid()) return std::nullopt;
-  const auto& p = resultado.position();
+  // The corners as read, back in the label's dots.
   int xm = INT_MAX, ym = INT_MAX;
+  const auto& p = resultado.position();
   for (int i = 0; i < 4; ++i) {
-    xm = std::min(xm, p[i].x);
-    ym = std::min(ym, p[i].y);
+    int x = p[i].x, y = p[i].y;
+    switch (b.Graus) {
+      case 90: std::tie(x, y) = std::pair(largura - 1 - y, x); break;
+      case 180: std::tie(x, y) = std::pair(largura - 1 - x, altura - 1 - y); break;
+      case 270: std::tie(x, y) = std::pair(y, altura - 1 - x); break;
+      default: break;
+    }
+    xm = std::min(xm, x);
+    ym = std::min(ym, y);
   }
   return Leitura{resultado.text(), x0 + xm, y0 + ym};
 }
 
-std::vector<Achado> ConferirBarras(const Etiqueta& e) {
+std::vector<Achado> ConferenciaBarras::Conferir(const Etiqueta& e) {
   std::vector<Achado> achados;
   const Imagem& imagem = *e.Figura;
-  for (const auto& b : e.Barras) {
+  for (std::size_t i = 0; i < e.Barras.size(); ++i) {
+    const CodigoBarras& b = e.Barras[i];
     const std::string qual = std::string(Nome(b.Tipo)) + " \"" + b.Dados + "\"";
-    auto achar = [&](const std::string& m) { achados.push_back({e.Numero, Produto(e, b), qual + " " + m}); };
+    auto achar = [&](const std::string& m) {
+      achados.push_back({e.Numero, Produto(e, b), qual + " " + m, static_cast<int>(i)});
+    };
     if (b.X < 0 || b.Y < 0 || b.X + b.Largura > imagem.Largura || b.Y + b.Altura > imagem.Altura)
       achar("passa da borda da etiqueta");
     if (!TemLeitor(b.Tipo)) continue;
-    const auto leitura = LerBarras(imagem, b);
-    if (!leitura)
+    const Chave chave{b.Tipo, b.Dados, b.Modulo, b.Largura, b.Altura, b.Graus};
+    auto lido = fLidos.find(chave);
+    if (lido == fLidos.end()) {
+      const auto leitura = LerBarras(imagem, b);
+      lido = fLidos.emplace(chave, leitura ? std::optional(leitura->Texto) : std::nullopt).first;
+    }
+    if (!lido->second)
       achar("não foi lido");
-    else if (!Confere(b.Tipo, b.Dados, leitura->Texto))
-      achar("é lido como \"" + leitura->Texto + "\"");
+    else if (!Confere(b.Tipo, b.Dados, *lido->second))
+      achar("é lido como \"" + *lido->second + "\"");
   }
   return achados;
 }
 
+std::vector<Achado> ConferirBarras(const Etiqueta& e) { return ConferenciaBarras().Conferir(e); }
+
 std::vector<Achado> Conferir(const Resultado& r) {
   std::vector<Achado> achados;
   for (const auto& a : r.Avisos) achados.push_back({a.Etiqueta, {}, a.Mensagem});
+  ConferenciaBarras conferencia;
   for (const auto& e : r.Etiquetas) {
-    if (e.Copia != 0) continue;
-    auto daEtiqueta = ConferirBarras(e);
+    auto daEtiqueta = conferencia.Conferir(e);
     achados.insert(achados.end(), daEtiqueta.begin(), daEtiqueta.end());
   }
   return achados;

@@ -2,8 +2,11 @@
 // The barcode self-check: every barcode of a rendered label is read back from
 // the picture, at the printer's resolution, with ZXing-cpp.
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "visualizacao/Renderizador.h"
@@ -14,9 +17,10 @@ namespace visualizacao {
 // other data, or runs past the label's edge, or a command the renderer could
 // not draw.
 struct Achado {
-  int Etiqueta = 0;
+  std::int64_t Etiqueta = 0;
   std::string Produto;  // a text printed beside the barcode, when there is one
   std::string Mensagem;
+  int Barras = -1;  // the barcode it is about, by its place in the label's Barras
 };
 
 // "etiqueta 3 (ARROZ TIPO 1 5KG): ..."
@@ -27,19 +31,35 @@ struct Leitura {
   int X = 0, Y = 0;  // top-left corner of the symbol as read, in label dots
 };
 
-// Reads the barcode from the picture around where it was drawn; nothing when
-// it does not read, or when ZXing has no reader for its symbology.
+// Reads the barcode from the picture around where it was drawn, at printer
+// dots, only its symbology, turned back upright when it was drawn turned;
+// nothing when it does not read, or when ZXing has no reader for its
+// symbology.
 std::optional<Leitura> LerBarras(const Imagem& imagem, const CodigoBarras& barras);
 
 // Whether ZXing-cpp can read this symbology at all (MSI, Code 11 and
 // Standard 2 of 5 it cannot).
 bool TemLeitor(Simbologia tipo);
 
-// The findings of one printed label's barcodes.
+// The self-check of a job, one printed label after the other: each distinct
+// barcode (symbology, data, module, size and turn) is read back the first
+// time it is printed, and what it read stands for every later one, so a job
+// of thousands of labels of a few products reads a few barcodes.
+class ConferenciaBarras {
+ public:
+  // The findings of one printed label's barcodes.
+  std::vector<Achado> Conferir(const Etiqueta& etiqueta);
+
+ private:
+  using Chave = std::tuple<Simbologia, std::string, int, int, int, int>;
+  std::map<Chave, std::optional<std::string>> fLidos;
+};
+
+// The findings of one printed label's barcodes, each read.
 std::vector<Achado> ConferirBarras(const Etiqueta& etiqueta);
 
 // The findings of a whole job: the warnings of the rendering, then each label
-// format's barcodes (copies are checked once).
+// format's barcodes (copies are one picture, checked once).
 std::vector<Achado> Conferir(const Resultado& resultado);
 
 }  // namespace visualizacao

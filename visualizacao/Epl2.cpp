@@ -3,6 +3,7 @@
 // holds its drawing until N clears it; P prints it.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "visualizacao/Leitores.h"
 
@@ -78,8 +79,7 @@ class LeitorEpl2 {
     if (dois == "LO" || dois == "LE") {
       const auto f = Campos(c.substr(2));
       if (f.size() < 4) return Desconhecido(c);
-      fQ.Caixa(fRefX + Numero(f[0]), fRefY + Numero(f[1]), Numero(f[2]), Numero(f[3]),
-               dois == "LE" ? Modo::Inverter : Modo::Sobrepor);
+      fQ.Caixa(X(f[0]), Y(f[1]), Numero(f[2]), Numero(f[3]), dois == "LE" ? Modo::Inverter : Modo::Sobrepor);
       return;
     }
     if (dois == "GG") {
@@ -87,7 +87,7 @@ class LeitorEpl2 {
       if (f.size() < 3) return Desconhecido(c);
       const Imagem* imagem = fQ.ImagemGuardada(f[2]);
       if (!imagem) return fQ.Aviso("EPL2: imagem não carregada: " + f[2]);
-      fQ.Bloco(*imagem, {fRefX + Numero(f[0]), fRefY + Numero(f[1])}, Modo::Sobrepor);
+      fQ.Bloco(*imagem, {X(f[0]), Y(f[1])}, Modo::Sobrepor);
       return;
     }
     if (dois == "GK") {
@@ -103,14 +103,13 @@ class LeitorEpl2 {
       // LSx1,y1,thickness,x2,y2: a slanted line.
       const auto f = Campos(c.substr(2));
       if (f.size() < 5) return Desconhecido(c);
-      Diagonal(fRefX + Numero(f[0]), fRefY + Numero(f[1]), std::clamp(Numero(f[2], 1), 1, 1000), fRefX + Numero(f[3]),
-               fRefY + Numero(f[4]));
+      Diagonal(X(f[0]), Y(f[1]), std::clamp(Numero(f[2], 1), 1, 1000), X(f[3]), Y(f[4]));
       return;
     }
     if (dois == "LW") {
       const auto f = Campos(c.substr(2));
       if (f.size() < 4) return Desconhecido(c);
-      fQ.Caixa(fRefX + Numero(f[0]), fRefY + Numero(f[1]), Numero(f[2]), Numero(f[3]), Modo::Apagar);
+      fQ.Caixa(X(f[0]), Y(f[1]), Numero(f[2]), Numero(f[3]), Modo::Apagar);
       return;
     }
     if (dois == "GW") return;  // read with its data in Ler
@@ -128,8 +127,8 @@ class LeitorEpl2 {
         return;
       case 'R': {
         const auto f = Campos(c.substr(1));
-        fRefX = Numero(f[0]);
-        fRefY = f.size() > 1 ? Numero(f[1]) : 0;
+        fRefX = Coordenada(Numero(f[0]));
+        fRefY = f.size() > 1 ? Coordenada(Numero(f[1])) : 0;
         return;
       }
       case 'q':
@@ -142,8 +141,8 @@ class LeitorEpl2 {
         return;
       case 'P': {
         const auto f = Campos(c.substr(1));
-        const int conjuntos = std::max(1, Numero(f[0], 1));
-        const int copias = f.size() > 1 ? std::max(1, Numero(f[1], 1)) : 1;
+        const std::int64_t conjuntos = std::max(1, Numero(f[0], 1));
+        const std::int64_t copias = f.size() > 1 ? std::max(1, Numero(f[1], 1)) : 1;
         fQ.Imprimir(conjuntos * copias, fGirar);
         return;
       }
@@ -153,8 +152,8 @@ class LeitorEpl2 {
       case 'X': {
         const auto f = Campos(c.substr(1));
         if (f.size() < 5) return Desconhecido(c);
-        const int x1 = fRefX + Numero(f[0]), y1 = fRefY + Numero(f[1]), t = std::max(1, Numero(f[2]));
-        const int x2 = fRefX + Numero(f[3]), y2 = fRefY + Numero(f[4]);
+        const int x1 = X(f[0]), y1 = Y(f[1]), t = std::clamp(Numero(f[2]), 1, kCoordenadaMaxima);
+        const int x2 = X(f[3]), y2 = Y(f[4]);
         fQ.Caixa(x1, y1, x2 - x1, t);
         fQ.Caixa(x1, y2 - t, x2 - x1, t);
         fQ.Caixa(x1, y1, t, y2 - y1);
@@ -184,7 +183,7 @@ class LeitorEpl2 {
     }
     std::string raster(bytes.substr(i, static_cast<std::size_t>(porLinha) * linhas));
     for (char& b : raster) b = static_cast<char>(~b);
-    fQ.Bloco(LerRaster(raster, porLinha), {fRefX + Numero(f[0]), fRefY + Numero(f[1])}, Modo::Sobrepor);
+    fQ.Bloco(LerRaster(raster, porLinha), {X(f[0]), Y(f[1])}, Modo::Sobrepor);
     std::size_t fim = i + raster.size();
     if (fim < bytes.size() && bytes[fim] == '\r') ++fim;
     if (fim < bytes.size() && bytes[fim] == '\n') ++fim;
@@ -216,7 +215,7 @@ class LeitorEpl2 {
         if (f[i].size() == 2 && f[i][0] == letra) return f[i][1];
       return '\0';
     };
-    const Posicao p{fRefX + Numero(f[0]), fRefY + Numero(f[1])};
+    const Posicao p{X(f[0]), Y(f[1])};
     const std::string& dados = f.back();
     switch (f[2][0]) {
       case 'Q': {
@@ -244,8 +243,12 @@ class LeitorEpl2 {
 
   void Desconhecido(std::string_view c) { fQ.Aviso("EPL2: comando desconhecido: " + Visivel(c)); }
 
+  // Positions from the reference point.
+  int X(const std::string& x) const { return Coordenada(std::int64_t{fRefX} + Numero(x)); }
+  int Y(const std::string& y) const { return Coordenada(std::int64_t{fRefY} + Numero(y)); }
+
   Posicao Onde(const std::string& x, const std::string& y, const std::string& rotacao) const {
-    return {fRefX + Numero(x), fRefY + Numero(y), (Numero(rotacao) & 3) * 90, Ancora::SuperiorEsquerda};
+    return {X(x), Y(y), (Numero(rotacao) & 3) * 90, Ancora::SuperiorEsquerda};
   }
 
   void Texto(std::string_view c) {

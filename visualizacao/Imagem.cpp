@@ -42,18 +42,34 @@ Imagem Ampliar(const Imagem& o, int mh, int mv) {
   mh = std::max(1, mh);
   mv = std::max(1, mv);
   if (mh == 1 && mv == 1) return o;
+  if (o.Pontos.empty()) return {};
   Imagem r(o.Largura * mh, o.Altura * mv);
   for (int y = 0; y < r.Altura; ++y)
     for (int x = 0; x < r.Largura; ++x) r.Ponto(x, y) = o.Preto(x / mh, y / mv);
   return r;
 }
 
+namespace {
+
+// The part of the rectangle (x, y, largura, altura) that lies on the picture,
+// as [x0, x1) by [y0, y1); sizes may reach past any int.
+struct Recorte {
+  int x0, y0, x1, y1;
+  Recorte(const Imagem& tela, int x, int y, std::int64_t largura, std::int64_t altura)
+      : x0(std::max(0, x)),
+        y0(std::max(0, y)),
+        x1(static_cast<int>(std::clamp<std::int64_t>(x + largura, 0, tela.Largura))),
+        y1(static_cast<int>(std::clamp<std::int64_t>(y + altura, 0, tela.Altura))) {}
+};
+
+}  // namespace
+
 void Colocar(Imagem& tela, const Imagem& bloco, int x, int y, Modo modo) {
-  const int x0 = std::max(0, x), y0 = std::max(0, y);
-  const int x1 = std::min(tela.Largura, x + bloco.Largura), y1 = std::min(tela.Altura, y + bloco.Altura);
+  const auto [x0, y0, x1, y1] = Recorte(tela, x, y, bloco.Largura, bloco.Altura);
+  if (x0 >= x1) return;  // an empty text has height but no dots
   for (int ty = y0; ty < y1; ++ty) {
-    const std::uint8_t* de = &bloco.Pontos[static_cast<std::size_t>(ty - y) * bloco.Largura + (x0 - x)];
-    std::uint8_t* para = &tela.Ponto(0, ty);
+    const std::uint8_t* de = bloco.Pontos.data() + static_cast<std::size_t>(ty - y) * bloco.Largura + (x0 - x);
+    std::uint8_t* para = tela.Pontos.data() + static_cast<std::size_t>(ty) * tela.Largura;
     for (int tx = x0; tx < x1; ++tx, ++de) {
       switch (modo) {
         case Modo::Sobrepor: para[tx] |= *de; break;
@@ -66,8 +82,7 @@ void Colocar(Imagem& tela, const Imagem& bloco, int x, int y, Modo modo) {
 }
 
 void Retangulo(Imagem& tela, int x, int y, int largura, int altura, Modo modo) {
-  const int x0 = std::max(0, x), y0 = std::max(0, y);
-  const int x1 = std::min(tela.Largura, x + largura), y1 = std::min(tela.Altura, y + altura);
+  const auto [x0, y0, x1, y1] = Recorte(tela, x, y, largura, altura);
   for (int ty = y0; ty < y1; ++ty)
     for (int tx = x0; tx < x1; ++tx) {
       std::uint8_t& p = tela.Ponto(tx, ty);

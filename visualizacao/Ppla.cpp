@@ -133,7 +133,7 @@ class LeitorPpla {
 
   int Pontos(int unidades) const {
     const double dpi = fQ.Config().Dpi;
-    return static_cast<int>(std::lround(unidades * dpi / (fMetrico ? 254.0 : 100.0)));
+    return Coordenada(std::llround(unidades * dpi / (fMetrico ? 254.0 : 100.0)));
   }
 
   // Row and column give the field's bottom-left corner.
@@ -169,7 +169,7 @@ class LeitorPpla {
         fQ.Aviso("PPLA: imagem não carregada: " + dados);
         return;
       }
-      fQ.Bloco(Ampliar(*imagem, Multiplicador(c[2]), Multiplicador(c[3])), p, fModo);
+      fQ.Bloco(*imagem, p, fModo, Multiplicador(c[2]), Multiplicador(c[3]));
       return;
     }
     if (tipo == 'W' || tipo == 'z') {
@@ -252,7 +252,7 @@ class LeitorPpla {
   void LinhaOuCaixa(std::string_view c, const Posicao& p) {
     const int x = p.X, base = p.Y;
     const std::string_view n = c.substr(16);
-    if (c[15] == 'l' || c[15] == 'L') {
+    if ((c[15] == 'l' || c[15] == 'L') && n.size() >= 6) {
       const int largura = Pontos(Numero(n.substr(0, 3))), altura = Pontos(Numero(n.substr(3, 3)));
       fQ.Caixa(x, base - altura, largura, altura);
       return;

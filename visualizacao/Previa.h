@@ -2,6 +2,7 @@
 // The preview of a job on disk: one PNG per printed label and the
 // self-check's findings.
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -9,6 +10,9 @@
 #include "visualizacao/Renderizador.h"
 
 namespace visualizacao {
+
+// Labels a preview writes at most; the rest of a longer job is still checked.
+constexpr std::int64_t kEtiquetasNaPrevia = 100'000;
 
 // Writes DIR/label-0001.png, label-0002.png, … (1 bit, at printer dots),
 // creating the folder when needed, and every finding as a line on `achados`.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -53,6 +54,12 @@ std::uint32_t L32(std::string_view d, std::size_t i) {
   return L16(d, i) | static_cast<std::uint32_t>(L16(d, i + 2)) << 16;
 }
 
+// A text in a finding: its beginning, between quotes.
+std::string Citado(std::string_view texto) {
+  constexpr std::size_t kMaximo = 20;
+  return "\"" + std::string(texto.substr(0, kMaximo)) + (texto.size() > kMaximo ? "…\"" : "\"");
+}
+
 }  // namespace
 
 int Numero(std::string_view texto, int padrao) {
@@ -64,11 +71,34 @@ int Numero(std::string_view texto, int padrao) {
 }
 
 Quadro::Quadro(const Parametros& parametros, const std::function<void(Etiqueta&&)>& aoImprimir)
-    : fParametros(parametros), fAoImprimir(aoImprimir), fTela(parametros.Largura, parametros.Altura) {}
+    : fParametros(parametros), fLimites(LimitesDa(parametros.Dpi)), fAoImprimir(aoImprimir) {
+  if (fParametros.Dpi < kDpiMinimo || fParametros.Dpi > kDpiMaximo) {
+    Aviso("resolução de " + std::to_string(fParametros.Dpi) + " dpi lida como " +
+          std::to_string(std::clamp(fParametros.Dpi, kDpiMinimo, kDpiMaximo)) + " dpi");
+    fParametros.Dpi = std::clamp(fParametros.Dpi, kDpiMinimo, kDpiMaximo);
+  }
+  fParametros.Largura = fParametros.Altura = 1;
+  Tamanho(std::max(1, parametros.Largura), std::max(1, parametros.Altura));
+  fTela = Imagem(fParametros.Largura, fParametros.Altura);
+}
 
-void Quadro::Tamanho(int largura, int altura) {
-  if (largura > 0) fParametros.Largura = largura;
-  if (altura > 0) fParametros.Altura = altura;
+void Quadro::Tamanho(std::int64_t largura, std::int64_t altura) {
+  auto lado = [this](std::int64_t valor, int maximo, const char* qual, int& lado) {
+    if (valor <= 0) return;
+    if (valor > maximo)
+      Aviso("etiqueta de " + std::to_string(valor) + " pontos de " + qual + " passa do máximo da impressora (" +
+            std::to_string(maximo) + " pontos)");
+    lado = static_cast<int>(std::min<std::int64_t>(valor, maximo));
+  };
+  lado(largura, fLimites.LarguraMaxima, "largura", fParametros.Largura);
+  lado(altura, fLimites.AlturaMaxima, "comprimento", fParametros.Altura);
+}
+
+bool Quadro::Cabe(std::int64_t largura, std::int64_t altura, const std::string& oQue) {
+  if (fLimites.Cabe(static_cast<double>(largura), static_cast<double>(altura))) return true;
+  Aviso(oQue + " de " + std::to_string(largura) + " x " + std::to_string(altura) +
+        " pontos não cabe na maior etiqueta da impressora: não desenhado");
+  return false;
 }
 
 void Quadro::Aviso(const std::string& mensagem) { fAvisos.push_back({fImpressas + 1, mensagem}); }
@@ -82,12 +112,21 @@ void Quadro::Limpar() {
   fTextos.clear();
 }
 
-void Quadro::Imprimir(int copias, bool girar, bool espelhar) {
-  auto imagem = std::make_shared<const Imagem>(girar ? Girar(fTela, 180) : fTela);
+void Quadro::Imprimir(std::int64_t copias, bool girar, bool espelhar) {
+  if (copias > kCopiasMaximas) {
+    Aviso(std::to_string(copias) + " cópias passam do máximo da impressora (" + std::to_string(kCopiasMaximas) + ")");
+    copias = kCopiasMaximas;
+  }
+  copias = std::max<std::int64_t>(1, copias);
+  // The picture is handed over without a copy; the label stays drawn until
+  // the next one starts, so it comes back afterwards (copied only when the
+  // receiver kept it).
+  const bool propria = !girar && !espelhar;
+  auto imagem = std::make_shared<Imagem>(propria ? std::move(fTela) : girar ? Girar(fTela, 180) : fTela);
   std::vector<CodigoBarras> barras = fBarras;
   std::vector<TextoImpresso> textos = fTextos;
   if (espelhar) {
-    imagem = std::make_shared<const Imagem>(Espelhar(*imagem));
+    *imagem = Espelhar(*imagem);
     for (auto& b : barras) b.X = fTela.Largura - b.X - b.Largura;
     for (auto& t : textos) t.X = fTela.Largura - t.X;
   }
@@ -95,13 +134,16 @@ void Quadro::Imprimir(int copias, bool girar, bool espelhar) {
     for (auto& b : barras) {
       b.X = fTela.Largura - b.X - b.Largura;
       b.Y = fTela.Altura - b.Y - b.Altura;
+      b.Graus = (b.Graus + 180) % 360;
     }
     for (auto& t : textos) {
       t.X = fTela.Largura - t.X;
       t.Y = fTela.Altura - t.Y;
     }
   }
-  for (int c = 0; c < std::max(1, copias); ++c) fAoImprimir(Etiqueta{++fImpressas, c, imagem, barras, textos});
+  fAoImprimir(Etiqueta{fImpressas + 1, copias, imagem, std::move(barras), std::move(textos)});
+  fImpressas += copias;
+  if (propria) fTela = imagem.use_count() == 1 ? std::move(*imagem) : *imagem;
 }
 
 std::pair<int, int> Quadro::Lugar(const Imagem& ereto, const Posicao& p, int base) const {
@@ -120,12 +162,20 @@ std::pair<int, int> Quadro::Lugar(const Imagem& ereto, const Posicao& p, int bas
   return {p.X - rx, p.Y - ry};
 }
 
-void Quadro::Bloco(const Imagem& bloco, const Posicao& p, Modo modo) {
+void Quadro::Bloco(const Imagem& imagem, const Posicao& p, Modo modo, int multH, int multV) {
+  multH = std::max(1, multH);
+  multV = std::max(1, multV);
+  if (!Cabe(std::int64_t{imagem.Largura} * multH, std::int64_t{imagem.Altura} * multV, "imagem ampliada")) return;
+  const Imagem bloco = Ampliar(imagem, multH, multV);
   const auto [x, y] = Lugar(bloco, p, bloco.Altura);
   visualizacao::Colocar(fTela, p.Graus % 360 ? Girar(bloco, p.Graus) : bloco, x, y, modo);
 }
 
 void Quadro::Texto(std::string_view texto, const Celula& celula, int multH, int multV, const Posicao& p, Modo modo) {
+  multH = std::max(1, multH);
+  multV = std::max(1, multV);
+  const std::int64_t largura = std::int64_t{celula.Avanco} * multH, altura = std::int64_t{celula.Altura} * multV;
+  if (!Cabe(largura * static_cast<std::int64_t>(texto.size()), altura, "texto " + Citado(texto))) return;
   Texto(texto, DesenharTexto(texto, celula, multH, multV), p, modo);
 }
 
@@ -149,10 +199,19 @@ Zint NovoSimbolo(int tipo, int modulo, int alturaBarras, bool legenda) {
   return simbolo;
 }
 
-// The symbol as a picture; empty when libzint refused the data.
-Imagem Desenhar(zint_symbol& simbolo, const std::string& codigo) {
-  const int erro = ZBarcode_Encode_and_Buffer(&simbolo, reinterpret_cast<const unsigned char*>(codigo.data()),
-                                              static_cast<int>(codigo.size()), 0);
+// The symbol as a picture; empty when libzint refused the data, or when the
+// picture would not fit the largest label (its size is known before it is made).
+Imagem Desenhar(zint_symbol& simbolo, const std::string& codigo, const Limites& limites) {
+  int erro = ZBarcode_Encode(&simbolo, reinterpret_cast<const unsigned char*>(codigo.data()),
+                             static_cast<int>(std::min<std::size_t>(codigo.size(), kCoordenadaMaxima)));
+  if (erro >= ZINT_ERROR) return {};
+  // Quiet zones and the human-readable line add a little.
+  const double ponto = 2.0 * simbolo.scale;
+  if (!limites.Cabe((simbolo.width + 40.0) * ponto, (simbolo.height + 40.0) * ponto)) {
+    std::snprintf(simbolo.errtxt, sizeof simbolo.errtxt, "maior que a maior etiqueta da impressora");
+    return {};
+  }
+  erro = ZBarcode_Buffer(&simbolo, 0);
   if (erro >= ZINT_ERROR || !simbolo.bitmap) return {};
   Imagem bloco(simbolo.bitmap_width, simbolo.bitmap_height);
   for (std::size_t i = 0; i < bloco.Pontos.size(); ++i) bloco.Pontos[i] = simbolo.bitmap[i] == '1';
@@ -165,7 +224,7 @@ void Quadro::Barras(Simbologia tipo, const std::string& dados, int modulo, int a
                     const Posicao& p, Modo modo) {
   modulo = std::clamp(modulo, 1, 30);
   Zint simbolo = NovoSimbolo(TipoZint(tipo), modulo, alturaBarras, legenda);
-  ColocarSimbolo(Desenhar(*simbolo, DadosParaZint(tipo, dados)), simbolo->errtxt, tipo, dados, modulo,
+  ColocarSimbolo(Desenhar(*simbolo, DadosParaZint(tipo, dados), fLimites), simbolo->errtxt, tipo, dados, modulo,
                  std::max(1, alturaBarras), p, modo);
 }
 
@@ -174,7 +233,7 @@ void Quadro::BarrasGs1(const std::string& dados, const std::string& legivel, int
   modulo = std::clamp(modulo, 1, 30);
   Zint simbolo = NovoSimbolo(BARCODE_GS1_128, modulo, alturaBarras, legenda);
   simbolo->input_mode = GS1_MODE | GS1NOCHECK_MODE | (dados.find('(') != std::string::npos ? GS1PARENS_MODE : 0);
-  ColocarSimbolo(Desenhar(*simbolo, dados), simbolo->errtxt, Simbologia::Code128, legivel, modulo,
+  ColocarSimbolo(Desenhar(*simbolo, dados, fLimites), simbolo->errtxt, Simbologia::Code128, legivel, modulo,
                  std::max(1, alturaBarras), p, modo);
 }
 
@@ -192,7 +251,7 @@ void Quadro::Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, in
   // PDF417 counts its levels from 0.
   if (nivel > 0) simbolo->option_1 = tipo == Simbologia::PDF417 ? nivel - 1 : nivel;
   if (tipo == Simbologia::PDF417 && colunas > 0) simbolo->option_2 = std::min(colunas, 30);
-  Imagem modulos = Desenhar(*simbolo, dados);
+  Imagem modulos = Desenhar(*simbolo, dados, fLimites);
   if (tipo == Simbologia::PDF417 && modulos.Altura > 0) {
     // libzint draws each PDF417 row three modules high; the printer makes a
     // row as high as asked.
@@ -202,6 +261,9 @@ void Quadro::Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, in
     modulos = std::move(linhas);
   }
   const int alto = tipo == Simbologia::PDF417 ? alturaModulo : modulo;
+  if (modulos.Largura &&
+      !Cabe(std::int64_t{modulos.Largura} * modulo, std::int64_t{modulos.Altura} * alto, "código " + Citado(dados)))
+    return;
   ColocarSimbolo(modulos.Largura ? Ampliar(modulos, modulo, alto) : Imagem(), simbolo->errtxt, tipo, dados, modulo, 0,
                  p, modo);
 }
@@ -216,8 +278,31 @@ void Quadro::ColocarSimbolo(const Imagem& bloco, const char* erro, Simbologia ti
   }
   const auto [x, y] = Lugar(bloco, p, base ? base : bloco.Altura);
   const Imagem girado = p.Graus % 360 ? Girar(bloco, p.Graus) : bloco;
-  fBarras.push_back({tipo, dados, x, y, girado.Largura, girado.Altura, modulo});
+  fBarras.push_back({tipo, dados, x, y, girado.Largura, girado.Altura, modulo, ((p.Graus % 360) + 360) % 360});
   visualizacao::Colocar(fTela, girado, x, y, modo);
+}
+
+void Quadro::GuardarImagem(const std::string& nome, Imagem imagem) {
+  if (imagem.Largura > fLimites.LarguraMaxima || imagem.Altura > fLimites.AlturaMaxima) {
+    Aviso("imagem " + nome + " de " + std::to_string(imagem.Largura) + " x " + std::to_string(imagem.Altura) +
+          " pontos não cabe na maior etiqueta da impressora: não guardada");
+    return;
+  }
+  ApagarImagem(nome);
+  const auto pontos = static_cast<std::int64_t>(imagem.Pontos.size());
+  if (fPontosDeImagens + pontos > fLimites.PontosDeImagens) {
+    Aviso("imagem " + nome + " não cabe na memória de imagens da impressora: não guardada");
+    return;
+  }
+  fPontosDeImagens += pontos;
+  fImagens[nome] = std::move(imagem);
+}
+
+void Quadro::ApagarImagem(const std::string& nome) {
+  const auto it = fImagens.find(nome);
+  if (it == fImagens.end()) return;
+  fPontosDeImagens -= static_cast<std::int64_t>(it->second.Pontos.size());
+  fImagens.erase(it);
 }
 
 const Imagem* Quadro::ImagemGuardada(const std::string& nome) const {
@@ -257,10 +342,13 @@ Imagem LerPcx(std::string_view d, std::size_t* usados) {
 Imagem LerBmp(std::string_view d) {
   if (d.size() < 62 || d.substr(0, 2) != "BM" || L16(d, 26) != 1 || L16(d, 28) != 1) return {};
   const std::uint32_t inicio = L32(d, 10), cabecalho = L32(d, 14);
-  const int largura = static_cast<int>(L32(d, 18)), alturaBruta = static_cast<int>(L32(d, 22));
-  const int altura = std::abs(alturaBruta);
+  // Signed sizes; a negative height is a picture stored top-down.
+  const auto largura = static_cast<std::int32_t>(L32(d, 18)), alturaBruta = static_cast<std::int32_t>(L32(d, 22));
+  const std::int64_t alturaLonga = alturaBruta < 0 ? -std::int64_t{alturaBruta} : alturaBruta;
+  if (largura <= 0 || alturaLonga == 0 || largura > kCoordenadaMaxima || alturaLonga > kCoordenadaMaxima) return {};
+  const int altura = static_cast<int>(alturaLonga);
   const std::size_t porLinha = ((static_cast<std::size_t>(largura) + 31) / 32) * 4;
-  if (largura <= 0 || altura == 0 || inicio + porLinha * altura > d.size()) return {};
+  if (inicio + porLinha * altura > d.size()) return {};
   // Which bit value is black depends on the palette.
   const std::size_t paleta = 14 + cabecalho;
   int escuro = 0;
@@ -283,7 +371,8 @@ Imagem LerBmp(std::string_view d) {
 }
 
 Imagem LerRaster(std::string_view bytes, int bytesPorLinha) {
-  if (bytesPorLinha <= 0) return {};
+  // Not even one row: no picture.
+  if (bytesPorLinha <= 0 || bytes.size() < static_cast<std::size_t>(bytesPorLinha)) return {};
   const int altura = static_cast<int>(bytes.size() / bytesPorLinha);
   Imagem r(bytesPorLinha * 8, altura);
   for (int y = 0; y < altura; ++y)

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "visualizacao/Fonte.h"
+#include "visualizacao/Limites.h"
 #include "visualizacao/Renderizador.h"
 
 namespace visualizacao {
@@ -32,7 +33,10 @@ class Quadro {
   Quadro(const Parametros& parametros, const std::function<void(Etiqueta&&)>& aoImprimir);
 
   const Parametros& Config() const { return fParametros; }
-  void Tamanho(int largura, int altura);  // the stock changed; takes effect on the next label
+  const Limites& Limite() const { return fLimites; }
+  // The stock changed (0 leaves a side as it is); takes effect on the next
+  // label. A side past the printer's largest is a finding and stays at it.
+  void Tamanho(std::int64_t largura, std::int64_t altura);
   int Largura() const { return fTela.Largura; }
   int Altura() const { return fTela.Altura; }
 
@@ -43,7 +47,7 @@ class Quadro {
   void Limpar();
   // Prints the label as it stands, `copias` times; `girar` turns it half round,
   // `espelhar` swaps left and right.
-  void Imprimir(int copias, bool girar = false, bool espelhar = false);
+  void Imprimir(std::int64_t copias, bool girar = false, bool espelhar = false);
 
   void Texto(std::string_view texto, const Celula& celula, int multH, int multV, const Posicao& p, Modo modo);
   // Text already drawn upright (a block of lines): placed, and kept as the
@@ -61,16 +65,23 @@ class Quadro {
   // (0 for the symbology's default), `colunas` the PDF417 data columns (0: any).
   void Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, int alturaModulo, int nivel, int colunas,
                  const Posicao& p, Modo modo);
-  void Bloco(const Imagem& bloco, const Posicao& p, Modo modo);
+  // A stored image, each dot made multH by multV dots.
+  void Bloco(const Imagem& bloco, const Posicao& p, Modo modo, int multH = 1, int multV = 1);
   void Caixa(int x, int y, int largura, int altura, Modo modo = Modo::Sobrepor) {
     Retangulo(fTela, x, y, largura, altura, modo);
   }
 
-  void GuardarImagem(const std::string& nome, Imagem imagem) { fImagens[nome] = std::move(imagem); }
+  // An image larger than the largest label, or past the printer's memory for
+  // images, is a finding and is not kept.
+  void GuardarImagem(const std::string& nome, Imagem imagem);
   const Imagem* ImagemGuardada(const std::string& nome) const;
-  void ApagarImagem(const std::string& nome) { fImagens.erase(nome); }
+  void ApagarImagem(const std::string& nome);
 
  private:
+  // Whether a picture of this size fits the largest label; a finding naming
+  // `oQue` when it does not.
+  bool Cabe(std::int64_t largura, std::int64_t altura, const std::string& oQue);
+
   // Where the turned block goes; returns its top-left corner.
   std::pair<int, int> Lugar(const Imagem& ereto, const Posicao& p, int base) const;
   // Places a symbol libzint drew (an empty picture: it refused the data,
@@ -79,13 +90,15 @@ class Quadro {
                       int base, const Posicao& p, Modo modo);
 
   Parametros fParametros;
+  Limites fLimites;
   const std::function<void(Etiqueta&&)>& fAoImprimir;
   Imagem fTela;
   std::vector<CodigoBarras> fBarras;
   std::vector<TextoImpresso> fTextos;
   std::vector<visualizacao::Aviso> fAvisos;
   std::map<std::string, Imagem> fImagens;
-  int fImpressas = 0;
+  std::int64_t fPontosDeImagens = 0;
+  std::int64_t fImpressas = 0;
 };
 
 // Image files as the printers store them. Each returns the picture, or an

@@ -2,6 +2,7 @@
 // Renders the bytes a label job sends to a PPLA, EPL2 or ZPL II printer into
 // one monochrome picture per printed label, at printer dots.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ struct Parametros {
   Linguagem Comandos = Linguagem::PPLA;
   int Dpi = 203;
   // The label stock, in dots; EPL2 (q, Q) and ZPL II (^PW, ^LL) may change it.
+  // Resolution and sizes are held to what a printer can hold (Limites.h).
   int Largura = 800;
   int Altura = 200;
 };
@@ -54,6 +56,7 @@ struct CodigoBarras {
   std::string Dados;  // as sent, Windows-1252
   int X = 0, Y = 0, Largura = 0, Altura = 0;
   int Modulo = 1;  // narrow bar, in dots
+  int Graus = 0;   // turned clockwise
 };
 
 struct TextoImpresso {
@@ -61,9 +64,10 @@ struct TextoImpresso {
   std::string Texto;
 };
 
+// A label format as printed: its copies are one picture, handed over once.
 struct Etiqueta {
-  int Numero = 0;  // 1, 2, … counting every copy
-  int Copia = 0;   // 0 for the first copy of a label format
+  std::int64_t Numero = 0;  // of its first copy: 1, 2, … counting every copy
+  std::int64_t Copias = 1;  // numbered Numero, Numero + 1, …
   std::shared_ptr<const Imagem> Figura;
   std::vector<CodigoBarras> Barras;
   std::vector<TextoImpresso> Textos;
@@ -72,7 +76,7 @@ struct Etiqueta {
 // A command the renderer did not draw (unknown, or with values it cannot use),
 // with the number the label being built would have.
 struct Aviso {
-  int Etiqueta = 0;
+  std::int64_t Etiqueta = 0;
   std::string Mensagem;
 };
 

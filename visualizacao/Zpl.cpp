@@ -393,13 +393,13 @@ class LeitorZpl {
     } else if (nome == "XG") {
       const Imagem* imagem = fQ.ImagemGuardada(NomeObjeto(Campo(f, 0)));
       if (!imagem) return fQ.Aviso("ZPL: imagem não carregada: " + Campo(f, 0));
-      Grafico(Ampliar(*imagem, std::clamp(Pontos(Campo(f, 1), 1), 1, 10), std::clamp(Pontos(Campo(f, 2), 1), 1, 10)));
+      Grafico(*imagem, std::clamp(Pontos(Campo(f, 1), 1), 1, 10), std::clamp(Pontos(Campo(f, 2), 1), 1, 10));
     } else if (nome == "DG") {
       CarregarDG(p);
     } else if (nome == "ID") {
       fQ.ApagarImagem(NomeObjeto(p));
     } else if (nome == "PQ") {
-      fCopias = std::clamp(Pontos(Campo(f, 0), 1), 1, 99999);
+      fCopias = std::max(1, Numero(Campo(f, 0), 1));  // the label holds it to what a printer counts
     } else if (nome == "PO") {
       fGirar = Letra(p, 'N') == 'I';
     } else if (nome == "PM") {
@@ -654,10 +654,10 @@ class LeitorZpl {
     fQ.Barras(Simbologia::Code128, texto, fModulo, altura, legenda, p, ModoCampo());
   }
 
-  // A graphic at the field's place.
-  void Grafico(const Imagem& imagem) {
+  // A graphic at the field's place, each dot made multH by multV dots.
+  void Grafico(const Imagem& imagem, int multH = 1, int multV = 1) {
     fDesenhou = true;
-    fQ.Bloco(imagem, Onde(0), ModoCampo());
+    fQ.Bloco(imagem, Onde(0), ModoCampo(), multH, multV);
   }
 
   void Caixa(const std::vector<std::string>& f) {
@@ -772,8 +772,9 @@ class LeitorZpl {
     const int porLinha = Pontos(f[2]);
     const auto raster =
         Raster(std::string_view(p).substr(i), static_cast<std::size_t>(std::max(0, Pontos(f[1]))), porLinha, false);
-    if (!raster || raster->empty()) return fQ.Aviso("ZPL: imagem inválida: " + f[0]);
-    fQ.GuardarImagem(NomeObjeto(f[0]), LerRaster(*raster, porLinha));
+    Imagem imagem = raster ? LerRaster(*raster, porLinha) : Imagem();
+    if (imagem.Pontos.empty()) return fQ.Aviso("ZPL: imagem inválida: " + f[0]);
+    fQ.GuardarImagem(NomeObjeto(f[0]), std::move(imagem));
   }
 
   // ~DY name,format,extension,total bytes,bytes per row,data: binary data may

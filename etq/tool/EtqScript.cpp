@@ -19,12 +19,13 @@ struct Argumento {
 bool EhBranco(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool EhIdentificador(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-std::vector<Argumento> Separar(std::string_view linha, int numero) {
-  std::vector<Argumento> args;
+// The arguments of a line into args, whose storage serves every line.
+void Separar(std::string_view linha, int numero, std::vector<Argumento>& args) {
+  args.clear();
   std::size_t i = 0;
   while (true) {
     while (i < linha.size() && EhBranco(linha[i])) ++i;
-    if (i == linha.size()) return args;
+    if (i == linha.size()) return;
     Argumento arg;
     if (linha[i] == '"') {
       arg.Aspas = true;
@@ -134,14 +135,17 @@ using TipoCodBarra = TPexTipoCodBarra;
 using Acao = std::function<void(TPexETQ&, std::ostream&)>;
 
 // Runs a call and says where its bytes went (oQue ends with "para ").
-Acao Enviando(std::function<void(TPexETQ&)> f, const char* oQue) {
+template <typename F>
+Acao Enviando(F f, const char* oQue) {
   return [f = std::move(f), oQue](TPexETQ& e, std::ostream& saida) {
     f(e);
     saida << oQue << e.Porta() << '\n';
   };
 }
 
-Acao Simples(std::function<void(TPexETQ&)> f) {
+// One closure per call: the script's calls are many, each kept until it runs.
+template <typename F>
+Acao Simples(F f) {
   return [f = std::move(f)](TPexETQ& e, std::ostream&) { f(e); };
 }
 
@@ -278,18 +282,18 @@ bool SepararAtribuicao(std::string_view linha, std::string& nome, std::string_vi
   return true;
 }
 
-Chamada LerLinha(const std::string& linha, int numero) {
+Chamada LerLinha(const std::string& linha, int numero, std::vector<Argumento>& args) {
   Chamada chamada;
   chamada.Linha = numero;
   std::string_view valor;
   if (SepararAtribuicao(linha, chamada.Nome, valor)) {
-    const auto args = Separar(valor, numero);
+    Separar(valor, numero, args);
     if (args.size() != 1) throw ErroSintaxe(numero, chamada.Nome + " = espera um único valor");
     chamada.Executar = Propriedade(chamada.Nome, Leitor(args, numero, chamada.Nome));
     if (!chamada.Executar) throw ErroSintaxe(numero, "propriedade desconhecida: " + chamada.Nome);
     return chamada;
   }
-  auto args = Separar(linha, numero);
+  Separar(linha, numero, args);
   if (args.front().Aspas) throw ErroSintaxe(numero, "a linha deve começar pelo nome de uma operação");
   chamada.Nome = args.front().Texto;
   args.erase(args.begin());
@@ -303,6 +307,7 @@ Chamada LerLinha(const std::string& linha, int numero) {
 std::vector<Chamada> LerScript(std::istream& aScript) {
   std::vector<Chamada> chamadas;
   std::string linha;
+  std::vector<Argumento> args;
   int numero = 0;
   while (std::getline(aScript, linha)) {
     ++numero;
@@ -310,7 +315,7 @@ std::vector<Chamada> LerScript(std::istream& aScript) {
     if (numero == 1 && linha.rfind("\xEF\xBB\xBF", 0) == 0) linha.erase(0, 3);
     const auto primeiro = linha.find_first_not_of(" \t\r");
     if (primeiro == std::string::npos || linha[primeiro] == '#') continue;
-    chamadas.push_back(LerLinha(linha, numero));
+    chamadas.push_back(LerLinha(linha, numero, args));
   }
   return chamadas;
 }

@@ -204,9 +204,20 @@ void Conexao::Silencio(const std::error_code& erro) {
   FimDoTrabalho();
 }
 
+// Programs poll the printer's status between jobs: bytes that only ask for it
+// are no job.
+bool SoConsultas(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes.substr(i, 3) == "~HS")
+      i += 2;
+    else if (bytes[i] != '\r' && bytes[i] != '\n' && bytes[i] != ' ')
+      return false;
+  }
+  return true;
+}
+
 void Conexao::FimDoTrabalho() {
-  if (fBytes.empty()) return;
-  fImpressora.Trabalho(fBytes, fExcedeu);
+  if (!SoConsultas(fBytes)) fImpressora.Trabalho(fBytes, fExcedeu);
   fBytes.clear();
   fVerificado = 0;
   fExcedeu = false;

@@ -85,7 +85,7 @@ TEST_F(ReconexaoTest, AServerStillAwayIsToldInPortugueseAndTheWorkGoesOnOnceItIs
 
   ASSERT_EQ(mensagens.caixas.size(), 1u);
   const QString texto = mensagens.caixas[0].texto;
-  EXPECT_TRUE(texto.contains(QStringLiteral("servidor 127.0.0.1"))) << texto.toStdString();
+  EXPECT_TRUE(texto.contains(QStringLiteral("no servidor 127.0.0.1"))) << texto.toStdString();
   EXPECT_TRUE(texto.contains(QStringLiteral("não pôde ser refeita"))) << texto.toStdString();
   EXPECT_FALSE(texto.contains(QStringLiteral("gone away"), Qt::CaseInsensitive));
   EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);

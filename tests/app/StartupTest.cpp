@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLabel>
 #include <QSqlDatabase>
 #include <QThread>
 
@@ -122,6 +123,28 @@ TEST_F(StartupTest, LaterLinesOfTheConfigurationFileChangeNothing) {
   EXPECT_TRUE(mensagens.caixas.empty());
   EXPECT_EQ(QSqlDatabase::database(frm.Connection, false).hostName(), Server().Host());
   EXPECT_TRUE(QSqlDatabase::database(frm.Connection, false).isOpen());
+}
+
+TEST_F(StartupTest, SeveralServersStartOnTheFirstThatAnswersAndTheStatusLineSaysWhich) {
+  QFile configuracao(arquivos.Caminhos().configuracao);
+  ASSERT_TRUE(configuracao.open(QIODevice::WriteOnly));
+  // Nothing listens on port 1; blank lines are skipped, a line is trimmed.
+  configuracao.write(QStringLiteral("127.0.0.1:1\r\n\r\n  127.0.0.1:%1  \r\n").arg(Server().Port()).toUtf8());
+  configuracao.close();
+
+  TfrmEtiquetas frm(arquivos.Caminhos());
+
+  EXPECT_TRUE(mensagens.caixas.empty());
+  EXPECT_TRUE(QSqlDatabase::database(frm.Connection, false).isOpen());
+  EXPECT_EQ(QSqlDatabase::database(frm.Connection, false).port(), Server().Port());
+  EXPECT_EQ(frm.findChild<QLabel*>(QStringLiteral("lblServidor"))->text(),
+            QStringLiteral("Servidor: 127.0.0.1 (porta %1), 2 de 2").arg(Server().Port()));
+}
+
+TEST_F(StartupTest, OneServerIsNamedOnTheStatusLine) {
+  TfrmEtiquetas frm(arquivos.Caminhos());
+  EXPECT_EQ(frm.findChild<QLabel*>(QStringLiteral("lblServidor"))->text(),
+            QStringLiteral("Servidor: 127.0.0.1 (porta %1)").arg(Server().Port()));
 }
 
 TEST_F(StartupTest, UpgradesAnOldSchemaSilently) {

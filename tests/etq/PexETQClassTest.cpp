@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "ApoioWriters.h"
 #include "etq/PexETQ.h"
 #include "etq/PexETQClass.h"
@@ -67,6 +72,60 @@ TEST(WriterBase, UnitConversion) {
     base.DPI(caso.dpi);
     EXPECT_EQ(base.ConverterUnidade(caso.para, caso.valor), caso.esperado);
   }
+}
+
+// The conversion is worked out in whole numbers; it must round every value
+// as the steps in real numbers do, exact halves to the even neighbour
+// included, for every pair of units and resolution.
+TEST(WriterBase, UnitConversionInWholeNumbersRoundsAsInRealNumbers) {
+  using U = TPexETQUnidade;
+  const auto real = [](U de, U para, double dpi, int valor) {
+    const double mm = dpi / 2.54 / 10;
+    const double v = valor;
+    double r = v;
+    if (para == U::etqMilimetros)
+      r = de == U::etqPolegadas            ? v * 10 * 2.54
+          : de == U::etqDots               ? v / mm
+          : de == U::etqDecimoDeMilimetros ? v / 10
+                                           : v;
+    else if (para == U::etqPolegadas)
+      r = de == U::etqMilimetros           ? v / 10 / 2.54
+          : de == U::etqDots               ? v / dpi
+          : de == U::etqDecimoDeMilimetros ? v / 100 / 2.54
+                                           : v;
+    else if (para == U::etqDots)
+      r = de == U::etqMilimetros           ? v * mm
+          : de == U::etqPolegadas          ? v * dpi
+          : de == U::etqDecimoDeMilimetros ? (v / 10) * mm
+                                           : v;
+    double inteiro = std::floor(r);
+    const double resto = r - inteiro;
+    if (resto > 0.5 || (resto == 0.5 && std::fmod(inteiro, 2.0) != 0.0)) inteiro += 1.0;
+    return static_cast<int>(std::clamp(inteiro, -2147483648.0, 2147483647.0));
+  };
+  std::vector<int> valores;
+  for (int v = -3000; v <= 3000; ++v) valores.push_back(v);
+  for (int k = 1; k < 1600; ++k) {  // multiples of 127 and 254 hit the exact halves
+    valores.push_back(127 * k * 9973);
+    valores.push_back(-127 * k * 7919);
+  }
+  for (int v : {2147483647, -2147483647 - 1, 1000000007, -999999937}) valores.push_back(v);
+  const U unidades[] = {U::etqMilimetros, U::etqPolegadas, U::etqDots, U::etqDecimoDeMilimetros};
+  const std::pair<TPexETQDPI, double> resolucoes[] = {
+      {TPexETQDPI::dpi203, 203}, {TPexETQDPI::dpi300, 300}, {TPexETQDPI::dpi600, 600}};
+  TPexETQ dono;
+  TPexETQClass base(&dono);
+  int diferentes = 0;
+  for (const U de : unidades)
+    for (const U para : unidades)
+      for (const auto& [dpi, pontos] : resolucoes) {
+        base.Unidade(de);
+        base.DPI(dpi);
+        for (const int v : valores)
+          if (base.ConverterUnidade(para, v) != real(de, para, pontos, v) && ++diferentes <= 5)
+            ADD_FAILURE() << NomeMembro(de) << " -> " << NomeMembro(para) << " at " << pontos << " dpi: " << v;
+      }
+  EXPECT_EQ(diferentes, 0);
 }
 
 TEST(WriterBase, OpeningAndClosingOrder) {

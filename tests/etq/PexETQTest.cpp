@@ -551,3 +551,48 @@ TEST(Driver, ImageFromAFileReadsOnlyBoundedRegularFiles) {
   ASSERT_EQ(d.envios.size(), 1u);
   EXPECT_EQ(d.envios[0].size(), 6 + TPexETQ::kTamanhoMaximoImagem);
 }
+
+// The writers write straight into the bytes that go to the port, in the
+// language's line ends: what is sent is the list's entries joined with CR LF
+// and passed through the writer's TratarComandoAntesDeEnviar, as the list
+// shows them, for every language, with texts drawn before the opening
+// (inserted ahead of them), reversed texts, every kind of field and refused
+// calls in between.
+TEST(Driver, BytesSentAreTheListLineFixedByTheWriter) {
+  const TPexETQModelo modelos[] = {TPexETQModelo::etqPpla, TPexETQModelo::etqZPLII, TPexETQModelo::etqEpl2};
+  for (const TPexETQModelo modelo : modelos) {
+    SCOPED_TRACE(NomeMembro(modelo));
+    DriverCapturado d(modelo);
+    d.etq.MargemEsquerda(7);
+    d.etq.ImprimirTexto(orNormal, 1, 1, 1, 5, 10, "antes da abertura", 0, false);
+    for (int etiqueta = 0; etiqueta < 3; ++etiqueta) {
+      d.etq.IniciarEtiqueta();
+      d.etq.ImprimirTexto(orNormal, 2, 1, 1, 20, 90 + etiqueta, "a\\b\"c^d~e\r\nf\x02g", 0, etiqueta == 1);
+      d.etq.ImprimirTexto(TPexETQOrientacao::or90, 3, 2, 2, 30, 90, "AÇÚCAR € 5", 0, false);
+      d.etq.ImprimirBarras(orNormal, TPexTipoCodBarra::barEAN13, 2, 2, 50, 90, "2000000000015", 65, becSIM);
+      EXPECT_THROW(d.etq.ImprimirTexto(orNormal, "!", 1, 1, 20, 90, "recusado", 0, false), EPexETQ);
+      d.etq.ImprimirLinha(10, 20, 50, 2);
+      d.etq.ImprimirCaixa(10, 20, 50, 30, 2, 3);
+      d.etq.ImprimirImagem(1, 10, 20, "logo");
+      d.etq.FinalizarEtiqueta(2, 100);
+    }
+    AnsiString lista;
+    for (int i = 0; i < d.etq.ListaCmd().Count(); ++i) lista += d.etq.ListaCmd()[i] + "\r\n";
+    lista += d.etq.ETQ().ComandoLimparMemoria() + "\r\n";
+    d.etq.Imprimir(1, 0);
+    ASSERT_EQ(d.envios.size(), 1u);
+    EXPECT_EQ(d.envios[0], d.etq.ETQ().TratarComandoAntesDeEnviar(lista));
+  }
+}
+
+// Commands gathered while inactive and the model then changed go out in the
+// new language's line ends, as when the list was fixed only at send time.
+TEST(Driver, ModelChangedWithCommandsInTheListRewritesTheirLineEnds) {
+  DriverCapturado d(TPexETQModelo::etqPpla);
+  d.etq.ImprimirTexto(orNormal, 1, 1, 1, 20, 90, "R", 0, true);
+  d.etq.Modelo(TPexETQModelo::etqZPLII);
+  EXPECT_EQ(d.etq.ListaCmd()[0], "A5\r\n111100000200090R");
+  d.etq.Imprimir(1, 0);
+  ASSERT_EQ(d.envios.size(), 1u);
+  EXPECT_EQ(d.envios[0], "^XA\r\n^MCY\r\n~SD10\r\n^PON\r\nA5\r\n111100000200090R\r\n^PQ1\r\n^XZ\r\n^MCY\r\n");
+}

@@ -1,9 +1,11 @@
 // Texts, barcodes, lines and boxes with any arguments, through each writer,
-// framed in a label and sent.
+// framed in a label and sent. The bytes sent must be the list's entries
+// joined and passed through the writer's TratarComandoAntesDeEnviar.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "tests/fuzz/ApoioFuzz.h"
@@ -91,9 +93,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Refused with the writer's message; the label goes on.
     }
   }
+  AnsiString enviado;
+  etq.Device().HookEnviaString = [&](const std::string&, const AnsiString& bytes) { enviado = bytes; };
+  try {
+    etq.FinalizarEtiqueta(1, 0);
+  } catch (const EPexETQ&) {
+  }
+  AnsiString lista;
+  for (int i = 0; i < etq.ListaCmd().Count(); ++i) lista += etq.ListaCmd()[i] + "\r\n";
+  if (etq.LimparMemoria()) lista += etq.ETQ().ComandoLimparMemoria() + "\r\n";
   try {
     etq.Imprimir(1, 0);
   } catch (const EPexETQ&) {
+    return 0;  // the closing was refused again: nothing was sent
   }
+  if (enviado != etq.ETQ().TratarComandoAntesDeEnviar(lista)) std::abort();
   return 0;
 }

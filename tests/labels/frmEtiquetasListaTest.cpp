@@ -522,8 +522,8 @@ TEST_F(ListaTest, QuantityPanelStoresCancelsAndDrags) {
   ui().qryLista->Locate(QStringLiteral("codprod"), 2);
   DuploCliqueNaGrade();
   ASSERT_TRUE(ui().Panel1->isVisible());
-  // Centred on the grid (365 high above the status line).
-  EXPECT_EQ(ui().Panel1->pos(), QPoint(322, 128));
+  // Centred on the grid, which leaves the window's last 22 pixels to the status line.
+  EXPECT_EQ(ui().Panel1->pos(), QPoint(322, 365 / 2 - 109 / 2));
   EXPECT_EQ(ui().Edit4->text(), QStringLiteral("4"));
   EXPECT_EQ(ui().Label19->text(), QStringLiteral("LAPIS PRETO"));
   EXPECT_EQ(ui().Label21->text(), QStringLiteral("REFERENCIA: LAP-02"));
@@ -534,7 +534,7 @@ TEST_F(ListaTest, QuantityPanelStoresCancelsAndDrags) {
   QTest::mouseMove(ui().Panel2, QPoint(80, 30));
   // The title bar has followed the mouse: the button comes up over the same spot of it.
   QTest::mouseRelease(ui().Panel2, Qt::LeftButton, {}, QPoint(50, 10));
-  EXPECT_EQ(ui().Panel1->pos(), QPoint(352, 148));
+  EXPECT_EQ(ui().Panel1->pos(), QPoint(352, 365 / 2 - 109 / 2 + 20));
 
   // "X" closes without storing.
   ui().Edit4->setFocus();

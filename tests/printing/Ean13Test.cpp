@@ -1,7 +1,8 @@
 #include "printing/Ean13.h"
-#include "tests/support/DbTest.h"
+#include "tests/printing/EstacoesEan.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <set>
 #include <vector>
@@ -28,25 +29,14 @@ TEST(Ean13, CheckDigitAndPar) {
   EXPECT_THROW(etiquetas::CalculaDigEAN13("123"), std::runtime_error);
 }
 
-class CriarEanTest : public etiquetas::test::DbTest {
+class CriarEanTest : public etiquetas::test::EstacoesEan {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
+    EstacoesEan::SetUp();
     // 1 and 2 carry manufacturers' barcodes; 10 to 13 have none.
     Sql("insert into cadprod (codprod, descricao, ean13) values (1, 'A', '7891001262794'), "
         "(2, 'B', '7891002475247'), (10, 'X', NULL), (11, 'Y', NULL), (12, 'Z', NULL), (13, 'W', NULL)");
   }
-
-  QString Criar(const QString& codprod) {
-    Query verifique, reparar;
-    return CriarEan(verifique, reparar, codprod);
-  }
-
-  QString Stored(int codprod) const {
-    return Value(QString("select ean13 from cadprod where codprod=%1").arg(codprod)).toString();
-  }
-
-  bool LockIsFree() const { return Value("select IS_FREE_LOCK('etiquetas_ean13')").toInt() == 1; }
 };
 
 TEST_F(CriarEanTest, CodesFollowTheLargestInternalCode) {
@@ -61,15 +51,18 @@ TEST_F(CriarEanTest, CodesFollowTheLargestInternalCode) {
       {"109", "123", "130"},  // a check digit of 9 carries into the body
   };
   for (const Case& c : cases) {
+    // The counter starts again from the products' codes.
+    Sql("delete from etiquetas_ean13");
     Sql("update cadprod set ean13 = NULL where codprod >= 10");
     if (c.existing) Sql(QString("update cadprod set ean13 = '%1' where codprod = 13").arg(c.existing));
     EXPECT_EQ(Criar("10"), c.first);
     EXPECT_EQ(Criar("11"), c.second);
     EXPECT_EQ(Stored(10), c.first);
     EXPECT_EQ(Stored(11), c.second);
+    EXPECT_EQ(Counter(), c.second);
     EXPECT_EQ(Stored(1), "7891001262794");  // manufacturers' codes are never touched
   }
-  EXPECT_TRUE(LockIsFree());
+  EXPECT_TRUE(NoTransactionLeft());
 }
 
 TEST_F(CriarEanTest, EmptyTextBarcodesReadAsZero) {
@@ -80,17 +73,29 @@ TEST_F(CriarEanTest, EmptyTextBarcodesReadAsZero) {
 TEST_F(CriarEanTest, StatementReadsAsSentToTheServer) {
   Query verifique, reparar;
   CriarEan(verifique, reparar, "12");
-  EXPECT_EQ(verifique.Sql(),
-            "select MAX(CAST(ean13 AS DECIMAL(20)))+1 ean from cadprod where "
-            "(CAST(ean13 AS DECIMAL(20)))<100000000000");
-  EXPECT_EQ(reparar.Sql(), "update cadprod set ean13='17' where codprod=12");
+  EXPECT_EQ(verifique.Sql(), "select codprod from cadprod where ean13='17' limit 1");
+  EXPECT_EQ(reparar.Sql(), "update cadprod set ean13='17' where codprod=12 and (ean13 is null or length(ean13)<2)");
+}
+
+TEST_F(CriarEanTest, TheCounterGoesOnPastCodesGivenByOtherMeans) {
+  EXPECT_EQ(Criar("10"), "17");
+  // Typed into a product by the shop's other software: the next code and one far above.
+  Sql("update cadprod set ean13 = '24' where codprod = 13");
+  EXPECT_EQ(Criar("11"), "31");
+  Sql("update cadprod set ean13 = '1243' where codprod = 13");
+  EXPECT_EQ(Criar("12"), "48") << "only a code it would hand out is passed over";
+  Sql("update cadprod set ean13 = '55' where codprod = 2");
+  EXPECT_EQ(Criar("10"), "17") << "a product keeps its code";
+  Sql("update cadprod set ean13 = NULL where codprod = 10");
+  EXPECT_EQ(Criar("10"), "1250") << "55 is taken: the counter jumps past the largest code";
+  EXPECT_EQ(Counter(), "1250");
 }
 
 TEST_F(CriarEanTest, BodyBeyond32BitsRaisesAndWritesNothing) {
   Sql("update cadprod set ean13 = '99999999998' where codprod = 13");
   EXPECT_THROW(Criar("10"), std::runtime_error);
   EXPECT_EQ(Value("select ean13 is null from cadprod where codprod = 10").toInt(), 1);
-  EXPECT_TRUE(LockIsFree());
+  EXPECT_TRUE(NoTransactionLeft());
 }
 
 TEST_F(CriarEanTest, ProductCodeMustBeANumber) {
@@ -108,15 +113,27 @@ TEST_F(CriarEanTest, FailedUpdateStoresNothingAndReleasesTheLock) {
     EXPECT_STREQ(e.what(), "recusado");
   }
   EXPECT_EQ(Value("select ean13 is null from cadprod where codprod = 10").toInt(), 1);
-  EXPECT_TRUE(LockIsFree());
+  EXPECT_TRUE(NoTransactionLeft());
 }
 
-TEST_F(CriarEanTest, LockHeldElsewhereIsAnError) {
-  Sql("select GET_LOCK('etiquetas_ean13', 0)");  // held by the test's own connection
+TEST_F(CriarEanTest, ACounterHeldElsewhereTooLongIsAMessageAndWritesNothing) {
+  Criar("11");
+  QSqlQuery(QSqlDatabase::database()).exec("set session innodb_lock_wait_timeout = 1");
+  // Another station's transaction holds the counter and never ends.
+  Sql("start transaction");
+  Sql("select maior from etiquetas_ean13 where id = 1 for update");
   Query verifique, reparar;
-  EXPECT_THROW(CriarEan(verifique, reparar, "10", 0), etiquetas::DbError);
+  try {
+    CriarEan(verifique, reparar, "10", 2);
+    FAIL() << "no error";
+  } catch (const etiquetas::DbError& e) {
+    EXPECT_STREQ(e.what(), "Outro usuário está gerando um código de barras. Tente novamente.");
+  }
+  Sql("rollback");
   EXPECT_EQ(Value("select ean13 is null from cadprod where codprod = 10").toInt(), 1);
-  Sql("select RELEASE_LOCK('etiquetas_ean13')");
+  EXPECT_EQ(Counter(), "17");
+  EXPECT_EQ(Criar("10"), "24") << "once the other station is done";
+  EXPECT_TRUE(NoTransactionLeft());
 }
 
 TEST_F(CriarEanTest, TwoConnectionsAtOnceNeverStoreTheSameCode) {
@@ -158,7 +175,7 @@ TEST_F(CriarEanTest, AProductThatHasACodeByNowKeepsIt) {
     EXPECT_EQ(Stored(10), codigo);
   }
   EXPECT_THROW(Criar("999"), etiquetas::DbError) << "no such product";
-  EXPECT_TRUE(LockIsFree());
+  EXPECT_TRUE(NoTransactionLeft());
 }
 
 TEST_F(CriarEanTest, TwoConnectionsAssigningTheSameProductsGiveEachOneCode) {
@@ -175,6 +192,7 @@ TEST_F(CriarEanTest, TwoConnectionsAssigningTheSameProductsGiveEachOneCode) {
   }
   const QString sozinho = codigos();
   Sql("update cadprod set ean13 = NULL where codprod >= 2000");
+  Sql("delete from etiquetas_ean13");
 
   std::vector<QString> devolvidos[2];
   auto estacao = [this, &devolvidos](int qual, QString nome) {
@@ -195,7 +213,16 @@ TEST_F(CriarEanTest, TwoConnectionsAssigningTheSameProductsGiveEachOneCode) {
   EXPECT_EQ(devolvidos[0], devolvidos[1]);
   EXPECT_EQ(codigos(), sozinho);
   EXPECT_EQ(Value("select count(distinct ean13) from cadprod where codprod >= 2000").toInt(), kProdutos);
-  EXPECT_TRUE(LockIsFree());
+  EXPECT_TRUE(NoTransactionLeft());
+}
+
+// The reconnect race: the station whose connection died starts its whole
+// transaction again on a new connection; no product gets two codes nor two
+// products one.
+TEST_F(CriarEanTest, AConnectionKilledBetweenTheReadAndTheUpdateLeavesOneCodePerProduct) {
+  const QString codigoDaEstacao = ConexaoMortaEntreLeituraEGravacao();
+  EXPECT_EQ(codigoDaEstacao, Stored(3000));
+  EXPECT_TRUE(NoTransactionLeft());
 }
 
 }  // namespace

@@ -18,6 +18,13 @@ ArquivosPrograma::ArquivosPrograma(const QString& database) {
   Definir(QStringLiteral("Conexao/Banco"), database);
 }
 
+ArquivosPrograma::ArquivosPrograma(const QStringList& servidores, const QString& database) {
+  QFile configuracao(Caminhos().configuracao);
+  if (!configuracao.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the configuration file");
+  configuracao.write((servidores.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+  Definir(QStringLiteral("Conexao/Banco"), database);
+}
+
 CaminhosPrograma ArquivosPrograma::Caminhos() const {
   return {dir_.filePath(QStringLiteral("sys.txt")), dir_.filePath(QStringLiteral("etiquetas.ini"))};
 }

@@ -3,6 +3,7 @@
 #include "app/Configuracao.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace etiquetas::test {
@@ -14,6 +15,8 @@ namespace etiquetas::test {
 class ArquivosPrograma {
  public:
   explicit ArquivosPrograma(const QString& database = QStringLiteral("dorevo"));
+  // A configuration file naming these servers, one a line ("host:port").
+  ArquivosPrograma(const QStringList& servidores, const QString& database);
 
   CaminhosPrograma Caminhos() const;
   QString Pasta() const { return dir_.path(); }

@@ -14,7 +14,7 @@ const QString kAdmin = QStringLiteral("etiquetas_test_admin");
 }
 
 void DbTest::SetUp() {
-  Server().Load(options_.database, options_.demo);
+  if (!options_.porta) Server().Load(options_.database, options_.demo);
   OpenConnection(kAdmin);
   if (options_.upgraded) Upgrade();
   if (options_.connect) OpenConnection(QString::fromLatin1(QSqlDatabase::defaultConnection));
@@ -29,8 +29,8 @@ QSqlDatabase DbTest::OpenConnection(const QString& name) const {
   QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                  : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
   db.close();
-  db.setHostName(Server().Host());
-  db.setPort(Server().Port());
+  db.setHostName(QStringLiteral("127.0.0.1"));
+  db.setPort(Port());
   db.setUserName(QStringLiteral("root"));
   db.setPassword(QString());
   db.setDatabaseName(options_.database);

@@ -20,6 +20,9 @@ class DbTest : public ::testing::Test {
     bool upgraded = false;  // run the program's schema upgrade statements
     bool connect = true;    // open the default connection
     QString database = QStringLiteral("dorevo");
+    // A server of the test's own on 127.0.0.1 (a node of the Galera cluster)
+    // instead of the private one; the test loads its database itself.
+    int porta = 0;
   };
 
   DbTest() = default;
@@ -30,6 +33,9 @@ class DbTest : public ::testing::Test {
 
   static MariaDbServer& Server() { return MariaDbServer::Instance(); }
   QString Database() const { return options_.database; }
+  // Where the test's connections go.
+  static QString Host() { return QStringLiteral("127.0.0.1"); }
+  int Port() const { return options_.porta ? options_.porta : Server().Port(); }
 
   // Opens a QMYSQL connection of this name on the test database.
   QSqlDatabase OpenConnection(const QString& name) const;

@@ -141,7 +141,7 @@ TEST(Visualizacao, UnknownCommandsAreFindings) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.aviso);
     const Resultado r = Renderizar(c.bytes, Em(c.linguagem));
-    ASSERT_EQ(r.Etiquetas.size(), 1u);  // the rest of the label is still drawn
+    EXPECT_EQ(r.Etiquetas.size(), 1u);  // the rest of the label is still drawn
     const auto achados = Conferir(r);
     ASSERT_EQ(achados.size(), 1u);
     EXPECT_EQ(achados[0].Mensagem, c.aviso);
@@ -149,11 +149,79 @@ TEST(Visualizacao, UnknownCommandsAreFindings) {
   }
 }
 
-TEST(Visualizacao, CopiesAreLabelsOfTheirOwn) {
-  const Resultado r = Renderizar("N\nA10,10,0,3,1,1,N,\"TEXTO\"\nP3\n", Em(Linguagem::EPL2));
-  ASSERT_EQ(r.Etiquetas.size(), 3u);
-  EXPECT_EQ(r.Etiquetas[2].Numero, 3);
-  EXPECT_EQ(r.Etiquetas[2].Copia, 2);
+TEST(Visualizacao, CopiesAreOnePictureCountedInTheNumbers) {
+  const Resultado r =
+      Renderizar("N\nA10,10,0,3,1,1,N,\"TEXTO\"\nP3\nN\nA10,10,0,3,1,1,N,\"OUTRO\"\nP1\n", Em(Linguagem::EPL2));
+  ASSERT_EQ(r.Etiquetas.size(), 2u);
+  EXPECT_EQ(r.Etiquetas[0].Numero, 1);
+  EXPECT_EQ(r.Etiquetas[0].Copias, 3);
+  EXPECT_EQ(r.Etiquetas[1].Numero, 4);
+  EXPECT_EQ(r.Etiquetas[1].Copias, 1);
+}
+
+// Bytes no printer could print as asked (each once a crash, an undefined
+// overflow or minutes of work) are findings; the rest of the job is drawn.
+TEST(Visualizacao, BytesPastWhatAPrinterHoldsAreFindings) {
+  const struct {
+    Linguagem linguagem;
+    std::string bytes;
+    std::vector<std::string> avisos;
+  } casos[] = {
+      // Empty texts: a field without dots.
+      {Linguagem::PPLA, "\x02L\r1911000001000100\rE\r", {}},
+      {Linguagem::EPL2, "N\nA10,10,0,3,1,1,N,\"\"\nP1\n", {}},
+      // A line record without its sizes.
+      {Linguagem::PPLA, "\x02L\r1X1100000000000L\rE\r", {"PPLA: registro desconhecido: 1X1100000000000L"}},
+      // Rows wider than the image's bytes.
+      {Linguagem::ZPL, "^XA~DGR:A.GRF,1,300000000,00^FO0,0^GB4,4,4^FS^XZ", {"ZPL: imagem inválida: R:A.GRF"}},
+      // A reference point at the end of the int range, then a line from it.
+      {Linguagem::EPL2, "N\nR2147483647,0\nLO1,1,2147483647,10\nX-2147483647,0,2147483647,5,5\nP1\n", {}},
+      {Linguagem::ZPL,
+       "^XA^PW2000000000^LL2000000000^FO0,0^GB4,4,4^FS^XZ",
+       // ZPL's reader holds its measures to a million dots.
+       {"etiqueta de 1000000 pontos de largura passa do máximo da impressora (1725 pontos)",
+        "etiqueta de 1000000 pontos de comprimento passa do máximo da impressora (7992 pontos)"}},
+      // A scalable font taller than any label: the reader holds its height.
+      {Linguagem::ZPL, "^XA^FO10,10^A0N,30000,30000^FDA^FS^XZ", {}},
+      {Linguagem::ZPL,
+       "^XA^PQ2000000000^FO0,0^GB4,4,4^FS^XZ",
+       {"2000000000 cópias passam do máximo da impressora (99999999)"}},
+      {Linguagem::EPL2, "N\nP2000000000,2\n", {"4000000000 cópias passam do máximo da impressora (99999999)"}},
+      // ZPL magnifies an image 1 to 10 times.
+      {Linguagem::ZPL, "^XA~DGR:LOGO.GRF,2,1,FF00^FO0,0^XGR:LOGO.GRF,2000000000,2000000000^FS^XZ", {}},
+      {Linguagem::EPL2,
+       "N\nB10,10,0,1,2,4,2000000000,N,\"ABC\"\nP1\n",
+       {"código de barras \"ABC\" não desenhado: Error 765: Height out of range (0 to 2000)"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.bytes);
+    const Resultado r = Renderizar(c.bytes, Em(c.linguagem));
+    EXPECT_EQ(r.Etiquetas.size(), 1u);
+    std::vector<std::string> avisos;
+    for (const Aviso& a : r.Avisos) avisos.push_back(a.Mensagem);
+    EXPECT_EQ(avisos, c.avisos);
+  }
+  // The largest label, as many copies as a printer counts.
+  const Resultado grande = Renderizar(
+      "^XA^PW2000000000^LL2000000000^PQ2000000000^FO0,0^GB4,4,4^FS^XZ^XA^FO0,0^GB4,4,4^FS^XZ", Em(Linguagem::ZPL));
+  ASSERT_EQ(grande.Etiquetas.size(), 2u);
+  EXPECT_EQ(grande.Etiquetas[0].Figura->Largura, 1725);
+  EXPECT_EQ(grande.Etiquetas[0].Figura->Altura, 7992);
+  EXPECT_EQ(grande.Etiquetas[0].Copias, 99'999'999);
+  EXPECT_EQ(grande.Etiquetas[1].Numero, 100'000'000);
+}
+
+// What the driver accepts from a script can still ask for more than a label:
+// font 9 at 999 points, 24 times wider and taller.
+TEST(Visualizacao, AHugeScalableFontFromTheDriverIsAFinding) {
+  etq_teste::DriverCapturado driver(TPexETQModelo::etqPpla);
+  driver.etq.IniciarEtiqueta();
+  driver.etq.ImprimirTexto(etq::TPexETQOrientacao::orNormal, "9", 24, 24, 1, 1, "A", 999, false);
+  driver.etq.Imprimir(1, 0);
+  const Resultado r = Renderizar(driver.envios.at(0), Em(Linguagem::PPLA));
+  ASSERT_EQ(r.Etiquetas.size(), 1u);
+  ASSERT_EQ(r.Avisos.size(), 1u);
+  EXPECT_NE(r.Avisos[0].Mensagem.find("não cabe na maior etiqueta"), std::string::npos) << r.Avisos[0].Mensagem;
 }
 
 namespace {
@@ -229,6 +297,15 @@ TEST(Visualizacao, UploadedImagesAreRecalled) {
     const Imagem& figura = *r.Etiquetas[0].Figura;
     EXPECT_EQ(std::count(figura.Pontos.begin(), figura.Pontos.end(), 1), 32);
   }
+}
+
+// A picture whose height is the most negative int.
+TEST(Visualizacao, AnImageWhoseSizeOverflowsIsInvalid) {
+  std::string bmp = Bmp();
+  Le32(bmp, 22, INT32_MIN);
+  const Resultado invalida = Renderizar("\x02IAbLOGO\r" + bmp, Em(Linguagem::PPLA));
+  ASSERT_EQ(invalida.Avisos.size(), 1u);
+  EXPECT_EQ(invalida.Avisos[0].Mensagem, "PPLA: imagem inválida: LOGO");
 }
 
 // The program itself: the preview writes the pictures and exits 3 on findings.

@@ -126,6 +126,13 @@ TEST(ImpressoraVirtual, RendersEachJobItReceivesAndAnswersTheHostStatus) {
   EXPECT_EQ(Ler(pasta / "job-0001" / "job.prn"), "~HS\r\n" + kZpl);  // the bytes as received
 
   {
+    // A connection that only polls the status is no job.
+    tcp::socket s = Conectar(io, impressora.Porta());
+    asio::write(s, asio::buffer(std::string("~HS")));
+    std::string estado(3 * 40, '\0');
+    EXPECT_GT(s.read_some(asio::buffer(estado)), 0u);
+  }
+  {
     // EPL2 with a barcode whose check digit is wrong: its finding lies beside
     // the picture.
     tcp::socket s = Conectar(io, impressora.Porta());
