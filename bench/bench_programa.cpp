@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -104,7 +105,19 @@ void ImpressaoEtiquetas(benchmark::State& estado) {
   b.ui().ComboBox1->setCurrentIndex(0);
   for (auto _ : estado) {
     QFile::remove(arquivo);
-    Medir(estado, "print job", [&] { b.ui().AdvGlowButton3->click(); });
+    // From the click until the job has ended (it checks and sends on its own
+    // thread), and the longest the window went without answering meanwhile.
+    double espera = 0;
+    Medir(estado, "print job", [&] {
+      auto medirEspera = [&espera](auto&& passo) {
+        const auto inicio = Relogio::now();
+        passo();
+        espera = std::max(espera, std::chrono::duration<double>(Relogio::now() - inicio).count());
+      };
+      medirEspera([&] { b.ui().AdvGlowButton3->click(); });
+      while (b.frm->Imprimindo()) medirEspera([] { QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5); });
+    });
+    bench::Amostra(estado, "print job window wait", espera);
     if (!b.SemMensagens(estado)) break;
     if (QFileInfo(arquivo).size() == 0) {
       estado.SkipWithError("nothing printed");
@@ -222,7 +235,8 @@ struct Meta {
   const char* textoMeta;
 };
 const Meta kMetas[] = {
-    {"print job", "print job: 2,000 products x 5 labels to a file port (median)", 0.3, "< 0.3 s"},
+    {"print job", "print job: 2,000 products x 5 labels to a file port, click to last byte (median)", 0.3, "< 0.3 s"},
+    {"print job window wait", "print job: the longest the window waits meanwhile (median)", 0.05, "< 50 ms"},
     {"live lookup", "live barcode lookup: one keystroke, 100,000 products (median)", 0.002, "median < 2 ms"},
     {"product search keystroke", "product search: one keystroke until the letter is in the box (median)", 0.016,
      "< 16 ms"},
