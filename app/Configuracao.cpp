@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -116,6 +117,17 @@ bool ConfiguracaoImpressora::Gravar(const QString& ini) const {
   arquivo.endGroup();
   arquivo.sync();
   return arquivo.status() == QSettings::NoError;
+}
+
+ConfiguracaoPrograma ConfiguracaoPrograma::Ler(const QString& ini) {
+  const QSettings arquivo(ini, QSettings::IniFormat);
+  ConfiguracaoPrograma c;
+  const QString idioma = LerTexto(arquivo, QStringLiteral("Programa/Idioma"), c.idioma).trimmed();
+  if (!idioma.isEmpty() && QLocale(idioma).name() != QLocale::c().name()) c.idioma = idioma;
+  c.inserirAoLer = LerInteiro(arquivo, QStringLiteral("Leitor/InserirAoLer"), c.inserirAoLer ? 1 : 0) != 0;
+  const int intervalo = LerInteiro(arquivo, QStringLiteral("Leitor/IntervaloMs"), c.intervaloLeitorMs);
+  if (intervalo > 0) c.intervaloLeitorMs = intervalo;
+  return c;
 }
 
 }  // namespace etiquetas

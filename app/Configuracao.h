@@ -62,4 +62,18 @@ struct ConfiguracaoImpressora {
   bool Gravar(const QString& ini) const;
 };
 
+// How the program speaks and reads: the locale of its numbers, dates and
+// standard buttons (section "Programa", key "Idioma"; the shop's pt_BR whatever
+// the machine's locale), and the barcode scanner (section "Leitor"): a code
+// typed faster than "IntervaloMs" between keys is a scan, and a scan confirmed
+// with Enter adds the product at once while "InserirAoLer" is on.
+struct ConfiguracaoPrograma {
+  QString idioma = QStringLiteral("pt_BR");
+  bool inserirAoLer = true;
+  int intervaloLeitorMs = 50;
+
+  // A missing file or key, or a value that does not read, gives the default.
+  static ConfiguracaoPrograma Ler(const QString& ini);
+};
+
 }  // namespace etiquetas

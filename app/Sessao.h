@@ -17,4 +17,12 @@ bool Terminando();
 // Starts a new run in the same process (the tests create several).
 void NovaExecucao();
 
+// Marks the user's list as open on this connection with a named lock of the
+// server, which goes with the connection. False when another connection (another
+// window, another computer) holds it already; true also when the server cannot
+// tell.
+bool ReservarUsuario(const QString& conexao, const QString& codusur);
+// The list of the user is no longer open on this connection.
+void LiberarUsuario(const QString& conexao, const QString& codusur);
+
 }  // namespace etiquetas

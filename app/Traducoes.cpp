@@ -16,4 +16,9 @@ QTranslator* InstalarTraducoes(const QLocale& idioma) {
   return nullptr;
 }
 
+QTranslator* AplicarIdioma(const QLocale& idioma) {
+  QLocale::setDefault(idioma);
+  return InstalarTraducoes(idioma);
+}
+
 }  // namespace etiquetas

@@ -4,8 +4,11 @@
 #include <QFontDatabase>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QShortcut>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 
+#include <functional>
 #include <utility>
 
 #include "app/ActionGuard.h"
@@ -54,7 +57,10 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
       qryEmpresa(Connection),
       QueryLogin(Connection),
       qryVerifique(Connection),
-      qryReparar(Connection) {
+      qryReparar(Connection),
+      entrada_({qryLista, qryProduto, qryInsert, qryCliente, qryParametros, qryVerifique, qryReparar}),
+      programa_(etiquetas::ConfiguracaoPrograma::Ler(caminhos.ini)),
+      leitura_(programa_.intervaloLeitorMs) {
   CarregarTahoma();
   ui->setupUi(this);
   for (auto [consulta, nome] : {std::pair{&qryLista, "qryLista"},
@@ -83,12 +89,27 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
 
   conexao_.AposReabrir([this] {
     ConnectionAfterConnect();
+    // The server forgot the reservation with the old connection.
+    if (!etiquetas::CODUSUARIO.isEmpty()) etiquetas::ReservarUsuario(Connection, etiquetas::CODUSUARIO);
     // A lost connection may have moved on to another server.
     MostrarServidor();
   });
   qryEmpresa.SetSql(etiquetas::kSqlEmpresa);
   qryCliente.SetSql(etiquetas::lista_sql::NenhumCliente());
   qryParametros.SetSql(etiquetas::lista_sql::Parametros());
+
+  // Keys for what the mouse does, shown on the tabs and buttons.
+  const auto atalho = [this](int tecla, std::function<void()> acao) {
+    connect(new QShortcut(QKeySequence(tecla), this), &QShortcut::activated, this, Guardado(std::move(acao)));
+  };
+  atalho(Qt::Key_F2, [this] { ui->PageControl1->setCurrentWidget(ui->TabSheet1); });
+  atalho(Qt::Key_F3, [this] {
+    ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+    ui->edtCodProd->setFocus(Qt::ShortcutFocusReason);
+    ui->edtCodProd->selectAll();
+  });
+  atalho(Qt::Key_F8, [this] { ui->btnVisualizar->click(); });
+  atalho(Qt::Key_F9, [this] { ui->AdvGlowButton3->click(); });
 
   connect(ui->AdvGlowButton1, &QPushButton::clicked, this, Guardado([this] { AdvGlowButton1Click(); }));
   // The stock boxes show and change the stock of the layout chosen in "MODELO ETIQUETA".
@@ -247,10 +268,24 @@ bool TfrmEtiquetas::MostrarLogin() {
 }
 
 void TfrmEtiquetas::Entrar(const etiquetas::UsuarioEncontrado& usuario) {
+  if (!etiquetas::CODUSUARIO.isEmpty() && etiquetas::CODUSUARIO != usuario.codusur)
+    etiquetas::LiberarUsuario(Connection, etiquetas::CODUSUARIO);
   etiquetas::CODUSUARIO = usuario.codusur;
   etiquetas::LOGINUSUARIO = usuario.login;
   etiquetas::AbrirLista(qryLista, etiquetas::CODUSUARIO);
   ui->btnLogoff->setText(QStringLiteral("LOGOFF DE: ") + usuario.login);
+  desfazer_.clear();
+  // The next scan goes straight into an empty code box.
+  ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+  EsvaziarCodigo();
+  ui->edtCodProd->setFocus(Qt::OtherFocusReason);
+  if (!etiquetas::ReservarUsuario(Connection, usuario.codusur))
+    MessageService::Mostrar(
+        QStringLiteral("O usuário %1 já está com a lista de etiquetas aberta em outra janela (neste ou em outro "
+                       "computador). As duas janelas mostram a mesma lista: cada uma a lê de novo ao voltar "
+                       "para a frente e após cada inclusão.")
+            .arg(usuario.login),
+        QStringLiteral("Atenção"), MsgIcon::Aviso);
 }
 
 void TfrmEtiquetas::btnLogoffClick() {
@@ -265,6 +300,23 @@ void TfrmEtiquetas::FormClose() {
 }
 
 void TfrmEtiquetas::closeEvent(QCloseEvent* evento) {
+  if (impressao) {
+    // Closing would drop the labels not yet sent: the clerk decides.
+    if (!MessageService::Perguntar(QStringLiteral("Há etiquetas sendo enviadas à impressora.\n\n"
+                                                  "Sim: cancela a impressão e fecha o programa.\n"
+                                                  "Não: continua imprimindo e o programa fica aberto."),
+                                   QStringLiteral("Atenção"))) {
+      evento->ignore();
+      return;
+    }
+    impressao.reset();
+  }
   etiquetas::Guardar([this] { FormClose(); });
   evento->accept();
+}
+
+void TfrmEtiquetas::changeEvent(QEvent* evento) {
+  QWidget::changeEvent(evento);
+  if (evento->type() == QEvent::ActivationChange && isActiveWindow())
+    etiquetas::Guardar([this] { RelerListaDeOutraJanela(); });
 }

@@ -6,13 +6,16 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "app/Conexao.h"
 #include "app/Configuracao.h"
 #include "app/VerificacaoLogin.h"
 #include "data/Query.h"
 #include "etq/PexETQ.h"
+#include "labels/EntradaEtiquetas.h"
 #include "labels/JanelaEscolha.h"
+#include "labels/LeituraCodigo.h"
 
 namespace Ui {
 class TfrmEtiquetas;
@@ -74,38 +77,50 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   void UsarMarkUp() override;
   void DefinirQuantidade(const QString& qt) override;
 
-  // Label entry and the list grid (labels/frmEtiquetasLista.cpp).
+  // Label entry and the list grid (labels/frmEtiquetasLista.cpp); the entry
+  // itself is EntradaEtiquetas, the window shows what it hands back.
   void PrepararLista();
-  void edtCodProdChange();
-  void edtCodProdKeyDown(int tecla);
+  // Live lookup of the code as it is typed.
+  void ConsultarCodigoDigitado();
+  // Enter in CÓDIGO: confirms the code; a scanned code goes into the list at
+  // once, a typed one goes on to the quantity. Nothing for an empty box.
+  void ConfirmarCodigo();
+  // Confirms the code in CÓDIGO: price, mark-up and photo, or the product
+  // search (which starts from the typed code).
   void ProcuraProduto();
   // Makes the product with this key current and confirmed (price, mark-up,
-  // photo), whatever its barcode: a choice in the product search, an item of a
-  // quote. An empty key makes no product current.
+  // photo), whatever its barcode: a choice in the product search. An empty
+  // key makes no product current.
   void EscolherProduto(const QString& codprod) override;
   bool HaProdutoAtual();
+  // Enter in the quantity: adds the current product to the list.
   void InserirItens() override;
-  void CriarEan();
-  void edtQtKeyDown(int tecla);
-  void DBGrid1DblClick();
-  void Edit4KeyDown(int tecla);
-  void btnSalvarClick();
-  void AdvGlowButton4Click();
-  void Panel1MouseDown(const QPointF& global);
-  void Panel2MouseDown(const QPointF& global);
-  void DBGrid1KeyDown(int tecla);
-  void EXCLUIR1Click();
-  void AdvGlowButton2Click();
-  void DBGrid1TitleClick(int coluna);
-  void qryListaAfterOpen();
-  void qryListaAfterRefresh();
-  void CheckBox1Click();
-  void edtCodCliChange();
-  void edtCodCliKeyDown(int tecla);
+  // A scanned product goes in at once; a refusal is said on the status line.
+  void InserirLido();
+  void AbrirPainelQuantidade();
+  void SalvarQuantidade();
+  void FecharPainelQuantidade();
+  void ArrastarPainelQuantidade(const QPointF& global);
+  // Delete or "EXCLUIR": removes the selected row; Ctrl+Z puts it back.
+  void ExcluirLinha();
+  void DesfazerExclusao();
+  void LimparLista();
+  void OrdenarPorColuna(int coluna);
+  void MostrarContagem();
+  // The window comes back to the front: the list as the database has it now.
+  void RelerListaDeOutraJanela();
+  void HabilitarCliente();
+  void ConsultarCliente();
+  void ConfirmarCliente();
+  // Mark-up off, no customer, one label: as after a quote import.
+  void ReporAtendimentoAvulso();
+  // The status line: the database server away.
+  void MostrarSituacaoConexao();
 
   // Quote import (labels/frmEtiquetasPedidos.cpp).
   void PrepararPedidos();
-  void AdvGlowButton6Click();
+  void AbrirOrcamentos();
+  void ImportarPedido(const QString& numped, const QString& codcli) override;
 
   // Print job (printing/frmEtiquetasImpressao.cpp).
   void PrepararImpressao();
@@ -119,6 +134,7 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
 
  protected:
   void closeEvent(QCloseEvent* evento) override;
+  void changeEvent(QEvent* evento) override;
 
  private:
   // The job in progress locks and reports to the window it was started from.
@@ -149,10 +165,20 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   // stopped before the driver it uses goes.
   std::unique_ptr<etiquetas::ImpressaoEmAndamento, etiquetas::EncerrarImpressao> impressao;
 
-  // qryProduto on the lines given; for a barcode, also on its short internal form.
-  void AbrirProduto(const QStringList& linhas);
-  void AbrirProdutoPorCodigo(const QString& codigo, QStringList (*linhas)(const QString&));
-  void MostrarProdutoConfirmado();
+  // The label entry over the queries above.
+  etiquetas::EntradaEtiquetas entrada_;
+  // The language and the scanner, from the INI.
+  const etiquetas::ConfiguracaoPrograma programa_;
+  // The pace of the keys in CÓDIGO: a scan or a clerk's typing.
+  etiquetas::LeituraCodigo leitura_;
+  // Rows removed by Delete or "LIMPAR LISTA", newest last, for Ctrl+Z.
+  std::vector<std::vector<etiquetas::EntradaEtiquetas::LinhaGuardada>> desfazer_;
+  // The quote window changed the entry (customer, quantity).
+  bool entradaDoPedido_ = false;
+
+  void MostrarProdutoConfirmado(const etiquetas::EntradaEtiquetas::ProdutoConfirmado& produto);
+  // Empties CÓDIGO, and so the current product.
+  void EsvaziarCodigo();
 
   // The key of the product chosen by EscolherProduto while the code box still
   // shows the code it was handed back with; the code alone may name another

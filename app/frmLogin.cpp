@@ -39,7 +39,7 @@ TLogin::TLogin(QWidget* principal, etiquetas::Query& queryLogin, QString conexao
       entrar_(std::move(entrar)) {
   ui->setupUi(this);
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  setFixedSize(393, 172);
+  setFixedSize(393, 200);
   setWindowOpacity(220.0 / 255.0);
 
   etiquetas::ForcarCaixa(ui->ValorNome, etiquetas::CaixaTexto::Caixa::Alta);

@@ -5,6 +5,7 @@
 
 #include "app/ActionGuard.h"
 #include "app/CaixasNaTela.h"
+#include "app/Configuracao.h"
 #include "app/Sessao.h"
 #include "app/Traducoes.h"
 #include "app/frmEtiquetas.h"
@@ -29,7 +30,9 @@ class Aplicacao : public QApplication {
 int main(int argc, char* argv[]) {
   Aplicacao aplicacao(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Etiquetas"));
-  etiquetas::InstalarTraducoes();
+  // The shop's language, not the machine's: a fresh machine says C.UTF-8.
+  etiquetas::AplicarIdioma(
+      QLocale(etiquetas::ConfiguracaoPrograma::Ler(etiquetas::CaminhosPrograma::Padrao().ini).idioma));
   etiquetas::InstalarCaixasNaTela();
 
   TfrmEtiquetas frmEtiquetas;

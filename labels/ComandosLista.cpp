@@ -36,6 +36,12 @@ QStringList ItemDoUsuario(const QString& codprod, const QString& codUsuario) {
           QStringLiteral("and CodUsur=") + CodUsuario(codUsuario)};
 }
 
+QString LinhasDoUsuario(const QString& codprod, const QString& codUsuario) {
+  QString sql = QStringLiteral("select * from etiquetas where CodUsur=") + CodUsuario(codUsuario);
+  if (!codprod.isEmpty()) sql += QStringLiteral(" and codprod=") + CodProduto(codprod);
+  return sql;
+}
+
 QString Inserir(const ItemNovo& item) {
   return QStringLiteral("INSERT   INTO Etiquetas set  codprod=") + CodProduto(item.codprod) +
          QStringLiteral(",referencia=") + Texto(item.referencia) + QStringLiteral(",prunit=") + PrecoSql(item.preco) +

@@ -22,6 +22,8 @@ QStringList ProdutoConfirmado(const QString& codigo);
 QString ProdutoPorCodigo(const QString& codprod);
 // The user's row of a product, if the product is already in the list.
 QStringList ItemDoUsuario(const QString& codprod, const QString& codUsuario);
+// The user's rows as stored, all of them or the one of a product.
+QString LinhasDoUsuario(const QString& codprod, const QString& codUsuario);
 
 struct ItemNovo {
   QString codprod;

@@ -26,6 +26,8 @@ class JanelaEscolha {
   virtual void DefinirQuantidade(const QString& qt) = 0;
   // Enters the current product with the quantity into the label list.
   virtual void InserirItens() = 0;
+  // Imports every item of the quote for its customer; ends with one message.
+  virtual void ImportarPedido(const QString& numped, const QString& codcli) = 0;
 };
 
 }  // namespace etiquetas

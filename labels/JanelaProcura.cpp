@@ -8,6 +8,7 @@
 #include "app/GradeConsulta.h"
 #include "app/ActionGuard.h"
 #include "app/CaixaTexto.h"
+#include "app/EnterAsTab.h"
 #include "data/QueryModel.h"
 
 using etiquetas::Guardado;
@@ -54,6 +55,11 @@ bool TfrmProcura::FormKeyDown(QKeyEvent* tecla) {
 }
 
 bool TfrmProcura::ControleKeyDown(QWidget* controle, QKeyEvent* tecla) {
+  // Enter on the grid chooses, as the double click does.
+  if (controle == dbGrid1_ && etiquetas::EhEnter(tecla->key())) {
+    etiquetas::Guardar([this] { DBGrid1DblClick(); });
+    return true;
+  }
   if (controle != edit1_ || tecla->key() != Qt::Key_Down) return false;
   etiquetas::Guardar([&] { Edit1KeyDown(tecla); });
   return true;

@@ -6,7 +6,9 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "data/Query.h"
 #include "data/QueryModel.h"
@@ -25,9 +27,12 @@ class TfrmProcura : public TfrmModelo {
 
   // Creates the window over `dono`, keeps it in `instancia` while it is shown
   // modally, and frees it when it closes, also when an error escapes.
+  // `preparar` runs on the window before it shows.
   template <class Janela>
-  static void Executar(etiquetas::JanelaEscolha& dono, Janela*& instancia) {
+  static void Executar(etiquetas::JanelaEscolha& dono, Janela*& instancia,
+                       const std::type_identity_t<std::function<void(Janela&)>>& preparar = {}) {
     const std::unique_ptr<Janela> janela = std::make_unique<Janela>(dono);
+    if (preparar) preparar(*janela);
     instancia = janela.get();
     const struct Limpa {
       Janela*& instancia;

@@ -106,7 +106,8 @@ std::optional<QString> PrecoComMarkup(const QVariant& punit, const QVariant& mar
   if (!preco) return std::nullopt;
   const double comMarkup = *preco * (1 + *percentual / 100);
   if (!std::isfinite(comMarkup)) return std::nullopt;
-  return FormatFloat(QStringLiteral("00"), comMarkup, local);
+  // Cents stay: a whole number would not be the price (0,40 would read 00).
+  return FormatFloat(QStringLiteral("0.00"), comMarkup, local);
 }
 
 QString TextoRegistros(int quantidade) {

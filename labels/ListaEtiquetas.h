@@ -51,8 +51,8 @@ std::optional<QString> CodigoInternoEscaneado(const QString& codigo);
 // separator and no grouping. Empty when the value is not a number.
 std::optional<QString> PrecoDoProduto(const QVariant& punit, const QLocale& local = QLocale());
 
-// The price box text with a customer's mark-up in percent: whole, halves away
-// from zero, at least two digits. Empty when the mark-up is 0 or less, or a
+// The price box text with a customer's mark-up in percent: two decimals
+// (halves away from zero), as the plain price. Empty when the mark-up is 0 or less, or a
 // value is not a number, so the plain price stays.
 std::optional<QString> PrecoComMarkup(const QVariant& punit, const QVariant& markup, const QLocale& local = QLocale());
 

@@ -28,4 +28,15 @@ QString SqlItensPedido(const QString& numero) {
          InteiroSql(numero, QStringLiteral("Número do orçamento"));
 }
 
+QString SqlItensParaImportar(const QString& numero, const QString& codUsuario) {
+  return QStringLiteral(
+             "select pedidoitens.codprod, cadprod.referencia, cadprod.ean13, cadprod.punit, cadprod.descricao, "
+             "pedidoitens.qt, exists(select 1 from etiquetas where etiquetas.codprod=pedidoitens.codprod and "
+             "etiquetas.CodUsur=") +
+         InteiroSql(codUsuario, QStringLiteral("Código do usuário")) +
+         QStringLiteral(
+             ") lancado from pedidoitens join cadprod on pedidoitens.codprod = cadprod.codprod where numped=") +
+         InteiroSql(numero, QStringLiteral("Número do orçamento"));
+}
+
 }  // namespace etiquetas

@@ -16,4 +16,9 @@ QString SqlProcuraPedidos(const QString& texto, const QDate& inicio, const QDate
 // `numero` goes in bare, so anything but a whole number throws ValorInvalido.
 QString SqlItensPedido(const QString& numero);
 
+// The items of the quote `numero` as an import needs them: the product's
+// reference, barcode, price and description, and whether the user `codUsuario`
+// has the product in the list already. Both numbers go in bare.
+QString SqlItensParaImportar(const QString& numero, const QString& codUsuario);
+
 }  // namespace etiquetas

@@ -3,40 +3,52 @@
 #include "app/GradeConsulta.h"
 #include "app/frmEtiquetas.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScopeGuard>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "app/ActionGuard.h"
 #include "app/EnterAsTab.h"
 #include "app/MessageService.h"
 #include "app/Sessao.h"
+#include "data/LinhaPreservada.h"
 #include "data/QueryModel.h"
+#include "data/Reconexao.h"
 #include "labels/ArrastoPainel.h"
-#include "labels/ComandosLista.h"
 #include "labels/ListaEtiquetas.h"
 #include "labels/uCadCliente.h"
 #include "labels/uProcProd.h"
-#include "printing/Ean13.h"
 #include "ui_frmEtiquetas.h"
 
-using etiquetas::Abortar;
 using etiquetas::Guardado;
 using etiquetas::Guardar;
 using etiquetas::MessageService;
 using etiquetas::MsgIcon;
-namespace lista_sql = etiquetas::lista_sql;
 
 namespace {
 
+// Milliseconds of a key event: the window system's own time of the key when it
+// gives one, so keys queued behind a slow lookup keep their pace; else now.
+qint64 InstanteDaTecla(const QKeyEvent& tecla) {
+  static QElapsedTimer relogio;
+  if (!relogio.isValid()) relogio.start();
+  return tecla.timestamp() != 0 ? qint64(tecla.timestamp()) : relogio.elapsed();
+}
+
 // Hands the keys and mouse presses of the entry controls to the window's
-// handlers. Keys go on to the control afterwards, so Enter as Tab still
-// moves the focus once the handler has run.
+// handlers. The entry cycle moves the focus itself on Enter in the code and
+// the quantity, so the next scan never lands elsewhere.
 class EventosLista : public QObject {
  public:
-  EventosLista(TfrmEtiquetas* janela, const Ui::TfrmEtiquetas& ui) : QObject(janela), janela_(janela), ui_(ui) {
+  EventosLista(TfrmEtiquetas* janela, const Ui::TfrmEtiquetas& ui, etiquetas::LeituraCodigo& leitura)
+      : QObject(janela), janela_(janela), ui_(ui), leitura_(leitura) {
     for (QObject* controle : {static_cast<QObject*>(ui.edtCodProd), static_cast<QObject*>(ui.edtQt),
                               static_cast<QObject*>(ui.Edit4), static_cast<QObject*>(ui.DBGrid1),
                               static_cast<QObject*>(ui.edtCodCli), static_cast<QObject*>(ui.DBGrid1->viewport()),
@@ -48,46 +60,69 @@ class EventosLista : public QObject {
   bool eventFilter(QObject* objeto, QEvent* evento) override {
     const auto& ui = ui_;
     switch (evento->type()) {
-      case QEvent::KeyPress: {
-        const int tecla = static_cast<QKeyEvent*>(evento)->key();
-        // The entry cycle moves the focus itself on Enter in the code and the
-        // quantity, so the next scan never lands elsewhere: a code that found
-        // nothing stays in its box, a product goes on to the price (also when
-        // chosen in the search window, whose closing may leave the window without
-        // focus for a moment), and the insert puts the focus back in the code box.
-        if (objeto == ui.edtCodProd) {
-          Guardar([&] { janela_->edtCodProdKeyDown(tecla); });
-          if (!etiquetas::EhEnter(tecla)) return false;
-          if (!janela_->HaProdutoAtual())
-            ui.edtCodProd->selectAll();
-          else if (QWidget* proximo = etiquetas::EnterAsTab::ProximoControle(ui.edtCodProd))
-            proximo->setFocus(Qt::TabFocusReason);
+      case QEvent::ShortcutOverride:
+        // Ctrl+Z in an empty code box brings back the rows just removed.
+        if (objeto == ui.edtCodProd && static_cast<QKeyEvent*>(evento)->matches(QKeySequence::Undo) &&
+            ui.edtCodProd->text().isEmpty())
           return true;
-        } else if (objeto == ui.edtQt) {
-          Guardar([&] { janela_->edtQtKeyDown(tecla); });
-          return etiquetas::EhEnter(tecla);
-        } else if (objeto == ui.Edit4)
-          Guardar([&] { janela_->Edit4KeyDown(tecla); });
-        else if (objeto == ui.DBGrid1)
-          Guardar([&] { janela_->DBGrid1KeyDown(tecla); });
-        else if (objeto == ui.edtCodCli)
-          Guardar([&] { janela_->edtCodCliKeyDown(tecla); });
+        return false;
+      case QEvent::KeyPress: {
+        auto* evTecla = static_cast<QKeyEvent*>(evento);
+        const int tecla = evTecla->key();
+        if (objeto == ui.edtCodProd) {
+          if (etiquetas::EhEnter(tecla)) {
+            Guardar([&] { janela_->ConfirmarCodigo(); });
+            return true;
+          }
+          if (!evTecla->text().isEmpty() && evTecla->text().front().isPrint() &&
+              !(evTecla->modifiers() & Qt::ControlModifier)) {
+            const QLineEdit* caixa = ui.edtCodProd;
+            leitura_.Tecla(InstanteDaTecla(*evTecla),
+                           caixa->text().isEmpty() || caixa->selectedText() == caixa->text());
+          }
+          return false;
+        }
+        if (objeto == ui.edtQt) {
+          if (!etiquetas::EhEnter(tecla)) return false;
+          Guardar([&] { janela_->InserirItens(); });
+          return true;
+        }
+        if (objeto == ui.Edit4) {
+          if (etiquetas::EhEnter(tecla)) {
+            Guardar([&] { janela_->SalvarQuantidade(); });
+            return true;
+          }
+          if (tecla == Qt::Key_Escape) {
+            Guardar([&] { janela_->FecharPainelQuantidade(); });
+            return true;
+          }
+          return false;
+        }
+        if (objeto == ui.DBGrid1) {
+          // Enter on a row does what the double click does.
+          if (etiquetas::EhEnter(tecla)) {
+            Guardar([&] { janela_->AbrirPainelQuantidade(); });
+            return true;
+          }
+          if (tecla == Qt::Key_Delete) {
+            Guardar([&] { janela_->ExcluirLinha(); });
+            return true;
+          }
+          return false;
+        }
+        if (objeto == ui.edtCodCli && etiquetas::EhEnter(tecla)) Guardar([&] { janela_->ConfirmarCliente(); });
         return false;
       }
       case QEvent::MouseButtonDblClick:
         if (objeto == ui.DBGrid1->viewport()) {
-          Guardar([&] { janela_->DBGrid1DblClick(); });
+          Guardar([&] { janela_->AbrirPainelQuantidade(); });
           return true;
         }
         return false;
       case QEvent::MouseButtonPress: {
         const QPointF global = static_cast<QMouseEvent*>(evento)->globalPosition();
-        if (objeto == ui.Panel1) {
-          Guardar([&] { janela_->Panel1MouseDown(global); });
-          return true;
-        }
-        if (objeto == ui.Panel2) {
-          Guardar([&] { janela_->Panel2MouseDown(global); });
+        if (objeto == ui.Panel1 || objeto == ui.Panel2) {
+          Guardar([&] { janela_->ArrastarPainelQuantidade(global); });
           return true;
         }
         return false;
@@ -99,6 +134,7 @@ class EventosLista : public QObject {
  private:
   TfrmEtiquetas* janela_;
   const Ui::TfrmEtiquetas& ui_;
+  etiquetas::LeituraCodigo& leitura_;
 };
 
 // The light yellow of the price column (BGR value 12320767 of the shop's program).
@@ -147,72 +183,109 @@ void TfrmEtiquetas::PrepararLista() {
   Vincular(ui->DBText2, qryCliente, QStringLiteral("cliente"));
   Vincular(ui->DBText3, qryCliente, QStringLiteral("MackUP"));
 
-  new EventosLista(this, *ui);
-  connect(ui->edtCodProd, &QLineEdit::textChanged, this, Guardado([this] { edtCodProdChange(); }));
-  connect(ui->edtCodCli, &QLineEdit::textChanged, this, Guardado([this] { edtCodCliChange(); }));
-  connect(ui->CheckBox1, &QCheckBox::toggled, this, Guardado([this] { CheckBox1Click(); }));
-  connect(ui->btnSalvar, &QPushButton::clicked, this, Guardado([this] { btnSalvarClick(); }));
-  connect(ui->AdvGlowButton4, &QPushButton::clicked, this, Guardado([this] { AdvGlowButton4Click(); }));
-  connect(ui->AdvGlowButton2, &QPushButton::clicked, this, Guardado([this] { AdvGlowButton2Click(); }));
-  connect(ui->EXCLUIR1, &QAction::triggered, this, Guardado([this] { EXCLUIR1Click(); }));
+  // Boxes that only show take no focus: Enter and Tab go past them, and a
+  // scan never lands in them.
+  for (QWidget* soMostra : {static_cast<QWidget*>(ui->edtPr), static_cast<QWidget*>(ui->Memo1)})
+    soMostra->setFocusPolicy(Qt::NoFocus);
+  ui->Memo1->setReadOnly(true);
+  ui->Memo1->setTabChangesFocus(true);
+  // The code box starts empty, so the first scan is the whole code.
+  ui->edtCodProd->clear();
+
+  new EventosLista(this, *ui, leitura_);
+  connect(ui->edtCodProd, &QLineEdit::textChanged, this, Guardado([this] { ConsultarCodigoDigitado(); }));
+  connect(ui->edtCodCli, &QLineEdit::textChanged, this, Guardado([this] { ConsultarCliente(); }));
+  connect(ui->CheckBox1, &QCheckBox::toggled, this, Guardado([this] { HabilitarCliente(); }));
+  connect(ui->btnSalvar, &QPushButton::clicked, this, Guardado([this] { SalvarQuantidade(); }));
+  connect(ui->AdvGlowButton4, &QPushButton::clicked, this, Guardado([this] { FecharPainelQuantidade(); }));
+  connect(ui->AdvGlowButton2, &QPushButton::clicked, this, Guardado([this] { LimparLista(); }));
+  // Delete on the grid, also shown beside the menu item.
+  ui->EXCLUIR1->setShortcut(QKeySequence(Qt::Key_Delete));
+  ui->EXCLUIR1->setShortcutContext(Qt::WidgetShortcut);
+  ui->EXCLUIR1->setShortcutVisibleInContextMenu(true);
+  connect(ui->EXCLUIR1, &QAction::triggered, this, Guardado([this] { ExcluirLinha(); }));
+  auto* desfazer = new QShortcut(QKeySequence::Undo, this);
+  connect(desfazer, &QShortcut::activated, this, Guardado([this] { DesfazerExclusao(); }));
   connect(ui->DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-          [this](int coluna) { Guardar([this, coluna] { DBGrid1TitleClick(coluna); }); });
-  connect(&qryLista, &etiquetas::Query::AfterOpen, this, Guardado([this] { qryListaAfterOpen(); }));
-  connect(&qryLista, &etiquetas::Query::AfterRefresh, this, Guardado([this] { qryListaAfterRefresh(); }));
+          [this](int coluna) { Guardar([this, coluna] { OrdenarPorColuna(coluna); }); });
+  connect(&qryLista, &etiquetas::Query::AfterOpen, this, Guardado([this] { MostrarContagem(); }));
+  connect(&qryLista, &etiquetas::Query::AfterRefresh, this, Guardado([this] { MostrarContagem(); }));
+
+  // The status line follows the server: away after a reopening failed, back
+  // after the next statement reached it.
+  auto* situacao = new QTimer(this);
+  connect(situacao, &QTimer::timeout, this, [this] { MostrarSituacaoConexao(); });
+  situacao->start(300);
 }
 
-void TfrmEtiquetas::edtCodProdChange() {
+void TfrmEtiquetas::MostrarSituacaoConexao() {
+  const bool ausente = etiquetas::Perdida(Connection);
+  ui->lblConexao->setText(ausente ? QStringLiteral("Servidor do banco de dados fora do alcance: a próxima ação "
+                                                   "tenta de novo. Nada do que foi digitado se perde.")
+                                  : QString());
+  ui->lblConexao->setStyleSheet(ausente ? QStringLiteral("color: #b00000; font-weight: bold;") : QString());
+}
+
+void TfrmEtiquetas::ConsultarCodigoDigitado() {
   // Typing leaves the product chosen by its key behind.
   produtoEscolhido_.clear();
-  AbrirProdutoPorCodigo(ui->edtCodProd->text(), lista_sql::ProdutoAoDigitar);
+  if (ui->edtCodProd->text().isEmpty()) leitura_.Reiniciar();
+  entrada_.ConsultarAoDigitar(ui->edtCodProd->text());
 }
 
-void TfrmEtiquetas::AbrirProduto(const QStringList& linhas) {
-  qryProduto.Close();
-  qryProduto.Clear();
-  for (const QString& linha : linhas) qryProduto.Add(linha);
-  qryProduto.Open();
-}
+bool TfrmEtiquetas::HaProdutoAtual() { return entrada_.HaProdutoAtual(); }
 
-void TfrmEtiquetas::AbrirProdutoPorCodigo(const QString& codigo, QStringList (*linhas)(const QString&)) {
-  qryProduto.Close();
-  if (!etiquetas::CodigoDeProduto(codigo)) return;
-  AbrirProduto(linhas(codigo));
-  if (!qryProduto.IsEmpty()) return;
-  if (const auto interno = etiquetas::CodigoInternoEscaneado(codigo)) AbrirProduto(linhas(*interno));
-}
-
-bool TfrmEtiquetas::HaProdutoAtual() { return qryProduto.Active() && !qryProduto.IsEmpty(); }
-
-void TfrmEtiquetas::edtCodProdKeyDown(int tecla) {
-  if (etiquetas::EhEnter(tecla)) ProcuraProduto();
+void TfrmEtiquetas::ConfirmarCodigo() {
+  // Extra Enters (a scanner sending two, a clerk used to pressing three) on
+  // the emptied box add nothing and open no search.
+  if (ui->edtCodProd->text().trimmed().isEmpty()) {
+    leitura_.Reiniciar();
+    return;
+  }
+  const bool leitura = leitura_.Leitura();
+  const bool escolhido = !produtoEscolhido_.isEmpty();
+  ProcuraProduto();
+  if (!HaProdutoAtual()) {
+    // Nothing found and nothing chosen: the code stays, ready to be typed over.
+    ui->edtCodProd->setFocus(Qt::OtherFocusReason);
+    ui->edtCodProd->selectAll();
+    return;
+  }
+  // A scan goes in at once with the quantity in the box; a typed code goes on
+  // to the quantity, as does a product just chosen in the search.
+  if (leitura && !escolhido && produtoEscolhido_.isEmpty() && programa_.inserirAoLer) {
+    InserirLido();
+    return;
+  }
+  ui->edtQt->setFocus(Qt::TabFocusReason);
+  ui->edtQt->selectAll();
 }
 
 void TfrmEtiquetas::ProcuraProduto() {
-  if (produtoEscolhido_.isEmpty())
-    AbrirProdutoPorCodigo(ui->edtCodProd->text(), lista_sql::ProdutoConfirmado);
-  else
-    AbrirProduto({lista_sql::ProdutoPorCodigo(produtoEscolhido_)});
-
-  if (!HaProdutoAtual()) {
-    TfrmProcura::Executar(*this, frmProcProd);
+  std::optional<etiquetas::EntradaEtiquetas::ProdutoConfirmado> produto =
+      produtoEscolhido_.isEmpty() ? entrada_.Confirmar(ui->edtCodProd->text(), ui->CheckBox1->isChecked())
+                                  : entrada_.ConfirmarPorChave(produtoEscolhido_, ui->CheckBox1->isChecked());
+  if (!produto) {
+    const QString digitado = ui->edtCodProd->text();
+    // The search starts from what was typed.
+    TfrmProcura::Executar(*this, frmProcProd, [&digitado](TfrmProcProd& procura) { procura.Procurar(digitado); });
     return;
   }
-  MostrarProdutoConfirmado();
+  MostrarProdutoConfirmado(*produto);
 }
 
 void TfrmEtiquetas::EscolherProduto(const QString& codprod) {
   produtoEscolhido_.clear();
-  qryProduto.Close();
-  if (!codprod.isEmpty()) AbrirProduto({lista_sql::ProdutoPorCodigo(codprod)});
+  const auto produto = entrada_.ConfirmarPorChave(codprod, ui->CheckBox1->isChecked());
   {
     // The code box shows the product's code without looking it up again.
     const QSignalBlocker semBusca(ui->edtCodProd);
-    ui->edtCodProd->setText(HaProdutoAtual() ? qryProduto.AsString(QStringLiteral("ean13")) : QString());
+    ui->edtCodProd->setText(produto ? qryProduto.AsString(QStringLiteral("ean13")) : QString());
   }
-  if (!HaProdutoAtual()) return;
-  produtoEscolhido_ = qryProduto.AsString(QStringLiteral("codprod"));
-  MostrarProdutoConfirmado();
+  leitura_.Reiniciar();
+  if (!produto) return;
+  produtoEscolhido_ = entrada_.CodprodAtual();
+  MostrarProdutoConfirmado(*produto);
 }
 
 // The choices come back as the user's own typing would: the boxes' change
@@ -221,90 +294,73 @@ void TfrmEtiquetas::EscolherCliente(const QString& codcli) { ui->edtCodCli->setT
 
 void TfrmEtiquetas::UsarMarkUp() { ui->CheckBox1->setChecked(true); }
 
-void TfrmEtiquetas::DefinirQuantidade(const QString& qt) { ui->edtQt->setText(qt); }
+void TfrmEtiquetas::DefinirQuantidade(const QString& qt) {
+  entradaDoPedido_ = true;
+  ui->edtQt->setText(qt);
+}
 
-void TfrmEtiquetas::MostrarProdutoConfirmado() {
-  ui->edtPreco->setText(qryProduto.AsString(QStringLiteral("referencia")));
-  const QVariant punit = qryProduto.FieldByName(QStringLiteral("punit"));
+void TfrmEtiquetas::MostrarProdutoConfirmado(const etiquetas::EntradaEtiquetas::ProdutoConfirmado& produto) {
+  ui->edtPreco->setText(produto.referencia);
   // A price that cannot be shown leaves the box as it was.
-  if (const auto preco = etiquetas::PrecoDoProduto(punit)) ui->edtPr->setText(*preco);
-  if (ui->CheckBox1->isChecked() && qryCliente.Active() && !qryCliente.IsEmpty() &&
-      qryCliente.HasField(QStringLiteral("MackUP"))) {
-    const auto comMarkup = etiquetas::PrecoComMarkup(punit, qryCliente.FieldByName(QStringLiteral("MackUP")));
-    if (comMarkup) ui->edtPr->setText(*comMarkup);
-  }
-
-  if (!qryParametros.Active()) qryParametros.Open();
-  const QString fotos = qryParametros.IsEmpty() ? QString() : qryParametros.AsString(QStringLiteral("fotos"));
-  const QImage foto = etiquetas::FotoDoProduto(fotos, qryProduto.AsString(QStringLiteral("referencia")));
-  if (foto.isNull())
+  if (produto.preco) ui->edtPr->setText(*produto.preco);
+  if (produto.foto.isNull())
     ui->Image1->clear();
   else
-    ui->Image1->setPixmap(QPixmap::fromImage(foto));
+    ui->Image1->setPixmap(QPixmap::fromImage(produto.foto));
+}
+
+void TfrmEtiquetas::InserirLido() {
+  const QString descricao = ui->DBText1->text();
+  if (!entrada_.Inserir(ui->edtPr->text(), ui->edtQt->text(), ui->edtQtEmb->text())) {
+    // A box would swallow the scans that follow: the status line says it,
+    // the row stands selected, and the next scan lands in an empty box.
+    QApplication::beep();
+    ui->lblAviso->setText(QStringLiteral("Item já lançado: %1 (a linha está selecionada na lista)").arg(descricao));
+  } else {
+    ui->lblAviso->clear();
+  }
+  ui->edtPreco->clear();
+  EsvaziarCodigo();
+  ui->edtPr->setText(QStringLiteral("0,00"));
+  ui->edtCodProd->setFocus(Qt::OtherFocusReason);
+  leitura_.Reiniciar();
 }
 
 void TfrmEtiquetas::InserirItens() {
-  // Every way out of the entry leaves the focus where the next scan goes, over
-  // whatever code the box still holds.
+  // After an insert or a refusal the focus is where the next scan goes, over
+  // whatever code the box still holds; a bad quantity is typed again instead.
   const auto proximoCodigo = [this] {
     ui->edtCodProd->setFocus(Qt::OtherFocusReason);
     ui->edtCodProd->selectAll();
+    leitura_.Reiniciar();
   };
-  if (!HaProdutoAtual()) {
-    MessageService::Mostrar(QStringLiteral("Não há produto selecionado"), QStringLiteral("Atenção"), MsgIcon::Aviso);
-    proximoCodigo();
-    Abortar();
-  }
-  const QString codprod = qryProduto.AsString(QStringLiteral("codprod"));
-  // Checked before anything is written, so a bad value leaves no trace.
-  const QString insercao =
-      lista_sql::Inserir({codprod, qryProduto.AsString(QStringLiteral("referencia")), ui->edtPr->text(),
-                          ui->edtQt->text(), ui->edtQtEmb->text(), etiquetas::CODUSUARIO});
-
-  // A refused product keeps its barcode as it is: the duplicate rule comes first.
-  qryInsert.Close();
-  qryInsert.Clear();
-  for (const QString& linha : lista_sql::ItemDoUsuario(codprod, etiquetas::CODUSUARIO)) qryInsert.Add(linha);
-  qryInsert.Open();
-  if (!qryInsert.IsEmpty()) {
-    MessageService::Mostrar(QStringLiteral("Item já lançado"), QStringLiteral("Atenção"), MsgIcon::Aviso);
-    qryLista.Locate(QStringLiteral("codprod"), qryProduto.FieldByName(QStringLiteral("codprod")));
-    proximoCodigo();
-    Abortar();
-  }
-
-  if (qryProduto.AsString(QStringLiteral("ean13")).size() < 2) CriarEan();
-
-  qryInsert.Close();
-  qryInsert.Clear();
-  qryInsert.Add(insercao);
   try {
-    qryInsert.Execute();
-  } catch (const etiquetas::DbError&) {
-    MessageService::Mensagem(qryInsert.Sql() + QLatin1Char('\n'));
+    if (!entrada_.Inserir(ui->edtPr->text(), ui->edtQt->text(), ui->edtQtEmb->text())) {
+      MessageService::Mostrar(QStringLiteral("Item já lançado"), QStringLiteral("Atenção"), MsgIcon::Aviso);
+      etiquetas::Abortar();
+    }
+  } catch (const etiquetas::SilentAbort&) {
+    proximoCodigo();
+    throw;
   }
+  ui->lblAviso->clear();
 
-  qryLista.Refresh();
   ui->edtPreco->clear();
+  EsvaziarCodigo();
+  ui->edtPr->setText(QStringLiteral("0,00"));
+  proximoCodigo();
+}
+
+void TfrmEtiquetas::EsvaziarCodigo() {
   {
     // Emptied as a live lookup would leave it, also when it was empty already.
     const QSignalBlocker semBusca(ui->edtCodProd);
     ui->edtCodProd->clear();
   }
-  edtCodProdChange();
-  ui->edtPr->setText(QStringLiteral("0,00"));
-  proximoCodigo();
+  ConsultarCodigoDigitado();
 }
 
-void TfrmEtiquetas::CriarEan() {
-  etiquetas::CriarEan(qryVerifique, qryReparar, qryProduto.AsString(QStringLiteral("codprod")));
-}
-
-void TfrmEtiquetas::edtQtKeyDown(int tecla) {
-  if (etiquetas::EhEnter(tecla)) InserirItens();
-}
-
-void TfrmEtiquetas::DBGrid1DblClick() {
+void TfrmEtiquetas::AbrirPainelQuantidade() {
   if (!qryLista.Active() || qryLista.IsEmpty()) return;
   QWidget* painel = ui->Panel1;
   const QWidget* grade = ui->DBGrid1;
@@ -316,59 +372,45 @@ void TfrmEtiquetas::DBGrid1DblClick() {
   ui->Label21->setText(QStringLiteral("REFERENCIA: ") + qryLista.AsString(QStringLiteral("referencia")));
   ui->DBGrid1->setEnabled(false);
   ui->DBGrid1->update();
+  // The new quantity is typed at once, over the old one.
+  ui->Edit4->setFocus(Qt::OtherFocusReason);
+  ui->Edit4->selectAll();
 }
 
-void TfrmEtiquetas::Edit4KeyDown(int tecla) {
-  if (etiquetas::EhEnter(tecla)) ui->btnSalvar->click();
+void TfrmEtiquetas::SalvarQuantidade() {
+  entrada_.AlterarQuantidade(ui->Edit4->text());
+  FecharPainelQuantidade();
 }
 
-void TfrmEtiquetas::btnSalvarClick() {
-  const QStringList alteracao = lista_sql::AlterarQuantidade(
-      ui->Edit4->text(), qryLista.AsString(QStringLiteral("codprod")), etiquetas::CODUSUARIO);
-  qryInsert.Close();
-  qryInsert.Clear();
-  for (const QString& linha : alteracao) qryInsert.Add(linha);
-  qryInsert.Execute();
-  qryLista.Refresh();
-  AdvGlowButton4Click();
-}
-
-void TfrmEtiquetas::AdvGlowButton4Click() {
+void TfrmEtiquetas::FecharPainelQuantidade() {
   ui->Panel1->hide();
   ui->DBGrid1->setEnabled(true);
   ui->DBGrid1->update();
+  ui->DBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
-void TfrmEtiquetas::Panel1MouseDown(const QPointF& global) { etiquetas::ArrastarComMouse(ui->Panel1, global); }
+void TfrmEtiquetas::ArrastarPainelQuantidade(const QPointF& global) { etiquetas::ArrastarComMouse(ui->Panel1, global); }
 
-void TfrmEtiquetas::Panel2MouseDown(const QPointF& global) { etiquetas::ArrastarComMouse(ui->Panel1, global); }
-
-void TfrmEtiquetas::DBGrid1KeyDown(int tecla) {
-  if (tecla == Qt::Key_Delete) EXCLUIR1Click();
+void TfrmEtiquetas::ExcluirLinha() {
+  std::vector<etiquetas::EntradaEtiquetas::LinhaGuardada> removidas = entrada_.ExcluirAtual();
+  if (!removidas.empty()) desfazer_.push_back(std::move(removidas));
 }
 
-void TfrmEtiquetas::EXCLUIR1Click() {
-  const QStringList exclusao = lista_sql::Excluir(
-      qryLista.Active() ? qryLista.AsString(QStringLiteral("codprod")) : QString(), etiquetas::CODUSUARIO);
-  qryInsert.Close();
-  qryInsert.Clear();
-  for (const QString& linha : exclusao) qryInsert.Add(linha);
-  qryInsert.Execute();
-  qryLista.Refresh();
+void TfrmEtiquetas::DesfazerExclusao() {
+  if (desfazer_.empty()) return;
+  const std::vector<etiquetas::EntradaEtiquetas::LinhaGuardada> linhas = desfazer_.back();
+  entrada_.Restaurar(linhas);
+  desfazer_.pop_back();
 }
 
-void TfrmEtiquetas::AdvGlowButton2Click() {
+void TfrmEtiquetas::LimparLista() {
   if (!MessageService::Perguntar(QStringLiteral("Deseja limpar a lista de ETIQUETAS?"), QStringLiteral("Atenção")))
     return;
-  const QString limpeza = lista_sql::Limpar(etiquetas::CODUSUARIO);
-  qryInsert.Close();
-  qryInsert.Clear();
-  qryInsert.Add(limpeza);
-  qryInsert.Execute();
-  qryLista.Refresh();
+  std::vector<etiquetas::EntradaEtiquetas::LinhaGuardada> removidas = entrada_.Limpar();
+  if (!removidas.empty()) desfazer_.push_back(std::move(removidas));
 }
 
-void TfrmEtiquetas::DBGrid1TitleClick(int coluna) {
+void TfrmEtiquetas::OrdenarPorColuna(int coluna) {
   const auto* modelo = qobject_cast<const etiquetas::QueryModel*>(ui->DBGrid1->model());
   const QString campo = modelo ? modelo->FieldOf(coluna) : QString();
   if (campo.isEmpty()) return;
@@ -376,21 +418,39 @@ void TfrmEtiquetas::DBGrid1TitleClick(int coluna) {
   qryLista.First();
 }
 
-void TfrmEtiquetas::qryListaAfterOpen() { ui->Label13->setText(etiquetas::TextoRegistros(qryLista.RecordCount())); }
+void TfrmEtiquetas::MostrarContagem() { ui->Label13->setText(etiquetas::TextoRegistros(qryLista.RecordCount())); }
 
-void TfrmEtiquetas::qryListaAfterRefresh() { qryListaAfterOpen(); }
-
-void TfrmEtiquetas::CheckBox1Click() { ui->edtCodCli->setEnabled(ui->CheckBox1->isChecked()); }
-
-void TfrmEtiquetas::edtCodCliChange() {
-  qryCliente.Close();
-  qryCliente.Clear();
-  qryCliente.Add(lista_sql::Cliente(ui->edtCodCli->text()));
-  qryCliente.Open();
+void TfrmEtiquetas::RelerListaDeOutraJanela() {
+  // Another window of the same user may have changed the list meanwhile. Not
+  // while a job reads it, a panel edits a row of it, or the server is away.
+  if (impressao || !qryLista.Active() || ui->Panel1->isVisible() || etiquetas::Perdida(Connection) ||
+      QApplication::activeModalWidget())
+    return;
+  etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));
+  qryLista.Refresh();
 }
 
-void TfrmEtiquetas::edtCodCliKeyDown(int tecla) {
-  if (!etiquetas::EhEnter(tecla)) return;
-  edtCodCliChange();
+void TfrmEtiquetas::HabilitarCliente() { ui->edtCodCli->setEnabled(ui->CheckBox1->isChecked()); }
+
+void TfrmEtiquetas::ConsultarCliente() { entrada_.ConsultarCliente(ui->edtCodCli->text()); }
+
+void TfrmEtiquetas::ConfirmarCliente() {
+  ConsultarCliente();
   if (qryCliente.IsEmpty()) TfrmProcura::Executar(*this, frmCadCliente);
+}
+
+void TfrmEtiquetas::ReporAtendimentoAvulso() {
+  // The next walk-in pays the shop's price, one label at a time.
+  ui->CheckBox1->setChecked(false);
+  ui->edtCodCli->clear();
+  ui->edtQt->setText(QStringLiteral("1"));
+}
+
+void TfrmEtiquetas::ImportarPedido(const QString& numped, const QString& codcli) {
+  EscolherCliente(codcli);
+  UsarMarkUp();
+  const auto avulso = qScopeGuard([this] { ReporAtendimentoAvulso(); });
+  const etiquetas::EntradaEtiquetas::ResultadoImportacao resultado = entrada_.ImportarPedido(numped, true);
+  MessageService::Mostrar(etiquetas::EntradaEtiquetas::MensagemImportacao(numped, resultado),
+                          QStringLiteral("Informação"), MsgIcon::Informacao);
 }

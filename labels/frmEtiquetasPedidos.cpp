@@ -2,12 +2,25 @@
 
 #include "app/frmEtiquetas.h"
 
+#include <QScopeGuard>
+
 #include "app/ActionGuard.h"
 #include "labels/uPedidos.h"
 #include "ui_frmEtiquetas.h"
 
 void TfrmEtiquetas::PrepararPedidos() {
-  connect(ui->AdvGlowButton6, &QPushButton::clicked, this, etiquetas::Guardado([this] { AdvGlowButton6Click(); }));
+  connect(ui->AdvGlowButton6, &QPushButton::clicked, this, etiquetas::Guardado([this] { AbrirOrcamentos(); }));
 }
 
-void TfrmEtiquetas::AdvGlowButton6Click() { TfrmProcura::Executar(*this, frmPedidos); }
+void TfrmEtiquetas::AbrirOrcamentos() {
+  entradaDoPedido_ = false;
+  // Items imported one by one leave their quantity in the box: the next
+  // walk-in starts afresh, and from the code box.
+  const auto depois = qScopeGuard([this] {
+    if (entradaDoPedido_) ReporAtendimentoAvulso();
+    entradaDoPedido_ = false;
+    ui->edtCodProd->setFocus(Qt::OtherFocusReason);
+    ui->edtCodProd->selectAll();
+  });
+  TfrmProcura::Executar(*this, frmPedidos);
+}

@@ -4,9 +4,11 @@
 #include <QCalendarWidget>
 #include <QDate>
 #include <QEvent>
+#include <QKeyEvent>
 
 #include "app/GradeConsulta.h"
 #include "app/ActionGuard.h"
+#include "app/EnterAsTab.h"
 #include "labels/ListaEtiquetas.h"
 #include "labels/Pedidos.h"
 #include "labels/TextHelpers.h"
@@ -111,42 +113,12 @@ void TfrmPedidos::DBGrid1DblClick() {
   if (importando_) return;
   const QString numped = qryPedido.Active() ? qryPedido.AsString(QStringLiteral("numped")) : QString();
   if (numped.isEmpty()) throw etiquetas::ValorInvalido("Não há orçamento selecionado");
-  const QString numero = etiquetas::InteiroSql(numped, QStringLiteral("Número do orçamento"));
 
   const Importacao importacao(*this);
-  CarregarItens(numero);
-  RecusarQuantidadesAcimaDoLimite();
-  ui->Gauge1->setMinimum(0);
-  ui->Gauge1->setMaximum(qryItens.RecordCount());
-  ui->Gauge1->setValue(0);
-  ui->Gauge1->setVisible(true);
-  qryItens.First();
-
-  // The quote's customer, so its mark-up applies to every price.
-  dono_.EscolherCliente(qryPedido.AsString(QStringLiteral("codcli")));
-  dono_.UsarMarkUp();
-
-  // A refusal inside the entry ends the import here, with the window open.
-  while (!qryItens.Eof()) ImportarItem();
+  // Every item not yet in the list, for the quote's customer, so its mark-up
+  // applies; one message at the end says what went in and what was there.
+  dono_.ImportarPedido(numped, qryPedido.AsString(QStringLiteral("codcli")));
   close();
-}
-
-void TfrmPedidos::RecusarQuantidadesAcimaDoLimite() {
-  QStringList recusados;
-  for (qryItens.First(); !qryItens.Eof(); qryItens.Next()) {
-    try {
-      etiquetas::QuantidadeEtiquetasSql(qryItens.AsString(QStringLiteral("qt")));
-    } catch (const etiquetas::ValorInvalido&) {
-      recusados << qryItens.AsString(QStringLiteral("Referencia")) + QStringLiteral(" (") +
-                       qryItens.AsString(QStringLiteral("qt")) + u')';
-    }
-  }
-  qryItens.First();
-  if (recusados.isEmpty()) return;
-  throw etiquetas::ValorInvalido(QStringLiteral("O orçamento não foi importado: o limite é de %1 etiquetas por "
-                                                "item, e estes itens pedem mais: %2.")
-                                     .arg(etiquetas::LimiteDeEtiquetasPorItem(), recusados.join(QStringLiteral(", ")))
-                                     .toStdString());
 }
 
 void TfrmPedidos::DBGrid2DblClick() {
@@ -174,4 +146,13 @@ bool TfrmPedidos::eventFilter(QObject* objeto, QEvent* evento) {
     return true;
   }
   return TfrmProcura::eventFilter(objeto, evento);
+}
+
+bool TfrmPedidos::ControleKeyDown(QWidget* controle, QKeyEvent* tecla) {
+  // Enter on an item does what the double click does.
+  if (controle == ui->DBGrid2 && etiquetas::EhEnter(tecla->key())) {
+    etiquetas::Guardar([this] { DBGrid2DblClick(); });
+    return true;
+  }
+  return TfrmProcura::ControleKeyDown(controle, tecla);
 }

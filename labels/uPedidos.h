@@ -31,7 +31,8 @@ class TfrmPedidos : public TfrmProcura {
   void dt2DaySelect();
   // Loads the items of the current quote.
   void DataSource1DataChange();
-  // Imports every item of the current quote for its customer, then closes.
+  // Imports every item of the current quote not yet in the list, for its
+  // customer, then closes.
   void DBGrid1DblClick() override;
   // Imports the current item; the next one becomes current.
   void DBGrid2DblClick();
@@ -40,13 +41,12 @@ class TfrmPedidos : public TfrmProcura {
 
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
+  bool ControleKeyDown(QWidget* controle, QKeyEvent* tecla) override;
 
  private:
   class Importacao;
 
   void CarregarItens(const QString& numero);
-  // A whole quote goes in complete or not at all when a quantity is too large.
-  void RecusarQuantidadesAcimaDoLimite();
   // The main window's entry for the current item, then the next item.
   void ImportarItem();
 

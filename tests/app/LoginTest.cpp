@@ -112,7 +112,7 @@ class LoginTest : public DbTest {
 };
 
 TEST_F(LoginTest, TheWindowAsTheShopKnowsIt) {
-  EXPECT_EQ(login->size(), QSize(393, 172));
+  EXPECT_EQ(login->size(), QSize(393, 200));
   EXPECT_TRUE(login->windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_NEAR(login->windowOpacity(), 220.0 / 255.0, 0.01);
   EXPECT_EQ(login->windowTitle(), QStringLiteral("Pexoran - Sistema de Gerenciamento de Negócio"));
@@ -121,9 +121,9 @@ TEST_F(LoginTest, TheWindowAsTheShopKnowsIt) {
   EXPECT_EQ(login->ui->ValorSenha->echoMode(), QLineEdit::Password);
   EXPECT_EQ(login->ui->BitBtn1->text(), QStringLiteral("OK"));
   EXPECT_EQ(login->ui->BitBtn2->text(), QStringLiteral("Cancelar"));
-  // The buttons lie below the client area.
-  EXPECT_GE(login->ui->BitBtn1->y(), 172);
-  EXPECT_GE(login->ui->BitBtn2->y(), 172);
+  // Everything lies inside the window's frame.
+  for (const QWidget* controle : login->findChildren<QWidget*>())
+    EXPECT_TRUE(login->rect().contains(controle->geometry())) << controle->objectName().toStdString();
 
   QTest::keyClicks(login->ui->ValorNome, QStringLiteral("ana maria 12345678"));
   EXPECT_EQ(login->ui->ValorNome->text(), QStringLiteral("ANA MARIA 12345"));

@@ -43,7 +43,10 @@ class ReconexaoTest : public DbTest {
   void Lancar(const QString& codigo, const QString& quantidade) {
     ui().edtCodProd->setFocus();
     ui().edtCodProd->selectAll();
-    QTest::keyClicks(ui().edtCodProd, codigo);
+    // Typed by hand: the last key after a pause no scanner makes.
+    QTest::keyClicks(ui().edtCodProd, codigo.chopped(1));
+    QTest::qWait(120);
+    QTest::keyClicks(ui().edtCodProd, codigo.right(1));
     QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
     ui().edtQt->setText(quantidade);
     QTest::keyClick(ui().edtQt, Qt::Key_Return);
@@ -75,7 +78,10 @@ TEST_F(ReconexaoTest, AfterAServerRestartTheNextLabelIsAddedOnceWithoutAMessage)
 TEST_F(ReconexaoTest, AServerStillAwayIsToldInPortugueseAndTheWorkGoesOnOnceItIsBack) {
   DesligarServidor();
   ui().edtCodProd->setFocus();
-  QTest::keyClicks(ui().edtCodProd, QStringLiteral("7"));
+  // Typing opens no box (the status line says the server is away); Enter says it once.
+  QTest::keyClicks(ui().edtCodProd, QStringLiteral("78"));
+  EXPECT_TRUE(mensagens.caixas.empty());
+  QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
 
   ASSERT_EQ(mensagens.caixas.size(), 1u);
   const QString texto = mensagens.caixas[0].texto;

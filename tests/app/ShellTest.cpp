@@ -49,14 +49,14 @@ TEST_F(ShellTest, WindowHasTheFixedSizeAndDesignCaption) {
   EXPECT_EQ(frm.size(), QSize(932, 541));
   EXPECT_EQ(frm.minimumSize(), frm.maximumSize());
   EXPECT_EQ(frm.windowTitle(), QStringLiteral("IMPRESSÃO ETIQUETAS  "));
-  EXPECT_EQ(ControlesEtiquetas(frm).PageControl1->tabText(0), QStringLiteral("CONFIGURAÇÕES"));
-  EXPECT_EQ(ControlesEtiquetas(frm).PageControl1->tabText(1), QStringLiteral("DIGITAÇÃO"));
+  EXPECT_EQ(ControlesEtiquetas(frm).PageControl1->tabText(0), QStringLiteral("CONFIGURAÇÕES [F2]"));
+  EXPECT_EQ(ControlesEtiquetas(frm).PageControl1->tabText(1), QStringLiteral("DIGITAÇÃO [F3]"));
   EXPECT_EQ(ControlesEtiquetas(frm).ComboBox1->currentText(), QStringLiteral("NORMAL (CÓDIGO DE BARRAS)"));
   EXPECT_EQ(ControlesEtiquetas(frm).Panel1->size(), QSize(289, 109));
   EXPECT_TRUE(ControlesEtiquetas(frm).Panel1->isHidden());
   EXPECT_EQ(ControlesEtiquetas(frm).DBGrid1->geometry(), QRect(0, 154, 932, 365));
-  EXPECT_EQ(ControlesEtiquetas(frm).btnLogoff->geometry(), QRect(684, 84, 113, 41));
-  EXPECT_EQ(ControlesEtiquetas(frm).AdvGlowButton5->geometry(), QRect(557, 84, 113, 41));
+  EXPECT_EQ(ControlesEtiquetas(frm).btnLogoff->geometry(), QRect(702, 84, 108, 41));
+  EXPECT_EQ(ControlesEtiquetas(frm).AdvGlowButton5->geometry(), QRect(612, 84, 86, 41));
 }
 
 TEST_F(ShellTest, SettingsDefaultWithoutAnIniFile) {
@@ -239,7 +239,8 @@ class EnterAsTabTest : public ShellTest {
 TEST_F(EnterAsTabTest, EnterWalksTheEntryFieldsSkippingHiddenOnes) {
   // Enter in the code and the quantity belongs to the entry cycle; the order
   // around them still skips the hidden boxes.
-  EXPECT_EQ(EnterAsTab::ProximoControle(ui().edtCodProd), ui().edtPr);
+  // The read-only price takes no focus.
+  EXPECT_EQ(EnterAsTab::ProximoControle(ui().edtCodProd), ui().edtQt);
   EXPECT_EQ(EnterAsTab::ProximoControle(ui().edtQt), ui().CheckBox1);
   ui().edtPr->setFocus();
   QTest::keyClick(ui().edtPr, Qt::Key_Enter);

@@ -115,11 +115,13 @@ TEST(Preco, ThePriceTable) {
   EXPECT_EQ(PrecoDoProduto(QVariant(), kPtBr), QStringLiteral("0,00"));
   EXPECT_EQ(PrecoDoProduto(QStringLiteral("abc"), kPtBr), std::nullopt);
 
-  EXPECT_EQ(PrecoComMarkup(12.5, 30.0, kPtBr), QStringLiteral("16"));  // 16.25
-  EXPECT_EQ(PrecoComMarkup(5.2, 30.0, kPtBr), QStringLiteral("07"));   // 6.76
-  EXPECT_EQ(PrecoComMarkup(5.2f, 30.0f, kPtBr), QStringLiteral("07")) << "FLOAT columns";
-  EXPECT_EQ(PrecoComMarkup(10.0, 5.0, kPtBr), QStringLiteral("11"));  // 10.5, half away from zero
-  EXPECT_EQ(PrecoComMarkup(100.0, 30.0, kPtBr), QStringLiteral("130"));
+  // The cents stay: a price label must show the price.
+  EXPECT_EQ(PrecoComMarkup(12.5, 30.0, kPtBr), QStringLiteral("16,25"));
+  EXPECT_EQ(PrecoComMarkup(5.2, 30.0, kPtBr), QStringLiteral("6,76"));
+  EXPECT_EQ(PrecoComMarkup(5.2f, 30.0f, kPtBr), QStringLiteral("6,76")) << "FLOAT columns";
+  EXPECT_EQ(PrecoComMarkup(150.81, 10.0, kPtBr), QStringLiteral("165,89"));
+  EXPECT_EQ(PrecoComMarkup(0.4, 10.0, kPtBr), QStringLiteral("0,44"));
+  EXPECT_EQ(PrecoComMarkup(100.0, 30.0, kPtBr), QStringLiteral("130,00"));
   EXPECT_EQ(PrecoComMarkup(12.5, 0.0, kPtBr), std::nullopt);
   EXPECT_EQ(PrecoComMarkup(12.5, -10.0, kPtBr), std::nullopt);
   EXPECT_EQ(PrecoComMarkup(12.5, QVariant(), kPtBr), std::nullopt);

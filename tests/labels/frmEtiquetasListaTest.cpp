@@ -3,6 +3,7 @@
 #include "app/ActionGuard.h"
 #include "app/MessageService.h"
 #include "app/Sessao.h"
+#include "app/VerificacaoLogin.h"
 #include "app/frmEtiquetas.h"
 #include "data/ListaQuery.h"
 #include "data/QueryModel.h"
@@ -13,11 +14,17 @@
 #include "tests/support/DbTest.h"
 #include "ui_uProcProd.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -29,6 +36,8 @@ namespace {
 const QString kCaneta = QStringLiteral("7891000000011");
 const QString kLapis = QStringLiteral("7891000000028");
 const QString kCaderno = QStringLiteral("7890000000099");  // shared by two products
+// Longer than any pause between two keys of a scan.
+constexpr int kPausaDeMaoMs = 120;
 
 class ListaTest : public DbTest {
  protected:
@@ -79,14 +88,23 @@ class ListaTest : public DbTest {
 
   ControlesEtiquetas ui() const { return ControlesEtiquetas(*frm); }
 
-  // Types the code as a scanner would and confirms it with Enter.
+  // Types the text as a clerk does: the last key comes after a pause no
+  // scanner makes.
   void Digitar(QLineEdit* campo, const QString& texto) {
     campo->setFocus(Qt::TabFocusReason);
     campo->selectAll();
-    if (texto.isEmpty())
+    if (texto.isEmpty()) {
       QTest::keyClick(campo, Qt::Key_Backspace);
-    else
-      QTest::keyClicks(campo, texto);
+      return;
+    }
+    QTest::keyClicks(campo, texto.chopped(1));
+    QTest::qWait(kPausaDeMaoMs);
+    QTest::keyClicks(campo, texto.right(1));
+  }
+  // A scanner: the whole code in one burst into whatever has the focus, then Enter.
+  void Escanear(const QString& codigo) {
+    QTest::keyClicks(QApplication::focusWidget(), codigo);
+    Enter();
   }
   void Enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
   // A code the box does not know, then the product of key `codprod` chosen
@@ -174,19 +192,20 @@ TEST_F(ListaTest, EntryCycleByKeyboard) {
   // The description follows each keystroke; price and photo wait for Enter.
   QTest::keyClicks(ui().edtCodProd, kCaneta.left(12));
   EXPECT_EQ(ui().DBText1->text(), QString());
+  QTest::qWait(kPausaDeMaoMs);
   QTest::keyClicks(ui().edtCodProd, kCaneta.right(1));
   EXPECT_EQ(ui().DBText1->text(), QStringLiteral("CANETA AZUL"));
   EXPECT_EQ(ui().edtPr->text(), QStringLiteral("0,00"));
   EXPECT_TRUE(ui().Image1->pixmap().isNull());
 
-  // Enter confirms: price, photo; Enter as Tab then goes to the read-only price.
+  // Enter confirms: price, photo; the focus goes past the read-only price to
+  // the quantity.
   Enter();
   EXPECT_EQ(ui().edtPr->text(), QStringLiteral("12,50"));
   EXPECT_EQ(ui().edtPreco->text(), QStringLiteral("CAN-01"));
   EXPECT_EQ(ui().Image1->pixmap().width(), 10);
-  EXPECT_EQ(QApplication::focusWidget(), ui().edtPr);
-  Enter();
   EXPECT_EQ(QApplication::focusWidget(), ui().edtQt);
+  EXPECT_EQ(ui().edtPr->focusPolicy(), Qt::NoFocus);
   QTest::keyClicks(ui().edtQt, QStringLiteral("3"));
   Enter();
 
@@ -213,15 +232,21 @@ TEST_F(ListaTest, ScannerRhythmProductAfterProduct) {
   ui().edtCodProd->selectAll();
   // A scanner types into whatever has the focus and ends with Enter; the clerk
   // then presses Enter twice. The fourth code is already listed.
+  int escaneados = 0;
   for (const QString& codigo : {kCaneta, kLapis, QStringLiteral("0000000000048"), kCaneta, kCaderno}) {
     QTest::keyClicks(QApplication::focusWidget(), codigo);
     Enter();
     Enter();
     Enter();
     EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd) << codigo.toStdString();
+    // A box would swallow the next scan: the refusal is said on the status line.
+    if (++escaneados == 4) {
+      EXPECT_EQ(ui().lblAviso->text(),
+                QStringLiteral("Item já lançado: CANETA AZUL (a linha está selecionada na lista)"));
+    }
   }
-  EXPECT_EQ(mensagens.caixas.size(), 1u);
-  EXPECT_EQ(mensagens.caixas.front().texto, QStringLiteral("Item já lançado"));
+  EXPECT_TRUE(mensagens.caixas.empty());
+  EXPECT_EQ(ui().lblAviso->text(), QString()) << "the next scan clears it";
   EXPECT_EQ(Linhas(QStringLiteral("codprod in (1, 2)")), 2);
   EXPECT_EQ(Linhas(QStringLiteral("codprod=8")), 1) << "the scanned form of the short code 48";
   EXPECT_EQ(Linhas(QStringLiteral("codprod in (5, 6)")), 1);
@@ -272,7 +297,7 @@ TEST_F(ListaTest, ProductsChosenInTheSearchAreTheOnesAdded) {
     EXPECT_EQ(ui().DBText1->text(), QString::fromUtf8(caso.descricao));
     EXPECT_EQ(ui().edtPr->text(), QString::fromUtf8(caso.preco)) << "confirmed on the choice";
     EXPECT_EQ(ui().Image1->pixmap().width(), 20);
-    EXPECT_EQ(QApplication::focusWidget(), ui().edtPr);
+    EXPECT_EQ(QApplication::focusWidget(), ui().edtQt);
     Enter();
     Enter();
     EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4 and codprod=%1").arg(caso.codprod)), 1);
@@ -373,13 +398,14 @@ TEST_F(ListaTest, PriceTableWithAndWithoutMarkup) {
   EXPECT_EQ(ui().DBText3->text(), QStringLiteral("30"));
   EXPECT_EQ(ui().edtPr->text(), QStringLiteral("12,50")) << "choosing a customer reprices nothing";
 
+  // The marked-up price keeps its cents.
   Confirmar(kCaneta);
-  EXPECT_EQ(ui().edtPr->text(), QStringLiteral("16"));
+  EXPECT_EQ(ui().edtPr->text(), QStringLiteral("16,25"));
   Confirmar(kLapis);
-  EXPECT_EQ(ui().edtPr->text(), QStringLiteral("07"));
+  EXPECT_EQ(ui().edtPr->text(), QStringLiteral("6,76"));
   ui().edtQt->setText(QStringLiteral("1"));
   QTest::keyClick(ui().edtQt, Qt::Key_Return);
-  EXPECT_EQ(Campo(QStringLiteral("prunit"), QStringLiteral("codprod=2")), QStringLiteral("7"));
+  EXPECT_EQ(Campo(QStringLiteral("prunit"), QStringLiteral("codprod=2")), QStringLiteral("6.76"));
 
   for (const char* cliente : {"11", "12"}) {
     Digitar(ui().edtCodCli, QString::fromLatin1(cliente));
@@ -433,6 +459,7 @@ TEST_F(ListaTest, DuplicateIsRefusedWithTheExistingRowSelected) {
   Lancar(kLapis);
   Lancar(kCaderno);
   ASSERT_EQ(ColunaDaGrade(0).size(), 3);
+  ui().qryLista->First();
   ASSERT_EQ(ui().DBGrid1->currentIndex().row(), 0);
 
   Confirmar(kLapis);
@@ -754,6 +781,272 @@ TEST_F(ListaTest, QuotesAndStatementTextsInTheBoxesChangeNothing) {
   QTest::mouseClick(ui().AdvGlowButton2, Qt::LeftButton);
   EXPECT_EQ(Linhas(QStringLiteral("1=1")), 3);
   EXPECT_EQ(mensagens.caixas.back().icone, MsgIcon::Erro);
+}
+
+// The counter, scanner in hand: right after login the scans go in one row
+// each, with no key between them; extra Enters add nothing.
+TEST_F(ListaTest, ScansRightAfterLoginAddOneRowEachAndExtraEntersDoNothing) {
+  ui().btnLogoff->setFocus();
+  frm->Entrar(UsuarioEncontrado{QStringLiteral("4"), QStringLiteral("ANA"), QStringLiteral("S")});
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
+  EXPECT_EQ(ui().edtCodProd->text(), QString());
+  EXPECT_EQ(ui().edtQt->text(), QStringLiteral("1"));
+
+  for (const QString& codigo : {kCaneta, kLapis, QStringLiteral("0000000000048")}) {
+    Escanear(codigo);
+    EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd) << codigo.toStdString();
+    EXPECT_EQ(ui().edtCodProd->text(), QString());
+  }
+  // A scanner that sends two Enters, a clerk who presses three.
+  Escanear(kCaderno);
+  Enter();
+  Enter();
+  EXPECT_EQ(Campo(QStringLiteral("group_concat(concat(codprod, ':', quantidade, ':', prunit) order by codprod)"),
+                  QStringLiteral("CodUsur=4")),
+            QStringLiteral("1:1:12.5,2:1:5.2,%1,8:1:4")
+                .arg(Campo(QStringLiteral("concat(codprod, ':1:', prunit)"), QStringLiteral("codprod in (5, 6)"))));
+  EXPECT_EQ(ui().Label13->text(), QStringLiteral("REGISTROS 04"));
+  EXPECT_TRUE(mensagens.caixas.empty());
+  // The grid stands on the row just scanned.
+  EXPECT_EQ(ui().qryLista->AsString(QStringLiteral("ean13")), kCaderno);
+
+  // The quantity box counts for the scans too.
+  ui().edtQt->setText(QStringLiteral("3"));
+  Sql(QStringLiteral("delete from etiquetas where codprod=1"));
+  ui().edtCodProd->setFocus();
+  Escanear(kCaneta);
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("3"));
+
+  // After LOGOFF and a new login the focus is back in an empty code box.
+  ui().btnLogoff->setFocus();
+  ui().edtCodProd->setText(QStringLiteral("123"));
+  frm->Entrar(UsuarioEncontrado{QStringLiteral("4"), QStringLiteral("ANA"), QStringLiteral("S")});
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
+  EXPECT_EQ(ui().edtCodProd->text(), QString());
+}
+
+TEST_F(ListaTest, AnUnknownScanOpensTheSearchWithTheCodeInItsBox) {
+  ui().edtCodProd->setFocus();
+  QString naCaixa;
+  NaJanelaModal([&](QWidget* janela) {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(janela));
+    naCaixa = frmProcProd->ui->Edit1->text();
+    EXPECT_EQ(frmProcProd->focusWidget(), frmProcProd->ui->Edit1);
+    EXPECT_EQ(frmProcProd->ui->Edit1->selectedText(), naCaixa) << "typing replaces it";
+    QTest::keyClick(frmProcProd->ui->Edit1, Qt::Key_Escape);
+  });
+  Escanear(QStringLiteral("7899999999991"));
+  EXPECT_EQ(naCaixa, QStringLiteral("7899999999991"));
+  EXPECT_EQ(frmProcProd, nullptr);
+  // The window system gives the main window back its activation.
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  EXPECT_EQ(Linhas(QStringLiteral("1=1")), 0);
+  // The code stays, selected: the next scan replaces it.
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
+  EXPECT_EQ(ui().edtCodProd->selectedText(), QStringLiteral("7899999999991"));
+  Escanear(kLapis);
+  EXPECT_EQ(Linhas(QStringLiteral("codprod=2")), 1);
+}
+
+TEST_F(ListaTest, TheSearchGridChoosesWithEnterFromTheKeyboardAlone) {
+  Digitar(ui().edtCodProd, QStringLiteral("LAPIS"));
+  bool escolheu = false;
+  NaJanelaModal([&](QWidget* janela) {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(janela));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !frmProcProd->Procurando(); }, 30000));
+    EXPECT_EQ(frmProcProd->ui->Edit1->text(), QStringLiteral("LAPIS"));
+    QTest::keyClick(frmProcProd->ui->Edit1, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), frmProcProd->ui->DBGrid1);
+    QTest::keyClick(frmProcProd->ui->DBGrid1, Qt::Key_Return);
+    escolheu = true;
+    if (frmProcProd) frmProcProd->close();
+  });
+  Enter();
+  ASSERT_TRUE(escolheu);
+  EXPECT_EQ(frmProcProd, nullptr);
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  EXPECT_EQ(ui().DBText1->text(), QStringLiteral("LAPIS PRETO"));
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtQt);
+  Enter();
+  EXPECT_EQ(Linhas(QStringLiteral("codprod=2 and CodUsur=4")), 1);
+}
+
+TEST_F(ListaTest, TheKeyboardReachesTheGridTheQuantityPanelAndTheButtons) {
+  Lancar(kCaneta, QStringLiteral("3"));
+  Lancar(kLapis, QStringLiteral("4"));
+  // Tab from the last button of the tab goes on to the grid, past the memo.
+  ui().btnLogoff->setFocus();
+  QTest::keyClick(ui().btnLogoff, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), ui().DBGrid1);
+  EXPECT_TRUE(ui().Memo1->isReadOnly());
+
+  // Enter on a row opens the quantity panel with the box ready to type over.
+  ui().qryLista->Locate(QStringLiteral("codprod"), 2);
+  QTest::keyClick(ui().DBGrid1, Qt::Key_Return);
+  ASSERT_TRUE(ui().Panel1->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), ui().Edit4);
+  QTest::keyClicks(ui().Edit4, QStringLiteral("9"));
+  QTest::keyClick(ui().Edit4, Qt::Key_Return);
+  EXPECT_TRUE(ui().Panel1->isHidden());
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=2")), QStringLiteral("9"));
+  EXPECT_EQ(QApplication::focusWidget(), ui().DBGrid1);
+  // Escape closes it without storing.
+  QTest::keyClick(ui().DBGrid1, Qt::Key_Return);
+  QTest::keyClicks(ui().Edit4, QStringLiteral("5"));
+  QTest::keyClick(ui().Edit4, Qt::Key_Escape);
+  EXPECT_TRUE(ui().Panel1->isHidden());
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=2")), QStringLiteral("9"));
+
+  // The buttons and tabs show their keys.
+  EXPECT_TRUE(ui().AdvGlowButton3->text().endsWith(QStringLiteral("[F9]")));
+  EXPECT_TRUE(ui().btnVisualizar->text().endsWith(QStringLiteral("[F8]")));
+  EXPECT_TRUE(ui().PageControl1->tabText(0).endsWith(QStringLiteral("[F2]")));
+  EXPECT_TRUE(ui().PageControl1->tabText(1).endsWith(QStringLiteral("[F3]")));
+  EXPECT_EQ(ui().EXCLUIR1->shortcut(), QKeySequence(Qt::Key_Delete));
+  QTest::keyClick(frm.get(), Qt::Key_F2);
+  EXPECT_EQ(ui().PageControl1->currentWidget(), ui().TabSheet1);
+  QTest::keyClick(frm.get(), Qt::Key_F3);
+  EXPECT_EQ(ui().PageControl1->currentWidget(), ui().TabSheet2);
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd) << "the entry tab starts in the code box";
+  EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+// A slip: Delete keeps the selection on the neighbour, so a second Delete
+// removes what the clerk sees; Ctrl+Z puts the rows back as they were.
+TEST_F(ListaTest, DeleteKeepsTheNeighbourSelectedAndCtrlZRestoresTheRows) {
+  Lancar(kCaneta, QStringLiteral("3"));
+  Lancar(QStringLiteral("48"), QStringLiteral("5"));
+  Lancar(kLapis, QStringLiteral("7"));
+  ASSERT_EQ(ColunaDaGrade(2),
+            (QStringList{QStringLiteral("CANETA AZUL"), QStringLiteral("GRAMPO"), QStringLiteral("LAPIS PRETO")}));
+  ui().qryLista->Locate(QStringLiteral("codprod"), 8);
+  ui().DBGrid1->setFocus();
+  QTest::keyClick(ui().DBGrid1, Qt::Key_Delete);
+  EXPECT_EQ(ColunaDaGrade(2), (QStringList{QStringLiteral("CANETA AZUL"), QStringLiteral("LAPIS PRETO")}));
+  EXPECT_EQ(ui().qryLista->AsString(QStringLiteral("codprod")), QStringLiteral("2")) << "the next row";
+  QTest::keyClick(ui().DBGrid1, Qt::Key_Delete);
+  EXPECT_EQ(ui().qryLista->AsString(QStringLiteral("codprod")), QStringLiteral("1")) << "the previous, at the end";
+
+  QTest::keyClick(ui().DBGrid1, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(ui().qryLista->AsString(QStringLiteral("codprod")), QStringLiteral("2"));
+  // From the empty code box too.
+  ui().edtCodProd->setFocus();
+  QTest::keyClick(ui().edtCodProd, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Campo(QStringLiteral("group_concat(concat(codprod, ':', quantidade, ':', prunit) order by codprod)"),
+                  QStringLiteral("CodUsur=4")),
+            QStringLiteral("1:3:12.5,2:7:5.2,8:5:4"));
+  EXPECT_EQ(ui().Label13->text(), QStringLiteral("REGISTROS 03"));
+  QTest::keyClick(ui().DBGrid1, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 3) << "nothing more to undo";
+
+  // "LIMPAR LISTA" is undone the same way.
+  mensagens.respostas = {MsgResult::Sim};
+  QTest::mouseClick(ui().AdvGlowButton2, Qt::LeftButton);
+  EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 0);
+  QTest::keyClick(ui().DBGrid1, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 3);
+  EXPECT_EQ(mensagens.caixas.size(), 1u);
+}
+
+// The database stops in the middle: typing opens no box, the status line says
+// so, Enter gives one clear message and keeps the code; the next Enter after
+// the server is back works.
+TEST_F(ListaTest, WithTheServerAwayTypingOpensNoBoxAndEnterGivesOneMessage) {
+  Lancar(kCaneta);
+  DesligarServidor();
+  ui().edtCodProd->setFocus();
+  QTest::keyClicks(ui().edtCodProd, kLapis);
+  EXPECT_TRUE(mensagens.caixas.empty()) << "no box while typing";
+  Enter();
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_TRUE(mensagens.caixas[0].texto.contains(QStringLiteral("não pôde ser refeita")))
+      << mensagens.caixas[0].texto.toStdString();
+  EXPECT_EQ(ui().edtCodProd->text(), kLapis) << "nothing typed is lost";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ui().lblConexao->text().isEmpty(); }, 2000));
+  EXPECT_TRUE(ui().lblConexao->text().contains(QStringLiteral("fora do alcance")));
+  QTest::keyClicks(ui().edtCodProd, QStringLiteral("12"));
+  QTest::keyClick(ui().edtCodProd, Qt::Key_Backspace);
+  QTest::keyClick(ui().edtCodProd, Qt::Key_Backspace);
+  EXPECT_EQ(mensagens.caixas.size(), 1u);
+
+  ReligarServidor();
+  ui().edtCodProd->setFocus();
+  Enter();
+  EXPECT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(Linhas(QStringLiteral("codprod=2 and CodUsur=4")), 1) << "the scan went in once the server was back";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().lblConexao->text().isEmpty(); }, 2000));
+}
+
+// Another window (or computer) of the same user: warned at login, and this
+// window reads the list again when it comes to the front and on a refusal.
+TEST_F(ListaTest, TheSameUserTwiceIsWarnedAndTheListFollowsTheOtherWindow) {
+  {
+    QSqlDatabase outra = OpenConnection(QStringLiteral("outra_janela"));
+    QSqlQuery reserva(outra);
+    ASSERT_TRUE(reserva.exec(QStringLiteral("select get_lock('etiquetas_lista_usuario_4', 0)")));
+    frm->Entrar(UsuarioEncontrado{QStringLiteral("4"), QStringLiteral("ANA"), QStringLiteral("S")});
+    ASSERT_EQ(mensagens.caixas.size(), 1u);
+    EXPECT_TRUE(mensagens.caixas[0].texto.startsWith(QStringLiteral("O usuário ANA já está com a lista")));
+    mensagens.caixas.clear();
+    // A user alone is not warned.
+    frm->Entrar(UsuarioEncontrado{QStringLiteral("5"), QStringLiteral("BETO"), QStringLiteral("S")});
+    EXPECT_TRUE(mensagens.caixas.empty());
+  }
+  CloseConnection(QStringLiteral("outra_janela"));
+  frm->Entrar(UsuarioEncontrado{QStringLiteral("4"), QStringLiteral("ANA"), QStringLiteral("S")});
+  EXPECT_TRUE(mensagens.caixas.empty()) << "the other window is gone";
+
+  // The other window adds a row; this one shows it once it is back in front.
+  Sql(
+      QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
+                     "values (1, 'CAN-01', 12.5, 2, 1, 4)"));
+  QWidget outraJanela;
+  outraJanela.show();
+  outraJanela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&outraJanela));
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  EXPECT_EQ(ColunaDaGrade(2), QStringList{QStringLiteral("CANETA AZUL")});
+
+  // A row added elsewhere meanwhile: the refusal shows it, selected.
+  Sql(
+      QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
+                     "values (2, 'LAP-02', 5.2, 1, 1, 4)"));
+  Lancar(kLapis);
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Item já lançado"));
+  EXPECT_EQ(ColunaDaGrade(2), (QStringList{QStringLiteral("CANETA AZUL"), QStringLiteral("LAPIS PRETO")}));
+  EXPECT_EQ(ui().qryLista->AsString(QStringLiteral("codprod")), QStringLiteral("2"));
+}
+
+// Numbers and the toolkit's buttons in pt_BR whatever the machine's locale.
+TEST_F(ListaTest, NumbersAndButtonsSpeakPortugueseWhateverTheSystemSays) {
+  Sql(QStringLiteral("update cadprod set punit=6074.85 where codprod=1"));
+  Lancar(kCaneta);
+  EXPECT_EQ(ui().DBGrid1->model()->index(0, 4).data().toString(), QStringLiteral("6.074,85"));
+  EXPECT_EQ(QLocale().toString(446.61), QStringLiteral("446,61"));
+  EXPECT_EQ(QLocale().name(), QStringLiteral("pt_BR")) << "LANG=" << qgetenv("LANG").toStdString();
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes").remove(u'&'), QStringLiteral("Sim"));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No").remove(u'&'), QStringLiteral("Não"));
+}
+
+// Every caption fits its control at the window's font: nothing is cut.
+TEST_F(ListaTest, NoCaptionIsCutShort) {
+  frm->Entrar(UsuarioEncontrado{QStringLiteral("4"), QStringLiteral("ADMIN"), QStringLiteral("S")});
+  for (const QAbstractButton* botao : frm->findChildren<QAbstractButton*>()) {
+    if (botao->text().isEmpty() || botao->parentWidget() == nullptr || !botao->isVisibleTo(frm.get())) continue;
+    EXPECT_LE(botao->sizeHint().width(), botao->width()) << botao->objectName().toStdString();
+  }
+  for (const QComboBox* caixa : {ui().ComboBox1, ui().cbModelo}) {
+    for (int i = 0; i < caixa->count(); ++i)
+      EXPECT_LE(caixa->fontMetrics().horizontalAdvance(caixa->itemText(i)) + 28, caixa->width())
+          << caixa->itemText(i).toStdString();
+  }
+  for (const QLabel* rotulo : {ui().Label7, ui().Label8, ui().Label12, ui().Label3})
+    EXPECT_LE(rotulo->fontMetrics().horizontalAdvance(rotulo->text()), rotulo->width())
+        << rotulo->objectName().toStdString();
 }
 
 }  // namespace

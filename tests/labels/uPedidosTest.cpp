@@ -241,16 +241,52 @@ TEST_F(PedidosTest, WholeQuoteImportedForItsCustomerThenTheWindowCloses) {
 
   ASSERT_TRUE(importou);
   EXPECT_EQ(frmPedidos, nullptr);
-  // Mark-up 30: 12.5 → 16, 5.2 → 7, 1 → 1.
-  EXPECT_EQ(Lista(), (QStringList{"1|16|3", "2|7|2", "3|1|1"}));
-  EXPECT_EQ(principal().edtCodCli->text(), QStringLiteral("10"));
-  EXPECT_TRUE(principal().CheckBox1->isChecked());
-  EXPECT_TRUE(principal().edtCodCli->isEnabled());
+  // Mark-up 30, cents kept: 12.5 → 16.25, 5.2 → 6.76, 1 → 1.30.
+  EXPECT_EQ(Lista(), (QStringList{"1|16.25|3", "2|6.76|2", "3|1.3|1"}));
   EXPECT_EQ(principal().Label13->text(), QStringLiteral("REGISTROS 03"));
-  EXPECT_EQ(Textos(), QStringList());
+  ASSERT_EQ(Textos(), QStringList{QStringLiteral("Orçamento 100: 3 itens importados.")});
+  EXPECT_EQ(mensagens.caixas[0].titulo, QStringLiteral("Informação"));
+  // The next walk-in gets the shop's price, one label, from the code box.
+  EXPECT_FALSE(principal().CheckBox1->isChecked());
+  EXPECT_FALSE(principal().edtCodCli->isEnabled());
+  EXPECT_EQ(principal().edtCodCli->text(), QString());
+  EXPECT_EQ(principal().edtQt->text(), QStringLiteral("1"));
+  EXPECT_EQ(frm->focusWidget(), principal().edtCodProd);
 }
 
-TEST_F(PedidosTest, ImportStopsAtAnItemAlreadyInTheList) {
+TEST_F(PedidosTest, TheKeyboardImportsAQuoteAndItsItemsAndTheWalkInComesBack) {
+  // An item alone with Enter, then the whole quote with Enter, all from the keys.
+  bool importou = false;
+  QuandoAbrir([&](TfrmPedidos& pedidos) {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&pedidos));
+    pedidos.ui->Edit1->setFocus();
+    QTest::keyClicks(pedidos.ui->Edit1, QStringLiteral("TRINTA"));
+    EXPECT_EQ(Coluna(pedidos.ui->DBGrid1, 0), QStringList{"100"});
+    QTest::keyClick(pedidos.ui->Edit1, Qt::Key_Down);
+    EXPECT_EQ(pedidos.focusWidget(), pedidos.ui->DBGrid1);
+    pedidos.ui->DBGrid2->setFocus();
+    QTest::keyClick(pedidos.ui->DBGrid2, Qt::Key_Return);
+    EXPECT_EQ(Lista(), QStringList{"1|12.5|3"});
+    EXPECT_EQ(pedidos.qryItens.CurrentRow(), 1);
+    pedidos.ui->DBGrid1->setFocus();
+    QTest::keyClick(pedidos.ui->DBGrid1, Qt::Key_Return);
+    importou = true;
+    if (frmPedidos) frmPedidos->close();
+  });
+  QTest::keyClick(principal().AdvGlowButton6, Qt::Key_Space);
+  ASSERT_TRUE(importou);
+  EXPECT_EQ(frmPedidos, nullptr);
+  EXPECT_EQ(Lista(), (QStringList{"1|12.5|3", "2|6.76|2", "3|1.3|1"}));
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("Orçamento 100: 2 itens importados.\n\nJá estavam na lista e "
+                                                      "ficaram como estavam (1):\nCANETA AZUL (%1)")
+                                           .arg(kCaneta));
+  EXPECT_FALSE(principal().CheckBox1->isChecked());
+  EXPECT_EQ(principal().edtCodCli->text(), QString());
+  EXPECT_EQ(principal().edtQt->text(), QStringLiteral("1"));
+}
+
+TEST_F(PedidosTest, ImportGoesOnPastAnItemAlreadyInTheListAndNamesIt) {
   Ui::TfrmPedidos& ui = Abrir();
   Escolher(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "100"));
   // Whatever order the items come in, the second one is already listed.
@@ -259,21 +295,22 @@ TEST_F(PedidosTest, ImportStopsAtAnItemAlreadyInTheList) {
   Sql(QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
                      "select codprod, referencia, 99, 9, 1, 4 from cadprod where referencia='%1'")
           .arg(referencias[1]));
-  const QHash<QString, QString> importado{{kCaneta, "1|16|3"}, {kLapis, "2|7|2"}, {kBorracha, "3|1|1"}};
+  const QHash<QString, QString> importado{{kCaneta, "1|16.25|3"}, {kLapis, "2|6.76|2"}, {kBorracha, "3|1.3|1"}};
   const QHash<QString, QString> jaLancado{{kCaneta, "1|99|9"}, {kLapis, "2|99|9"}, {kBorracha, "3|99|9"}};
-  QStringList esperado{importado[referencias[0]], jaLancado[referencias[1]]};
+  QStringList esperado{importado[referencias[0]], jaLancado[referencias[1]], importado[referencias[2]]};
   esperado.sort();
+  const QString descricao = Coluna(ui.DBGrid2, 1)[1];
 
   DuploClique(ui.DBGrid1);
 
-  EXPECT_EQ(Textos(), QStringList{QStringLiteral("Item já lançado")});
+  EXPECT_EQ(Textos(), QStringList{QStringLiteral("Orçamento 100: 2 itens importados.\n\nJá estavam na lista e ficaram "
+                                                 "como estavam (1):\n%1 (%2)")
+                                      .arg(descricao, referencias[1])});
   EXPECT_EQ(Lista(), esperado);
-  EXPECT_TRUE(janela->isVisible());
-  EXPECT_TRUE(ui.Gauge1->isVisible());
-  EXPECT_TRUE(ui.DBGrid1->isEnabled()) << "the window takes input again";
+  EXPECT_FALSE(janela->isVisible());
 }
 
-TEST_F(PedidosTest, AnInsertTheDatabaseRejectsIsShownAndTheImportGoesOn) {
+TEST_F(PedidosTest, AnInsertTheDatabaseRejectsLeavesTheWholeQuoteOutToBeImportedAgain) {
   Sql(
       QStringLiteral("create trigger recusa_lapis before insert on etiquetas for each row "
                      "if new.codprod = 2 then signal sqlstate '45000' set message_text = 'recusado'; end if"));
@@ -281,24 +318,31 @@ TEST_F(PedidosTest, AnInsertTheDatabaseRejectsIsShownAndTheImportGoesOn) {
   DuploClique(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "100"));
 
   ASSERT_EQ(mensagens.caixas.size(), 1u);
-  EXPECT_TRUE(mensagens.caixas[0].texto.startsWith(QStringLiteral("INSERT   INTO Etiquetas set  codprod=2,")))
-      << mensagens.caixas[0].texto.toStdString();
-  EXPECT_EQ(Lista(), (QStringList{"1|16|3", "3|1|1"}));
-  EXPECT_FALSE(janela->isVisible());
+  EXPECT_EQ(mensagens.caixas[0].texto, QStringLiteral("A importação do orçamento 100 não foi gravada (recusado). "
+                                                      "Nenhum item dele entrou na lista; importe-o de novo."));
+  EXPECT_TRUE(Lista().isEmpty()) << "one transaction per quote";
+  EXPECT_TRUE(janela->isVisible());
+
+  Sql(QStringLiteral("drop trigger recusa_lapis"));
+  DuploClique(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "100"));
+  EXPECT_EQ(Lista(), (QStringList{"1|16.25|3", "2|6.76|2", "3|1.3|1"}));
 }
 
-TEST_F(PedidosTest, SecondImportOfTheSameQuoteStopsAtItsFirstItem) {
+TEST_F(PedidosTest, ImportingAQuoteAgainAddsWhatIsMissing) {
   Ui::TfrmPedidos& ui = Abrir();
   DuploClique(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "100"));
   EXPECT_FALSE(janela->isVisible());
   ASSERT_EQ(Lista().size(), 3);
 
+  // An import cut short: one row is missing.
+  Sql(QStringLiteral("delete from etiquetas where codprod=2"));
+  mensagens.caixas.clear();
   Ui::TfrmPedidos& denovo = Abrir();
   DuploClique(denovo.DBGrid1, LinhaDoPedido(denovo.DBGrid1, "100"));
-  EXPECT_EQ(Textos(), QStringList{QStringLiteral("Item já lançado")});
-  EXPECT_TRUE(janela->isVisible());
-  EXPECT_EQ(janela->qryItens.CurrentRow(), 0);
-  EXPECT_EQ(Lista(), (QStringList{"1|16|3", "2|7|2", "3|1|1"}));
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_TRUE(mensagens.caixas[0].texto.startsWith(
+      QStringLiteral("Orçamento 100: 1 item importado.\n\nJá estavam na lista e ficaram como estavam (2):\n")));
+  EXPECT_EQ(Lista(), (QStringList{"1|16.25|3", "2|6.76|2", "3|1.3|1"}));
 }
 
 TEST_F(PedidosTest, SingleItemsOneAfterAnotherWithoutTheCustomer) {
@@ -330,7 +374,8 @@ TEST_F(PedidosTest, SingleItemsOneAfterAnotherWithoutTheCustomer) {
 TEST_F(PedidosTest, SecondImportStartedWhileOneRunsIsIgnored) {
   Ui::TfrmPedidos& ui = Abrir();
   Escolher(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "100"));
-  // Runs while the first item's pending events are processed.
+  Escolher(ui.DBGrid2, 0);
+  // Runs while the item's pending events are processed.
   int tentativas = 0;
   QTimer::singleShot(0, [&] {
     ++tentativas;
@@ -340,11 +385,11 @@ TEST_F(PedidosTest, SecondImportStartedWhileOneRunsIsIgnored) {
     janela->DBGrid2DblClick();
     janela->DBGrid1DblClick();
   });
-  DuploClique(ui.DBGrid1);
+  DuploClique(ui.DBGrid2);
 
   EXPECT_EQ(tentativas, 1);
   EXPECT_FALSE(janela->Importando());
-  EXPECT_EQ(Lista(), (QStringList{"1|16|3", "2|7|2", "3|1|1"}));
+  EXPECT_EQ(Lista(), (QStringList{"1|12.5|3"}));
   EXPECT_EQ(Textos(), QStringList());
 }
 
@@ -367,7 +412,7 @@ TEST_F(PedidosTest, ItemsWithoutBarcodeAddTheirOwnProduct) {
 
   Sql(QStringLiteral("delete from etiquetas where codprod=6"));
   DuploClique(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "700"));
-  EXPECT_EQ(Textos(), QStringList());
+  EXPECT_EQ(Textos().size(), 1);
   EXPECT_EQ(Lista(), (QStringList{"4|4|7", "5|5|2", "6|6|3"}));
   EXPECT_EQ(Value(QStringLiteral("select count(distinct ean13) from cadprod where codprod in (4, 5, 6) "
                                  "and length(ean13) > 1"))

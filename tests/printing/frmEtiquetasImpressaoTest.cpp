@@ -333,5 +333,32 @@ TEST_F(ImpressaoJanelaTest, AnInvalidBarcodeIsNamedAndNothingIsSent) {
   EXPECT_TRUE(ui().AdvGlowButton3->isEnabled());
 }
 
+TEST_F(ImpressaoJanelaTest, ClosingDuringAJobAsksWhetherToCancelItOrKeepPrinting) {
+  Sql(QStringLiteral("update etiquetas set quantidade=%1 where codprod=1").arg(299'999));
+  ImpressoraQueParaDeLer impressora(1 << 20);
+  ui().cbPorta->setEditText(QStringLiteral("TCP:127.0.0.1:%1").arg(impressora.Porta()));
+  QTest::mouseClick(ui().AdvGlowButton3, Qt::LeftButton);
+  ASSERT_TRUE(frm->Imprimindo());
+  ASSERT_TRUE(Esperar([&] { return impressora.Parada(); }));
+
+  // No: the job goes on and the window stays.
+  mensagens.respostas = {MsgResult::Nao};
+  EXPECT_FALSE(frm->close());
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas[0].botoes, MsgButtons::SimNao);
+  EXPECT_TRUE(mensagens.caixas[0].texto.startsWith(QStringLiteral("Há etiquetas sendo enviadas à impressora.")));
+  EXPECT_TRUE(frm->isVisible());
+  EXPECT_TRUE(frm->Imprimindo());
+
+  // Yes: the job is cancelled and the window closes.
+  mensagens.respostas = {MsgResult::Sim};
+  impressora.Retomar();
+  EXPECT_TRUE(frm->close());
+  EXPECT_FALSE(frm->Imprimindo());
+  EXPECT_FALSE(frm->isVisible());
+  ASSERT_TRUE(Esperar([&] { return impressora.Fechada(); }));
+  EXPECT_LT(QByteArray::fromStdString(impressora.Recebido()).count("\rE\r"), 100'000) << "not every label was sent";
+}
+
 }  // namespace
 }  // namespace etiquetas::test

@@ -1,8 +1,10 @@
 // Entry point of the program's test binaries: a QApplication on the offscreen platform,
-// the shop's pt_BR locale, and the private MariaDB server stopped when the tests end.
+// the shop's language as the program sets it, and the private MariaDB server stopped when the tests end.
 #include "tests/support/MariaDbServer.h"
 
 #include "app/CaixasNaTela.h"
+#include "app/Configuracao.h"
+#include "app/Traducoes.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -20,8 +22,9 @@ class ServerEnvironment : public ::testing::Environment {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
   QApplication app(argc, argv);
+  // As the program does, whatever locale the tests run under.
+  etiquetas::AplicarIdioma(QLocale(etiquetas::ConfiguracaoPrograma().idioma));
   etiquetas::InstalarCaixasNaTela();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
