@@ -69,6 +69,7 @@ user=$user
 datadir=$dir/no$n/data
 socket=$dir/no$n/mariadb.sock
 pid-file=$dir/no$n/mariadb.pid
+tmpdir=$dir/no$n/tmp
 log-error=$dir/no$n/mariadb.err
 port=$(client_port "$dir" "$n")
 bind-address=127.0.0.1
@@ -144,10 +145,11 @@ start() {
   [[ $user == root ]] && user=mysql
   choose_ports "$dir"
   for ((n = 1; n <= nodes; n++)); do
-    mkdir -p "$dir/no$n"
+    mkdir -p "$dir/no$n/tmp"
     write_config "$dir" "$n" "$user"
   done
   mariadb-install-db --no-defaults --auth-root-authentication-method=normal --datadir="$dir/no1/data" \
+    --tmpdir="$dir/no1/tmp" \
     --user="$user" --skip-test-db --lower-case-table-names=1 --innodb-log-file-size=16M \
     >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; exit 1; }
   # The joiners start from an empty folder and receive node 1's by transfer.

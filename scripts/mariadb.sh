@@ -32,9 +32,11 @@ init() {
   [[ -d $dir/data/mysql ]] && return 0
   # Installed aside and renamed, so an interrupted install never passes for a finished one.
   rm -rf "$dir/data.new"
-  mkdir -p "$dir/data.new"
+  mkdir -p "$dir/data.new" "$dir/tmp"
+  # A temporary folder of its own: a server starting elsewhere deletes the
+  # "#sql" files it finds in its temporary folder, a bootstrap's among them.
   mariadb-install-db --no-defaults --auth-root-authentication-method=normal \
-    --datadir="$dir/data.new" --user="$(id -un)" --skip-test-db \
+    --datadir="$dir/data.new" --tmpdir="$dir/tmp" --user="$(id -un)" --skip-test-db \
     --lower-case-table-names=1 --innodb-log-file-size=16M >"$dir/install.log" 2>&1 ||
     { cat "$dir/install.log" >&2; exit 1; }
   rm -rf "$dir/data"
@@ -49,9 +51,10 @@ start() {
     return 0
   fi
   init "$dir"
+  mkdir -p "$dir/tmp"
   # The shop's software relies on case-free table names and on loose GROUP BY.
   mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/mariadb.sock" \
-    --pid-file="$dir/mariadb.pid" --port="$port" --bind-address=127.0.0.1 \
+    --pid-file="$dir/mariadb.pid" --tmpdir="$dir/tmp" --port="$port" --bind-address=127.0.0.1 \
     --user="$(id -un)" --lower_case_table_names=1 --skip-name-resolve \
     --sql-mode=NO_ENGINE_SUBSTITUTION --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_general_ci --log-error="$dir/mariadb.err" \
