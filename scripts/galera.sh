@@ -148,6 +148,7 @@ start() {
     mkdir -p "$dir/no$n/tmp"
     write_config "$dir" "$n" "$user"
   done
+  [[ $user == mysql ]] && chown mysql:mysql "$dir"/no*/tmp
   mariadb-install-db --no-defaults --auth-root-authentication-method=normal --datadir="$dir/no1/data" \
     --tmpdir="$dir/no1/tmp" \
     --user="$user" --skip-test-db --lower-case-table-names=1 --innodb-log-file-size=16M \

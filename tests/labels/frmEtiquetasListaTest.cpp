@@ -995,6 +995,18 @@ TEST_F(ListaTest, TheSameUserTwiceIsWarnedAndTheListFollowsTheOtherWindow) {
     EXPECT_TRUE(mensagens.caixas.empty());
   }
   CloseConnection(QStringLiteral("outra_janela"));
+  {
+    // The server lets the lock go only once it has seen that connection close.
+    QSqlDatabase vigia = OpenConnection(QStringLiteral("vigia"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          QSqlQuery livre(vigia);
+          return livre.exec(QStringLiteral("select is_free_lock('etiquetas_lista_usuario_4')")) && livre.next() &&
+                 livre.value(0).toInt() == 1;
+        },
+        5000));
+  }
+  CloseConnection(QStringLiteral("vigia"));
   frm->Entrar(UsuarioEncontrado{QStringLiteral("4"), QStringLiteral("ANA"), QStringLiteral("S")});
   EXPECT_TRUE(mensagens.caixas.empty()) << "the other window is gone";
 
