@@ -481,7 +481,10 @@ void TfrmEtiquetas::ConsultarCliente() { entrada_.ConsultarCliente(ui->edtCodCli
 
 void TfrmEtiquetas::ConfirmarCliente() {
   ConsultarCliente();
-  if (qryCliente.IsEmpty()) TfrmProcura::Executar(*this, frmCadCliente);
+  if (!qryCliente.IsEmpty()) return;
+  const QString digitado = ui->edtCodCli->text();
+  // The search starts from what was typed.
+  TfrmProcura::Executar(*this, frmCadCliente, [&digitado](TfrmCadCliente& procura) { procura.Procurar(digitado); });
 }
 
 void TfrmEtiquetas::ReporAtendimentoAvulso() {

@@ -12,6 +12,7 @@
 #include "tests/support/ArquivosPrograma.h"
 #include "tests/support/ControlesEtiquetas.h"
 #include "tests/support/DbTest.h"
+#include "ui_uCadCliente.h"
 #include "ui_uProcProd.h"
 
 #include <QAbstractButton>
@@ -745,6 +746,13 @@ TEST_F(ListaTest, UnknownCustomerOpensTheCustomerSearch) {
   NaJanelaModal([&](QWidget* janela) {
     abriu = janela == frmCadCliente;
     ASSERT_NE(frmCadCliente, nullptr);
+    // The search starts from the typed code, selected: typing replaces it.
+    EXPECT_EQ(frmCadCliente->ui->Edit1->text(), QStringLiteral("99"));
+    EXPECT_EQ(frmCadCliente->ui->Edit1->selectedText(), QStringLiteral("99"));
+    EXPECT_EQ(frmCadCliente->focusWidget(), frmCadCliente->ui->Edit1);
+    QTest::keyClicks(frmCadCliente->ui->Edit1, QStringLiteral("trinta"));
+    EXPECT_EQ(frmCadCliente->ui->Edit1->text(), QStringLiteral("TRINTA"));
+    EXPECT_EQ(frmCadCliente->ui->DBGrid1->model()->rowCount(), 1);
     frmCadCliente->qryLista.Locate(QStringLiteral("codcli"), 10);
     frmCadCliente->DBGrid1DblClick();
   });
