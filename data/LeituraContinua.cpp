@@ -45,7 +45,6 @@ QMetaType TipoDoCampo(const MYSQL_FIELD& campo) {
       // Also a text column of a binary collation, as Qt's driver has it.
       return QMetaType((campo.flags & BINARY_FLAG) ? QMetaType::QByteArray : QMetaType::QString);
     default: return QMetaType(QMetaType::QString);  // TIME (beyond a day's hours), BIT, ENUM, SET
-
   }
 }
 
@@ -73,8 +72,7 @@ QVariant Valor(QMetaType tipo, const char* bytes, std::uint32_t tamanho) {
     case QMetaType::QDateTime:
       if (texto.isEmpty()) return QDateTime();
       // A TIMESTAMP of old servers: yyyyMMddhhmmss.
-      if (texto.size() == 14)
-        texto.insert(4, u'-').insert(7, u'-').insert(10, u'T').insert(13, u':').insert(16, u':');
+      if (texto.size() == 14) texto.insert(4, u'-').insert(7, u'-').insert(10, u'T').insert(13, u':').insert(16, u':');
       return QDateTime::fromString(texto, Qt::ISODate);
     default: return texto;
   }

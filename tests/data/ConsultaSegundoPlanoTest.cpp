@@ -14,8 +14,9 @@ namespace {
 
 // Rows of 200 characters, the server pausing at row 400 for `segundos`.
 QString ComPausa(int segundos) {
-  return QStringLiteral("select seq, repeat('x', 200) as texto, if(seq = 400, sleep(%1), 0) as pausa "
-                        "from seq_1_to_500")
+  return QStringLiteral(
+             "select seq, repeat('x', 200) as texto, if(seq = 400, sleep(%1), 0) as pausa "
+             "from seq_1_to_500")
       .arg(segundos);
 }
 
