@@ -304,8 +304,10 @@ Chamada LerLinha(const std::string& linha, int numero, std::vector<Argumento>& a
 
 }  // namespace
 
-std::vector<Chamada> LerScript(std::istream& aScript) {
-  std::vector<Chamada> chamadas;
+namespace {
+
+// Each call of the script in turn, read as it comes.
+void ParaCadaChamada(std::istream& aScript, const std::function<void(Chamada&&)>& aFazer) {
   std::string linha;
   std::vector<Argumento> args;
   int numero = 0;
@@ -315,28 +317,51 @@ std::vector<Chamada> LerScript(std::istream& aScript) {
     if (numero == 1 && linha.rfind("\xEF\xBB\xBF", 0) == 0) linha.erase(0, 3);
     const auto primeiro = linha.find_first_not_of(" \t\r");
     if (primeiro == std::string::npos || linha[primeiro] == '#') continue;
-    chamadas.push_back(LerLinha(linha, numero, args));
+    aFazer(LerLinha(linha, numero, args));
   }
+}
+
+}  // namespace
+
+std::vector<Chamada> LerScript(std::istream& aScript) {
+  std::vector<Chamada> chamadas;
+  ParaCadaChamada(aScript, [&](Chamada&& c) { chamadas.push_back(std::move(c)); });
   return chamadas;
 }
 
 int ExecutarScript(std::istream& aScript, TPexETQ& aETQ, std::ostream& aSaida, std::ostream& aErros,
                    const std::function<bool(const Chamada&)>& aExecutar) {
-  std::vector<Chamada> chamadas;
+  // Read twice, first only checked, so that nothing runs from a broken script
+  // and a long one is never held as calls (many times its text). A stream
+  // that cannot go back (a pipe) is kept as text for the second reading.
+  std::istringstream copia;
+  std::istream* script = &aScript;
+  const auto inicio = aScript.tellg();
+  if (inicio == std::istream::pos_type(-1)) {
+    copia.str(std::string(std::istreambuf_iterator<char>(aScript), {}));
+    script = &copia;
+  }
+  const auto comeco = script->tellg();
   try {
-    chamadas = LerScript(aScript);
+    ParaCadaChamada(*script, [](Chamada&&) {});
   } catch (const ErroSintaxe& e) {
     aErros << e.what() << '\n';
     return 2;
   }
-  for (const Chamada& chamada : chamadas) {
-    if (aExecutar && !aExecutar(chamada)) continue;
-    try {
+  script->clear();
+  script->seekg(comeco);
+  try {
+    ParaCadaChamada(*script, [&](Chamada&& chamada) {
+      if (aExecutar && !aExecutar(chamada)) return;
       chamada.Executar(aETQ, aSaida);
-    } catch (const std::exception& e) {
-      aErros << e.what() << '\n';
-      return 1;
-    }
+    });
+  } catch (const ErroSintaxe& e) {
+    // The text changed between the readings (a file written meanwhile).
+    aErros << e.what() << '\n';
+    return 2;
+  } catch (const std::exception& e) {
+    aErros << e.what() << '\n';
+    return 1;
   }
   return 0;
 }
