@@ -3,11 +3,12 @@
 // driver's bytes into pictures, for each printer language. Figure: seconds
 // per job (median of single runs).
 //
-// Then the preview tool as a user runs it, `etq --preview DIR --arquivo JOB`,
-// on such a job of 100,000 printed labels (PPLA): every label drawn, checked
-// and written as a PNG. Figure: the tool's peak resident memory, as the kernel
-// counts it for the ended child process (one run; its time is shown beside).
-// The tool is ETIQUETAS_ETQ, or etq/tool/etq of the same build.
+// Then the preview tool as a user runs it on such a job of 100,000 printed
+// labels (PPLA), once on its script (`etq --preview DIR SCRIPT`: the driver's
+// calls) and once on the printer's bytes (`--arquivo`): every label drawn,
+// checked and written as a PNG. Figure: the tool's peak resident memory, as
+// the kernel counts it for the ended child process (one run each; its time is
+// shown beside). The tool is ETIQUETAS_ETQ, or etq/tool/etq of the same build.
 //
 //   bench_visualizacao [Google Benchmark options]
 
@@ -97,6 +98,25 @@ void Renderizacao(benchmark::State& estado, const Linguagem& l) {
   }
 }
 
+// The same job as a script of the etq tool.
+std::string ScriptDoJob(int etiquetas) {
+  std::string script = "Modelo = etqPpla\nPorta = USB\n";
+  static const int horizontalTexto[] = {90, 390, 680};
+  static const int horizontalBarras[] = {90, 385, 680};
+  for (int i = 0; i < etiquetas; ++i) {
+    script += "IniciarEtiqueta\n";
+    for (int coluna = 0; coluna < 3; ++coluna) {
+      const std::string x = std::to_string(horizontalTexto[coluna]);
+      script += "ImprimirTexto orNormal 1 1 1 1 " + x + " \"CADERNO 96 FOLHAS " + std::to_string(i * 3 + coluna) +
+                "\" 0 False\nImprimirTexto orNormal 1 1 1 20 " + x + " PAUTADO 0 False\n";
+      script += "ImprimirBarras orNormal barEAN13 2 2 50 " + std::to_string(horizontalBarras[coluna]) + " \"" +
+                std::to_string(789000000000LL + i * 3 + coluna) + "\" 65 becSIM\n";
+    }
+    script += "FinalizarEtiqueta 1 0\n";
+  }
+  return script + "Imprimir 1 0\n";
+}
+
 struct Processo {
   int status = -1;
   double segundos = 0;
@@ -122,10 +142,12 @@ std::optional<Processo> Rodar(const std::vector<std::string>& argumentos) {
   return p;
 }
 
-// The preview tool on a 100,000-label job, in a temporary folder.
-void MemoriaDaPrevia() {
+// The preview tool on a 100,000-label job, in a temporary folder: its
+// script, or (`deBytes`) the printer's bytes.
+void MemoriaDaPrevia(bool deBytes) {
   namespace fs = std::filesystem;
-  const std::string oQue = "etq --preview: 100,000 printed labels (PPLA) to PNG, peak memory";
+  const std::string oQue = std::string("etq --preview: 100,000 printed labels (PPLA) from ") +
+                           (deBytes ? "the printer's bytes" : "a script") + " to PNG, peak memory";
   const std::string meta = "< 100 MB";
   const char* configurado = std::getenv("ETIQUETAS_ETQ");
   const fs::path etq = configurado && *configurado
@@ -143,12 +165,15 @@ void MemoriaDaPrevia() {
     return;
   }
   const fs::path pasta = modelo;
-  const fs::path job = pasta / "job.prn";
-  std::ofstream(job, std::ios::binary) << BytesDoJob(TPexETQModelo::etqPpla, kEtiquetasPrevia);
-  std::printf("etq --preview of %d labels...\n", kEtiquetasPrevia);
+  const fs::path job = pasta / (deBytes ? "job.prn" : "job.etq");
+  std::ofstream(job, std::ios::binary) << (deBytes ? BytesDoJob(TPexETQModelo::etqPpla, kEtiquetasPrevia)
+                                                   : ScriptDoJob(kEtiquetasPrevia));
+  std::printf("%s...\n", oQue.c_str());
   std::fflush(stdout);
-  const auto processo =
-      Rodar({etq.string(), "--preview", (pasta / "png").string(), "--arquivo", job.string(), "--etiqueta", "100x25"});
+  std::vector<std::string> comando{etq.string(), "--preview", (pasta / "png").string()};
+  if (deBytes) comando.push_back("--arquivo");
+  comando.push_back(job.string());
+  const auto processo = Rodar(comando);
   std::error_code erro;
   std::size_t pngs = 0;
   for (const auto& f : fs::directory_iterator(pasta / "png", erro)) pngs += f.path().extension() == ".png";
@@ -188,6 +213,7 @@ int main(int argc, char** argv) {
     bench::Registrar({std::string("preview rendering, ") + l.nome + ": 1,000-label job",
                       bench::ComUnidade(*segundos, 3, "s"), "< 1 s", *segundos < kMetaSegundos});
   }
-  MemoriaDaPrevia();
+  MemoriaDaPrevia(false);
+  MemoriaDaPrevia(true);
   return 0;
 }
