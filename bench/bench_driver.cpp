@@ -1,8 +1,8 @@
 // Label driver generation: 100,000 barcode labels (two texts and one EAN-13
 // each, three across, as the print job draws them) written in memory, for
-// each printer language. Figures: labels per second of CPU time on a warm
-// driver, and the peak heap in use during one fresh job over the bytes it
-// sent. Then the layout of the JavaScript generator jszpl's own label, made
+// each printer language and written to a file port. Figures: labels per
+// second of CPU time on a warm driver, and the peak heap in use during one
+// fresh job over the bytes it wrote. Then the layout of the JavaScript generator jszpl's own label, made
 // by a new driver in a new job and timed on the wall clock, the figure that
 // scripts/comparar-jszpl.sh sets beside jszpl's.
 
@@ -10,6 +10,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,20 +54,16 @@ const std::vector<Etiqueta>& Etiquetas() {
   return etiquetas;
 }
 
-// A driver on a hooked port whose sink only counts what it receives.
+// A driver writing to a file port, as a job printed to a file or a device
+// is written.
 struct Driver {
   TPexETQ PexETQ;
-  std::size_t bytesEnviados = 0;
 
-  explicit Driver(TPexETQModelo modelo) {
+  Driver(TPexETQModelo modelo, const std::string& porta) {
     PexETQ.Modelo(modelo);
-    PexETQ.Porta("USB");
+    PexETQ.Porta(porta);
     PexETQ.Avanco(600);
     PexETQ.LimparMemoria(true);
-    PexETQ.Device().HookEnviaString = [this](const std::string&, const etq::AnsiString& bytes) {
-      bytesEnviados += bytes.size();
-      benchmark::DoNotOptimize(bytes.data());
-    };
     PexETQ.Ativar();
   }
 
@@ -102,25 +99,26 @@ const Linguagem kLinguagens[] = {
 // Speed on a driver kept between jobs, as the main window keeps its own.
 void Geracao(benchmark::State& estado, TPexETQModelo modelo) {
   Etiquetas();
-  Driver driver(modelo);
+  Driver driver(modelo, "/dev/null");
   for (auto _ : estado) driver.Job();
   estado.counters["etiquetas/s"] =
       benchmark::Counter(static_cast<double>(kEtiquetas), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Peak heap in use from just before a new driver is made until its one job
-// has been sent, over the bytes sent.
+// has been written to a file, over the bytes in the file.
 double PicoSobreBytes(TPexETQModelo modelo) {
   Etiquetas();
+  const auto arquivo = std::filesystem::temp_directory_path() / "etiquetas-bench-driver.prn";
   bench::heap::Contar();
-  std::size_t enviados = 0;
   {
-    Driver driver(modelo);
+    Driver driver(modelo, arquivo.string());
     driver.Job();
-    enviados = driver.bytesEnviados;
   }
   bench::heap::Parar();
-  return static_cast<double>(bench::heap::Pico()) / static_cast<double>(enviados);
+  const auto escritos = std::filesystem::file_size(arquivo);
+  std::filesystem::remove(arquivo);
+  return static_cast<double>(bench::heap::Pico()) / static_cast<double>(escritos);
 }
 
 // jszpl's label, three across, in ZPL II at 8 dots per millimetre with
@@ -187,7 +185,7 @@ int main(int argc, char** argv) {
                         taxa >= kMetaEtiquetasPorSegundo});
     }
     const double razao = PicoSobreBytes(linguagem.modelo);
-    bench::Registrar({std::string("driver generation, ") + linguagem.nome + ": peak heap / bytes sent",
+    bench::Registrar({std::string("driver generation, ") + linguagem.nome + ": peak heap / bytes written",
                       bench::ComUnidade(razao, 2, "x"), "<= 1.2 x", razao <= kMetaMemoria});
   }
 
