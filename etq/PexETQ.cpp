@@ -121,6 +121,7 @@ int LarguraBarraDeTexto(const std::string& aLargura) {
 }
 
 std::string FonteDeNumero(int aFonte) {
+  if (aFonte >= 0 && aFonte < 10) return std::string(1, static_cast<char>('0' + aFonte));
   if (aFonte < 10) return std::to_string(aFonte);
   const long long cp = static_cast<long long>(aFonte) + 55;
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return "?";

@@ -60,16 +60,12 @@ void TPexETQCmdList::Insert(int Index, std::string_view ACmd) {
   auto copiar = [&](std::size_t i) { nova.Escrever([&](TBlocoComandos& bloco) { bloco += BytesEntrada(i); }); };
   for (std::size_t i = 0; i < static_cast<std::size_t>(Index); ++i) copiar(i);
   nova.Add(ACmd);
-  for (std::size_t i = static_cast<std::size_t>(Index); i < fTamanhos.size(); ++i) copiar(i);
+  for (std::size_t i = static_cast<std::size_t>(Index); i < fEntradas; ++i) copiar(i);
   *this = std::move(nova);
 }
 
-TPexETQCmdList::Pagina& TPexETQCmdList::PaginaParaBloco() {
-  if (!fPaginas.empty()) {
-    Pagina& atual = fPaginas[fAtual];
-    if (atual.bytes.capacity() - atual.usados >= kFolgaBloco) return atual;
-    ++fAtual;
-  }
+TPexETQCmdList::Pagina& TPexETQCmdList::ProximaPagina() {
+  if (!fPaginas.empty()) ++fAtual;
   if (fAtual == fPaginas.size()) fPaginas.push_back(NovaPagina());
   Pagina& pagina = fPaginas[fAtual];
   pagina.usados = 0;
@@ -93,17 +89,21 @@ int TPexETQCmdList::Fechar(TBlocoComandos& aBloco) {
   Pagina& pagina = fPaginas[fAtual];
   const std::size_t inicio = pagina.usados;
   if (aBloco.Tamanho() == inicio) return -1;
-  aBloco += fQuebra;
+  aBloco.AnexarQuebra();
   const std::size_t tamanho = aBloco.Tamanho() - inicio;
   if (fTamanho + tamanho > kLimiteBuffer) throw EPexETQ("Lista de comandos excede o limite de 4 GiB");
-  const std::size_t indice = fTamanhos.size();
+  const std::size_t indice = fEntradas;
+  if (indice % kEntradasPorBloco == 0 && indice / kEntradasPorBloco == fTamanhos.size())
+    fTamanhos.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kEntradasPorBloco));
   if (indice % kEntradasPorMarco == 0) fMarcos.push_back(static_cast<std::uint32_t>(fTamanho));
+  std::uint8_t& tamanhoIndice = fTamanhos[indice >> kBitsBloco][indice & (kEntradasPorBloco - 1)];
   if (tamanho < kTamanhoLongo) {
-    fTamanhos.push_back(static_cast<std::uint8_t>(tamanho));
+    tamanhoIndice = static_cast<std::uint8_t>(tamanho);
   } else {
     fTamanhosLongos.emplace_back(static_cast<std::uint32_t>(indice), static_cast<std::uint32_t>(tamanho));
-    fTamanhos.push_back(kTamanhoLongo);
+    tamanhoIndice = kTamanhoLongo;
   }
+  ++fEntradas;
   pagina.usados += tamanho;
   fTamanho += tamanho;
   return static_cast<int>(indice);
@@ -113,14 +113,14 @@ void TPexETQCmdList::Clear() {
   fAtual = 0;
   fTamanho = 0;
   for (Pagina& pagina : fPaginas) pagina.usados = 0;
-  fTamanhos.clear();
+  fEntradas = 0;
   fTamanhosLongos.clear();
   fMarcos.clear();
   AnsiString().swap(fTexto);
 }
 
 std::size_t TPexETQCmdList::TamanhoEntrada(std::size_t aIndice) const {
-  const std::uint8_t tamanho = fTamanhos[aIndice];
+  const std::uint8_t tamanho = fTamanhos[aIndice >> kBitsBloco][aIndice & (kEntradasPorBloco - 1)];
   if (tamanho != kTamanhoLongo) return tamanho;
   const auto longo = std::lower_bound(fTamanhosLongos.begin(), fTamanhosLongos.end(),
                                       std::pair<std::uint32_t, std::uint32_t>(static_cast<std::uint32_t>(aIndice), 0));

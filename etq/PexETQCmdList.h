@@ -12,7 +12,7 @@
 // holds little memory beyond its own bytes.
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -37,8 +37,8 @@ class TPexETQCmdList {
   // then already in place.
   void Clear();
 
-  int Count() const { return static_cast<int>(fTamanhos.size()); }
-  bool Empty() const { return fTamanhos.empty(); }
+  int Count() const { return static_cast<int>(fEntradas); }
+  bool Empty() const { return fEntradas == 0; }
   // The block at Index, its lines separated by CR LF.
   AnsiString operator[](int Index) const;
   // Bytes of the text up to the end of the block at Index, its line end
@@ -71,8 +71,14 @@ class TPexETQCmdList {
   // much free the writers' appends never make the page grow on its own.
   static constexpr std::size_t kFolgaBloco = 1024;
 
-  // The page the next block goes to, with kFolgaBloco free.
-  Pagina& PaginaParaBloco();
+  // The page the next block goes to, with kFolgaBloco free: the current one
+  // while it has that much, else the next.
+  Pagina& PaginaParaBloco() {
+    if (!fPaginas.empty() && fPaginas[fAtual].bytes.capacity() - fPaginas[fAtual].usados >= kFolgaBloco)
+      return fPaginas[fAtual];
+    return ProximaPagina();
+  }
+  Pagina& ProximaPagina();
   Pagina NovaPagina() const;
   // Keeps what a block wrote as the next entry.
   int Fechar(TBlocoComandos& aBloco);
@@ -86,10 +92,14 @@ class TPexETQCmdList {
   mutable std::vector<Pagina> fPaginas;
   std::size_t fAtual = 0;
   std::size_t fTamanho = 0;
-  // Size of every entry, its line end included, in a byte; kTamanhoLongo
-  // marks one whose size is in fTamanhosLongos (entry, size), in entry order.
+  // Size of every entry, its line end included, in a byte, in blocks of
+  // kEntradasPorBloco that are kept between batches; kTamanhoLongo marks one
+  // whose size is in fTamanhosLongos (entry, size), in entry order.
   static constexpr std::uint8_t kTamanhoLongo = 255;
-  std::deque<std::uint8_t> fTamanhos;
+  static constexpr std::size_t kBitsBloco = 12;
+  static constexpr std::size_t kEntradasPorBloco = std::size_t{1} << kBitsBloco;
+  std::vector<std::unique_ptr<std::uint8_t[]>> fTamanhos;
+  std::size_t fEntradas = 0;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> fTamanhosLongos;
   // Where every kEntradasPorMarco-th entry begins, so an entry is found
   // adding up at most that many sizes.

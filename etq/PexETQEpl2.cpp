@@ -102,6 +102,20 @@ char TPexETQEpl2::ConverterFonte(const std::string& aFonte, bool& aMaiusculas) {
   return fonte == '0' ? '3' : fonte;
 }
 
+namespace {
+
+// find() for a name of a few bytes, without a library comparison per place.
+bool Contem(std::string_view aTexto, std::string_view aParte) {
+  for (std::size_t i = 0; i + aParte.size() <= aTexto.size(); ++i) {
+    std::size_t k = 0;
+    while (k < aParte.size() && aTexto[i + k] == aParte[k]) ++k;
+    if (k == aParte.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TPexETQEpl2::VerificarTipoBarras(const std::string& aTipoBarras, int aBarraFina) {
   // Selections whose narrow bar is limited; a selection found anywhere in
   // this text counts, so "2", "3" and "E" fall under it too.
@@ -113,7 +127,7 @@ void TPexETQEpl2::VerificarTipoBarras(const std::string& aTipoBarras, int aBarra
   if (aTipoBarras.size() == 2 && aTipoBarras[0] == '2' && aTipoBarras[1] == 'G') {
     minimo = 3;
     maximo = 4;
-  } else if (kRestritos.find(aTipoBarras) != std::string_view::npos) {
+  } else if (Contem(kRestritos, aTipoBarras)) {
     minimo = 2;
     maximo = 4;
   }
