@@ -126,13 +126,10 @@ void TPexETQZplII::ComandoReverso(bool aImprimirReverso, TBlocoComandos& aCmd) {
 void TPexETQZplII::ComandoCampo(const std::string& aTexto, TBlocoComandos& aCmd) {
   if (aTexto.size() > 255 && ContarCaracteres(aTexto) > 255)
     throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
-  // Comparisons without a branch per byte, which the compiler does many
-  // bytes at a time.
-  unsigned char escapar = 0;
-  for (const char c : aTexto) {
-    const auto b = static_cast<unsigned char>(c);
-    escapar |= static_cast<unsigned char>((b < 32) | (b > 127) | (b == '\\') | (b == '^') | (b == '~'));
-  }
+  using namespace palavras;
+  const bool escapar = Algum(aTexto, [](std::uint64_t w) {
+    return Menor(w, 32) | ForaDoAscii(w) | Igual(w, '\\') | Igual(w, '^') | Igual(w, '~');
+  });
   if (!escapar) {  // the usual case: the data goes as it is, without ^FH
     aCmd += "^FD";
     aCmd += aTexto;
