@@ -60,7 +60,8 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
       qryReparar(Connection),
       entrada_({qryLista, qryProduto, qryInsert, qryCliente, qryParametros, qryVerifique, qryReparar}),
       programa_(etiquetas::ConfiguracaoPrograma::Ler(caminhos.ini)),
-      leitura_(programa_.intervaloLeitorMs) {
+      leitura_(programa_.intervaloLeitorMs),
+      leituraQuantidade_(programa_.intervaloLeitorMs) {
   CarregarTahoma();
   ui->setupUi(this);
   for (auto [consulta, nome] : {std::pair{&qryLista, "qryLista"},

@@ -93,6 +93,9 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   // key makes no product current.
   void EscolherProduto(const QString& codprod) override;
   bool HaProdutoAtual();
+  // Enter in the quantity: adds the current product to the list, or, after a
+  // burst of keys there, takes the burst for a scan (LerNaQuantidade).
+  void ConfirmarQuantidade();
   // Enter in the quantity: adds the current product to the list.
   void InserirItens() override;
   // A scanned product goes in at once; a refusal is said on the status line.
@@ -171,12 +174,19 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   const etiquetas::ConfiguracaoPrograma programa_;
   // The pace of the keys in CÓDIGO: a scan or a clerk's typing.
   etiquetas::LeituraCodigo leitura_;
+  // A scan landing in QTDE.
+  etiquetas::LeituraForaDoCodigo leituraQuantidade_;
   // Rows removed by Delete or "LIMPAR LISTA", newest last, for Ctrl+Z.
   std::vector<std::vector<etiquetas::EntradaEtiquetas::LinhaGuardada>> desfazer_;
   // The quote window changed the entry (customer, quantity).
   bool entradaDoPedido_ = false;
 
   void MostrarProdutoConfirmado(const etiquetas::EntradaEtiquetas::ProdutoConfirmado& produto);
+  // `leitura`: the code in CÓDIGO came from the scanner.
+  void ConfirmarCodigo(bool leitura);
+  // A scan typed into QTDE over `quantidade`: the code waiting in CÓDIGO goes
+  // in with that quantity first, then the scan goes the usual way.
+  void LerNaQuantidade(const QString& codigo, const QString& quantidade);
   // Empties CÓDIGO, and so the current product.
   void EsvaziarCodigo();
 

@@ -1,9 +1,10 @@
 // The waits of a shop employee, measured on the program's own windows
 // (offscreen) against the private MariaDB server with the benchmark
 // catalogue (bench/catalogo.sql, 100,000 products): the print job, the live
-// barcode lookup, the product search, the quote import and the spreadsheet
-// export. Each figure is the median of single runs of wall-clock time, since
-// much of the work is the server's.
+// barcode lookup, the product search, the quote import (100 items, and a
+// quote of 10,000 of its own) and the spreadsheet export. Each figure is the
+// median of single runs of wall-clock time, since much of the work is the
+// server's.
 //
 //   bench_programa PORTA [BANCO] [Google Benchmark options]
 
@@ -75,6 +76,17 @@ class Bancada {
     if (mensagens.caixas.empty()) return true;
     estado.SkipWithError(("message box: " + mensagens.caixas.front().texto.toStdString()).c_str());
     mensagens.caixas.clear();
+    return false;
+  }
+
+  // A quote import ends with one message saying what went in; any other box
+  // means the run did not do its work.
+  bool SoAMensagemDaImportacao(benchmark::State& estado) {
+    if (mensagens.caixas.size() == 1 && mensagens.caixas.front().icone == etiquetas::MsgIcon::Informacao) {
+      mensagens.caixas.clear();
+      return true;
+    }
+    if (SemMensagens(estado)) estado.SkipWithError("no closing message");
     return false;
   }
 
@@ -198,13 +210,58 @@ void ImportacaoOrcamento(benchmark::State& estado) {
       break;
     }
     Medir(estado, "quote import", [&] { janela.DBGrid1DblClick(); });
-    if (!b.SemMensagens(estado)) break;
+    if (!b.SoAMensagemDaImportacao(estado)) break;
     if (b.ui().qryLista->RecordCount() != 100) {
       estado.SkipWithError("the quote's 100 items did not reach the list");
       break;
     }
   }
   b.Sql(QStringLiteral("delete from etiquetas where CodUsur=3"));
+}
+
+// A quote of 10,000 items of products of its own, every tenth without a
+// barcode (so codes are given first), imported into user 4's empty list as
+// the quote window's choice does: from the call until the list shows every
+// row and the closing message is up. Its rows are gone afterwards.
+void ImportacaoOrcamentoGrande(benchmark::State& estado) {
+  constexpr int kItens = 10'000;
+  constexpr int kPrimeiro = 900'001;
+  const QString numped = QStringLiteral("900000");
+  const QString produtos = QStringLiteral("codprod between %1 and %2").arg(kPrimeiro).arg(kPrimeiro + kItens - 1);
+  Bancada& b = *gBancada;
+  const auto apagar = [&] {
+    b.Sql(QStringLiteral("delete from etiquetas where CodUsur=4"));
+    b.Sql(QStringLiteral("delete from pedidoitens where numped=") + numped);
+    b.Sql(QStringLiteral("delete from pedido where numped=") + numped);
+    b.Sql(QStringLiteral("delete from cadprod where ") + produtos);
+  };
+  apagar();
+  b.Sql(QStringLiteral("insert into cadprod (codprod, descricao, referencia, punit) select seq, "
+                       "concat('ORCAMENTO GRANDE ', seq), concat('OG', seq), 150.81 from seq_%1_to_%2")
+            .arg(kPrimeiro)
+            .arg(kPrimeiro + kItens - 1));
+  // Two years old: no quote list of the other benchmarks shows it.
+  b.Sql(QStringLiteral("insert into pedido (numped, dtpedido, codcli, estatistica, tipoPedido) "
+                       "values (%1, curdate() - interval 2 year, 1, 'S', 'O')")
+            .arg(numped));
+  b.Sql(QStringLiteral("insert into pedidoitens (numped, codprod, qt, punit) select %1, seq, 2, 150.81 from "
+                       "seq_%2_to_%3")
+            .arg(numped)
+            .arg(kPrimeiro)
+            .arg(kPrimeiro + kItens - 1));
+  for (auto _ : estado) {
+    b.Sql(QStringLiteral("delete from etiquetas where CodUsur=4"));
+    b.Sql(QStringLiteral("update cadprod set ean13=if(codprod % 10 = 0, '', 7800000000000 + codprod) where ") +
+          produtos);
+    b.Usuario(QStringLiteral("4"));
+    Medir(estado, "quote import 10000", [&] { b.frm->ImportarPedido(numped, QStringLiteral("1")); });
+    if (!b.SoAMensagemDaImportacao(estado)) break;
+    if (b.ui().qryLista->RecordCount() != kItens) {
+      estado.SkipWithError("the quote's 10,000 items did not reach the list");
+      break;
+    }
+  }
+  apagar();
 }
 
 // "GERAR EXCEL" for user 2's list of 10,000 rows, up to the written .xlsx
@@ -243,6 +300,7 @@ const Meta kMetas[] = {
     {"product search rows", "product search: last keystroke until the newest text's first rows show (median)", 0.250,
      "< 250 ms"},
     {"quote import", "quote import: 100 items into the list (median)", 2.0, "< 2 s"},
+    {"quote import 10000", "quote import: 10,000 items (1,000 without a barcode) into the list (median)", 5.0, "< 5 s"},
     {"spreadsheet export", "spreadsheet export: 10,000 rows to .xlsx (median)", 1.0, "< 1 s"},
 };
 
@@ -279,6 +337,7 @@ int main(int argc, char** argv) {
   registrar("live lookup", ConsultaAoDigitar, 3);
   registrar("product search rows", ProcuraProdutos, 3);
   registrar("quote import", ImportacaoOrcamento, 3);
+  registrar("quote import 10000", ImportacaoOrcamentoGrande, 3);
   registrar("spreadsheet export", ExportacaoPlanilha, 3);
   bench::Executar(argumentos->nOpcoes, argumentos->opcoes.data());
 

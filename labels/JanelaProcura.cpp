@@ -42,6 +42,12 @@ etiquetas::GridColumn TfrmProcura::Coluna(const QString& titulo, const QString& 
 
 void TfrmProcura::FormCreate() { Edit1Change(); }
 
+void TfrmProcura::Procurar(const QString& texto) {
+  edit1_->setText(texto);
+  edit1_->selectAll();
+  edit1_->setFocus(Qt::OtherFocusReason);
+}
+
 void TfrmProcura::Edit1KeyDown(QKeyEvent* tecla) {
   if (tecla->key() == Qt::Key_Down) dbGrid1_->setFocus(Qt::OtherFocusReason);
 }

@@ -42,6 +42,9 @@ class TfrmProcura : public TfrmModelo {
   }
 
   virtual void FormCreate();
+  // Starts with `texto` in the search box (the code typed in the main window),
+  // selected, so typing replaces it.
+  void Procurar(const QString& texto);
   virtual void Edit1Change() = 0;
   void Edit1KeyDown(QKeyEvent* tecla);
   void btnSairClick();

@@ -8,7 +8,7 @@ void LeituraCodigo::Tecla(qint64 instanteMs, bool inicio) {
     rapida_ = true;
   } else {
     ++teclas_;
-    if (instanteMs - ultima_ > intervaloMs_ || instanteMs < ultima_) rapida_ = false;
+    if (Pausa(instanteMs)) rapida_ = false;
   }
   ultima_ = instanteMs;
 }
@@ -19,5 +19,30 @@ void LeituraCodigo::Reiniciar() {
 }
 
 bool LeituraCodigo::Leitura() const { return rapida_ && teclas_ >= kMinimoCaracteres; }
+
+bool LeituraCodigo::Pausa(qint64 instanteMs) const {
+  return teclas_ == 0 || instanteMs - ultima_ > intervaloMs_ || instanteMs < ultima_;
+}
+
+void LeituraForaDoCodigo::Tecla(qint64 instanteMs, const QString& texto, const QString& caixa) {
+  const bool inicio = leitura_.Pausa(instanteMs);
+  if (inicio) {
+    codigo_.clear();
+    antes_ = caixa;
+  }
+  codigo_ += texto;
+  leitura_.Tecla(instanteMs, inicio);
+}
+
+void LeituraForaDoCodigo::Reiniciar() {
+  leitura_.Reiniciar();
+  codigo_.clear();
+  antes_.clear();
+}
+
+std::optional<QString> LeituraForaDoCodigo::Codigo() const {
+  if (!leitura_.Leitura()) return std::nullopt;
+  return codigo_;
+}
 
 }  // namespace etiquetas

@@ -3,7 +3,10 @@
 // scanner types a whole code in a burst, a few milliseconds between keys,
 // where a person needs a tenth of a second or more.
 
+#include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace etiquetas {
 
@@ -19,6 +22,9 @@ class LeituraCodigo {
   void Reiniciar();
   // The code in the box came in one burst, long enough for a barcode.
   bool Leitura() const;
+  // A key at `instanteMs` would come after a pause (or first): it cannot
+  // belong to the burst of the keys before it.
+  bool Pausa(qint64 instanteMs) const;
 
   // Shorter codes are typed by hand (an internal code, a reference).
   static constexpr int kMinimoCaracteres = 6;
@@ -28,6 +34,29 @@ class LeituraCodigo {
   int teclas_ = 0;
   bool rapida_ = false;
   qint64 ultima_ = 0;
+};
+
+// A scan landing in a box that is not the code box (QTDE, where a code typed
+// by hand and Enter leave the focus): the keys since the last pause, and the
+// box's text before them, so the box can get its own text back.
+class LeituraForaDoCodigo {
+ public:
+  explicit LeituraForaDoCodigo(int intervaloMs = 50) : leitura_(intervaloMs) {}
+
+  // The characters of a key typed at `instanteMs`; `caixa`: the box's text
+  // before the key.
+  void Tecla(qint64 instanteMs, const QString& texto, const QString& caixa);
+  void Reiniciar();
+  // The keys since the last pause, when they came in one burst long enough
+  // for a barcode.
+  std::optional<QString> Codigo() const;
+  // What the box held before that burst.
+  const QString& CaixaAntes() const { return antes_; }
+
+ private:
+  LeituraCodigo leitura_;
+  QString codigo_;
+  QString antes_;
 };
 
 }  // namespace etiquetas

@@ -47,8 +47,9 @@ qint64 InstanteDaTecla(const QKeyEvent& tecla) {
 // the quantity, so the next scan never lands elsewhere.
 class EventosLista : public QObject {
  public:
-  EventosLista(TfrmEtiquetas* janela, const Ui::TfrmEtiquetas& ui, etiquetas::LeituraCodigo& leitura)
-      : QObject(janela), janela_(janela), ui_(ui), leitura_(leitura) {
+  EventosLista(TfrmEtiquetas* janela, const Ui::TfrmEtiquetas& ui, etiquetas::LeituraCodigo& leitura,
+               etiquetas::LeituraForaDoCodigo& leituraQuantidade)
+      : QObject(janela), janela_(janela), ui_(ui), leitura_(leitura), leituraQuantidade_(leituraQuantidade) {
     for (QObject* controle : {static_cast<QObject*>(ui.edtCodProd), static_cast<QObject*>(ui.edtQt),
                               static_cast<QObject*>(ui.Edit4), static_cast<QObject*>(ui.DBGrid1),
                               static_cast<QObject*>(ui.edtCodCli), static_cast<QObject*>(ui.DBGrid1->viewport()),
@@ -66,16 +67,21 @@ class EventosLista : public QObject {
             ui.edtCodProd->text().isEmpty())
           return true;
         return false;
+      case QEvent::FocusIn:
+        // A burst counts from the keys typed since the box took the focus.
+        if (objeto == ui.edtQt) leituraQuantidade_.Reiniciar();
+        return false;
       case QEvent::KeyPress: {
         auto* evTecla = static_cast<QKeyEvent*>(evento);
         const int tecla = evTecla->key();
+        const bool caractere = !evTecla->text().isEmpty() && evTecla->text().front().isPrint() &&
+                               !(evTecla->modifiers() & Qt::ControlModifier);
         if (objeto == ui.edtCodProd) {
           if (etiquetas::EhEnter(tecla)) {
             Guardar([&] { janela_->ConfirmarCodigo(); });
             return true;
           }
-          if (!evTecla->text().isEmpty() && evTecla->text().front().isPrint() &&
-              !(evTecla->modifiers() & Qt::ControlModifier)) {
+          if (caractere) {
             const QLineEdit* caixa = ui.edtCodProd;
             leitura_.Tecla(InstanteDaTecla(*evTecla),
                            caixa->text().isEmpty() || caixa->selectedText() == caixa->text());
@@ -83,9 +89,12 @@ class EventosLista : public QObject {
           return false;
         }
         if (objeto == ui.edtQt) {
-          if (!etiquetas::EhEnter(tecla)) return false;
-          Guardar([&] { janela_->InserirItens(); });
-          return true;
+          if (etiquetas::EhEnter(tecla)) {
+            Guardar([&] { janela_->ConfirmarQuantidade(); });
+            return true;
+          }
+          if (caractere) leituraQuantidade_.Tecla(InstanteDaTecla(*evTecla), evTecla->text(), ui.edtQt->text());
+          return false;
         }
         if (objeto == ui.Edit4) {
           if (etiquetas::EhEnter(tecla)) {
@@ -135,6 +144,7 @@ class EventosLista : public QObject {
   TfrmEtiquetas* janela_;
   const Ui::TfrmEtiquetas& ui_;
   etiquetas::LeituraCodigo& leitura_;
+  etiquetas::LeituraForaDoCodigo& leituraQuantidade_;
 };
 
 // The light yellow of the price column (BGR value 12320767 of the shop's program).
@@ -192,7 +202,7 @@ void TfrmEtiquetas::PrepararLista() {
   // The code box starts empty, so the first scan is the whole code.
   ui->edtCodProd->clear();
 
-  new EventosLista(this, *ui, leitura_);
+  new EventosLista(this, *ui, leitura_, leituraQuantidade_);
   connect(ui->edtCodProd, &QLineEdit::textChanged, this, Guardado([this] { ConsultarCodigoDigitado(); }));
   connect(ui->edtCodCli, &QLineEdit::textChanged, this, Guardado([this] { ConsultarCliente(); }));
   connect(ui->CheckBox1, &QCheckBox::toggled, this, Guardado([this] { HabilitarCliente(); }));
@@ -235,14 +245,15 @@ void TfrmEtiquetas::ConsultarCodigoDigitado() {
 
 bool TfrmEtiquetas::HaProdutoAtual() { return entrada_.HaProdutoAtual(); }
 
-void TfrmEtiquetas::ConfirmarCodigo() {
+void TfrmEtiquetas::ConfirmarCodigo() { ConfirmarCodigo(leitura_.Leitura()); }
+
+void TfrmEtiquetas::ConfirmarCodigo(bool leitura) {
   // Extra Enters (a scanner sending two, a clerk used to pressing three) on
   // the emptied box add nothing and open no search.
   if (ui->edtCodProd->text().trimmed().isEmpty()) {
     leitura_.Reiniciar();
     return;
   }
-  const bool leitura = leitura_.Leitura();
   const bool escolhido = !produtoEscolhido_.isEmpty();
   ProcuraProduto();
   if (!HaProdutoAtual()) {
@@ -351,6 +362,40 @@ void TfrmEtiquetas::InserirItens() {
   proximoCodigo();
 }
 
+void TfrmEtiquetas::ConfirmarQuantidade() {
+  const std::optional<QString> lido = leituraQuantidade_.Codigo();
+  const QString quantidade = leituraQuantidade_.CaixaAntes();
+  leituraQuantidade_.Reiniciar();
+  if (lido)
+    LerNaQuantidade(*lido, quantidade);
+  else
+    InserirItens();
+}
+
+void TfrmEtiquetas::LerNaQuantidade(const QString& codigo, const QString& quantidade) {
+  // The burst was no quantity: QTDE gets back what it held. The code waiting
+  // in CÓDIGO goes in with it, as Enter would have put it, so nothing typed
+  // is lost; a refusal of it is said without a box, as for a scan.
+  ui->edtQt->setText(quantidade);
+  if (!ui->edtCodProd->text().trimmed().isEmpty() && HaProdutoAtual()) {
+    try {
+      InserirLido();
+    } catch (...) {
+      // A quantity or price that cannot go in keeps the typed code waiting
+      // (the box says why); the scan is not taken, and the status line says so.
+      ui->lblAviso->setText(
+          QStringLiteral("Leitura %1 não lançada: corrija a quantidade e leia o código de novo").arg(codigo));
+      ui->edtQt->setFocus(Qt::OtherFocusReason);
+      ui->edtQt->selectAll();
+      throw;
+    }
+  }
+  // Then the scan, as if it had come into CÓDIGO.
+  ui->edtCodProd->setText(codigo);
+  ui->edtCodProd->setFocus(Qt::OtherFocusReason);
+  ConfirmarCodigo(true);
+}
+
 void TfrmEtiquetas::EsvaziarCodigo() {
   {
     // Emptied as a live lookup would leave it, also when it was empty already.
@@ -436,7 +481,10 @@ void TfrmEtiquetas::ConsultarCliente() { entrada_.ConsultarCliente(ui->edtCodCli
 
 void TfrmEtiquetas::ConfirmarCliente() {
   ConsultarCliente();
-  if (qryCliente.IsEmpty()) TfrmProcura::Executar(*this, frmCadCliente);
+  if (!qryCliente.IsEmpty()) return;
+  const QString digitado = ui->edtCodCli->text();
+  // The search starts from what was typed.
+  TfrmProcura::Executar(*this, frmCadCliente, [&digitado](TfrmCadCliente& procura) { procura.Procurar(digitado); });
 }
 
 void TfrmEtiquetas::ReporAtendimentoAvulso() {

@@ -30,12 +30,6 @@ void TfrmProcProd::FormCreate() {
   qryCont.Open();
 }
 
-void TfrmProcProd::Procurar(const QString& texto) {
-  ui->Edit1->setText(texto);
-  ui->Edit1->selectAll();
-  ui->Edit1->setFocus(Qt::OtherFocusReason);
-}
-
 void TfrmProcProd::Edit1Change() { procura_.Pedir(etiquetas::SqlProcuraProduto(ui->Edit1->text())); }
 
 void TfrmProcProd::MostrarProcura(const QString& sql, std::shared_ptr<etiquetas::FonteLinhas> linhas,

@@ -27,9 +27,6 @@ class TfrmProcProd : public TfrmProcura {
   // The search of the typed text runs apart from the window, which keeps
   // taking keys; the grid shows the newest text's rows once they come.
   void Edit1Change() override;
-  // Starts with `texto` in the search box (the code typed in the main window),
-  // selected, so typing replaces it.
-  void Procurar(const QString& texto);
   // A typed text whose rows have not come yet.
   bool Procurando() const { return procura_.Pendente(); }
   // Makes the row's product current on the main window and closes; an empty

@@ -1,6 +1,8 @@
 // Compares two pictures of one ZPL label, ours and an independent renderer's:
 // how much of their ink lies together, and which barcodes read alike.
-// Usage: comparar-zpl NOSSA.png REFERENCIA.png; prints "overlap N/M barcodes".
+// Usage: comparar-zpl NOSSA.png REFERENCIA.png [DIFERENCA.png]; prints
+// "overlap N/M barcodes". The difference picture shows the ink both have in
+// black, ours alone in red, the reference's alone in blue.
 
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
@@ -56,11 +58,36 @@ std::vector<std::string> Codigos(const Cinza& c) {
   return r;
 }
 
+void Diferenca(const Cinza& nossa, const Cinza& ref, int w, int h, const char* caminho) {
+  auto tinta = [](const Cinza& c, int x, int y) {
+    return x < c.w && y < c.h && c.p[static_cast<std::size_t>(y) * c.w + x] < 128;
+  };
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3, 255);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool n = tinta(nossa, x, y), r = tinta(ref, x, y);
+      unsigned char* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+      if (n && r)
+        p[0] = p[1] = p[2] = 0;
+      else if (n)
+        p[1] = p[2] = 0;
+      else if (r)
+        p[0] = p[1] = 0;
+    }
+  png_image imagem;
+  std::memset(&imagem, 0, sizeof imagem);
+  imagem.version = PNG_IMAGE_VERSION;
+  imagem.width = static_cast<png_uint_32>(w);
+  imagem.height = static_cast<png_uint_32>(h);
+  imagem.format = PNG_FORMAT_RGB;
+  png_image_write_to_file(&imagem, caminho, 0, rgb.data(), 0, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "uso: comparar-zpl NOSSA.png REFERENCIA.png\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "uso: comparar-zpl NOSSA.png REFERENCIA.png [DIFERENCA.png]\n");
     return 2;
   }
   const Cinza nossa = Ler(argv[1]), ref = Ler(argv[2]);
@@ -83,14 +110,22 @@ int main(int argc, char** argv) {
   };
   contar(nossa, pertoRef);
   contar(ref, pertoNossa);
+  if (argc == 4) Diferenca(nossa, ref, w, h, argv[3]);
   auto nossos = Codigos(nossa);
   const auto deles = Codigos(ref);
   int iguais = 0;
+  std::vector<std::string> iguaisLidos;
   for (const auto& c : deles)
     if (const auto it = std::find(nossos.begin(), nossos.end(), c); it != nossos.end()) {
       ++iguais;
+      iguaisLidos.push_back(c);
       nossos.erase(it);
     }
+  // What did not match, for whoever looks into a label.
+  for (const auto& c : deles)
+    if (std::find(iguaisLidos.begin(), iguaisLidos.end(), c) == iguaisLidos.end())
+      std::fprintf(stderr, "só na referência: %s\n", c.c_str());
+  for (const auto& c : nossos) std::fprintf(stderr, "só na nossa: %s\n", c.c_str());
   std::printf("%.3f %d/%zu\n", tinta ? static_cast<double>(junta) / tinta : 1.0, iguais, deles.size());
   return 0;
 }

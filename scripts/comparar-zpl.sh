@@ -6,9 +6,11 @@
 #
 # For each label: the share of ink the two pictures have together (within
 # two dots) and how many of the reference's barcodes ours reads alike; then
-# the median overlap and the barcode total. The renderer is installed in a
-# scratch folder outside the tree ($ETQ_COMPARACAO, /tmp/etq-comparacao-zpl
-# by default) and only run, to draw the reference pictures.
+# the median overlap and the barcode total. Each label's folder keeps both
+# pictures and diferenca.png: shared ink black, ours alone red, theirs blue.
+# The renderer is installed in a scratch folder outside the tree
+# ($ETQ_COMPARACAO, /tmp/etq-comparacao-zpl by default) and only run, to draw
+# the reference pictures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz=$PWD
@@ -26,7 +28,11 @@ import { ready } from "zpl-renderer-js";
 import fs from "node:fs";
 const [, , entrada, saida, largura, altura] = process.argv;
 const { api } = await ready;
-const png = await api.zplToBase64Async(fs.readFileSync(entrada, "latin1"), Number(largura), Number(altura), 8);
+// The renderer takes text: a label that switched to UTF-8 (^CI28) is read as
+// such, any other byte for byte.
+const bytes = fs.readFileSync(entrada);
+const zpl = bytes.toString(bytes.includes("^CI28") ? "utf8" : "latin1");
+const png = await api.zplToBase64Async(zpl, Number(largura), Number(altura), 8);
 fs.writeFileSync(saida, Buffer.from(png, "base64"));
 JS
 if [[ ! -x $trabalho/comparar-zpl || $raiz/scripts/comparar-zpl.cpp -nt $trabalho/comparar-zpl ]]; then
@@ -45,9 +51,13 @@ for arquivo in "${arquivos[@]}"; do
   mkdir -p "$trabalho/$nome"
   "$etq" --preview "$trabalho/$nome/nossa" --arquivo "$arquivo" --linguagem zpl --etiqueta "${largura}x${altura}" \
     2>"$trabalho/$nome/achados.txt" || true
-  (cd "$trabalho" && node referencia.mjs "$raiz/$arquivo" "$nome/referencia.png" "$largura" "$altura")
+  if ! (cd "$trabalho" && node referencia.mjs "$raiz/$arquivo" "$nome/referencia.png" "$largura" "$altura" \
+    2>"$nome/referencia.txt"); then
+    printf '%-28s %s\n' "$nome" "sem referência: o outro renderizador falhou ($trabalho/$nome/referencia.txt)"
+    continue
+  fi
   read -r sobreposicao barras < <("$trabalho/comparar-zpl" "$trabalho/$nome/nossa/label-0001.png" \
-    "$trabalho/$nome/referencia.png")
+    "$trabalho/$nome/referencia.png" "$trabalho/$nome/diferenca.png" 2>"$trabalho/$nome/codigos.txt")
   printf '%-28s %8s %9s\n' "$nome" "$sobreposicao" "$barras"
   sobreposicoes+=("$sobreposicao")
   iguais=$((iguais + ${barras%/*}))

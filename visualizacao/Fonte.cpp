@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
@@ -169,8 +170,38 @@ char32_t ParaUnicode(unsigned char byte, PaginaCodigo pagina) {
     case PaginaCodigo::Windows1252: return byte < 0xA0 ? kWindows1252[byte - 0x80] : byte;
     case PaginaCodigo::Cp850: return kCp850[byte - 0x80];
     case PaginaCodigo::Cp437: return kCp437[byte - 0x80];
+    case PaginaCodigo::Utf8: return 0;
   }
   return 0;
+}
+
+std::u32string Caracteres(std::string_view texto, PaginaCodigo pagina) {
+  std::u32string r;
+  r.reserve(texto.size());
+  if (pagina != PaginaCodigo::Utf8) {
+    for (const char byte : texto) r += ParaUnicode(static_cast<unsigned char>(byte), pagina);
+    return r;
+  }
+  for (std::size_t i = 0; i < texto.size();) {
+    const auto b = static_cast<unsigned char>(texto[i]);
+    const int seguintes = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    char32_t c = seguintes == 0 ? b : seguintes == 1 ? b & 0x1F : seguintes == 2 ? b & 0x0F : b & 0x07;
+    std::size_t n = 1;
+    bool valido = seguintes >= 0;
+    for (int k = 0; valido && k < seguintes; ++k, ++n) {
+      if (i + n >= texto.size() || (static_cast<unsigned char>(texto[i + n]) & 0xC0) != 0x80) {
+        valido = false;
+        break;
+      }
+      c = c << 6 | (static_cast<unsigned char>(texto[i + n]) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past Unicode are not characters.
+    constexpr char32_t kMinimo[] = {0, 0x80, 0x800, 0x10000};
+    if (valido && (c < kMinimo[seguintes] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) valido = false;
+    r += valido ? c : 0;
+    i += valido ? n : 1;
+  }
+  return r;
 }
 
 Celula Escalar(const Celula& c, int dpi) {
@@ -185,14 +216,15 @@ Imagem DesenharTexto(std::string_view texto, const Celula& celula, int multH, in
   const int gl = std::clamp(celula.GlifoLargura * multH, 1, avanco);
   const int ga = std::clamp(celula.GlifoAltura * multV, 1, altura);
   const int topo = (altura - ga) / 2;
-  Imagem bloco(avanco * static_cast<int>(texto.size()), altura);
+  const std::u32string caracteres = Caracteres(texto, pagina);
+  Imagem bloco(avanco * static_cast<int>(caracteres.size()), altura);
   const FaceFixa& fixa = FixaMaisProxima(celula.GlifoLargura, celula.GlifoAltura);
   Faces& faces = Faces::DaThread();
   FT_Face face = faces.Face(CaminhoFixa(fixa));
   // The face's cell (ascent over descent) is scaled into the printer's glyph box.
   const int ascendente = face && face->size ? int(face->size->metrics.ascender >> 6) : fixa.altura - 2;
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    const char32_t c = ParaUnicode(static_cast<unsigned char>(texto[i]), pagina);
+  for (std::size_t i = 0; i < caracteres.size(); ++i) {
+    const char32_t c = caracteres[i];
     if (c == U' ' || c == 0xA0) continue;
     const int x0 = avanco * static_cast<int>(i);
     const Glifo* glifo = c ? faces.Desenhar(face, 0, 0, c) : nullptr;
@@ -212,32 +244,64 @@ Imagem DesenharTexto(std::string_view texto, const Celula& celula, int multH, in
   return bloco;
 }
 
+namespace {
+
+// ZPL II's font 0 stands its capitals three quarters of the cell high from the
+// cell's top, on a face narrower than DejaVu's condensed one; accents on
+// capitals rise above the cell.
+constexpr double kAlturaMaiusculas = 0.75, kEstreitamento = 0.78;
+
+}  // namespace
+
+int MargemAcima(int altura, Contorno face) {
+  return face == Contorno::CondensadaNegrito ? (std::clamp(altura, 1, 4000) + 3) / 4 : 0;
+}
+
+int LinhaBase(int altura, Contorno face) {
+  altura = std::clamp(altura, 1, 4000);
+  if (face == Contorno::CondensadaNegrito) return int(std::lround(altura * kAlturaMaiusculas));
+  FT_Face f = Faces::DaThread().Face(CaminhoContorno(face));
+  const double ascendente = f ? double(f->ascender) / f->units_per_EM : 0.93;
+  const double descendente = f ? -double(f->descender) / f->units_per_EM : 0.24;
+  return int(std::lround(altura * ascendente / (ascendente + descendente)));
+}
+
 Imagem DesenharTextoContorno(std::string_view texto, int altura, int largura, Contorno qual, PaginaCodigo pagina) {
   altura = std::clamp(altura, 1, 4000);
   largura = largura > 0 ? std::clamp(largura, 1, 4000) : altura;
   Faces& faces = Faces::DaThread();
   FT_Face face = faces.Face(CaminhoContorno(qual));
-  // The em square so that ascent and descent together fill the height.
-  const double ascendente = face ? double(face->ascender) / face->units_per_EM : 0.93;
-  const double descendente = face ? -double(face->descender) / face->units_per_EM : 0.24;
-  const double em = altura / (ascendente + descendente);
+  double em, estreitamento = 1.0;
+  if (qual == Contorno::CondensadaNegrito) {
+    // The em square so that the capitals stand as high as the printer's.
+    const auto* os2 = face ? static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)) : nullptr;
+    const double maiusculas =
+        os2 && os2->version >= 2 && os2->sCapHeight > 0 ? double(os2->sCapHeight) / face->units_per_EM : 0.73;
+    em = altura * kAlturaMaiusculas / maiusculas;
+    estreitamento = kEstreitamento;
+  } else {
+    // The em square so that ascent and descent together fill the height.
+    const double ascendente = face ? double(face->ascender) / face->units_per_EM : 0.93;
+    const double descendente = face ? -double(face->descender) / face->units_per_EM : 0.24;
+    em = altura / (ascendente + descendente);
+  }
   const int alturaEm = std::max(1, int(std::lround(em)));
-  const int larguraEm = std::max(1, int(std::lround(em * largura / altura)));
-  const int linhaBase = int(std::lround(em * ascendente));
+  const int larguraEm = std::max(1, int(std::lround(em * largura / altura * estreitamento)));
+  const int acima = MargemAcima(altura, qual);
+  const int linhaBase = acima + LinhaBase(altura, qual);
   std::vector<const Glifo*> glifos;
   int total = 0;
-  for (const char byte : texto) {
-    const char32_t c = ParaUnicode(static_cast<unsigned char>(byte), pagina);
+  for (const char32_t c : Caracteres(texto, pagina)) {
     const Glifo* g = c ? faces.Desenhar(face, larguraEm, alturaEm, c) : nullptr;
     glifos.push_back(g);
     total += g ? g->Avanco : larguraEm / 2;
   }
-  Imagem bloco(std::max(1, total), altura);
+  Imagem bloco(std::max(1, total), acima + altura);
   int pena = 0;
   for (std::size_t i = 0; i < glifos.size(); ++i) {
     const Glifo* g = glifos[i];
     if (!g) {
-      Caixa(bloco, pena + 1, altura / 5, larguraEm / 2 - 2, altura * 3 / 5);
+      Caixa(bloco, pena + 1, acima + altura / 5, larguraEm / 2 - 2, altura * 3 / 5);
       pena += larguraEm / 2;
       continue;
     }

@@ -9,6 +9,7 @@
 // reader's table of the printer's fonts), or a height and width in dots for a
 // scalable one.
 
+#include <string>
 #include <string_view>
 
 #include "visualizacao/Imagem.h"
@@ -21,10 +22,14 @@ enum class PaginaCodigo {
   Cp437,        // the printers' power-up page (PPLA, EPL2)
   Cp850,        // ZPL II's page without ^CI
   Windows1252,  // what the driver sends: ZPL ^CI27, EPL2 I8,A, PPLA ySW1
+  Utf8,         // ZPL ^CI28: a character takes one to four bytes
 };
 
-// The character a byte stands for; 0 for a byte the page leaves empty.
+// The character a byte stands for; 0 for a byte the page leaves empty (and
+// for any byte past ASCII in UTF-8, which Caracteres reads).
 char32_t ParaUnicode(unsigned char byte, PaginaCodigo pagina);
+// The characters of a text in the page; 0 for what the page cannot read.
+std::u32string Caracteres(std::string_view texto, PaginaCodigo pagina);
 
 // A printer font's character cell at the printer's resolution, in dots.
 struct Celula {
@@ -46,8 +51,12 @@ enum class Contorno { Condensada, CondensadaNegrito };
 
 // A scalable font's text upright: `altura` dots from the top of the cell to
 // the bottom of its descenders, characters `largura` dots wide per `altura`
-// (0: the face's own proportions).
+// (0: the face's own proportions). The picture has MargemAcima rows over the
+// cell, where accents on capitals reach.
 Imagem DesenharTextoContorno(std::string_view texto, int altura, int largura, Contorno face,
                              PaginaCodigo pagina = PaginaCodigo::Windows1252);
+int MargemAcima(int altura, Contorno face);
+// The baseline's row in the cell (MargemAcima not counted).
+int LinhaBase(int altura, Contorno face);
 
 }  // namespace visualizacao

@@ -132,10 +132,15 @@ void Quadro::Imprimir(std::int64_t copias, bool girar, bool espelhar) {
   if (propria) fTela = imagem.use_count() == 1 ? std::move(*imagem) : *imagem;
 }
 
-std::pair<int, int> Quadro::Lugar(const Imagem& ereto, const Posicao& p, int base) const {
+std::pair<int, int> Quadro::Lugar(const Imagem& ereto, const Posicao& p, int base, int acima) const {
   const int w = ereto.Largura, h = ereto.Altura;
   const int graus = ((p.Graus % 360) + 360) % 360;
-  if (p.Referencia == Ancora::CaixaSuperiorEsquerda) return {p.X, p.Y};
+  if (p.Referencia == Ancora::CaixaSuperiorEsquerda) {
+    // The rows over the field's top stand out of its box on that side.
+    if (graus == 0) return {p.X, p.Y - acima};
+    if (graus == 270) return {p.X - acima, p.Y};
+    return {p.X, p.Y};
+  }
   // The anchor point of the upright field, and where the turn takes it.
   const int ax = 0, ay = p.Referencia == Ancora::InferiorEsquerda ? h : p.Referencia == Ancora::Base ? base : 0;
   int rx = ax, ry = ay;
@@ -170,21 +175,28 @@ void Quadro::TextoContorno(std::string_view texto, int altura, int largura, Cont
   // An outline character is at most as wide as it is high, or as asked.
   const std::int64_t avanco = std::max(altura, largura);
   if (!Cabe(avanco * static_cast<std::int64_t>(texto.size()), altura, "texto " + Citado(texto))) return;
-  Texto(texto, DesenharTextoContorno(texto, altura, largura, face, fPagina), p, modo);
+  const int acima = MargemAcima(altura, face);
+  Texto(texto, DesenharTextoContorno(texto, altura, largura, face, fPagina), p, modo, acima,
+        acima + LinhaBase(altura, face));
 }
 
-void Quadro::Texto(std::string_view texto, const Imagem& bloco, const Posicao& p, Modo modo) {
-  const auto [x, y] = Lugar(bloco, p, bloco.Altura);
+void Quadro::Texto(std::string_view texto, const Imagem& bloco, const Posicao& p, Modo modo, int acima, int base) {
+  const auto [x, y] = Lugar(bloco, p, base < 0 ? bloco.Altura : base, acima);
   const Imagem girado = p.Graus % 360 ? Girar(bloco, p.Graus) : bloco;
+  // The field itself, without the rows over its top (turned with it).
+  const int graus = ((p.Graus % 360) + 360) % 360;
+  acima = std::clamp(acima, 0, bloco.Altura);
+  const int x0 = graus == 270 ? acima : 0, x1 = girado.Largura - (graus == 90 ? acima : 0);
+  const int y0 = graus == 0 ? acima : 0, y1 = girado.Altura - (graus == 180 ? acima : 0);
   // Across, the field is where it has ink: blanks that align a text take no room.
   int primeira = girado.Largura, ultima = -1;
-  for (int yy = 0; yy < girado.Altura; ++yy)
-    for (int xx = 0; xx < girado.Largura; ++xx)
+  for (int yy = y0; yy < y1; ++yy)
+    for (int xx = x0; xx < x1; ++xx)
       if (girado.Preto(xx, yy)) {
         primeira = std::min(primeira, xx);
         ultima = std::max(ultima, xx);
       }
-  if (ultima >= 0) fTextos.push_back({x + primeira, y, std::string(texto), ultima - primeira + 1, girado.Altura});
+  if (ultima >= 0) fTextos.push_back({x + primeira, y + y0, std::string(texto), ultima - primeira + 1, y1 - y0});
   visualizacao::Colocar(fTela, girado, x, y, modo);
 }
 

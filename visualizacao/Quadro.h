@@ -57,8 +57,9 @@ class Quadro {
   // A scalable font's text: height and character width in dots (0: the face's own).
   void TextoContorno(std::string_view texto, int altura, int largura, Contorno face, const Posicao& p, Modo modo);
   // Text already drawn upright (a block of lines): placed, and kept as the
-  // label's text for the self-check.
-  void Texto(std::string_view texto, const Imagem& bloco, const Posicao& p, Modo modo);
+  // label's text for the self-check. `acima`: rows over the field's top (where
+  // accents reach); `base`: the first line's baseline row (-1: the bottom).
+  void Texto(std::string_view texto, const Imagem& bloco, const Posicao& p, Modo modo, int acima = 0, int base = -1);
   // bars: height of the bars alone, in dots; legenda: the human-readable line.
   void Barras(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda, const Posicao& p,
               Modo modo = Modo::Sobrepor);
@@ -88,8 +89,9 @@ class Quadro {
   // `oQue` when it does not.
   bool Cabe(std::int64_t largura, std::int64_t altura, const std::string& oQue);
 
-  // Where the turned block goes; returns its top-left corner.
-  std::pair<int, int> Lugar(const Imagem& ereto, const Posicao& p, int base) const;
+  // Where the turned block goes; returns its top-left corner. `acima`: rows of
+  // the upright block over the field's top.
+  std::pair<int, int> Lugar(const Imagem& ereto, const Posicao& p, int base, int acima = 0) const;
   // Places a symbol libzint drew (an empty picture: it refused the data,
   // for the reason `erro`); `base`: the bars' bottom edge in the upright symbol.
   void ColocarSimbolo(const Imagem& bloco, const char* erro, Simbologia tipo, const std::string& dados, int modulo,

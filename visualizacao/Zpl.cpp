@@ -36,6 +36,23 @@ Celula FonteBitmap(char fonte) {
 
 bool Bitmap(char fonte) { return fonte >= 'A' && fonte <= 'H'; }
 
+// Where a bitmap font's baseline lies in its cell, at the cell's resolution:
+// the capitals-only fonts B and H stand on its bottom.
+int LinhaBaseBitmap(char fonte, const Celula& celula) {
+  int base203, altura203;
+  switch (fonte) {
+    case 'B': base203 = 11, altura203 = 11; break;
+    case 'C':
+    case 'D': base203 = 14, altura203 = 18; break;
+    case 'E': base203 = 23, altura203 = 28; break;
+    case 'F': base203 = 21, altura203 = 26; break;
+    case 'G': base203 = 48, altura203 = 60; break;
+    case 'H': base203 = 21, altura203 = 21; break;
+    default: base203 = 7, altura203 = 9; break;
+  }
+  return celula.Altura * base203 / altura203;
+}
+
 int Graus(char o, int padrao) {
   switch (std::toupper(static_cast<unsigned char>(o))) {
     case 'N': return 0;
@@ -426,10 +443,13 @@ class LeitorZpl {
     } else if (nome == "CD") {
       if (!p.empty()) fDelimitador = p[0];
     } else if (nome == "CI") {
-      // 27 is Windows-1252; 0 to 13 are the international sets over code page 850.
+      // 27 is Windows-1252, 28 UTF-8; 0 to 13 are the international sets over
+      // code page 850.
       const int conjunto = Numero(Campo(f, 0), 0);
       if (conjunto == 27)
         fQ.Pagina(PaginaCodigo::Windows1252);
+      else if (conjunto == 28)
+        fQ.Pagina(PaginaCodigo::Utf8);
       else if (conjunto >= 0 && conjunto <= 13)
         fQ.Pagina(PaginaCodigo::Cp850);
       else
@@ -452,6 +472,16 @@ class LeitorZpl {
   int Medida(const std::string& texto) const {
     const auto v = Decimal(texto);
     return v ? static_cast<int>(std::clamp(std::round(*v * fUnidade), -1e6, 1e6)) : 0;
+  }
+
+  // The bytes of the first `n` characters: in UTF-8 one may take up to four.
+  std::size_t Caracteres(const std::string& texto, std::size_t n) const {
+    if (fQ.Pagina() != PaginaCodigo::Utf8) return std::min(n, texto.size());
+    std::size_t i = 0;
+    for (std::size_t contados = 0; i < texto.size() && contados < n; ++contados) do
+        ++i;
+      while (i < texto.size() && (static_cast<unsigned char>(texto[i]) & 0xC0) == 0x80);
+    return i;
   }
 
   // The farthest a field can reach and still be on the label, whichever way
@@ -500,6 +530,7 @@ class LeitorZpl {
     const int w = fFonteCampo ? fLarguraCampo : fLarguraPadrao;
     Celula celula;
     int mh = 1, mv = 1;
+    int acima = 0, base = 0;  // rows over a line's cell; its baseline in the cell
     // One line of the field: a bitmap font from its matrix, the scalable
     // font 0 and any font the printer was given (downloaded or mapped by ^CW,
     // most often outline fonts) from a bold condensed outline.
@@ -509,6 +540,7 @@ class LeitorZpl {
       celula = Escalar(FonteBitmap(fonte), fQ.Config().Dpi);
       mv = std::clamp(h / std::max(1, celula.Altura), 1, 10);
       mh = w > 0 ? std::clamp(w / std::max(1, celula.GlifoLargura), 1, 10) : mv;
+      base = LinhaBaseBitmap(fonte, celula) * mv;
       linha = [&](const std::string& t) { return DesenharTexto(t, celula, mh, mv, fQ.Pagina()); };
     } else {
       // The height in dots as asked; the width as asked, or the face's own.
@@ -520,6 +552,8 @@ class LeitorZpl {
       // The cell a line is wrapped by: about the face's average character.
       const int avanco = std::max(1, largura * 55 / 100);
       celula = {avanco, altura, std::max(1, avanco * 8 / 10), std::max(1, altura * 7 / 10)};
+      acima = MargemAcima(altura, Contorno::CondensadaNegrito);
+      base = LinhaBase(altura, Contorno::CondensadaNegrito);
       linha = [&, altura, largura = w > 0 ? largura : 0](const std::string& t) {
         return DesenharTextoContorno(t, altura, largura, Contorno::CondensadaNegrito, fQ.Pagina());
       };
@@ -527,37 +561,59 @@ class LeitorZpl {
     if (!fTemBloco) {
       // Characters past any edge of the label are not drawn.
       const std::size_t cabem = static_cast<std::size_t>(Alcance() / std::max(1, celula.Avanco * mh) + 1);
-      const std::string visiveis = dados.substr(0, std::min(cabem, dados.size()));
-      fQ.Texto(visiveis, linha(visiveis), Onde(fOrientacaoCampo), ModoCampo());
+      const std::string visiveis = dados.substr(0, Caracteres(dados, cabem));
+      fQ.Texto(visiveis, linha(visiveis), Onde(fOrientacaoCampo), ModoCampo(), acima, acima + base);
       return;
     }
     std::string texto = dados;
     for (std::size_t q; (q = texto.find("\\&")) != std::string::npos;) texto.replace(q, 2, " ");
-    fQ.Texto(texto, BlocoDeTexto(dados, celula, mh, mv, linha), Onde(fOrientacaoCampo), ModoCampo());
+    // ^FT names the baseline of the block's last line.
+    const int ultima = std::max(1, celula.Altura * mv + fBloco.Espaco) * (fBloco.Linhas - 1);
+    fQ.Texto(texto, BlocoDeTexto(dados, celula, mh, mv, acima, linha), Onde(fOrientacaoCampo), ModoCampo(), acima,
+             acima + ultima + base);
   }
 
-  // ^FB: the text wrapped at spaces (or "\&") into lines of the block's
-  // width, justified; lines past the last one print over it.
-  Imagem BlocoDeTexto(const std::string& dados, const Celula& celula, int mh, int mv,
+  // ^FB: the text wrapped at spaces (or "\\&") into lines no wider than the
+  // block, justified; lines past the last one print over it. Each line's
+  // picture has `acima` rows over its cell.
+  Imagem BlocoDeTexto(const std::string& dados, const Celula& celula, int mh, int mv, int acima,
                       const std::function<Imagem(const std::string&)>& desenhar) const {
     const int avanco = std::max(1, celula.Avanco * mh);
+    // A word longer than a line is cut by the font's average character.
     const std::size_t porLinha = static_cast<std::size_t>(std::max(1, fBloco.Largura / avanco));
+    // Widths add up character by character (the fonts have no kerning), so a
+    // line is measured as it grows.
+    const int espaco = desenhar(" ").Largura;
     std::vector<std::string> linhas(1);
+    int largura = 0;  // of the last line
     std::string palavra;
     auto fecharPalavra = [&] {
       if (palavra.empty()) return;
-      std::string& atual = linhas.back();
-      if (!atual.empty() && atual.size() + 1 + palavra.size() > porLinha) linhas.emplace_back();
-      if (!linhas.back().empty()) linhas.back() += ' ';
-      while (palavra.size() > porLinha) {
-        linhas.back() += palavra.substr(0, porLinha);
-        palavra.erase(0, porLinha);
+      int lp = desenhar(palavra).Largura;
+      if (!linhas.back().empty() && largura + espaco + lp > fBloco.Largura) {
         linhas.emplace_back();
+        largura = 0;
+      }
+      if (!linhas.back().empty()) {
+        linhas.back() += ' ';
+        largura += espaco;
+      }
+      while (lp > fBloco.Largura && palavra.size() > 1) {
+        const std::size_t corte = std::max<std::size_t>(1, Caracteres(palavra, porLinha));
+        linhas.back() += palavra.substr(0, corte);
+        palavra.erase(0, corte);
+        linhas.emplace_back();
+        largura = 0;
+        lp = desenhar(palavra).Largura;
       }
       linhas.back() += palavra;
+      largura += lp;
       palavra.clear();
     };
-    for (std::size_t i = 0; i < dados.size() && linhas.size() <= 9999; ++i) {
+    // Lines past the block's last one all land on it: a few more than it has
+    // are enough to show that.
+    const std::size_t maximo = static_cast<std::size_t>(fBloco.Linhas) + 8;
+    for (std::size_t i = 0; i < dados.size() && linhas.size() <= maximo; ++i) {
       if (dados[i] == '\\' && i + 1 < dados.size() && dados[i + 1] == '&') {
         fecharPalavra();
         linhas.emplace_back();
@@ -573,7 +629,7 @@ class LeitorZpl {
     const int passo = std::max(1, alturaLinha + fBloco.Espaco);
     const int nLinhas = fBloco.Linhas;
     Imagem bloco(std::min(fBloco.Largura, Alcance()),
-                 static_cast<int>(std::clamp(static_cast<long>(passo) * (nLinhas - 1) + alturaLinha, 1L,
+                 static_cast<int>(std::clamp(static_cast<long>(passo) * (nLinhas - 1) + alturaLinha + acima, 1L,
                                              static_cast<long>(Alcance()))));
     for (std::size_t l = 0; l < linhas.size(); ++l) {
       const Imagem linha = desenhar(linhas[l]);
@@ -663,10 +719,22 @@ class LeitorZpl {
         texto += c;
       }
     }
+    if (modo == 'U') {
+      // UCC case mode: 19 digits (cut or padded with zeros on the right),
+      // then their mod-10 check digit, after FNC1.
+      std::string digitos;
+      for (char c : texto)
+        if (c >= '0' && c <= '9' && digitos.size() < 19) digitos += c;
+      digitos.resize(19, '0');
+      int soma = 0;
+      for (std::size_t i = 0; i < digitos.size(); ++i) soma += (digitos[18 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+      digitos += static_cast<char>('0' + (10 - soma % 10) % 10);
+      return fQ.BarrasGs1("[" + digitos.substr(0, 2) + "]" + digitos.substr(2), digitos, fModulo, altura, legenda, p,
+                          ModoCampo());
+    }
     if (gs1) {
       if (modo == 'D' && texto.find('(') != std::string::npos)
         return fQ.BarrasGs1(texto, texto, fModulo, altura, legenda, p, ModoCampo());
-      if (modo == 'U' && texto.size() >= 17 && texto.find('\x1d') == std::string::npos) texto = "00" + texto;
       if (const auto ais = ComoAIs(texto)) return fQ.BarrasGs1(*ais, *ais, fModulo, altura, legenda, p, ModoCampo());
       texto.erase(std::remove(texto.begin(), texto.end(), '\x1d'), texto.end());
     }

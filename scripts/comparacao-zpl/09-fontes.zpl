@@ -1,4 +1,5 @@
 ^XA
+^CI28
 ^PW812^LL812
 ^FO20,20^AAN,18,10^FDFonte A 1234 abc^FS
 ^FO20,60^ABN,22,14^FDFonte B 1234 abc^FS
@@ -10,6 +11,6 @@
 ^FO20,490^AHN,42,26^FDFONTE H^FS
 ^FO20,560^A0N,60,50^FDFonte 0 escalável^FS
 ^CF0,40
-^FO20,640^FDPadrão ^CF zero 40^FS
+^FO20,640^FDPadrão CF zero 40^FS
 ^FO20,700^A0N,30,15^FDCondensada 30x15 texto longo de exemplo^FS
 ^XZ

@@ -39,6 +39,34 @@ TEST(LeituraCodigoTest, ABurstOfKeysIsAScanAPauseIsAClerk) {
   EXPECT_FALSE(leitura.Leitura());
 }
 
+TEST(LeituraCodigoTest, AScanInAnotherBoxIsTheBurstAfterThePauseAndTheBoxGetsItsTextBack) {
+  // Keys typed into a box, each at its instant; the box takes every character.
+  const auto digitar = [](LeituraForaDoCodigo& leitura, QString& caixa, const QString& texto, qint64 inicio,
+                          qint64 passo) {
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+      leitura.Tecla(inicio + i * passo, texto.mid(i, 1), caixa);
+      caixa += texto[i];
+    }
+  };
+  LeituraForaDoCodigo leitura(50);
+  QString caixa = QStringLiteral("1");
+  digitar(leitura, caixa, QStringLiteral("3"), 0, 0);  // the clerk's quantity
+  EXPECT_EQ(leitura.Codigo(), std::nullopt);
+  digitar(leitura, caixa, QStringLiteral("7891000000028"), 400, 5);
+  EXPECT_EQ(leitura.Codigo(), QStringLiteral("7891000000028"));
+  EXPECT_EQ(leitura.CaixaAntes(), QStringLiteral("13"));
+  leitura.Reiniciar();
+  EXPECT_EQ(leitura.Codigo(), std::nullopt);
+
+  // A long quantity typed by hand, five keys in a burst: no scan.
+  for (const qint64 passo : {qint64(150), qint64(5)}) {
+    LeituraForaDoCodigo outra(50);
+    QString texto;
+    digitar(outra, texto, passo == 5 ? QStringLiteral("12345") : QStringLiteral("100000"), 0, passo);
+    EXPECT_EQ(outra.Codigo(), std::nullopt) << passo;
+  }
+}
+
 class EntradaTest : public DbTest {
  protected:
   EntradaTest() : DbTest(Options{.upgraded = true}) {}

@@ -12,6 +12,7 @@
 #include "tests/support/ArquivosPrograma.h"
 #include "tests/support/ControlesEtiquetas.h"
 #include "tests/support/DbTest.h"
+#include "ui_uCadCliente.h"
 #include "ui_uProcProd.h"
 
 #include <QAbstractButton>
@@ -22,7 +23,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -107,6 +110,23 @@ class ListaTest : public DbTest {
     Enter();
   }
   void Enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+  // A scanner as the window system reports it: each key with its own time, a
+  // few milliseconds apart, long after the keys before; Enter at the end.
+  void Ler(const QString& codigo) {
+    instanteLeitor_ += 10000;
+    for (const QChar caractere : codigo + u'\r') {
+      const int tecla = caractere == u'\r' ? int(Qt::Key_Return) : int(caractere.toUpper().unicode());
+      // The release goes where the press went, if a window it opened is gone.
+      const QPointer<QWidget> alvo = QApplication::focusWidget();
+      for (const QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        if (!alvo) break;
+        QKeyEvent evento(tipo, tecla, Qt::NoModifier, QString(caractere));
+        evento.setTimestamp(instanteLeitor_);
+        QApplication::sendEvent(alvo, &evento);
+      }
+      instanteLeitor_ += 4;
+    }
+  }
   // A code the box does not know, then the product of key `codprod` chosen
   // in the search window that opens, found by typing `procura` there.
   void EscolherNaProcura(const QString& procura, int codprod) {
@@ -178,6 +198,7 @@ class ListaTest : public DbTest {
     });
   }
 
+  quint64 instanteLeitor_ = 1'000'000'000;
   QTemporaryDir fotos;
   MessageRecorder mensagens;
   ArquivosPrograma arquivos;
@@ -725,6 +746,13 @@ TEST_F(ListaTest, UnknownCustomerOpensTheCustomerSearch) {
   NaJanelaModal([&](QWidget* janela) {
     abriu = janela == frmCadCliente;
     ASSERT_NE(frmCadCliente, nullptr);
+    // The search starts from the typed code, selected: typing replaces it.
+    EXPECT_EQ(frmCadCliente->ui->Edit1->text(), QStringLiteral("99"));
+    EXPECT_EQ(frmCadCliente->ui->Edit1->selectedText(), QStringLiteral("99"));
+    EXPECT_EQ(frmCadCliente->focusWidget(), frmCadCliente->ui->Edit1);
+    QTest::keyClicks(frmCadCliente->ui->Edit1, QStringLiteral("trinta"));
+    EXPECT_EQ(frmCadCliente->ui->Edit1->text(), QStringLiteral("TRINTA"));
+    EXPECT_EQ(frmCadCliente->ui->DBGrid1->model()->rowCount(), 1);
     frmCadCliente->qryLista.Locate(QStringLiteral("codcli"), 10);
     frmCadCliente->DBGrid1DblClick();
   });
@@ -823,6 +851,71 @@ TEST_F(ListaTest, ScansRightAfterLoginAddOneRowEachAndExtraEntersDoNothing) {
   frm->Entrar(UsuarioEncontrado{QStringLiteral("4"), QStringLiteral("ANA"), QStringLiteral("S")});
   EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
   EXPECT_EQ(ui().edtCodProd->text(), QString());
+}
+
+// A code typed by hand and Enter leave the focus in QTDE. A scan landing there
+// is a new code, not a quantity: the typed code goes in first with the
+// quantity QTDE held, as Enter would have put it, then the scanned one.
+TEST_F(ListaTest, AScanLandingInTheQuantityGoesInAfterTheTypedCode) {
+  const auto lista = [this] {
+    return Campo(QStringLiteral("group_concat(concat(codprod, ':', quantidade, ':', prunit) order by codprod)"),
+                 QStringLiteral("CodUsur=4"));
+  };
+  ui().edtQt->setText(QStringLiteral("1"));
+  Confirmar(kCaneta);
+  ASSERT_EQ(QApplication::focusWidget(), ui().edtQt);
+  QTest::keyClicks(ui().edtQt, QStringLiteral("3"));
+  Ler(kLapis);
+  EXPECT_EQ(lista(), QStringLiteral("1:3:12.5,2:3:5.2"));
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
+  EXPECT_EQ(ui().edtCodProd->text(), QString());
+  EXPECT_EQ(ui().edtQt->text(), QStringLiteral("3")) << "the quantity, not the scanned digits";
+
+  // Nothing typed in QTDE: the quantity it showed. The scan is the scanned
+  // form of a short code.
+  Confirmar(QStringLiteral("48"));
+  Ler(QStringLiteral("0000000000077"));
+  EXPECT_EQ(lista(), QStringLiteral("1:3:12.5,2:3:5.2,7:3:2,8:3:4"));
+
+  // The typed code is listed already: the scan still goes in.
+  Confirmar(kCaneta);
+  Ler(kCaderno);
+  EXPECT_EQ(Linhas(QStringLiteral("codprod=1")), 1);
+  EXPECT_EQ(Linhas(QStringLiteral("codprod in (5, 6)")), 1);
+  EXPECT_TRUE(mensagens.caixas.empty());
+
+  // An unknown scan: the typed code goes in, the search opens with the scan.
+  Confirmar(QStringLiteral("0012345678905"));
+  QString naProcura;
+  NaJanelaModal([&](QWidget*) {
+    naProcura = frmProcProd->ui->Edit1->text();
+    QTest::keyClick(frmProcProd->ui->Edit1, Qt::Key_Escape);
+  });
+  Ler(QStringLiteral("7899999999991"));
+  EXPECT_EQ(naProcura, QStringLiteral("7899999999991"));
+  EXPECT_EQ(Linhas(QStringLiteral("codprod=10 and quantidade=3")), 1);
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+
+  // A quantity typed by hand, however long, is a quantity. One that cannot
+  // go in keeps the typed code waiting: the box says why, the status line
+  // that the scan was not taken.
+  Sql(QStringLiteral("delete from etiquetas where codprod=2"));
+  Confirmar(kLapis);
+  Digitar(ui().edtQt, QStringLiteral("100000"));
+  Ler(kCaneta);
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_TRUE(mensagens.caixas[0].texto.startsWith(QStringLiteral("Quantidade grande demais: \"100000\"")));
+  EXPECT_EQ(ui().lblAviso->text(),
+            QStringLiteral("Leitura %1 não lançada: corrija a quantidade e leia o código de novo").arg(kCaneta));
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtQt);
+  EXPECT_EQ(ui().edtQt->selectedText(), QStringLiteral("100000"));
+  EXPECT_EQ(ui().edtCodProd->text(), kLapis);
+  EXPECT_EQ(Linhas(QStringLiteral("codprod=2")), 0);
+  Digitar(ui().edtQt, QStringLiteral("2"));
+  Enter();
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=2")), QStringLiteral("2"));
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
 }
 
 TEST_F(ListaTest, AnUnknownScanOpensTheSearchWithTheCodeInItsBox) {

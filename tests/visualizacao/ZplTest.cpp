@@ -99,6 +99,41 @@ TEST(Zpl, FtTextSitsOnItsBaselineAndTurnsAboutIt) {
   EXPECT_GE(girada.y0, 100);
 }
 
+TEST(Zpl, ScalableCapitalsStandFromTheFieldTopAndOnTheBaseline) {
+  // Capitals three quarters of the cell high: from the top at ^FO, on the
+  // baseline at ^FT; accents on capitals rise above the field.
+  const Caixa fo = Tinta(Unica("^XA^FO10,50^A0N,100,100^FDHH^FS^XZ"));
+  EXPECT_EQ(fo.y0, 50);
+  EXPECT_NEAR(fo.y1, 124, 1);
+  const Caixa ft = Tinta(Unica("^XA^FT10,150^A0N,100,100^FDHH^FS^XZ"));
+  EXPECT_NEAR(ft.y1, 149, 1);
+  const Caixa acento = Tinta(Unica("^XA^CI28^FO10,50^A0N,100,100^FDÁ^FS^XZ"));
+  EXPECT_LT(acento.y0, 45);
+}
+
+TEST(Zpl, Utf8TextDrawsItsAccents) {
+  // ^CI28 reads a character from one to four bytes: the same picture as the
+  // one-byte page with the same letters.
+  const struct { std::string fonte; } fontes[] = {{"^A0N,40,40"}, {"^ADN,36,20"}, {"^AAN,18,10"}};
+  for (const auto& f : fontes) {
+    SCOPED_TRACE(f.fonte);
+    const Imagem utf8 = Unica("^XA^CI28^FO10,10" + f.fonte + "^FDAção é ÚNICA €^FS^XZ");
+    const Imagem cp1252 = Unica("^XA^CI27^FO10,10" + f.fonte + "^FDA\xE7\xE3o \xE9 \xDANICA \x80^FS^XZ");
+    EXPECT_EQ(utf8.Pontos, cp1252.Pontos);
+    // Not the bytes' characters one by one (Ã§ for ç).
+    const Imagem bytes = Unica("^XA^CI27^FO10,10" + f.fonte + "^FDAção é ÚNICA €^FS^XZ");
+    EXPECT_NE(utf8.Pontos, bytes.Pontos);
+  }
+  // A text block wraps by characters, not bytes.
+  const Imagem bloco = Unica("^XA^CI28^FO0,0^FB120,3,0,L^ADN,18,10^FDçççç çççç çççç^FS^XZ");
+  const Imagem bloco1252 =
+      Unica("^XA^CI27^FO0,0^FB120,3,0,L^ADN,18,10^FD\xE7\xE7\xE7\xE7 \xE7\xE7\xE7\xE7 \xE7\xE7\xE7\xE7^FS^XZ");
+  EXPECT_EQ(bloco.Pontos, bloco1252.Pontos);
+  // A broken sequence is a character the font lacks, not the end of the text.
+  const Caixa quebrada = Tinta(Unica("^XA^CI28^FO10,10^ADN,18,10^FDA\xC3 B^FS^XZ"));
+  EXPECT_GT(quebrada.x1, 10 + 3 * 12);
+}
+
 TEST(Zpl, FieldBlocksWrapAndJustify) {
   // Ten-dot font D cells: 12 dots a character, so 8 characters a 100-dot line.
   const Caixa tres = Tinta(Unica("^XA^FO0,0^FB100,3,4,L^ADN,18,10^FDAAAA BBBB CCCC^FS^XZ"));
@@ -161,6 +196,9 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
       {"^BY2^BCN,60,Y,N,N^FD>:ABC>5123456^FS", Simbologia::Code128, "ABC123456"},
       {"^BY2^BCN,60,N,N,N,A^FD12345678^FS", Simbologia::Code128, "12345678"},
       {"^BY2^BCN,60,Y,N,N,D^FD(01)07891234567895(10)ABC^FS", Simbologia::Code128, "(01)07891234567895(10)ABC"},
+      // UCC case mode: 19 digits and their check digit.
+      {"^BY2^BCN,60,Y,N,N,U^FD1234567890123456789^FS", Simbologia::Code128, "12345678901234567890"},
+      {"^BY2^BCN,60,Y,N,N,U^FD12345^FS", Simbologia::Code128, "12345000000000000007"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.campo);
@@ -178,6 +216,7 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
     if (c.tipo != Simbologia::Code128) {
       EXPECT_EQ(leitura->Texto, c.dados);
     }
+    if (c.campo.find(",U^") != std::string::npos) EXPECT_EQ(b.Dados, c.dados);
   }
   // GS1 data through FNC1 invocation codes is drawn as GS1-128.
   const Resultado gs1 = Zpl("^XA^FO20,20^BY2^BCN,60,Y,N,N^FD>;>80107891234567895>810ABC^FS^XZ");
