@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <string>
 
 #include "visualizacao/Conferencia.h"
@@ -60,6 +61,18 @@ std::string Base64(const std::string& bytes) {
     r += i + 1 < bytes.size() ? kAlfabeto[v >> 6 & 63] : '=';
     r += i + 2 < bytes.size() ? kAlfabeto[v & 63] : '=';
   }
+  return r;
+}
+
+// The CRC the printer checks base 64 graphic data with.
+std::string Crc(const std::string& texto) {
+  unsigned crc = 0;
+  for (const char c : texto) {
+    crc ^= static_cast<unsigned>(static_cast<unsigned char>(c)) << 8;
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x8000 ? (crc << 1 ^ 0x1021) & 0xFFFF : crc << 1 & 0xFFFF;
+  }
+  char r[8];
+  std::snprintf(r, sizeof r, "%04X", crc);
   return r;
 }
 
@@ -134,6 +147,25 @@ TEST(Zpl, Utf8TextDrawsItsAccents) {
   EXPECT_GT(quebrada.x1, 10 + 3 * 12);
 }
 
+TEST(Zpl, StoredFormatsAreRecalledWithTheirNumberedFields) {
+  const std::string guardado =
+      "^XA^DFR:ETQ.ZPL^FS^FO10,10^A0N,40,40^FN1\"Nome\"^FS^BY2^FO10,60^BCN,50,N,N,N^FN2^FDPADRAO^FS^XZ";
+  const Resultado r = Zpl(guardado + "^XA^XFR:ETQ.ZPL^FS^FN1^FDAB^FS^FN2^FD12345^FS^XZ^XA^XFETQ^FN1^FDCD^FS^XZ");
+  EXPECT_TRUE(r.Avisos.empty()) << r.Avisos.front().Mensagem;
+  ASSERT_EQ(r.Etiquetas.size(), 2u);  // the format that stores prints nothing
+  const Imagem direta = Unica("^XA^FO10,10^A0N,40,40^FDAB^FS^BY2^FO10,60^BCN,50,N,N,N^FD12345^FS^XZ");
+  EXPECT_EQ(r.Etiquetas[0].Figura->Pontos, direta.Pontos);
+  // A field not given keeps the stored format's own data.
+  ASSERT_EQ(r.Etiquetas[1].Textos.size(), 1u);
+  EXPECT_EQ(r.Etiquetas[1].Textos[0].Texto, "CD");
+  ASSERT_EQ(r.Etiquetas[1].Barras.size(), 1u);
+  EXPECT_EQ(r.Etiquetas[1].Barras[0].Dados, "PADRAO");
+  const Resultado nenhum = Zpl("^XA^XFR:NADA.ZPL^FS^FN1^FDX^FS^XZ");
+  EXPECT_TRUE(nenhum.Etiquetas.empty());
+  ASSERT_EQ(nenhum.Avisos.size(), 1u);
+  EXPECT_NE(nenhum.Avisos[0].Mensagem.find("formato não guardado"), std::string::npos);
+}
+
 TEST(Zpl, FieldBlocksWrapAndJustify) {
   // Ten-dot font D cells: 12 dots a character, so 8 characters a 100-dot line.
   const Caixa tres = Tinta(Unica("^XA^FO0,0^FB100,3,4,L^ADN,18,10^FDAAAA BBBB CCCC^FS^XZ"));
@@ -160,8 +192,9 @@ TEST(Zpl, GraphicFieldsInEveryEncoding) {
       "FF00\r\nFF00\r\nFF00\r\nFF00",  // rows on lines of their own
       "FF00:::",                       // ":" repeats the row above
       "HF,:::",                        // "H" doubles the next digit, "," ends the row with white
-      ":B64:" + Base64(raster) + ":ABCD",
-      ":Z64:" + Base64(z) + ":1A2B",
+      ":B64:" + Base64(raster) + ":" + Crc(Base64(raster)),
+      ":Z64:" + Base64(z) + ":" + Crc(Base64(z)),
+      ":Z64:" + Base64(z),  // no CRC at all
   };
   for (const auto& d : dados) {
     SCOPED_TRACE(d);
@@ -172,6 +205,25 @@ TEST(Zpl, GraphicFieldsInEveryEncoding) {
     EXPECT_EQ(t.x1, 27);
     EXPECT_EQ(t.y1, 33);
   }
+  // Binary (B) and compressed binary (C, zlib) data, raw or as base 64 text,
+  // are taken by their byte count.
+  const std::string binarios[] = {
+      "^GFB,8,8,2," + raster,
+      "^GFC," + std::to_string(z.size()) + ",8,2," + z,
+      "^GFB," + std::to_string(5 + Base64(raster).size() + 5) + ",8,2,:B64:" + Base64(raster) + ":" +
+          Crc(Base64(raster)),
+      "^GFC," + std::to_string(5 + Base64(z).size() + 5) + ",8,2,:Z64:" + Base64(z) + ":" + Crc(Base64(z)),
+  };
+  for (const auto& g : binarios) {
+    SCOPED_TRACE(g);
+    EXPECT_EQ(Tinta(Unica("^XA^FO20,30" + g + "^FS^XZ")).pretos, 32);
+  }
+  ASSERT_EQ(Crc("123456789"), "31C3");  // the polynomial's check value
+  // A CRC that does not match the text is a finding; the picture is drawn.
+  const Resultado crc = Zpl("^XA^FO20,30^GFA,8,8,2,:Z64:" + Base64(z) + ":0000^FS^XZ");
+  ASSERT_EQ(crc.Avisos.size(), 1u);
+  EXPECT_NE(crc.Avisos[0].Mensagem.find("CRC"), std::string::npos);
+  EXPECT_EQ(Tinta(*crc.Etiquetas.at(0).Figura).pretos, 32);
   // Binary data may hold a caret.
   const Caixa b = Tinta(Unica(std::string("^XA^FO0,0^GFB,2,2,2,^^^FS^XZ")));
   EXPECT_EQ(b.pretos, 10);  // "^" is 0x5E: five black dots
