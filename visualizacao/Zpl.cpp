@@ -261,6 +261,7 @@ bool TipoBarras(std::string_view nome, Barra& b) {
       {"B7", {Simbologia::PDF417, 0, 0}},
       {"BO", {Simbologia::Aztec, 0, 0}},
       {"B0", {Simbologia::Aztec, 0, 0}},
+      {"BD", {Simbologia::MaxiCode, 0, 0}},
   };
   for (const auto& [n, t] : kTipos)
     if (nome == n) {
@@ -733,6 +734,7 @@ class LeitorZpl {
         return fQ.Simbolo2D(Simbologia::PDF417, dados, fModulo, linha, seguranca > 0 ? seguranca + 1 : 0,
                             Pontos(Campo(f, 3), 0), p, ModoCampo());
       }
+      case Simbologia::MaxiCode: return MaxiCode(dados, p);
       case Simbologia::Aztec: {
         const int ampliacao = std::clamp(Pontos(Campo(f, 1), fQ.Config().Dpi >= 300 ? 3 : 2), 1, 10);
         return fQ.Simbolo2D(Simbologia::Aztec, dados, ampliacao, ampliacao, 0, 0, p, ModoCampo());
@@ -743,6 +745,29 @@ class LeitorZpl {
     const bool legenda = Letra(Campo(f, fBarra.IndiceLegenda), 'Y') != 'N';
     if (fBarra.Tipo == Simbologia::Code128) return Code128(dados, Letra(Campo(f, 5), 'N'), altura, legenda, p);
     fQ.Barras(fBarra.Tipo, dados, fModulo, altura, legenda, p, ModoCampo());
+  }
+
+  // ^BDmode: in modes 2 and 3 the data starts with the primary message,
+  // service class (3 digits), country (3 digits) and postal code (9 digits in
+  // mode 2, 6 characters in mode 3); the rest is the secondary message. A
+  // reader gives the postal code, country and class back after the carrier
+  // header "[)>RS01GSyy" when there is one, else first, each ended by GS.
+  void MaxiCode(const std::string& dados, const Posicao& p) {
+    const int modo = std::clamp(Pontos(Campo(fCamposBarra, 0), 2), 2, 6);
+    if (modo > 3) return fQ.MaxiCode(modo, "", dados, dados, p, ModoCampo());
+    const std::size_t postal = modo == 2 ? 9 : 6;
+    if (dados.size() < 6 + postal) {
+      return fQ.Aviso("ZPL: MaxiCode no modo " + std::to_string(modo) + " sem a mensagem primária: " + Visivel(dados));
+    }
+    const std::string classe = dados.substr(0, 3), pais = dados.substr(3, 3), cep = dados.substr(6, postal);
+    const std::string secundaria = dados.substr(6 + postal);
+    const std::string primaria = cep + '\x1d' + pais + '\x1d' + classe + '\x1d';
+    const bool cabecalho = secundaria.size() >= 9 && secundaria.compare(0, 7,
+                                                                        "[)>\x1e"
+                                                                        "01\x1d") == 0;
+    const std::string lido =
+        cabecalho ? secundaria.substr(0, 9) + primaria + secundaria.substr(9) : primaria + secundaria;
+    fQ.MaxiCode(modo, cep + pais + classe, secundaria, lido, p, ModoCampo());
   }
 
   // Code 128 data may carry the printer's invocation codes: ">;" starts in

@@ -276,6 +276,48 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
   EXPECT_EQ(gs1.Etiquetas.at(0).Barras.at(0).Dados, "[01]07891234567895[10]ABC");
 }
 
+TEST(Zpl, MaxiCodeCarriesItsPrimaryMessage) {
+  const struct {
+    std::string campo, lido;
+  } casos[] = {
+      // Mode 2: class 001, country 840, a 9-digit postal code; the carrier
+      // header stays first when read back.
+      {"^BD2^FH^FD001840152382802[)>_1E01_1D961Z00004951_1DUPSN_1E_04",
+       "[)>\x1e"
+       "01\x1d"
+       "96152382802\x1d"
+       "840\x1d"
+       "001\x1d"
+       "1Z00004951\x1dUPSN\x1e\x04"},
+      {"^BD3^FD001076A1B2C3LOJA 7",
+       "A1B2C3\x1d"
+       "076\x1d"
+       "001\x1dLOJA 7"},
+      {"^BD4^FDMAXICODE MODO 4", "MAXICODE MODO 4"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.campo);
+    Parametros p;
+    p.Comandos = Linguagem::ZPL;
+    p.Largura = 400;
+    p.Altura = 400;
+    const Resultado r = Renderizar("^XA^FO20,20" + c.campo + "^FS^XZ", p);
+    ASSERT_EQ(r.Etiquetas.size(), 1u);
+    ASSERT_EQ(r.Etiquetas[0].Barras.size(), 1u);
+    const auto& b = r.Etiquetas[0].Barras[0];
+    EXPECT_EQ(b.Tipo, Simbologia::MaxiCode);
+    EXPECT_NEAR(b.Largura, 225, 15);  // an inch and a tenth at 203 dpi
+    const auto leitura = LerBarras(*r.Etiquetas[0].Figura, b);
+    ASSERT_TRUE(leitura);
+    EXPECT_EQ(leitura->Texto, c.lido);
+    const auto achados = Conferir(r);
+    EXPECT_TRUE(achados.empty()) << Descrever(achados.front());
+  }
+  const Resultado curta = Zpl("^XA^FO20,20^BD2^FD0018401^FS^XZ");
+  ASSERT_EQ(curta.Avisos.size(), 1u);
+  EXPECT_NE(curta.Avisos[0].Mensagem.find("mensagem primária"), std::string::npos);
+}
+
 TEST(Zpl, LabelWideSettings) {
   const Caixa normal = Tinta(Unica("^XA^FO10,20^GB30,40,30^FS^XZ"));
   // ^LR: every field reverses what is below it.
