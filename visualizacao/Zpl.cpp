@@ -676,6 +676,7 @@ class LeitorZpl {
       if (dados[i] == '\\' && i + 1 < dados.size() && dados[i + 1] == '&') {
         fecharPalavra();
         linhas.emplace_back();
+        largura = 0;
         ++i;
       } else if (dados[i] == ' ') {
         fecharPalavra();

@@ -175,6 +175,9 @@ TEST(Zpl, FieldBlocksWrapAndJustify) {
   EXPECT_GT(direita.x0, 70);
   const Caixa quebra = Tinta(Unica("^XA^FO0,0^FB300,2,0,L^ADN,18,10^FDAB\\&CD^FS^XZ"));
   EXPECT_GT(quebra.y1, 18);  // "\&" starts a line
+  // ... and the new line is measured from its start.
+  const Caixa depois = Tinta(Unica("^XA^FO0,0^FB300,3,0,L^ADN,18,10^FDAAAAAAAAAAAAAAAAAAAA\\&BB CC^FS^XZ"));
+  EXPECT_LT(depois.y1, 2 * 18);
   // Lines past the block's last print over it.
   const Caixa uma = Tinta(Unica("^XA^FO0,0^FB50,1,0,L^ADN,18,10^FDAAAA BBBB CCCC^FS^XZ"));
   EXPECT_LT(uma.y1, 18);
