@@ -164,8 +164,9 @@ void ConsultaAoDigitar(benchmark::State& estado) {
 // Letters typed into the empty box of the product search window: how long
 // one keystroke holds the window until the letter is in the box, and how long
 // from the last keystroke until the grid has painted the newest text's first
-// rows (three letters typed 60 ms apart, so earlier answers turn stale).
-// Deleting them again is not timed.
+// rows (three letters typed 60 ms apart, so earlier answers turn stale and
+// their statements are given up on the server). Deleting them again is not
+// timed.
 void ProcuraProdutos(benchmark::State& estado) {
   Bancada& b = *gBancada;
   TfrmProcProd janela(*b.frm);
@@ -297,8 +298,8 @@ const Meta kMetas[] = {
     {"live lookup", "live barcode lookup: one keystroke, 100,000 products (median)", 0.002, "median < 2 ms"},
     {"product search keystroke", "product search: one keystroke until the letter is in the box (median)", 0.016,
      "< 16 ms"},
-    {"product search rows", "product search: last keystroke until the newest text's first rows show (median)", 0.250,
-     "< 250 ms"},
+    {"product search rows", "product search: last keystroke until the newest text's first screenful shows (median)",
+     0.150, "< 150 ms"},
     {"quote import", "quote import: 100 items into the list (median)", 2.0, "< 2 s"},
     {"quote import 10000", "quote import: 10,000 items (1,000 without a barcode) into the list (median)", 10.0,
      "< 10 s"},

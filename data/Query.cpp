@@ -327,6 +327,8 @@ QVariant Query::Value(int row, int column) const {
 int Query::RecordCount() {
   if (!active_) return 0;
   if (!fetchedAll_ && size_ >= 0) return size_;
+  // Counted without converting them.
+  if (!fetchedAll_ && fonte_) return fonte_->Contar();
   FetchAll();
   return static_cast<int>(rows_.size());
 }

@@ -35,8 +35,10 @@ class FonteLinhas {
   virtual ~FonteLinhas() = default;
   // Names and types of the columns.
   virtual QSqlRecord Registro() const = 0;
-  // Number of rows; -1 when unknown.
+  // Number of rows; -1 while unknown.
   virtual int Tamanho() const = 0;
+  // Number of rows, once they have all come.
+  virtual int Contar() = 0;
   // The next row; false after the last.
   virtual bool Proxima(std::vector<QVariant>& valores) = 0;
 };

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libasio-dev libcups2-dev cups cups-client cups-bsd
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libqt6svg6 qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libmariadb-dev libqt6svg6 qt6-translations-l10n
   libxlsxwriter-dev
   libzint-dev libzxing-dev libpng-dev zlib1g-dev netcat-openbsd
   mariadb-server mariadb-client galera-4 rsync socat iproute2 lsof

@@ -2,6 +2,7 @@
 #include "app/MessageService.h"
 #include "app/Sessao.h"
 #include "app/frmEtiquetas.h"
+#include "data/SqlQuote.h"
 #include "labels/Procuras.h"
 #include "labels/UModelo.h"
 #include "labels/uCadCliente.h"
@@ -202,6 +203,31 @@ TEST_F(ProcuraTest, TypingGoesOnWhileTheServerWorksAndOnlyTheNewestTextsRowsShow
   QTest::qWait(50);  // a stale answer still on its way would land now
   EXPECT_EQ(entregues, QStringList{SqlProcuraProduto(QStringLiteral("COPO"))});
   EXPECT_EQ(Coluna(janela.ui->DBGrid1, 0), QStringList{QStringLiteral("41")});
+  EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+TEST_F(ProcuraTest, ANewLetterStopsTheOlderSearchOnTheServer) {
+  TfrmProcProd janela(*frm);
+  Mostrar(janela);
+  Aguardar(janela);
+  // The searches of this text still on the server.
+  const auto noServidor = [&](const QString& texto) {
+    return Value(QStringLiteral("select count(*) from information_schema.processlist where info = '%1'")
+                     .arg(Aspas(SqlProcuraProduto(texto), QSqlDatabase::database(frm->Connection))))
+        .toInt();
+  };
+  Sql(QStringLiteral("lock tables cadprod write"));  // every search waits for the table
+
+  QTest::keyClick(janela.ui->Edit1, Qt::Key_C);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return noServidor(QStringLiteral("C")) == 1; }, 10000));
+  QTest::keyClick(janela.ui->Edit1, Qt::Key_A);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return noServidor(QStringLiteral("CA")) == 1; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return noServidor(QStringLiteral("C")) == 0; }, 5000))
+      << "the older search left the server while the table is still locked";
+
+  Sql(QStringLiteral("unlock tables"));
+  Aguardar(janela);
+  EXPECT_EQ(Coluna(janela.ui->DBGrid1, 0), QStringList{QStringLiteral("12")});
   EXPECT_TRUE(mensagens.caixas.empty());
 }
 
