@@ -31,6 +31,7 @@ ZXing::BarcodeFormat Formato(Simbologia tipo) {
     case Simbologia::DataMatrix: return F::DataMatrix;
     case Simbologia::PDF417: return F::PDF417;
     case Simbologia::Aztec: return F::Aztec;
+    case Simbologia::MaxiCode: return F::MaxiCode;
     default: return F::None;
   }
 }
@@ -54,6 +55,7 @@ const char* Nome(Simbologia tipo) {
     case Simbologia::DataMatrix: return "Data Matrix";
     case Simbologia::PDF417: return "PDF417";
     case Simbologia::Aztec: return "Aztec";
+    case Simbologia::MaxiCode: return "MaxiCode";
   }
   return "";
 }
@@ -157,7 +159,9 @@ std::optional<Leitura> LerBarras(const Imagem& imagem, const CodigoBarras& b) {
                          .setBinarizer(ZXing::Binarizer::BoolCast)
                          .setTryHarder(false)
                          .setTryRotate(false)
-                         .setTryDownscale(false);
+                         .setTryDownscale(false)
+                         // MaxiCode is read only alone in its picture.
+                         .setIsPure(b.Tipo == Simbologia::MaxiCode);
   const ZXing::ImageView vista(luz.data(), largura, altura, ZXing::ImageFormat::Lum);
   const auto resultado = ZXing::ReadBarcode(b.Graus ? vista.rotated(360 - b.Graus) : vista, dicas);
   if (!resultado.isValid()) return std::nullopt;

@@ -29,6 +29,7 @@ int TipoZint(Simbologia tipo) {
     case Simbologia::DataMatrix: return BARCODE_DATAMATRIX;
     case Simbologia::PDF417: return BARCODE_PDF417;
     case Simbologia::Aztec: return BARCODE_AZTEC;
+    case Simbologia::MaxiCode: return BARCODE_MAXICODE;
     default: return BARCODE_CODE128;  // EAN and UPC are drawn by Quadro itself
   }
 }
@@ -364,6 +365,30 @@ void Quadro::Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, in
     return;
   ColocarSimbolo(modulos.Largura ? Ampliar(modulos, modulo, alto) : Imagem(), simbolo->errtxt, tipo, dados, modulo, 0,
                  p, modo);
+}
+
+void Quadro::MaxiCode(int modo, const std::string& primaria, const std::string& secundaria, const std::string& lido,
+                      const Posicao& p, Modo modoDesenho) {
+  auto simbolo = [&](float escala) {
+    Zint s(ZBarcode_Create(), &ZBarcode_Delete);
+    s->symbology = BARCODE_MAXICODE;
+    s->option_1 = std::clamp(modo, 2, 6);
+    s->scale = escala;
+    s->output_options |= OUT_BUFFER_INTERMEDIATE;
+    if (modo <= 3) std::snprintf(s->primary, sizeof s->primary, "%s", primaria.c_str());
+    return s;
+  };
+  // The symbol is 1.11 inches wide on paper: drawn once to learn libzint's
+  // width at one scale, then at the scale that gives it.
+  Zint medida = simbolo(1.0f);
+  const Imagem amostra = Desenhar(*medida, secundaria, fLimites);
+  if (amostra.Largura == 0)
+    return ColocarSimbolo(amostra, medida->errtxt, Simbologia::MaxiCode, lido, 1, 0, p, modoDesenho);
+  const float escala = static_cast<float>(1.11 * fParametros.Dpi / amostra.Largura);
+  Zint final = simbolo(std::clamp(escala, 0.5f, 20.0f));
+  const int modulo = std::max(1, fParametros.Dpi / 100);
+  ColocarSimbolo(Desenhar(*final, secundaria, fLimites), final->errtxt, Simbologia::MaxiCode, lido, modulo, 0, p,
+                 modoDesenho);
 }
 
 void Quadro::ColocarSimbolo(const Imagem& bloco, const char* erro, Simbologia tipo, const std::string& dados,

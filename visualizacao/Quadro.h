@@ -72,6 +72,11 @@ class Quadro {
   // (0 for the symbology's default), `colunas` the PDF417 data columns (0: any).
   void Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, int alturaModulo, int nivel, int colunas,
                  const Posicao& p, Modo modo);
+  // MaxiCode in `modo` 2 to 6, an inch across whatever the resolution. Modes
+  // 2 and 3 carry a primary message (postal code, country, service class) and
+  // `secundaria` after it; `lido` is the data as a reader gives it back.
+  void MaxiCode(int modo, const std::string& primaria, const std::string& secundaria, const std::string& lido,
+                const Posicao& p, Modo modoDesenho);
   // A stored image, each dot made multH by multV dots.
   void Bloco(const Imagem& bloco, const Posicao& p, Modo modo, int multH = 1, int multV = 1);
   void Caixa(int x, int y, int largura, int altura, Modo modo = Modo::Sobrepor) {

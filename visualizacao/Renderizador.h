@@ -46,7 +46,8 @@ enum class Simbologia {
   QRCode,
   DataMatrix,
   PDF417,
-  Aztec
+  Aztec,
+  MaxiCode
 };
 
 // A barcode as drawn: what the command asked for and where it landed (its

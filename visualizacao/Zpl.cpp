@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -107,6 +108,8 @@ int Hex(char c) {
 
 // Pictures larger than any label are refused rather than allocated.
 constexpr std::size_t kMaximoBytesImagem = std::size_t{2} << 20;
+// Stored formats together take at most what a printer keeps for them.
+constexpr std::size_t kMaximoBytesFormatos = std::size_t{1} << 20;
 
 std::string Base64(std::string_view texto) {
   std::string r;
@@ -136,30 +139,62 @@ std::string Base64(std::string_view texto) {
   return r;
 }
 
-// The raster of a graphic field: `total` bytes, rows of `porLinha`. ASCII
-// hexadecimal with the printer's run lengths (G–Y repeat the next digit 1 to
-// 19 times, g–z 20 to 400, "," ends the row with white, "!" with black, ":"
-// repeats the row above), or ":Z64:" (zlib) / ":B64:" base 64 with a CRC
-// after the last colon. Nothing when the data cannot be read.
-std::optional<std::string> Raster(std::string_view dados, std::size_t total, int porLinha, bool binario) {
-  if (porLinha <= 0 || total == 0 || total > kMaximoBytesImagem) return std::nullopt;
-  if (binario) return std::string(dados.substr(0, total));
-  while (!dados.empty() && (dados.front() == ' ' || dados.front() == '\r' || dados.front() == '\n'))
-    dados.remove_prefix(1);
-  if (dados.size() >= 5 && (dados.substr(0, 5) == ":Z64:" || dados.substr(0, 5) == ":B64:")) {
-    const bool zlib = dados[1] == 'Z';
-    std::string_view corpo = dados.substr(5);
-    if (const auto crc = corpo.find(':'); crc != std::string_view::npos) corpo = corpo.substr(0, crc);
-    std::string bytes = Base64(corpo);
-    if (!zlib) return bytes;
-    std::string r(total, '\0');
-    uLongf tamanho = static_cast<uLongf>(total);
-    const int erro = uncompress(reinterpret_cast<Bytef*>(r.data()), &tamanho,
-                                reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()));
-    if (erro != Z_OK && erro != Z_BUF_ERROR) return std::nullopt;
-    r.resize(tamanho);
-    return r;
+// CRC-16 of the CCITT polynomial (0x1021, from 0), as the printer checks the
+// text of ":Z64:" and ":B64:" data.
+unsigned Crc16(std::string_view texto) {
+  unsigned crc = 0;
+  for (const char c : texto) {
+    crc ^= static_cast<unsigned>(static_cast<unsigned char>(c)) << 8;
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x8000 ? (crc << 1 ^ 0x1021) & 0xFFFF : crc << 1 & 0xFFFF;
   }
+  return crc;
+}
+
+// zlib data inflated to at most `total` bytes; nothing when it is not zlib.
+std::optional<std::string> Inflar(std::string_view bytes, std::size_t total) {
+  std::string r(total, '\0');
+  uLongf tamanho = static_cast<uLongf>(total);
+  const int erro = uncompress(reinterpret_cast<Bytef*>(r.data()), &tamanho,
+                              reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()));
+  if (erro != Z_OK && erro != Z_BUF_ERROR) return std::nullopt;
+  r.resize(tamanho);
+  return r;
+}
+
+// The raster of a graphic field: `total` bytes, rows of `porLinha`, in the
+// format named: A, ASCII hexadecimal with the printer's run lengths (G–Y
+// repeat the next digit 1 to 19 times, g–z 20 to 400, "," ends the row with
+// white, "!" with black, ":" repeats the row above); B, the bytes themselves;
+// C, compressed binary, read as zlib data. In any format ":Z64:" (zlib) or
+// ":B64:" base 64 text, with the CRC of the text after the last colon;
+// `crcConfere` is false when that CRC is another. Nothing when the data
+// cannot be read.
+std::optional<std::string> Raster(std::string_view dados, std::size_t total, int porLinha, char formato,
+                                  bool* crcConfere = nullptr) {
+  if (porLinha <= 0 || total == 0 || total > kMaximoBytesImagem) return std::nullopt;
+  std::string_view texto = dados;
+  while (!texto.empty() && (texto.front() == ' ' || texto.front() == '\r' || texto.front() == '\n'))
+    texto.remove_prefix(1);
+  if (texto.size() >= 5 && (texto.substr(0, 5) == ":Z64:" || texto.substr(0, 5) == ":B64:")) {
+    const bool zlib = texto[1] == 'Z';
+    std::string_view corpo = texto.substr(5);
+    if (const auto dois = corpo.find(':'); dois != std::string_view::npos) {
+      std::string_view crc = corpo.substr(dois + 1);
+      while (!crc.empty() && (crc.back() == ' ' || crc.back() == '\r' || crc.back() == '\n')) crc.remove_suffix(1);
+      corpo = corpo.substr(0, dois);
+      unsigned lido = 0;
+      const bool hexadecimal = crc.size() == 4 && std::all_of(crc.begin(), crc.end(), [](char c) {
+                                 return std::isxdigit(static_cast<unsigned char>(c));
+                               });
+      if (hexadecimal) lido = static_cast<unsigned>(std::stoul(std::string(crc), nullptr, 16));
+      if (crcConfere) *crcConfere = hexadecimal && lido == Crc16(corpo);
+    }
+    std::string bytes = Base64(corpo);
+    if (!zlib) return bytes.substr(0, total);
+    return Inflar(bytes, total);
+  }
+  if (formato == 'B') return std::string(dados.substr(0, total));
+  if (formato == 'C') return Inflar(dados, total);
   const std::size_t nibblesPorLinha = static_cast<std::size_t>(porLinha) * 2;
   std::string nibbles;  // one hex digit's value per char
   std::string anterior;
@@ -226,6 +261,7 @@ bool TipoBarras(std::string_view nome, Barra& b) {
       {"B7", {Simbologia::PDF417, 0, 0}},
       {"BO", {Simbologia::Aztec, 0, 0}},
       {"B0", {Simbologia::Aztec, 0, 0}},
+      {"BD", {Simbologia::MaxiCode, 0, 0}},
   };
   for (const auto& [n, t] : kTipos)
     if (nome == n) {
@@ -311,6 +347,10 @@ class LeitorZpl {
         i = GraficoGF(bytes, inicio);
         continue;
       }
+      if (prefixo == '^' && nome == "DF" && !fReproduzindo) {
+        i = GuardarFormato(bytes, inicio);
+        continue;
+      }
       // Field data and comments end only at the next caret: a tilde there is
       // text.
       const bool texto = prefixo == '^' && (nome == "FD" || nome == "FV" || nome == "FX");
@@ -349,8 +389,11 @@ class LeitorZpl {
       fFormato = true;
       fDesenhou = false;
       fCopias = 1;
+      fRecuperado.clear();
+      fValores.clear();
       NovoCampo();
     } else if (nome == "XZ") {
+      if (!fRecuperado.empty()) Reproduzir();
       // A format that only sets the printer up prints no label.
       if (fFormato && fDesenhou) fQ.Imprimir(fCopias, fGirar, fEspelhar);
       fFormato = false;
@@ -390,6 +433,14 @@ class LeitorZpl {
       fBloco = {std::max(0, Pontos(Campo(f, 0))), std::clamp(Pontos(Campo(f, 1), 1), 1, 9999),
                 std::clamp(Pontos(Campo(f, 2)), -9999, 9999), Letra(Campo(f, 3), 'L')};
       fTemBloco = fBloco.Largura > 0;
+    } else if (nome == "FN") {
+      // ^FNn"prompt": the field's number; the prompt is for keyboards.
+      std::size_t digitos = 0;
+      while (digitos < p.size() && digitos < 4 && std::isdigit(static_cast<unsigned char>(p[digitos]))) ++digitos;
+      fNumeroCampo = digitos ? std::stoi(p.substr(0, digitos)) : -1;
+    } else if (nome == "XF") {
+      if (fReproduzindo) return fQ.Aviso("ZPL: ^XF dentro de um formato guardado");
+      fRecuperado = NomeObjeto(Campo(f, 0));
     } else if (nome == "FS") {
       Desenhar();
       NovoCampo();
@@ -460,9 +511,9 @@ class LeitorZpl {
                nome == "XB" || nome == "PF" || nome == "PP" || nome == "KL" || nome == "JJ" || nome == "SZ" ||
                nome == "JA" || nome == "JC" || nome == "JD" || nome == "JE" || nome == "JL" || nome == "JR" ||
                nome == "RO" || nome == "HI" || nome == "HM" || nome == "HQ" || nome == "HH" || nome == "HD" ||
-               nome == "HU" || nome == "WC" || nome == "FN" || nome == "SS" || nome == "SC" || nome == "NC" ||
-               nome == "NI" || nome == "KD" || nome == "KN" || nome == "KP" || nome == "SL" || nome == "ST" ||
-               nome == "PA" || nome == "PS" || nome == "FP" || nome == "FC") {
+               nome == "HU" || nome == "WC" || nome == "SS" || nome == "SC" || nome == "NC" || nome == "NI" ||
+               nome == "KD" || nome == "KN" || nome == "KP" || nome == "SL" || nome == "ST" || nome == "PA" ||
+               nome == "PS" || nome == "FP" || nome == "FC") {
       // print settings, status requests and comments: nothing to draw
     } else {
       fQ.Aviso("ZPL: comando desconhecido: " + Visivel(std::string(1, prefixo) + nome + p));
@@ -493,6 +544,7 @@ class LeitorZpl {
   Posicao Onde(int graus) const { return {fX, fY, graus, fBase ? Ancora::Base : Ancora::CaixaSuperiorEsquerda}; }
 
   void NovoCampo() {
+    fNumeroCampo = -1;
     fReverso = false;
     fIndicadorHex = 0;
     fDados.clear();
@@ -518,7 +570,14 @@ class LeitorZpl {
   }
 
   void Desenhar() {
-    const std::string dados = DadosDoCampo();
+    // In a format that recalls a stored one, a numbered field gives that
+    // field its data; in the stored format, the data given replaces its own.
+    if (fNumeroCampo >= 0 && !fRecuperado.empty() && !fReproduzindo) {
+      if (fValores.size() < 10000) fValores[fNumeroCampo] = DadosDoCampo();
+      return;
+    }
+    const auto valor = fReproduzindo && fNumeroCampo >= 0 ? fValores.find(fNumeroCampo) : fValores.end();
+    const std::string dados = valor != fValores.end() ? valor->second : DadosDoCampo();
     if (fTemBarra) {
       fDesenhou = true;
       return DesenharBarras(dados);
@@ -617,6 +676,7 @@ class LeitorZpl {
       if (dados[i] == '\\' && i + 1 < dados.size() && dados[i + 1] == '&') {
         fecharPalavra();
         linhas.emplace_back();
+        largura = 0;
         ++i;
       } else if (dados[i] == ' ') {
         fecharPalavra();
@@ -675,6 +735,7 @@ class LeitorZpl {
         return fQ.Simbolo2D(Simbologia::PDF417, dados, fModulo, linha, seguranca > 0 ? seguranca + 1 : 0,
                             Pontos(Campo(f, 3), 0), p, ModoCampo());
       }
+      case Simbologia::MaxiCode: return MaxiCode(dados, p);
       case Simbologia::Aztec: {
         const int ampliacao = std::clamp(Pontos(Campo(f, 1), fQ.Config().Dpi >= 300 ? 3 : 2), 1, 10);
         return fQ.Simbolo2D(Simbologia::Aztec, dados, ampliacao, ampliacao, 0, 0, p, ModoCampo());
@@ -685,6 +746,29 @@ class LeitorZpl {
     const bool legenda = Letra(Campo(f, fBarra.IndiceLegenda), 'Y') != 'N';
     if (fBarra.Tipo == Simbologia::Code128) return Code128(dados, Letra(Campo(f, 5), 'N'), altura, legenda, p);
     fQ.Barras(fBarra.Tipo, dados, fModulo, altura, legenda, p, ModoCampo());
+  }
+
+  // ^BDmode: in modes 2 and 3 the data starts with the primary message,
+  // service class (3 digits), country (3 digits) and postal code (9 digits in
+  // mode 2, 6 characters in mode 3); the rest is the secondary message. A
+  // reader gives the postal code, country and class back after the carrier
+  // header "[)>RS01GSyy" when there is one, else first, each ended by GS.
+  void MaxiCode(const std::string& dados, const Posicao& p) {
+    const int modo = std::clamp(Pontos(Campo(fCamposBarra, 0), 2), 2, 6);
+    if (modo > 3) return fQ.MaxiCode(modo, "", dados, dados, p, ModoCampo());
+    const std::size_t postal = modo == 2 ? 9 : 6;
+    if (dados.size() < 6 + postal) {
+      return fQ.Aviso("ZPL: MaxiCode no modo " + std::to_string(modo) + " sem a mensagem primária: " + Visivel(dados));
+    }
+    const std::string classe = dados.substr(0, 3), pais = dados.substr(3, 3), cep = dados.substr(6, postal);
+    const std::string secundaria = dados.substr(6 + postal);
+    const std::string primaria = cep + '\x1d' + pais + '\x1d' + classe + '\x1d';
+    const bool cabecalho = secundaria.size() >= 9 && secundaria.compare(0, 7,
+                                                                        "[)>\x1e"
+                                                                        "01\x1d") == 0;
+    const std::string lido =
+        cabecalho ? secundaria.substr(0, 9) + primaria + secundaria.substr(9) : primaria + secundaria;
+    fQ.MaxiCode(modo, cep + pais + classe, secundaria, lido, p, ModoCampo());
   }
 
   // Code 128 data may carry the printer's invocation codes: ">;" starts in
@@ -830,19 +914,53 @@ class LeitorZpl {
       if (fim == std::string_view::npos) fim = bytes.size();
       dados = bytes.substr(i, fim - i);
     }
-    if (formato == 'C') {
-      fQ.Aviso("ZPL: ^GF em binário comprimido não desenhado");
-      return fim;
-    }
+    bool crcConfere = true;
     const auto raster = porLinha * 8 <= Alcance() + 8 && total / std::max(1, porLinha) <= std::size_t(Alcance())
-                            ? Raster(dados, total, porLinha, formato == 'B')
+                            ? Raster(dados, total, porLinha, formato, &crcConfere)
                             : std::nullopt;
     if (!raster || raster->empty()) {
       fQ.Aviso("ZPL: ^GF inválido");
       return fim;
     }
+    // Drawn all the same: the picture shows what the data holds.
+    if (!crcConfere) fQ.Aviso("ZPL: ^GF com CRC que não confere: a impressora pode recusar o gráfico");
     Grafico(LerRaster(*raster, porLinha));
     return fim;
+  }
+
+  // ^DFname: the rest of the format, to the ^XZ, is kept under the name for
+  // ^XF to recall, and prints nothing now.
+  std::size_t GuardarFormato(std::string_view bytes, std::size_t inicio) {
+    const std::size_t fimNome = Proximo(bytes, inicio);
+    std::string nome;
+    for (char c : bytes.substr(inicio, fimNome - inicio))
+      if (c != '\r' && c != '\n') nome += c;
+    std::size_t fim = fimNome;
+    for (; fim < bytes.size(); ++fim)
+      if (bytes[fim] == fCircunflexo && fim + 2 < bytes.size() &&
+          std::toupper(static_cast<unsigned char>(bytes[fim + 1])) == 'X' &&
+          std::toupper(static_cast<unsigned char>(bytes[fim + 2])) == 'Z')
+        break;
+    const std::string_view formato = bytes.substr(fimNome, fim - fimNome);
+    std::size_t guardados = formato.size();
+    for (const auto& [n, f] : fFormatos)
+      if (n != NomeObjeto(nome)) guardados += f.size();
+    if (guardados > kMaximoBytesFormatos)
+      fQ.Aviso("ZPL: formato " + Visivel(nome) + " não cabe na memória da impressora: não guardado");
+    else
+      fFormatos[NomeObjeto(nome)] = std::string(formato);
+    return fim;
+  }
+
+  // The stored format ^XF named, its numbered fields with the data given.
+  void Reproduzir() {
+    const auto it = fFormatos.find(fRecuperado);
+    if (it == fFormatos.end()) return fQ.Aviso("ZPL: formato não guardado: " + Visivel(fRecuperado));
+    NovoCampo();
+    fReproduzindo = true;
+    Ler(it->second);
+    fReproduzindo = false;
+    fRecuperado.clear();
   }
 
   // ~DGname,total bytes,bytes per row,data (hexadecimal, compressed or not).
@@ -858,7 +976,7 @@ class LeitorZpl {
     if (f.size() < 4) return fQ.Aviso("ZPL: imagem inválida: " + Campo(f, 0));
     const int porLinha = Pontos(f[2]);
     const auto raster =
-        Raster(std::string_view(p).substr(i), static_cast<std::size_t>(std::max(0, Pontos(f[1]))), porLinha, false);
+        Raster(std::string_view(p).substr(i), static_cast<std::size_t>(std::max(0, Pontos(f[1]))), porLinha, 'A');
     Imagem imagem = raster ? LerRaster(*raster, porLinha) : Imagem();
     if (imagem.Pontos.empty()) return fQ.Aviso("ZPL: imagem inválida: " + f[0]);
     fQ.GuardarImagem(NomeObjeto(f[0]), std::move(imagem));
@@ -893,7 +1011,7 @@ class LeitorZpl {
       imagem = LerPcx(dados);
     } else if (extensao == 'G') {
       const int porLinha = Pontos(Campo(f, 4));
-      if (const auto raster = Raster(dados, total, porLinha, formato == 'B')) imagem = LerRaster(*raster, porLinha);
+      if (const auto raster = Raster(dados, total, porLinha, formato)) imagem = LerRaster(*raster, porLinha);
     }
     if (imagem.Largura == 0 || imagem.Altura == 0)
       fQ.Aviso("ZPL: imagem ~DY não desenhada: " + Campo(f, 0));
@@ -928,6 +1046,11 @@ class LeitorZpl {
   bool fReverso = false;
   char fIndicadorHex = 0;
   std::string fDados;
+  int fNumeroCampo = -1;                         // ^FN
+  std::map<std::string, std::string> fFormatos;  // by ^DF, for ^XF
+  std::string fRecuperado;                       // the format ^XF recalls
+  std::map<int, std::string> fValores;           // its fields' data, by number
+  bool fReproduzindo = false;
   bool fTemBarra = false;
   Barra fBarra{};
   std::vector<std::string> fCamposBarra;

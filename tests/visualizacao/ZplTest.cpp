@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <string>
 
 #include "visualizacao/Conferencia.h"
@@ -60,6 +61,18 @@ std::string Base64(const std::string& bytes) {
     r += i + 1 < bytes.size() ? kAlfabeto[v >> 6 & 63] : '=';
     r += i + 2 < bytes.size() ? kAlfabeto[v & 63] : '=';
   }
+  return r;
+}
+
+// The CRC the printer checks base 64 graphic data with.
+std::string Crc(const std::string& texto) {
+  unsigned crc = 0;
+  for (const char c : texto) {
+    crc ^= static_cast<unsigned>(static_cast<unsigned char>(c)) << 8;
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x8000 ? (crc << 1 ^ 0x1021) & 0xFFFF : crc << 1 & 0xFFFF;
+  }
+  char r[8];
+  std::snprintf(r, sizeof r, "%04X", crc);
   return r;
 }
 
@@ -134,6 +147,25 @@ TEST(Zpl, Utf8TextDrawsItsAccents) {
   EXPECT_GT(quebrada.x1, 10 + 3 * 12);
 }
 
+TEST(Zpl, StoredFormatsAreRecalledWithTheirNumberedFields) {
+  const std::string guardado =
+      "^XA^DFR:ETQ.ZPL^FS^FO10,10^A0N,40,40^FN1\"Nome\"^FS^BY2^FO10,60^BCN,50,N,N,N^FN2^FDPADRAO^FS^XZ";
+  const Resultado r = Zpl(guardado + "^XA^XFR:ETQ.ZPL^FS^FN1^FDAB^FS^FN2^FD12345^FS^XZ^XA^XFETQ^FN1^FDCD^FS^XZ");
+  EXPECT_TRUE(r.Avisos.empty()) << r.Avisos.front().Mensagem;
+  ASSERT_EQ(r.Etiquetas.size(), 2u);  // the format that stores prints nothing
+  const Imagem direta = Unica("^XA^FO10,10^A0N,40,40^FDAB^FS^BY2^FO10,60^BCN,50,N,N,N^FD12345^FS^XZ");
+  EXPECT_EQ(r.Etiquetas[0].Figura->Pontos, direta.Pontos);
+  // A field not given keeps the stored format's own data.
+  ASSERT_EQ(r.Etiquetas[1].Textos.size(), 1u);
+  EXPECT_EQ(r.Etiquetas[1].Textos[0].Texto, "CD");
+  ASSERT_EQ(r.Etiquetas[1].Barras.size(), 1u);
+  EXPECT_EQ(r.Etiquetas[1].Barras[0].Dados, "PADRAO");
+  const Resultado nenhum = Zpl("^XA^XFR:NADA.ZPL^FS^FN1^FDX^FS^XZ");
+  EXPECT_TRUE(nenhum.Etiquetas.empty());
+  ASSERT_EQ(nenhum.Avisos.size(), 1u);
+  EXPECT_NE(nenhum.Avisos[0].Mensagem.find("formato não guardado"), std::string::npos);
+}
+
 TEST(Zpl, FieldBlocksWrapAndJustify) {
   // Ten-dot font D cells: 12 dots a character, so 8 characters a 100-dot line.
   const Caixa tres = Tinta(Unica("^XA^FO0,0^FB100,3,4,L^ADN,18,10^FDAAAA BBBB CCCC^FS^XZ"));
@@ -143,6 +175,9 @@ TEST(Zpl, FieldBlocksWrapAndJustify) {
   EXPECT_GT(direita.x0, 70);
   const Caixa quebra = Tinta(Unica("^XA^FO0,0^FB300,2,0,L^ADN,18,10^FDAB\\&CD^FS^XZ"));
   EXPECT_GT(quebra.y1, 18);  // "\&" starts a line
+  // ... and the new line is measured from its start.
+  const Caixa depois = Tinta(Unica("^XA^FO0,0^FB300,3,0,L^ADN,18,10^FDAAAAAAAAAAAAAAAAAAAA\\&BB CC^FS^XZ"));
+  EXPECT_LT(depois.y1, 2 * 18);
   // Lines past the block's last print over it.
   const Caixa uma = Tinta(Unica("^XA^FO0,0^FB50,1,0,L^ADN,18,10^FDAAAA BBBB CCCC^FS^XZ"));
   EXPECT_LT(uma.y1, 18);
@@ -160,8 +195,9 @@ TEST(Zpl, GraphicFieldsInEveryEncoding) {
       "FF00\r\nFF00\r\nFF00\r\nFF00",  // rows on lines of their own
       "FF00:::",                       // ":" repeats the row above
       "HF,:::",                        // "H" doubles the next digit, "," ends the row with white
-      ":B64:" + Base64(raster) + ":ABCD",
-      ":Z64:" + Base64(z) + ":1A2B",
+      ":B64:" + Base64(raster) + ":" + Crc(Base64(raster)),
+      ":Z64:" + Base64(z) + ":" + Crc(Base64(z)),
+      ":Z64:" + Base64(z),  // no CRC at all
   };
   for (const auto& d : dados) {
     SCOPED_TRACE(d);
@@ -172,6 +208,25 @@ TEST(Zpl, GraphicFieldsInEveryEncoding) {
     EXPECT_EQ(t.x1, 27);
     EXPECT_EQ(t.y1, 33);
   }
+  // Binary (B) and compressed binary (C, zlib) data, raw or as base 64 text,
+  // are taken by their byte count.
+  const std::string binarios[] = {
+      "^GFB,8,8,2," + raster,
+      "^GFC," + std::to_string(z.size()) + ",8,2," + z,
+      "^GFB," + std::to_string(5 + Base64(raster).size() + 5) + ",8,2,:B64:" + Base64(raster) + ":" +
+          Crc(Base64(raster)),
+      "^GFC," + std::to_string(5 + Base64(z).size() + 5) + ",8,2,:Z64:" + Base64(z) + ":" + Crc(Base64(z)),
+  };
+  for (const auto& g : binarios) {
+    SCOPED_TRACE(g);
+    EXPECT_EQ(Tinta(Unica("^XA^FO20,30" + g + "^FS^XZ")).pretos, 32);
+  }
+  ASSERT_EQ(Crc("123456789"), "31C3");  // the polynomial's check value
+  // A CRC that does not match the text is a finding; the picture is drawn.
+  const Resultado crc = Zpl("^XA^FO20,30^GFA,8,8,2,:Z64:" + Base64(z) + ":0000^FS^XZ");
+  ASSERT_EQ(crc.Avisos.size(), 1u);
+  EXPECT_NE(crc.Avisos[0].Mensagem.find("CRC"), std::string::npos);
+  EXPECT_EQ(Tinta(*crc.Etiquetas.at(0).Figura).pretos, 32);
   // Binary data may hold a caret.
   const Caixa b = Tinta(Unica(std::string("^XA^FO0,0^GFB,2,2,2,^^^FS^XZ")));
   EXPECT_EQ(b.pretos, 10);  // "^" is 0x5E: five black dots
@@ -222,6 +277,48 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
   const Resultado gs1 = Zpl("^XA^FO20,20^BY2^BCN,60,Y,N,N^FD>;>80107891234567895>810ABC^FS^XZ");
   EXPECT_TRUE(Conferir(gs1).empty()) << Descrever(Conferir(gs1).front());
   EXPECT_EQ(gs1.Etiquetas.at(0).Barras.at(0).Dados, "[01]07891234567895[10]ABC");
+}
+
+TEST(Zpl, MaxiCodeCarriesItsPrimaryMessage) {
+  const struct {
+    std::string campo, lido;
+  } casos[] = {
+      // Mode 2: class 001, country 840, a 9-digit postal code; the carrier
+      // header stays first when read back.
+      {"^BD2^FH^FD001840152382802[)>_1E01_1D961Z00004951_1DUPSN_1E_04",
+       "[)>\x1e"
+       "01\x1d"
+       "96152382802\x1d"
+       "840\x1d"
+       "001\x1d"
+       "1Z00004951\x1dUPSN\x1e\x04"},
+      {"^BD3^FD001076A1B2C3LOJA 7",
+       "A1B2C3\x1d"
+       "076\x1d"
+       "001\x1dLOJA 7"},
+      {"^BD4^FDMAXICODE MODO 4", "MAXICODE MODO 4"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.campo);
+    Parametros p;
+    p.Comandos = Linguagem::ZPL;
+    p.Largura = 400;
+    p.Altura = 400;
+    const Resultado r = Renderizar("^XA^FO20,20" + c.campo + "^FS^XZ", p);
+    ASSERT_EQ(r.Etiquetas.size(), 1u);
+    ASSERT_EQ(r.Etiquetas[0].Barras.size(), 1u);
+    const auto& b = r.Etiquetas[0].Barras[0];
+    EXPECT_EQ(b.Tipo, Simbologia::MaxiCode);
+    EXPECT_NEAR(b.Largura, 225, 15);  // an inch and a tenth at 203 dpi
+    const auto leitura = LerBarras(*r.Etiquetas[0].Figura, b);
+    ASSERT_TRUE(leitura);
+    EXPECT_EQ(leitura->Texto, c.lido);
+    const auto achados = Conferir(r);
+    EXPECT_TRUE(achados.empty()) << Descrever(achados.front());
+  }
+  const Resultado curta = Zpl("^XA^FO20,20^BD2^FD0018401^FS^XZ");
+  ASSERT_EQ(curta.Avisos.size(), 1u);
+  EXPECT_NE(curta.Avisos[0].Mensagem.find("mensagem primária"), std::string::npos);
 }
 
 TEST(Zpl, LabelWideSettings) {

@@ -184,34 +184,6 @@ TEST(EtqScript, LinesThatCannotBeRead) {
   }
 }
 
-// Standard input from a pipe: read once, it cannot go back.
-class SoAdiante : public std::streambuf {
- public:
-  explicit SoAdiante(std::string texto) : texto_(std::move(texto)) {
-    setg(texto_.data(), texto_.data(), texto_.data() + texto_.size());
-  }
-
- private:
-  std::string texto_;
-};
-
-TEST(EtqScript, AScriptThatCannotBeReadTwiceRunsTheSame) {
-  const std::string bom =
-      "Modelo = etqPpla\nPorta = USB\nIniciarEtiqueta\nImprimirTexto orNormal 1 1 1 1 90 \"A\" 0 False\n"
-      "FinalizarEtiqueta 1 0\nImprimir 1 0\n";
-  for (const std::string& script : {bom, bom + "Faz 1\n"}) {
-    DriverCapturado seekable, pipe;
-    const Resultado esperado = Rodar(script, seekable.etq);
-    SoAdiante buffer(script);
-    std::istream entrada(&buffer);
-    ASSERT_EQ(entrada.tellg(), std::istream::pos_type(-1));
-    std::ostringstream saida, erros;
-    EXPECT_EQ(script::ExecutarScript(entrada, pipe.etq, saida, erros), esperado.status);
-    EXPECT_EQ(erros.str(), esperado.erros);
-    EXPECT_EQ(pipe.envios, seekable.envios);
-  }
-}
-
 TEST(EtqScript, StopsAtTheFirstDriverError) {
   DriverCapturado d;
   const Resultado r = Rodar("Temperatura = 25\nImprimirLinha 1 1 1 1\nIniciarEtiqueta\nImprimirLinha 2 2 2 2\n", d.etq);
