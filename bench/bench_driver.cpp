@@ -1,21 +1,28 @@
 // Label driver generation: 100,000 barcode labels (two texts and one EAN-13
 // each, three across, as the print job draws them) written in memory, for
-// each printer language. Figures: labels per second of CPU time on a warm
-// driver, and the peak heap in use during one fresh job over the bytes it
-// sent. Then the layout of the JavaScript generator jszpl's own label, made
+// each printer language and written to a file port. Figures: labels per
+// second of CPU time on a warm driver, and the peak heap in use during one
+// fresh job over the bytes it wrote. Then the layout of the JavaScript generator jszpl's own label, made
 // by a new driver in a new job and timed on the wall clock, the figure that
-// scripts/comparar-jszpl.sh sets beside jszpl's.
+// scripts/comparar-jszpl.sh sets beside jszpl's; and the same labels as an
+// etq tool script run to a file, beside the time reading the script takes.
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "bench/Heap.h"
 #include "bench/Resultados.h"
 #include "etq/PexETQ.h"
+#include "etq/tool/EtqScript.h"
 
 namespace {
 
@@ -26,6 +33,7 @@ constexpr int kEtiquetas = 100'000;
 constexpr double kMetaEtiquetasPorSegundo = 5'000'000;
 constexpr double kMetaMemoria = 1.2;
 constexpr double kMetaSobreJszpl = 30;
+constexpr double kMetaScriptAlemDaLeitura = 0.5;
 
 // The print job's input, ready before the clock starts: description lines 1
 // and 2 (characters 1 to 20 and 21 to 40) and a 13-digit code per label.
@@ -53,20 +61,16 @@ const std::vector<Etiqueta>& Etiquetas() {
   return etiquetas;
 }
 
-// A driver on a hooked port whose sink only counts what it receives.
+// A driver writing to a file port, as a job printed to a file or a device
+// is written.
 struct Driver {
   TPexETQ PexETQ;
-  std::size_t bytesEnviados = 0;
 
-  explicit Driver(TPexETQModelo modelo) {
+  Driver(TPexETQModelo modelo, const std::string& porta) {
     PexETQ.Modelo(modelo);
-    PexETQ.Porta("USB");
+    PexETQ.Porta(porta);
     PexETQ.Avanco(600);
     PexETQ.LimparMemoria(true);
-    PexETQ.Device().HookEnviaString = [this](const std::string&, const etq::AnsiString& bytes) {
-      bytesEnviados += bytes.size();
-      benchmark::DoNotOptimize(bytes.data());
-    };
     PexETQ.Ativar();
   }
 
@@ -102,25 +106,26 @@ const Linguagem kLinguagens[] = {
 // Speed on a driver kept between jobs, as the main window keeps its own.
 void Geracao(benchmark::State& estado, TPexETQModelo modelo) {
   Etiquetas();
-  Driver driver(modelo);
+  Driver driver(modelo, "/dev/null");
   for (auto _ : estado) driver.Job();
   estado.counters["etiquetas/s"] =
       benchmark::Counter(static_cast<double>(kEtiquetas), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Peak heap in use from just before a new driver is made until its one job
-// has been sent, over the bytes sent.
+// has been written to a file, over the bytes in the file.
 double PicoSobreBytes(TPexETQModelo modelo) {
   Etiquetas();
+  const auto arquivo = std::filesystem::temp_directory_path() / "etiquetas-bench-driver.prn";
   bench::heap::Contar();
-  std::size_t enviados = 0;
   {
-    Driver driver(modelo);
+    Driver driver(modelo, arquivo.string());
     driver.Job();
-    enviados = driver.bytesEnviados;
   }
   bench::heap::Parar();
-  return static_cast<double>(bench::heap::Pico()) / static_cast<double>(enviados);
+  const auto escritos = std::filesystem::file_size(arquivo);
+  std::filesystem::remove(arquivo);
+  return static_cast<double>(bench::heap::Pico()) / static_cast<double>(escritos);
 }
 
 // jszpl's label, three across, in ZPL II at 8 dots per millimetre with
@@ -167,6 +172,54 @@ double TrabalhoJszpl() {
   return kEtiquetas / segundos.count();
 }
 
+// The etq tool's way: a ZPL II script of 100,000 labels (the jszpl layout)
+// read and run, writing to a file. Returns the seconds it takes, wall time,
+// and in aLeitura the seconds merely reading the script file takes.
+double ScriptEtq(double& aLeitura) {
+  const auto pasta = std::filesystem::temp_directory_path();
+  const auto script = pasta / "etiquetas-bench-script.etq";
+  const auto saida = pasta / "etiquetas-bench-script.prn";
+  {
+    static const int colunas[] = {72, 312, 543};
+    std::ofstream arquivo(script);
+    arquivo << "Modelo = etqZPLII\nUnidade = etqDots\nPorta = \"FILE:" << saida.string() << "\"\n";
+    for (int etiqueta = 1; etiqueta <= kEtiquetas;) {
+      arquivo << "IniciarEtiqueta\n";
+      for (int coluna = 0; coluna < 3 && etiqueta <= kEtiquetas; ++coluna, ++etiqueta) {
+        const int x = colunas[coluna];
+        arquivo << "ImprimirTexto orNormal A 1 1 1 " << x << " \"ARROZ TIPO 1 5KG PAC\" 0 False\n"
+                << "ImprimirTexto orNormal A 1 1 16 " << x << " \"OTE ECONOMICO LEVE 2\" 0 False\n"
+                << "ImprimirBarras orNormal barEAN13 2 2 40 " << x << " \""
+                << std::to_string(2000000000000LL + etiqueta).substr(0, 12) << "\" 52 becSIM\n";
+      }
+      arquivo << "FinalizarEtiqueta 1 0\n";
+    }
+    arquivo << "Imprimir 1 0\n";
+  }
+  auto inicio = std::chrono::steady_clock::now();
+  {
+    std::ifstream arquivo(script, std::ios::binary);
+    std::string bytes(std::filesystem::file_size(script), '\0');
+    arquivo.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  aLeitura = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  inicio = std::chrono::steady_clock::now();
+  std::ostringstream mensagens, erros;
+  {
+    std::ifstream arquivo(script, std::ios::binary);
+    TPexETQ driver;
+    if (etq::script::ExecutarScript(arquivo, driver, mensagens, erros) != 0) {
+      std::fprintf(stderr, "%s", erros.str().c_str());
+      std::exit(1);
+    }
+  }
+  const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  std::filesystem::remove(script);
+  std::filesystem::remove(saida);
+  return segundos;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,7 +240,7 @@ int main(int argc, char** argv) {
                         taxa >= kMetaEtiquetasPorSegundo});
     }
     const double razao = PicoSobreBytes(linguagem.modelo);
-    bench::Registrar({std::string("driver generation, ") + linguagem.nome + ": peak heap / bytes sent",
+    bench::Registrar({std::string("driver generation, ") + linguagem.nome + ": peak heap / bytes written",
                       bench::ComUnidade(razao, 2, "x"), "<= 1.2 x", razao <= kMetaMemoria});
   }
 
@@ -208,5 +261,18 @@ int main(int argc, char** argv) {
     linha.atingida = vezes >= kMetaSobreJszpl;
   }
   bench::Registrar(linha);
+
+  // The median of three runs.
+  std::vector<std::pair<double, double>> execucoes;
+  for (int i = 0; i < 3; ++i) {
+    double leitura = 0;
+    const double total = ScriptEtq(leitura);
+    execucoes.emplace_back(total - leitura, leitura);
+  }
+  std::sort(execucoes.begin(), execucoes.end());
+  const auto [alem, leitura] = execucoes[1];
+  bench::Registrar({"etq tool, 100,000-label ZPL script to a file: time beyond reading the script",
+                    bench::ComUnidade(alem, 2, "s") + " (reading it: " + bench::ComUnidade(leitura, 2, "s") + ")",
+                    "<= 0.5 s", alem <= kMetaScriptAlemDaLeitura});
   return 0;
 }

@@ -226,6 +226,21 @@ void TPexDevice::EnviaString(const AnsiString& bytes) {
   fBackend->Enviar(bytes);
 }
 
+void TPexDevice::EnviaPartes(TPartesEnvio partes) {
+  if (fPorta.empty()) throw EPexETQ(TPexETQFalha::flPortaInexistente, "Porta não definida");
+  if (!Ativo()) throw EPexETQ("Porta " + fPorta + " não está ativa");
+  fBackend->EnviarPartes(partes);
+}
+
+void PexPortBackend::EnviarPartes(TPartesEnvio partes) {
+  AnsiString bytes;
+  std::size_t tamanho = 0;
+  for (const std::string_view parte : partes) tamanho += parte.size();
+  bytes.reserve(tamanho);
+  for (const std::string_view parte : partes) bytes += parte;
+  Enviar(bytes);
+}
+
 std::string TPexDevice::DeviceToString() const {
   return "Baud:" + std::to_string(Baud) + " Data:" + std::to_string(DataBits) + " Parity:" + std::string(1, Parity) +
          " Stop:" + std::to_string(StopBits) + " TimeOut:" + std::to_string(TimeOutMs);

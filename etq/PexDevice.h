@@ -6,7 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PexETQTypes.h"
@@ -15,12 +17,19 @@ namespace etq {
 
 enum class TPexDeviceType : std::uint8_t { dtNenhum, dtParallel, dtSerial, dtFile, dtRawPrinter, dtTCP, dtHook };
 
+// The bytes of one send in pieces, in order: a big job is handed over as the
+// pages the driver wrote it in.
+using TPartesEnvio = std::span<const std::string_view>;
+
 // One back end per kind of port (file, parallel, serial, TCP, printer queue, hook).
 class PexPortBackend {
  public:
   virtual ~PexPortBackend() = default;
   virtual void Abrir() = 0;
   virtual void Enviar(const AnsiString& bytes) = 0;
+  // One send of the pieces one after another; a port that can only take one
+  // string gets them joined.
+  virtual void EnviarPartes(TPartesEnvio partes);
   virtual void Fechar() = 0;
   // From another thread: a send under way fails at once, and whatever of it
   // is still queued is dropped when the port closes.
@@ -47,6 +56,8 @@ class TPexDevice {
   void Desativar();
   // Delivers the bytes; an empty port name or a closed device is an error.
   void EnviaString(const AnsiString& bytes);
+  // The same for bytes in pieces, sent as one: one job, one write sequence.
+  void EnviaPartes(TPartesEnvio partes);
   // Any thread: stops the send under way (Cancelar of a print job); the
   // send fails with "Envio para a porta ... cancelado.".
   void Interromper();

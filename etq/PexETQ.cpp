@@ -121,6 +121,7 @@ int LarguraBarraDeTexto(const std::string& aLargura) {
 }
 
 std::string FonteDeNumero(int aFonte) {
+  if (aFonte >= 0 && aFonte < 10) return std::string(1, static_cast<char>('0' + aFonte));
   if (aFonte < 10) return std::to_string(aFonte);
   const long long cp = static_cast<long long>(aFonte) + 55;
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return "?";
@@ -141,7 +142,7 @@ std::unique_ptr<TPexETQClass> CriarWriter(TPexETQModelo aModelo, TPexETQ* aOwner
 // Empties the list and resets the framing however the send ends.
 class FimDeImpressao {
  public:
-  FimDeImpressao(TPexETQCmdList& lista, std::vector<std::size_t>& fins, bool& inicializada, bool& finalizada)
+  FimDeImpressao(TPexETQCmdList& lista, std::deque<std::uint32_t>& fins, bool& inicializada, bool& finalizada)
       : fLista(lista), fFins(fins), fInicializada(inicializada), fFinalizada(finalizada) {}
   ~FimDeImpressao() {
     fLista.Clear();
@@ -154,7 +155,7 @@ class FimDeImpressao {
 
  private:
   TPexETQCmdList& fLista;
-  std::vector<std::size_t>& fFins;
+  std::deque<std::uint32_t>& fFins;
   bool& fInicializada;
   bool& fFinalizada;
 };
@@ -228,7 +229,7 @@ void TPexETQ::IniciarEtiqueta() {
   if (!fsEtqInicializada && !fsEtqFinalizada && !fsListaCmd.Empty()) {
     const int antes = fsListaCmd.Count();
     fsListaCmd.Insert(0, fsETQ->ComandosIniciarEtiqueta());
-    for (std::size_t& fim : fsFimEtiquetas) fim += static_cast<std::size_t>(fsListaCmd.Count() - antes);
+    for (std::uint32_t& fim : fsFimEtiquetas) fim += static_cast<std::uint32_t>(fsListaCmd.Count() - antes);
   } else {
     fsListaCmd.Escrever([&](TBlocoComandos& bloco) { fsETQ->AnexarIniciarEtiqueta(bloco); });
   }
@@ -242,7 +243,7 @@ void TPexETQ::FinalizarEtiqueta(int Copias, int AvancoEtq) {
                    ", AvancoEtq:" + std::to_string(AvancoEtq));
   if (!fsAtivo) Ativar();
   fsListaCmd.Escrever([&](TBlocoComandos& bloco) { fsETQ->AnexarFinalizarEtiqueta(bloco, Copias, AvancoEtq); });
-  fsFimEtiquetas.push_back(static_cast<std::size_t>(fsListaCmd.Count()));
+  fsFimEtiquetas.push_back(static_cast<std::uint32_t>(fsListaCmd.Count()));
   fsEtqInicializada = false;
   fsEtqFinalizada = true;
 }
@@ -256,11 +257,15 @@ void TPexETQ::Imprimir(int Copias, int AvancoEtq) {
   if (!fsEtqFinalizada) FinalizarEtiqueta(Copias, AvancoEtq);
   if (fsETQ->LimparMemoria()) fsListaCmd.Add(fsETQ->ComandoLimparMemoria());
 
-  // The list was written in the language's line ends: it is the bytes.
-  const AnsiString& envio = fsListaCmd.Text();
-  if (LogAtivo()) GravarLog(envio, true);
+  // The list was written in the language's line ends: its pages are the
+  // bytes. A lone page goes as the string it is (a hook takes one string).
+  if (LogAtivo()) GravarLog(fsListaCmd.Text(), true);
   try {
-    fsDevice->EnviaString(envio);
+    const std::vector<std::string_view> partes = fsListaCmd.Partes();
+    if (partes.size() > 1)
+      fsDevice->EnviaPartes(partes);
+    else
+      fsDevice->EnviaString(fsListaCmd.Text());
   } catch (const EPexETQ& e) {
     if (!e.BytesEntregues()) throw;
     throw e.ComEtiquetasEntregues(EtiquetasInteiras(*e.BytesEntregues()), static_cast<int>(fsFimEtiquetas.size()));
@@ -271,7 +276,7 @@ void TPexETQ::Imprimir(int Copias, int AvancoEtq) {
 // the wire.
 int TPexETQ::EtiquetasInteiras(std::size_t entregues) const {
   int inteiras = 0;
-  for (const std::size_t entradas : fsFimEtiquetas) {
+  for (const std::uint32_t entradas : fsFimEtiquetas) {
     const std::size_t fim = entradas == 0 ? 0 : fsListaCmd.FimDaEntrada(static_cast<int>(entradas) - 1);
     if (fim > entregues) break;
     ++inteiras;

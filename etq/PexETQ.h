@@ -1,12 +1,14 @@
 #pragma once
 // The label driver: turns printer-independent drawing calls into the command
 // language of the chosen printer model, gathers the commands of any number of
-// labels and sends them to the port in one write.
+// labels and sends them to the port in one send.
 //
 // Texts handed in (texts to print, fonts, barcode type names, file and port
 // names) are UTF-8; commands are Windows-1252 bytes. Every failure is raised
 // as EPexETQ with the exact message.
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -83,8 +85,9 @@ class TPexETQ {
 
   void IniciarEtiqueta();
   void FinalizarEtiqueta(int Copias, int AvancoEtq);
-  // Completes the pending label and sends the whole list in one write; the
-  // list is emptied and the framing reset even when this fails.
+  // Completes the pending label and sends the whole list in one send (the
+  // list's pages one after another); the list is emptied and the framing
+  // reset even when this fails.
   void Imprimir(int Copias, int AvancoEtq);
   // Drops whatever was gathered and not sent and resets the framing, so a
   // job that stopped halfway leaves nothing for the next one.
@@ -138,8 +141,9 @@ class TPexETQ {
   TPexETQModelo fsModelo = TPexETQModelo::etqNenhum;
   TPexETQCmdList fsListaCmd;
   // How many entries the list held after each label closing, to tell how
-  // many whole labels a send that stopped midway delivered.
-  std::vector<std::size_t> fsFimEtiquetas;
+  // many whole labels a send that stopped midway delivered. A deque: it
+  // grows with the job without ever being copied.
+  std::deque<std::uint32_t> fsFimEtiquetas;
   std::unique_ptr<TPexDevice> fsDevice;
   std::unique_ptr<TPexETQClass> fsETQ;
   std::string fsArqLOG;

@@ -3,6 +3,8 @@
 // order the driver relies on, and the helpers every writer shares.
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <istream>
 #include <iterator>
 #include <string>
@@ -149,18 +151,52 @@ inline void AnexarNumero(AnsiString& aCmd, long long aValor) {
   aCmd.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, aValor).ptr - buf));
 }
 
+// Field data is checked eight bytes at a time: whether any byte of a word is
+// zero, below a value or above 127, each in a few operations on the whole
+// word (exact for "any", which is all the writers ask).
+namespace palavras {
+inline constexpr std::uint64_t kUns = 0x0101010101010101ULL;
+inline constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
+// Some byte is 128 or more.
+inline std::uint64_t ForaDoAscii(std::uint64_t w) { return w & kAltos; }
+// Some byte is below n (n at most 128).
+inline std::uint64_t Menor(std::uint64_t w, unsigned char n) { return (w - kUns * n) & ~w & kAltos; }
+// Some byte is c.
+inline std::uint64_t Igual(std::uint64_t w, unsigned char c) { return Menor(w ^ (kUns * c), 1); }
+
+// Whether aTem(word) is non-zero for some word of the text: its 8-byte words,
+// the last one overlapping the one before; a text under 8 bytes padded with
+// 'A', which no check refuses.
+template <typename Tem>
+bool Algum(std::string_view aTexto, Tem aTem) {
+  std::uint64_t w = 0x4141414141414141ULL;
+  if (aTexto.size() < 8) {
+    std::memcpy(&w, aTexto.data(), aTexto.size());
+    return aTem(w) != 0;
+  }
+  std::uint64_t algum = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= aTexto.size(); i += 8) {
+    std::memcpy(&w, aTexto.data() + i, 8);
+    algum |= aTem(w);
+  }
+  std::memcpy(&w, aTexto.data() + aTexto.size() - 8, 8);
+  return (algum | aTem(w)) != 0;
+}
+}  // namespace palavras
+
 // Caller text in Windows-1252, with every control byte (below a blank) written
 // as a blank: for languages where CR, LF or STX inside data would end the
-// record and start commands of the data's own. Plain ASCII is copied and
-// checked once.
+// record and start commands of the data's own. Plain ASCII without controls,
+// the usual text, is checked a word at a time and copied as it is.
 inline void AnexarAnsiSemControles(TBlocoComandos& aCmd, std::string_view aTexto) {
-  bool ascii = true;
-  for (const char c : aTexto) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  const std::size_t inicio = aCmd.Tamanho();
-  if (ascii)
+  using namespace palavras;
+  if (!Algum(aTexto, [](std::uint64_t w) { return ForaDoAscii(w) | Menor(w, ' '); })) {
     aCmd += aTexto;
-  else
-    aCmd += ParaAnsi(aTexto);
+    return;
+  }
+  const std::size_t inicio = aCmd.Tamanho();
+  aCmd += ParaAnsi(aTexto);
   for (std::size_t i = inicio; i < aCmd.Tamanho(); ++i)
     if (static_cast<unsigned char>(aCmd[i]) < ' ') aCmd[i] = ' ';
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #ifdef __linux__
@@ -13,20 +14,16 @@ namespace etq {
 namespace {
 
 constexpr std::size_t kLimiteBuffer = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t kPaginaMinima = 64 * 1024;
 
 // A big batch is written once from end to end, and each page the system
-// maps on first touch costs more than writing it: past 1 MiB the buffer asks
-// for 2 MiB pages, a few hundred times fewer first touches where the system
-// grants them. Its size is chosen so the allocation, with the allocator's
-// 16-byte header and the string's terminator, fills whole 2 MiB pages, which
-// the system places on a 2 MiB boundary.
+// maps on first touch costs more than writing it: a 2 MiB page of the list
+// asks to be one page of the system, hundreds of times fewer first touches
+// where the system grants them. Its size is chosen so the allocation, with
+// the allocator's 16-byte header and the string's terminator, fills whole
+// 2 MiB pages, which the system places on a 2 MiB boundary.
 constexpr std::size_t kPaginaGrande = 2 * 1024 * 1024;
 constexpr std::size_t kCabecalhoAlocacao = 32;
-
-std::size_t CapacidadeEmPaginasGrandes(std::size_t aCapacidade) {
-  if (aCapacidade < kPaginaGrande / 2) return aCapacidade;
-  return (aCapacidade + kCabecalhoAlocacao + kPaginaGrande - 1) / kPaginaGrande * kPaginaGrande - kCabecalhoAlocacao;
-}
 
 void PedirPaginasGrandes(AnsiString& aBuffer) {
 #ifdef __linux__
@@ -49,6 +46,8 @@ int TPexETQCmdList::Add(std::string_view ACmd) {
   return Escrever([&](TBlocoComandos& bloco) { AnexarComQuebras(bloco, ACmd); });
 }
 
+// Rare (drawing calls made before the label's opening): the list is written
+// again with the block in its place.
 void TPexETQCmdList::Insert(int Index, std::string_view ACmd) {
   if (ACmd.empty()) return;
   if (Index < 0 || Index > Count()) throw EPexETQ("Índice fora dos limites da lista (" + std::to_string(Index) + ")");
@@ -56,47 +55,101 @@ void TPexETQCmdList::Insert(int Index, std::string_view ACmd) {
     Add(ACmd);
     return;
   }
-  AnsiString bloco;
-  TBlocoComandos escrita(bloco, 0, fQuebra);
-  AnexarComQuebras(escrita, ACmd);
-  escrita += fQuebra;
-  escrita.Aparar();
-  Reservar(fTamanho + bloco.size());
-  ReservarIndice();
-  const std::uint32_t posicao = fInicios[static_cast<std::size_t>(Index)];
-  fBuffer.resize(fTamanho);
-  fBuffer.insert(posicao, bloco);
-  fTamanho = fBuffer.size();
-  for (auto it = fInicios.begin() + Index; it != fInicios.end(); ++it) *it += static_cast<std::uint32_t>(bloco.size());
-  fInicios.insert(fInicios.begin() + Index, posicao);
+  TPexETQCmdList nova;
+  nova.fQuebra = fQuebra;
+  auto copiar = [&](std::size_t i) { nova.Escrever([&](TBlocoComandos& bloco) { bloco += BytesEntrada(i); }); };
+  for (std::size_t i = 0; i < static_cast<std::size_t>(Index); ++i) copiar(i);
+  nova.Add(ACmd);
+  for (std::size_t i = static_cast<std::size_t>(Index); i < fEntradas; ++i) copiar(i);
+  *this = std::move(nova);
+}
+
+TPexETQCmdList::Pagina& TPexETQCmdList::ProximaPagina() {
+  if (!fPaginas.empty()) ++fAtual;
+  if (fAtual == fPaginas.size()) fPaginas.push_back(NovaPagina());
+  Pagina& pagina = fPaginas[fAtual];
+  pagina.usados = 0;
+  pagina.inicio = fTamanho;
+  return pagina;
+}
+
+// Pages grow with the batch, an eighth of what it holds, so the last one's
+// free room stays small beside it; from 16 MiB on they are 2 MiB pages of
+// the system.
+TPexETQCmdList::Pagina TPexETQCmdList::NovaPagina() const {
+  std::size_t capacidade = std::clamp(fTamanho / 8, kPaginaMinima, kPaginaGrande);
+  if (capacidade == kPaginaGrande) capacidade -= kCabecalhoAlocacao;
+  Pagina pagina;
+  pagina.bytes.reserve(capacidade);
+  PedirPaginasGrandes(pagina.bytes);
+  return pagina;
 }
 
 int TPexETQCmdList::Fechar(TBlocoComandos& aBloco) {
-  const std::size_t inicio = fTamanho;
+  Pagina& pagina = fPaginas[fAtual];
+  const std::size_t inicio = pagina.usados;
   if (aBloco.Tamanho() == inicio) return -1;
-  if (aBloco.Tamanho() + fQuebra.size() > kLimiteBuffer) throw EPexETQ("Lista de comandos excede o limite de 4 GiB");
-  aBloco += fQuebra;
-  fInicios.push_back(static_cast<std::uint32_t>(inicio));
-  fTamanho = aBloco.Tamanho();
-  return Count() - 1;
+  aBloco.AnexarQuebra();
+  const std::size_t tamanho = aBloco.Tamanho() - inicio;
+  if (fTamanho + tamanho > kLimiteBuffer) throw EPexETQ("Lista de comandos excede o limite de 4 GiB");
+  const std::size_t indice = fEntradas;
+  if (indice % kEntradasPorBloco == 0 && indice / kEntradasPorBloco == fTamanhos.size())
+    fTamanhos.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kEntradasPorBloco));
+  if (indice % kEntradasPorMarco == 0) fMarcos.push_back(static_cast<std::uint32_t>(fTamanho));
+  std::uint8_t& tamanhoIndice = fTamanhos[indice >> kBitsBloco][indice & (kEntradasPorBloco - 1)];
+  if (tamanho < kTamanhoLongo) {
+    tamanhoIndice = static_cast<std::uint8_t>(tamanho);
+  } else {
+    fTamanhosLongos.emplace_back(static_cast<std::uint32_t>(indice), static_cast<std::uint32_t>(tamanho));
+    tamanhoIndice = kTamanhoLongo;
+  }
+  ++fEntradas;
+  pagina.usados += tamanho;
+  fTamanho += tamanho;
+  return static_cast<int>(indice);
 }
 
 void TPexETQCmdList::Clear() {
+  fAtual = 0;
   fTamanho = 0;
-  fInicios.clear();
+  for (Pagina& pagina : fPaginas) pagina.usados = 0;
+  fEntradas = 0;
+  fTamanhosLongos.clear();
+  fMarcos.clear();
+  AnsiString().swap(fTexto);
 }
 
-const AnsiString& TPexETQCmdList::Text() const {
-  fBuffer.resize(fTamanho);
-  return fBuffer;
+std::size_t TPexETQCmdList::TamanhoEntrada(std::size_t aIndice) const {
+  const std::uint8_t tamanho = fTamanhos[aIndice >> kBitsBloco][aIndice & (kEntradasPorBloco - 1)];
+  if (tamanho != kTamanhoLongo) return tamanho;
+  const auto longo = std::lower_bound(fTamanhosLongos.begin(), fTamanhosLongos.end(),
+                                      std::pair<std::uint32_t, std::uint32_t>(static_cast<std::uint32_t>(aIndice), 0));
+  return longo->second;
+}
+
+std::size_t TPexETQCmdList::InicioEntrada(std::size_t aIndice) const {
+  std::size_t inicio = fMarcos[aIndice / kEntradasPorMarco];
+  for (std::size_t i = aIndice / kEntradasPorMarco * kEntradasPorMarco; i < aIndice; ++i) inicio += TamanhoEntrada(i);
+  return inicio;
+}
+
+std::string_view TPexETQCmdList::BytesEntrada(std::size_t aIndice) const {
+  const std::size_t inicio = InicioEntrada(aIndice);
+  // The last page beginning at or before the entry: entries never straddle
+  // pages.
+  const auto fimPaginas = fPaginas.begin() + static_cast<std::ptrdiff_t>(fAtual) + 1;
+  const auto pagina = std::prev(std::upper_bound(fPaginas.begin(), fimPaginas, inicio,
+                                                 [](std::size_t v, const Pagina& p) { return v < p.inicio; }));
+  return std::string_view(pagina->bytes).substr(inicio - pagina->inicio, TamanhoEntrada(aIndice) - fQuebra.size());
+}
+
+void TPexETQCmdList::VerificarIndice(int Index) const {
+  if (Index < 0 || Index >= Count()) throw EPexETQ("Índice fora dos limites da lista (" + std::to_string(Index) + ")");
 }
 
 AnsiString TPexETQCmdList::operator[](int Index) const {
-  if (Index < 0 || Index >= Count()) throw EPexETQ("Índice fora dos limites da lista (" + std::to_string(Index) + ")");
-  const auto i = static_cast<std::size_t>(Index);
-  const std::size_t inicio = fInicios[i];
-  const std::size_t fim = (i + 1 < fInicios.size() ? fInicios[i + 1] : fTamanho) - fQuebra.size();
-  const std::string_view bytes = std::string_view(fBuffer).substr(inicio, fim - inicio);
+  VerificarIndice(Index);
+  const std::string_view bytes = BytesEntrada(static_cast<std::size_t>(Index));
   if (fQuebra == kQuebraLista) return AnsiString(bytes);
   // Inside an entry the line end stands only where its lines break.
   AnsiString bloco;
@@ -107,9 +160,9 @@ AnsiString TPexETQCmdList::operator[](int Index) const {
 }
 
 std::size_t TPexETQCmdList::FimDaEntrada(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EPexETQ("Índice fora dos limites da lista (" + std::to_string(Index) + ")");
-  const auto proxima = static_cast<std::size_t>(Index) + 1;
-  return proxima < fInicios.size() ? fInicios[proxima] : fTamanho;
+  VerificarIndice(Index);
+  const auto i = static_cast<std::size_t>(Index);
+  return InicioEntrada(i) + TamanhoEntrada(i);
 }
 
 void TPexETQCmdList::QuebraDeLinha(std::string_view aQuebra) {
@@ -120,24 +173,24 @@ void TPexETQCmdList::QuebraDeLinha(std::string_view aQuebra) {
   *this = std::move(nova);
 }
 
-// Grows by half rather than doubling, with an exact reservation on a fresh
-// string (reserving on the old one would double it), so a big batch keeps
-// little slack.
-void TPexETQCmdList::Reservar(std::size_t aTamanho) {
-  if (aTamanho <= fBuffer.capacity()) return;
-  if (aTamanho > kLimiteBuffer + kFolgaBloco) throw EPexETQ("Lista de comandos excede o limite de 4 GiB");
-  const std::size_t capacidade =
-      CapacidadeEmPaginasGrandes(std::max({aTamanho, fBuffer.capacity() + fBuffer.capacity() / 2, std::size_t{256}}));
-  AnsiString novo;
-  novo.reserve(capacidade);
-  PedirPaginasGrandes(novo);
-  novo.append(fBuffer, 0, fTamanho);
-  fBuffer.swap(novo);
+std::vector<std::string_view> TPexETQCmdList::Partes() const {
+  std::vector<std::string_view> partes;
+  if (fTamanho == 0) return partes;
+  partes.reserve(fAtual + 1);
+  for (std::size_t i = 0; i <= fAtual; ++i)
+    if (fPaginas[i].usados > 0) partes.emplace_back(fPaginas[i].bytes.data(), fPaginas[i].usados);
+  return partes;
 }
 
-void TPexETQCmdList::ReservarIndice() {
-  if (fInicios.size() < fInicios.capacity()) return;
-  fInicios.reserve(std::max(fInicios.capacity() + fInicios.capacity() / 2, std::size_t{16}));
+const AnsiString& TPexETQCmdList::Text() const {
+  if (fAtual == 0 && !fPaginas.empty()) {
+    fPaginas[0].bytes.resize(fPaginas[0].usados);
+    return fPaginas[0].bytes;
+  }
+  fTexto.clear();
+  fTexto.reserve(fTamanho);
+  for (const std::string_view parte : Partes()) fTexto += parte;
+  return fTexto;
 }
 
 }  // namespace etq

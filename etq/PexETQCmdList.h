@@ -2,15 +2,19 @@
 // The driver's ordered list of command blocks. Each entry is one block of
 // command bytes (it may hold several lines).
 //
-// Entries live in one contiguous buffer, each followed by the list's line
-// end, in list order, with an index of where each begins. The driver sets the
-// line end of its printer language, and its writers write their commands
-// straight onto the end of the buffer with that line end, so the buffer is at
-// all times the very bytes the port gets: sending neither joins nor rewrites
-// anything, and no entry is a heap string of its own.
+// Entries are written, each followed by the list's line end, into pages
+// filled one after another, beside a compact index of their sizes. The
+// driver sets the line end of its printer language, and its writers write
+// their commands straight onto the current page with that line end, so the
+// pages, in order, are at all times the very bytes the port gets: sending
+// neither joins nor rewrites anything. A full page is never grown or moved:
+// the next one is started, so a big batch is never copied on its way and
+// holds little memory beyond its own bytes.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "PexETQTypes.h"
@@ -25,16 +29,16 @@ class TPexETQCmdList {
   // Puts a block at position Index (0 to Count); an empty block adds nothing.
   void Insert(int Index, std::string_view ACmd);
   // Appends the block escrever(TBlocoComandos&) writes onto the end of the
-  // buffer, with the list's line end, and returns its index. Nothing is kept
-  // when it writes nothing (-1) or throws.
+  // current page, with the list's line end, and returns its index. Nothing
+  // is kept when it writes nothing (-1) or throws.
   template <typename Escritor>
   int Escrever(Escritor&& escrever);
-  // Empties the list; its memory is kept for the next batch, whose pages are
+  // Empties the list; its pages are kept for the next batch, whose memory is
   // then already in place.
   void Clear();
 
-  int Count() const { return static_cast<int>(fInicios.size()); }
-  bool Empty() const { return fInicios.empty(); }
+  int Count() const { return static_cast<int>(fEntradas); }
+  bool Empty() const { return fEntradas == 0; }
   // The block at Index, its lines separated by CR LF.
   AnsiString operator[](int Index) const;
   // Bytes of the text up to the end of the block at Index, its line end
@@ -46,35 +50,71 @@ class TPexETQCmdList {
   std::string_view QuebraDeLinha() const { return fQuebra; }
   void QuebraDeLinha(std::string_view aQuebra);
 
-  // Every entry followed by the line end, in order.
+  // Every entry followed by the line end, in order, in the pieces the list
+  // holds them in (none when empty): what a port writes one after another.
+  std::vector<std::string_view> Partes() const;
+  // The same bytes as one string: the list's own page while the entries fit
+  // in one, a joined copy (kept until Clear) otherwise.
   const AnsiString& Text() const;
+  // Bytes of Text().
+  std::size_t Tamanho() const { return fTamanho; }
 
  private:
-  // Room for the next block: blocks are small, so with this much free the
-  // writers' appends never make the string grow on its own (by doubling).
+  struct Pagina {
+    // The entries written on this page, then scratch up to the capacity.
+    AnsiString bytes;
+    std::size_t usados = 0;
+    // Bytes of the list before this page.
+    std::size_t inicio = 0;
+  };
+  // Room a page must have for the next block: blocks are small, so with this
+  // much free the writers' appends never make the page grow on its own.
   static constexpr std::size_t kFolgaBloco = 1024;
-  void Reservar(std::size_t aTamanho);
-  void ReservarIndice();
+
+  // The page the next block goes to, with kFolgaBloco free: the current one
+  // while it has that much, else the next.
+  Pagina& PaginaParaBloco() {
+    if (!fPaginas.empty() && fPaginas[fAtual].bytes.capacity() - fPaginas[fAtual].usados >= kFolgaBloco)
+      return fPaginas[fAtual];
+    return ProximaPagina();
+  }
+  Pagina& ProximaPagina();
+  Pagina NovaPagina() const;
   // Keeps what a block wrote as the next entry.
   int Fechar(TBlocoComandos& aBloco);
+  std::size_t TamanhoEntrada(std::size_t aIndice) const;
+  std::size_t InicioEntrada(std::size_t aIndice) const;
+  // The entry's bytes without its line end.
+  std::string_view BytesEntrada(std::size_t aIndice) const;
+  void VerificarIndice(int Index) const;
 
-  // The entries, then scratch: the string stays as long as it once was, so
-  // writing the next batch over it neither fills it again nor lengthens it.
-  // Text() trims it to the entries.
-  mutable AnsiString fBuffer;
+  // Mutable: Text() trims the scratch off a lone page to hand it over as it is.
+  mutable std::vector<Pagina> fPaginas;
+  std::size_t fAtual = 0;
   std::size_t fTamanho = 0;
-  // Offsets into fBuffer; 32 bits keep the index small beside the bytes.
-  std::vector<std::uint32_t> fInicios;
+  // Size of every entry, its line end included, in a byte, in blocks of
+  // kEntradasPorBloco that are kept between batches; kTamanhoLongo marks one
+  // whose size is in fTamanhosLongos (entry, size), in entry order.
+  static constexpr std::uint8_t kTamanhoLongo = 255;
+  static constexpr std::size_t kBitsBloco = 12;
+  static constexpr std::size_t kEntradasPorBloco = std::size_t{1} << kBitsBloco;
+  std::vector<std::unique_ptr<std::uint8_t[]>> fTamanhos;
+  std::size_t fEntradas = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> fTamanhosLongos;
+  // Where every kEntradasPorMarco-th entry begins, so an entry is found
+  // adding up at most that many sizes.
+  static constexpr std::size_t kEntradasPorMarco = 64;
+  std::vector<std::uint32_t> fMarcos;
+  mutable AnsiString fTexto;
   std::string_view fQuebra = kQuebraLista;
 };
 
 template <typename Escritor>
 int TPexETQCmdList::Escrever(Escritor&& escrever) {
-  Reservar(fTamanho + kFolgaBloco);
-  ReservarIndice();
+  Pagina& pagina = PaginaParaBloco();
   // A block that throws leaves the entries as they were: its bytes lie past
   // their end.
-  TBlocoComandos bloco(fBuffer, fTamanho, fQuebra);
+  TBlocoComandos bloco(pagina.bytes, pagina.usados, fQuebra);
   escrever(bloco);
   return Fechar(bloco);
 }

@@ -106,17 +106,22 @@ void TPexETQEpl2::VerificarTipoBarras(const std::string& aTipoBarras, int aBarra
   // Selections whose narrow bar is limited; a selection found anywhere in
   // this text counts, so "2", "3" and "E" fall under it too.
   static constexpr std::string_view kRestritos = "E80;E82;E85;E30;E32;E35;UA0;UA2;UA5;UE0;UE2;UE5;2G";
-  // The selection is written as it is, so it may hold nothing but a name.
-  if (!NomeDeTipoBarras(aTipoBarras)) throw EPexETQ("Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
-  int minimo = 1;
-  int maximo = 10;
-  if (aTipoBarras.size() == 2 && aTipoBarras[0] == '2' && aTipoBarras[1] == 'G') {
-    minimo = 3;
-    maximo = 4;
-  } else if (kRestritos.find(aTipoBarras) != std::string_view::npos) {
-    minimo = 2;
-    maximo = 4;
+  if (aTipoBarras.empty() || aTipoBarras != fTipoVerificado) {
+    // The selection is written as it is, so it may hold nothing but a name.
+    if (!NomeDeTipoBarras(aTipoBarras)) throw EPexETQ("Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
+    fFinaMinima = 1;
+    fFinaMaxima = 10;
+    if (aTipoBarras == "2G") {
+      fFinaMinima = 3;
+      fFinaMaxima = 4;
+    } else if (kRestritos.find(aTipoBarras) != std::string_view::npos) {
+      fFinaMinima = 2;
+      fFinaMaxima = 4;
+    }
+    fTipoVerificado = aTipoBarras;
   }
+  const int minimo = fFinaMinima;
+  const int maximo = fFinaMaxima;
   if (aBarraFina < minimo || aBarraFina > maximo) {
     char msg[160];
     std::snprintf(msg, sizeof msg, "Barra Fina para o Cod.Barras %s deve ser de %d a %d", aTipoBarras.c_str(), minimo,
@@ -145,9 +150,12 @@ void TPexETQEpl2::FormatarTexto(const std::string& aTexto, TBlocoComandos& aCmd,
   if (!citado) aCmd += '"';
   // Checked once, then copied as it is; anything to escape, to blank or to
   // pass through the code page has the data written byte by byte.
-  unsigned char simples = 1;
-  for (const char c : aTexto)
-    simples &= static_cast<unsigned char>(static_cast<unsigned char>(c) < 0x80) & !quebra(c) & !aEscapar(c);
+  using namespace palavras;
+  const bool simples =
+      citado ? !Algum(aTexto, [](std::uint64_t w) { return ForaDoAscii(w) | Igual(w, '\r') | Igual(w, '\n'); })
+             : !Algum(aTexto, [](std::uint64_t w) {
+                 return ForaDoAscii(w) | Igual(w, '\r') | Igual(w, '\n') | Igual(w, '\\') | Igual(w, '"');
+               });
   if (simples) {
     aCmd += aTexto;
   } else {

@@ -42,11 +42,17 @@ class TPexETQEpl2 : public TPexETQClass {
   // The font character, validated; font 5 prints its text with a to z
   // upper-cased, which aMaiusculas reports for FormatarTexto.
   static char ConverterFonte(const std::string& aFonte, bool& aMaiusculas);
-  static void VerificarTipoBarras(const std::string& aTipoBarras, int aBarraFina);
+  void VerificarTipoBarras(const std::string& aTipoBarras, int aBarraFina);
   static void ConverterLarguraBarras(int aBarraLarga, int aBarraFina, TBlocoComandos& aCmd);
   // The quoted data string, in Windows-1252.
   static void FormatarTexto(const std::string& aTexto, TBlocoComandos& aCmd, bool aMaiusculas = false);
   static std::string AjustarNomeArquivoImagem(const std::string& aNomeImagem);
+
+  // The narrow bar limits of the last barcode type checked: a job repeats
+  // its type on every label.
+  std::string fTipoVerificado;
+  int fFinaMinima = 1;
+  int fFinaMaxima = 10;
 };
 
 }  // namespace etq

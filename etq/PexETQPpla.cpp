@@ -15,16 +15,19 @@ constexpr char STX = '\x02';
 // validated before they get here, so they are never negative.
 template <typename Saida>
 void AnexarZeros(Saida& aCmd, long long aValor, int aLargura) {
-  char digitos[24];
-  char* inicio = digitos + sizeof digitos;
+  // The digits end halfway, so a fixed 24-byte copy from their start stays
+  // inside: past the command's end it only writes scratch.
+  char digitos[48];
+  char* const fim = digitos + 24;
+  char* inicio = fim;
   do {
     *--inicio = static_cast<char>('0' + aValor % 10);
     aValor /= 10;
   } while (aValor > 0);
-  while (digitos + sizeof digitos - inicio < aLargura) *--inicio = '0';
-  const auto tamanho = static_cast<std::size_t>(digitos + sizeof digitos - inicio);
+  while (fim - inicio < aLargura) *--inicio = '0';
+  const auto tamanho = static_cast<std::size_t>(fim - inicio);
   if constexpr (std::is_same_v<Saida, TBlocoComandos>) {
-    std::memcpy(aCmd.Livre(sizeof digitos), inicio, tamanho);
+    std::memcpy(aCmd.Livre(24), inicio, 24);
     aCmd.Avancar(tamanho);
   } else {
     aCmd.append(inicio, tamanho);

@@ -53,9 +53,16 @@ class TBlocoComandos {
   }
   TBlocoComandos& operator+=(std::string_view s) {
     Garantir(s.size());
-    std::memcpy(fBytes.data() + fEscritos, s.data(), s.size());
+    Copiar(fBytes.data() + fEscritos, s.data(), s.size());
     fEscritos += s.size();
     return *this;
+  }
+  // The line end: one or two bytes.
+  void AnexarQuebra() {
+    char* const p = Livre(2);
+    p[0] = fQuebra[0];
+    p[1] = fQuebra.size() > 1 ? fQuebra[1] : '\0';
+    Avancar(fQuebra.size());
   }
   // Room for aTamanho bytes at Livre(); Avancar() then keeps those written.
   char* Livre(std::size_t aTamanho) {
@@ -69,6 +76,21 @@ class TBlocoComandos {
     if (fBytes.size() - fEscritos < aTamanho) Alongar(aTamanho);
   }
   void Alongar(std::size_t aTamanho);
+  // Most pieces are a few bytes to a few dozen: two overlapping fixed-size
+  // copies, inlined, instead of a call to the library's copy.
+  static void Copiar(char* aDestino, const char* aOrigem, std::size_t aTamanho) {
+    if (aTamanho >= 8 && aTamanho <= 16) {
+      std::memcpy(aDestino, aOrigem, 8);
+      std::memcpy(aDestino + aTamanho - 8, aOrigem + aTamanho - 8, 8);
+    } else if (aTamanho > 16 && aTamanho <= 32) {
+      std::memcpy(aDestino, aOrigem, 16);
+      std::memcpy(aDestino + aTamanho - 16, aOrigem + aTamanho - 16, 16);
+    } else if (aTamanho < 8) {
+      for (std::size_t i = 0; i < aTamanho; ++i) aDestino[i] = aOrigem[i];
+    } else {
+      std::memcpy(aDestino, aOrigem, aTamanho);
+    }
+  }
 
   AnsiString& fBytes;
   std::string_view fQuebra;

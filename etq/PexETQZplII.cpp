@@ -1,7 +1,6 @@
 #include "PexETQZplII.h"
 
 #include <algorithm>
-#include <array>
 
 #include "PexImage.h"
 
@@ -33,13 +32,6 @@ bool LetraOuDigito(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 
 
 // Bytes that field data may carry as they are; the others go as \HH under ^FH.
 constexpr bool CaractereLivre(unsigned char b) { return b >= 32 && b <= 127 && b != '\\' && b != '^' && b != '~'; }
-
-// The same as a table, so a whole field is checked without a branch per byte.
-constexpr auto kLivres = [] {
-  std::array<unsigned char, 256> livres{};
-  for (int b = 0; b < 256; ++b) livres[static_cast<std::size_t>(b)] = CaractereLivre(static_cast<unsigned char>(b));
-  return livres;
-}();
 
 // Folder and extension of an image name, with either kind of separator.
 std::size_t InicioNomeArquivo(const std::string& aNome) {
@@ -134,9 +126,11 @@ void TPexETQZplII::ComandoReverso(bool aImprimirReverso, TBlocoComandos& aCmd) {
 void TPexETQZplII::ComandoCampo(const std::string& aTexto, TBlocoComandos& aCmd) {
   if (aTexto.size() > 255 && ContarCaracteres(aTexto) > 255)
     throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
-  unsigned char livre = 1;
-  for (const char c : aTexto) livre &= kLivres[static_cast<unsigned char>(c)];
-  if (livre) {  // the usual case: the data goes as it is, without ^FH
+  using namespace palavras;
+  const bool escapar = Algum(aTexto, [](std::uint64_t w) {
+    return Menor(w, 32) | ForaDoAscii(w) | Igual(w, '\\') | Igual(w, '^') | Igual(w, '~');
+  });
+  if (!escapar) {  // the usual case: the data goes as it is, without ^FH
     aCmd += "^FD";
     aCmd += aTexto;
     aCmd += "^FS";

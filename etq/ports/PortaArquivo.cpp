@@ -58,8 +58,16 @@ class PortaArquivo final : public PexPortBackend {
   }
 
   void Enviar(const AnsiString& bytes) override {
+    const std::string_view parte = bytes;
+    EnviarPartes({&parte, 1});
+  }
+
+  void EnviarPartes(TPartesEnvio partes) override {
     std::FILE* f = AbrirOuFalhar(fAnexar ? "ab" : "r+b");
-    const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+    bool escrito = true;
+    for (const std::string_view parte : partes)
+      escrito = escrito && std::fwrite(parte.data(), 1, parte.size(), f) == parte.size();
+    escrito = escrito && std::fflush(f) == 0;
     const int erro = errno;
     FecharArquivo(f);
     if (!escrito) throw ErroDoSistema(erro, fCaminho);

@@ -120,6 +120,11 @@ class PortaCups final : public PexPortBackend {
   void Abrir() override {}
 
   void Enviar(const AnsiString& bytes) override {
+    const std::string_view parte = bytes;
+    EnviarPartes({&parte, 1});
+  }
+
+  void EnviarPartes(TPartesEnvio partes) override {
     ConexaoCups conexao(fTimeOutMs);
     if (conexao.SemServidor())
       throw EPexETQ(TPexETQFalha::flPortaInexistente, "Impressora não encontrada [" + fFila + "]");
@@ -129,10 +134,12 @@ class PortaCups final : public PexPortBackend {
     if (job == 0) conexao.Falhar();
     bool ok = cupsStartDocument(http, fFila.c_str(), job, kNomeDocumento, CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE;
     // A server that takes the document slowly but steadily is not stalled.
-    for (std::size_t feito = 0; ok && feito < bytes.size(); feito += kBloco) {
-      conexao.NovoPrazo();
-      const std::size_t n = std::min(kBloco, bytes.size() - feito);
-      ok = cupsWriteRequestData(http, bytes.data() + feito, n) == HTTP_STATUS_CONTINUE;
+    for (const std::string_view bytes : partes) {
+      for (std::size_t feito = 0; ok && feito < bytes.size(); feito += kBloco) {
+        conexao.NovoPrazo();
+        const std::size_t n = std::min(kBloco, bytes.size() - feito);
+        ok = cupsWriteRequestData(http, bytes.data() + feito, n) == HTTP_STATUS_CONTINUE;
+      }
     }
     conexao.NovoPrazo();
     // The document is always finished, so a failed write leaves no request half-open.

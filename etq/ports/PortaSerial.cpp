@@ -76,8 +76,13 @@ class PortaSerial final : public PexPortBackend {
   // Bytes handed to the device count as taken: the system's own queue to
   // the wire is small.
   void Enviar(const AnsiString& bytes) override {
+    const std::string_view parte = bytes;
+    EnviarPartes({&parte, 1});
+  }
+
+  void EnviarPartes(TPartesEnvio partes) override {
     try {
-      EscreverComPrazo(fIo, fSerial, bytes, fConfig.TimeOutMs, fPorta, [](std::size_t escritos) { return escritos; });
+      EscreverComPrazo(fIo, fSerial, partes, fConfig.TimeOutMs, fPorta, [](std::size_t escritos) { return escritos; });
     } catch (const EPexETQ&) {
       Fechar();
       throw;

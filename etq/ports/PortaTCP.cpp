@@ -110,6 +110,11 @@ class PortaTCP final : public PexPortBackend {
   // system has: a printer that stops reading would leave the rest in our
   // socket's buffer, reported as printed.
   void Enviar(const AnsiString& bytes) override {
+    const std::string_view parte = bytes;
+    EnviarPartes({&parte, 1});
+  }
+
+  void EnviarPartes(TPartesEnvio partes) override {
     if (fInterrompido) throw EPexETQ(TPexETQFalha::flEnvioFalhou, MensagemEnvioInterrompido(fNome));
     fAntesDoEnvio = Confirmados();
     auto entregues = [this](std::size_t escritos) {
@@ -117,8 +122,7 @@ class PortaTCP final : public PexPortBackend {
       return std::min(escritos, confirmados > fAntesDoEnvio ? confirmados - fAntesDoEnvio : 0);
     };
     try {
-      EscreverComPrazo(fIo, fSocket, bytes, fTimeOutMs, fNome, entregues);
-      EsperarConfirmacao(bytes.size(), entregues);
+      EsperarConfirmacao(EscreverComPrazo(fIo, fSocket, partes, fTimeOutMs, fNome, entregues), entregues);
     } catch (const EPexETQ&) {
       Abortar();
       throw;

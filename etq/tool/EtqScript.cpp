@@ -1,11 +1,17 @@
 #include "EtqScript.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <span>
 #include <sstream>
+#include <string_view>
 
 namespace etq::script {
 
@@ -19,16 +25,19 @@ struct Argumento {
 bool EhBranco(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool EhIdentificador(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-// The arguments of a line into args, whose storage serves every line.
-void Separar(std::string_view linha, int numero, std::vector<Argumento>& args) {
-  args.clear();
+// The arguments of a line into the first entries of args, whose strings serve
+// every line; returns how many.
+std::size_t Separar(std::string_view linha, int numero, std::vector<Argumento>& args) {
+  std::size_t n = 0;
   std::size_t i = 0;
   while (true) {
     while (i < linha.size() && EhBranco(linha[i])) ++i;
-    if (i == linha.size()) return;
-    Argumento arg;
-    if (linha[i] == '"') {
-      arg.Aspas = true;
+    if (i == linha.size()) return n;
+    if (n == args.size()) args.emplace_back();
+    Argumento& arg = args[n++];
+    arg.Texto.clear();
+    arg.Aspas = linha[i] == '"';
+    if (arg.Aspas) {
       ++i;
       bool fechado = false;
       while (i < linha.size()) {
@@ -46,30 +55,30 @@ void Separar(std::string_view linha, int numero, std::vector<Argumento>& args) {
       if (!fechado) throw ErroSintaxe(numero, "aspas sem fechamento");
       if (i < linha.size() && !EhBranco(linha[i])) throw ErroSintaxe(numero, "falta um espaço depois das aspas");
     } else {
+      const std::size_t inicio = i;
       while (i < linha.size() && !EhBranco(linha[i])) {
         if (linha[i] == '"') throw ErroSintaxe(numero, "aspas no meio de uma palavra");
-        arg.Texto += linha[i++];
+        ++i;
       }
+      arg.Texto.assign(linha.substr(inicio, i - inicio));
     }
-    args.push_back(std::move(arg));
   }
 }
 
 // Reads the arguments of one call, telling which one is wrong.
 class Leitor {
  public:
-  Leitor(const std::vector<Argumento>& args, int linha, const std::string& nome)
-      : fArgs(args), fLinha(linha), fNome(nome) {}
+  Leitor(std::span<const Argumento> args, int linha, std::string_view nome) : fArgs(args), fLinha(linha), fNome(nome) {}
 
   [[noreturn]] void Erro(std::size_t i, const std::string& esperado) const {
-    throw ErroSintaxe(
-        fLinha, fNome + ": argumento " + std::to_string(i + 1) + " (" + fArgs[i].Texto + ") deve ser " + esperado);
+    throw ErroSintaxe(fLinha, std::string(fNome) + ": argumento " + std::to_string(i + 1) + " (" + fArgs[i].Texto +
+                                  ") deve ser " + esperado);
   }
 
   void Quantidade(std::size_t n) const {
     if (fArgs.size() != n)
-      throw ErroSintaxe(
-          fLinha, fNome + " espera " + std::to_string(n) + " argumento(s), recebeu " + std::to_string(fArgs.size()));
+      throw ErroSintaxe(fLinha, std::string(fNome) + " espera " + std::to_string(n) + " argumento(s), recebeu " +
+                                    std::to_string(fArgs.size()));
   }
 
   bool EhNumero(std::size_t i) const {
@@ -87,7 +96,7 @@ class Leitor {
     return v;
   }
 
-  std::string Texto(std::size_t i) const { return fArgs[i].Texto; }
+  const std::string& Texto(std::size_t i) const { return fArgs[i].Texto; }
   bool Aspas(std::size_t i) const { return fArgs[i].Aspas; }
 
   bool Booleano(std::size_t i) const {
@@ -104,23 +113,28 @@ class Leitor {
   }
 
   template <typename E, int N>
-  E Membro(std::size_t i, const char* tipo) const {
+  int Membro(std::size_t i, const char* tipo) const {
     const int v = fArgs[i].Aspas ? -1 : Procurar<E, N>(fArgs[i].Texto);
     if (v < 0) Erro(i, std::string("um membro de ") + tipo);
-    return static_cast<E>(v);
+    return v;
   }
 
  private:
   template <typename E, int N>
   static int Procurar(const std::string& nome) {
+    static const std::array<std::string, N> nomes = [] {
+      std::array<std::string, N> n;
+      for (int v = 0; v < N; ++v) n[static_cast<std::size_t>(v)] = NomeMembro(static_cast<E>(v));
+      return n;
+    }();
     for (int v = 0; v < N; ++v)
-      if (NomeMembro(static_cast<E>(v)) == nome) return v;
+      if (nomes[static_cast<std::size_t>(v)] == nome) return v;
     return -1;
   }
 
-  const std::vector<Argumento>& fArgs;
+  std::span<const Argumento> fArgs;
   int fLinha;
-  std::string fNome;
+  std::string_view fNome;
 };
 
 using Modelo = TPexETQModelo;
@@ -132,39 +146,70 @@ using BackFeed = TPexETQBackFeed;
 using Origem = TPexETQOrigem;
 using TipoCodBarra = TPexTipoCodBarra;
 
-using Acao = std::function<void(TPexETQ&, std::ostream&)>;
+// The operations of a script, each form of an overloaded one apart.
+enum class Op : std::uint8_t {
+  Modelo,
+  Porta,
+  Unidade,
+  DPI,
+  Temperatura,
+  Velocidade,
+  Avanco,
+  LimparMemoria,
+  BackFeed,
+  Origem,
+  MargemEsquerda,
+  ArqLOG,
+  Ativo,
+  Ativar,
+  Desativar,
+  IniciarEtiqueta,
+  FinalizarEtiqueta,
+  Imprimir,
+  TextoFonteNumero,
+  TextoFonteNome,
+  BarrasDoTipo,
+  BarrasLargurasTexto,
+  BarrasLargurasNumero,
+  ImprimirLinha,
+  ImprimirCaixa,
+  ImprimirImagem,
+  CarregarImagemArquivo,
+  CarregarImagemTipo,
+  GravarLog,
+};
 
-// Runs a call and says where its bytes went (oQue ends with "para ").
-template <typename F>
-Acao Enviando(F f, const char* oQue) {
-  return [f = std::move(f), oQue](TPexETQ& e, std::ostream& saida) {
-    f(e);
-    saida << oQue << e.Porta() << '\n';
-  };
-}
-
-// One closure per call: the script's calls are many, each kept until it runs.
-template <typename F>
-Acao Simples(F f) {
-  return [f = std::move(f)](TPexETQ& e, std::ostream&) { f(e); };
-}
-
-Acao Propriedade(const std::string& nome, const Leitor& l) {
-  if (nome == "Modelo") return Simples([v = l.Membro<Modelo, 5>(0, "TPexETQModelo")](TPexETQ& e) { e.Modelo(v); });
-  if (nome == "Porta") return Simples([v = l.Texto(0)](TPexETQ& e) { e.Porta(v); });
-  if (nome == "Unidade") return Simples([v = l.Membro<Unidade, 4>(0, "TPexETQUnidade")](TPexETQ& e) { e.Unidade(v); });
-  if (nome == "DPI") return Simples([v = l.Membro<DPI, 3>(0, "TPexETQDPI")](TPexETQ& e) { e.DPI(v); });
-  if (nome == "Temperatura") return Simples([v = l.Numero(0)](TPexETQ& e) { e.Temperatura(v); });
-  if (nome == "Velocidade") return Simples([v = l.Numero(0)](TPexETQ& e) { e.Velocidade(v); });
-  if (nome == "Avanco") return Simples([v = l.Numero(0)](TPexETQ& e) { e.Avanco(v); });
-  if (nome == "LimparMemoria") return Simples([v = l.Booleano(0)](TPexETQ& e) { e.LimparMemoria(v); });
-  if (nome == "BackFeed")
-    return Simples([v = l.Membro<BackFeed, 3>(0, "TPexETQBackFeed")](TPexETQ& e) { e.BackFeed(v); });
-  if (nome == "Origem") return Simples([v = l.Membro<Origem, 3>(0, "TPexETQOrigem")](TPexETQ& e) { e.Origem(v); });
-  if (nome == "MargemEsquerda") return Simples([v = l.Numero(0)](TPexETQ& e) { e.MargemEsquerda(v); });
-  if (nome == "ArqLOG") return Simples([v = l.Texto(0)](TPexETQ& e) { e.ArqLOG(v); });
-  if (nome == "Ativo") return Simples([v = l.Booleano(0)](TPexETQ& e) { e.Ativo(v); });
-  return nullptr;
+std::string_view NomeDe(Op op) {
+  static constexpr std::string_view kNomes[] = {"Modelo",
+                                                "Porta",
+                                                "Unidade",
+                                                "DPI",
+                                                "Temperatura",
+                                                "Velocidade",
+                                                "Avanco",
+                                                "LimparMemoria",
+                                                "BackFeed",
+                                                "Origem",
+                                                "MargemEsquerda",
+                                                "ArqLOG",
+                                                "Ativo",
+                                                "Ativar",
+                                                "Desativar",
+                                                "IniciarEtiqueta",
+                                                "FinalizarEtiqueta",
+                                                "Imprimir",
+                                                "ImprimirTexto",
+                                                "ImprimirTexto",
+                                                "ImprimirBarras",
+                                                "ImprimirBarras",
+                                                "ImprimirBarras",
+                                                "ImprimirLinha",
+                                                "ImprimirCaixa",
+                                                "ImprimirImagem",
+                                                "CarregarImagem",
+                                                "CarregarImagem",
+                                                "GravarLog"};
+  return kNomes[static_cast<std::size_t>(op)];
 }
 
 AnsiString LerArquivoImagem(const std::string& caminho) {
@@ -173,102 +218,307 @@ AnsiString LerArquivoImagem(const std::string& caminho) {
   return {std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>()};
 }
 
-Acao ImprimirTexto(const Leitor& l) {
+// The calls in a compact form: per call its operation, line and arguments as
+// whole numbers in one array (a text as where it lies in one pool of texts),
+// so a script of hundreds of thousands of calls is read without an
+// allocation per call.
+class Roteiro {
+ public:
+  std::size_t Quantidade() const { return fInicios.size(); }
+  int Linha(std::size_t i) const { return fDados[fInicios[i] + 1]; }
+  std::string_view Nome(std::size_t i) const { return NomeDe(static_cast<Op>(fDados[fInicios[i]])); }
+
+  void Nova(Op op, int linha) {
+    fInicios.push_back(fDados.size());
+    fDados.push_back(static_cast<std::int32_t>(op));
+    fDados.push_back(linha);
+  }
+  void Numero(int v) { fDados.push_back(v); }
+  void Texto(std::string_view t, int linha) {
+    if (fTextos.size() + t.size() > std::numeric_limits<std::int32_t>::max())
+      throw ErroSintaxe(linha, "textos demais no script");
+    fDados.push_back(static_cast<std::int32_t>(fTextos.size()));
+    fDados.push_back(static_cast<std::int32_t>(t.size()));
+    fTextos += t;
+  }
+
+  void Executar(std::size_t i, TPexETQ& e, std::ostream& saida);
+
+ private:
+  std::vector<std::size_t> fInicios;
+  std::vector<std::int32_t> fDados;
+  std::string fTextos;
+  // The texts of the call running, kept so their memory serves every call.
+  std::string fT[4];
+};
+
+void Roteiro::Executar(std::size_t i, TPexETQ& e, std::ostream& saida) {
+  const std::int32_t* a = &fDados[fInicios[i] + 2];
+  int textos = 0;
+  // Arguments in order: n() a number, t() a text.
+  auto n = [&] { return *a++; };
+  auto t = [&]() -> const std::string& {
+    std::string& texto = fT[textos++];
+    texto.assign(fTextos, static_cast<std::size_t>(a[0]), static_cast<std::size_t>(a[1]));
+    a += 2;
+    return texto;
+  };
+  switch (static_cast<Op>(fDados[fInicios[i]])) {
+    case Op::Modelo: e.Modelo(static_cast<Modelo>(n())); break;
+    case Op::Porta: e.Porta(t()); break;
+    case Op::Unidade: e.Unidade(static_cast<Unidade>(n())); break;
+    case Op::DPI: e.DPI(static_cast<DPI>(n())); break;
+    case Op::Temperatura: e.Temperatura(n()); break;
+    case Op::Velocidade: e.Velocidade(n()); break;
+    case Op::Avanco: e.Avanco(n()); break;
+    case Op::LimparMemoria: e.LimparMemoria(n() != 0); break;
+    case Op::BackFeed: e.BackFeed(static_cast<BackFeed>(n())); break;
+    case Op::Origem: e.Origem(static_cast<Origem>(n())); break;
+    case Op::MargemEsquerda: e.MargemEsquerda(n()); break;
+    case Op::ArqLOG: e.ArqLOG(t()); break;
+    case Op::Ativo: e.Ativo(n() != 0); break;
+    case Op::Ativar: e.Ativar(); break;
+    case Op::Desativar: e.Desativar(); break;
+    case Op::IniciarEtiqueta: e.IniciarEtiqueta(); break;
+    case Op::FinalizarEtiqueta: {
+      const int copias = n();
+      e.FinalizarEtiqueta(copias, n());
+      break;
+    }
+    case Op::Imprimir: {
+      const int copias = n();
+      e.Imprimir(copias, n());
+      saida << "Etiquetas enviadas para " << e.Porta() << '\n';
+      break;
+    }
+    case Op::TextoFonteNumero:
+    case Op::TextoFonteNome: {
+      const auto o = static_cast<Orientacao>(n());
+      const bool fonteNumero = static_cast<Op>(fDados[fInicios[i]]) == Op::TextoFonteNumero;
+      const int fonteN = fonteNumero ? n() : 0;
+      const std::string& fonte = fonteNumero ? fT[3] : t();
+      const int mh = n(), mv = n(), v = n(), h = n();
+      const std::string& texto = t();
+      const int subFonte = n();
+      const bool reverso = n() != 0;
+      if (fonteNumero)
+        e.ImprimirTexto(o, fonteN, mh, mv, v, h, texto, subFonte, reverso);
+      else
+        e.ImprimirTexto(o, fonte, mh, mv, v, h, texto, subFonte, reverso);
+      break;
+    }
+    case Op::BarrasDoTipo: {
+      const auto o = static_cast<Orientacao>(n());
+      const auto tipo = static_cast<TipoCodBarra>(n());
+      const int larga = n(), fina = n(), v = n(), h = n();
+      const std::string& texto = t();
+      const int altura = n();
+      e.ImprimirBarras(o, tipo, larga, fina, v, h, texto, altura, static_cast<ExibeCodigo>(n()));
+      break;
+    }
+    case Op::BarrasLargurasTexto: {
+      const auto o = static_cast<Orientacao>(n());
+      const std::string& tipo = t();
+      const std::string& larga = t();
+      const std::string& fina = t();
+      const int v = n(), h = n();
+      const std::string& texto = t();
+      const int altura = n();
+      e.ImprimirBarras(o, tipo, larga, fina, v, h, texto, altura, static_cast<ExibeCodigo>(n()));
+      break;
+    }
+    case Op::BarrasLargurasNumero: {
+      const auto o = static_cast<Orientacao>(n());
+      const std::string& tipo = t();
+      const int larga = n(), fina = n(), v = n(), h = n();
+      const std::string& texto = t();
+      const int altura = n();
+      e.ImprimirBarras(o, tipo, larga, fina, v, h, texto, altura, static_cast<ExibeCodigo>(n()));
+      break;
+    }
+    case Op::ImprimirLinha: {
+      const int v = n(), h = n(), lg = n();
+      e.ImprimirLinha(v, h, lg, n());
+      break;
+    }
+    case Op::ImprimirCaixa: {
+      const int v = n(), h = n(), lg = n(), al = n(), ev = n();
+      e.ImprimirCaixa(v, h, lg, al, ev, n());
+      break;
+    }
+    case Op::ImprimirImagem: {
+      const int m = n(), v = n(), h = n();
+      e.ImprimirImagem(m, v, h, t());
+      break;
+    }
+    case Op::CarregarImagemArquivo: {
+      const std::string& arquivo = t();
+      const std::string& nome = t();
+      e.CarregarImagem(arquivo, nome, n() != 0);
+      saida << "Imagem enviada para " << e.Porta() << '\n';
+      break;
+    }
+    case Op::CarregarImagemTipo: {
+      const std::string& arquivo = t();
+      const std::string& nome = t();
+      const bool flipped = n() != 0;
+      std::istringstream stream(LerArquivoImagem(arquivo), std::ios::binary);
+      e.CarregarImagem(stream, nome, flipped, t());
+      saida << "Imagem enviada para " << e.Porta() << '\n';
+      break;
+    }
+    case Op::GravarLog: {
+      const std::string& texto = t();
+      e.GravarLog(ParaAnsi(texto), n() != 0);
+      break;
+    }
+  }
+}
+
+// Every argument is checked, in the order the messages name them, before the
+// call is kept.
+bool Propriedade(std::string_view nome, const Leitor& l, int linha, Roteiro& r) {
+  auto numero = [&](Op op, int v) {
+    r.Nova(op, linha);
+    r.Numero(v);
+    return true;
+  };
+  auto texto = [&](Op op) {
+    r.Nova(op, linha);
+    r.Texto(l.Texto(0), linha);
+    return true;
+  };
+  if (nome == "Modelo") return numero(Op::Modelo, l.Membro<Modelo, 5>(0, "TPexETQModelo"));
+  if (nome == "Porta") return texto(Op::Porta);
+  if (nome == "Unidade") return numero(Op::Unidade, l.Membro<Unidade, 4>(0, "TPexETQUnidade"));
+  if (nome == "DPI") return numero(Op::DPI, l.Membro<DPI, 3>(0, "TPexETQDPI"));
+  if (nome == "Temperatura") return numero(Op::Temperatura, l.Numero(0));
+  if (nome == "Velocidade") return numero(Op::Velocidade, l.Numero(0));
+  if (nome == "Avanco") return numero(Op::Avanco, l.Numero(0));
+  if (nome == "LimparMemoria") return numero(Op::LimparMemoria, l.Booleano(0));
+  if (nome == "BackFeed") return numero(Op::BackFeed, l.Membro<BackFeed, 3>(0, "TPexETQBackFeed"));
+  if (nome == "Origem") return numero(Op::Origem, l.Membro<Origem, 3>(0, "TPexETQOrigem"));
+  if (nome == "MargemEsquerda") return numero(Op::MargemEsquerda, l.Numero(0));
+  if (nome == "ArqLOG") return texto(Op::ArqLOG);
+  if (nome == "Ativo") return numero(Op::Ativo, l.Booleano(0));
+  return false;
+}
+
+void ImprimirTexto(const Leitor& l, int linha, Roteiro& r) {
   l.Quantidade(9);
-  const auto o = l.Membro<Orientacao, 4>(0, "TPexETQOrientacao");
+  const int o = l.Membro<Orientacao, 4>(0, "TPexETQOrientacao");
   const int mh = l.Numero(2), mv = l.Numero(3), v = l.Numero(4), h = l.Numero(5);
-  const std::string texto = l.Texto(6);
   const int subFonte = l.Numero(7);
   const bool reverso = l.Booleano(8);
-  if (l.EhNumero(1))
-    return Simples(
-        [=, fonte = l.Numero(1)](TPexETQ& e) { e.ImprimirTexto(o, fonte, mh, mv, v, h, texto, subFonte, reverso); });
-  return Simples(
-      [=, fonte = l.Texto(1)](TPexETQ& e) { e.ImprimirTexto(o, fonte, mh, mv, v, h, texto, subFonte, reverso); });
+  const bool fonteNumero = l.EhNumero(1);
+  r.Nova(fonteNumero ? Op::TextoFonteNumero : Op::TextoFonteNome, linha);
+  r.Numero(o);
+  if (fonteNumero)
+    r.Numero(l.Numero(1));
+  else
+    r.Texto(l.Texto(1), linha);
+  for (const int x : {mh, mv, v, h}) r.Numero(x);
+  r.Texto(l.Texto(6), linha);
+  r.Numero(subFonte);
+  r.Numero(reverso);
 }
 
-Acao ImprimirBarras(const Leitor& l) {
+void ImprimirBarras(const Leitor& l, int linha, Roteiro& r) {
   l.Quantidade(9);
-  const auto o = l.Membro<Orientacao, 4>(0, "TPexETQOrientacao");
+  const int o = l.Membro<Orientacao, 4>(0, "TPexETQOrientacao");
   const int v = l.Numero(4), h = l.Numero(5);
-  const std::string texto = l.Texto(6);
   const int altura = l.Numero(7);
-  const auto exibe = l.Membro<ExibeCodigo, 3>(8, "TPexETQBarraExibeCodigo");
-  const bool largurasTexto = l.Aspas(2) || l.Aspas(3);
+  const int exibe = l.Membro<ExibeCodigo, 3>(8, "TPexETQBarraExibeCodigo");
+  auto fim = [&] {
+    r.Numero(v);
+    r.Numero(h);
+    r.Texto(l.Texto(6), linha);
+    r.Numero(altura);
+    r.Numero(exibe);
+  };
   if (l.EhMembro<TipoCodBarra, 11>(1)) {
-    const auto tipo = l.Membro<TipoCodBarra, 11>(1, "TPexTipoCodBarra");
+    const int tipo = l.Membro<TipoCodBarra, 11>(1, "TPexTipoCodBarra");
     const int larga = l.Numero(2), fina = l.Numero(3);
-    return Simples([=](TPexETQ& e) { e.ImprimirBarras(o, tipo, larga, fina, v, h, texto, altura, exibe); });
+    r.Nova(Op::BarrasDoTipo, linha);
+    for (const int x : {o, tipo, larga, fina}) r.Numero(x);
+    return fim();
   }
-  const std::string tipo = l.Texto(1);
-  if (largurasTexto)
-    return Simples([=, larga = l.Texto(2), fina = l.Texto(3)](TPexETQ& e) {
-      e.ImprimirBarras(o, tipo, larga, fina, v, h, texto, altura, exibe);
-    });
+  if (l.Aspas(2) || l.Aspas(3)) {
+    r.Nova(Op::BarrasLargurasTexto, linha);
+    r.Numero(o);
+    for (const std::size_t i : {1, 2, 3}) r.Texto(l.Texto(i), linha);
+    return fim();
+  }
   const int larga = l.Numero(2), fina = l.Numero(3);
-  return Simples([=](TPexETQ& e) { e.ImprimirBarras(o, tipo, larga, fina, v, h, texto, altura, exibe); });
+  r.Nova(Op::BarrasLargurasNumero, linha);
+  r.Numero(o);
+  r.Texto(l.Texto(1), linha);
+  r.Numero(larga);
+  r.Numero(fina);
+  fim();
 }
 
-Acao CarregarImagem(const Leitor& l, std::size_t n) {
-  if (n == 3) {
-    return Enviando([arquivo = l.Texto(0), nome = l.Texto(1),
-                     flipped = l.Booleano(2)](TPexETQ& e) { e.CarregarImagem(arquivo, nome, flipped); },
-                    "Imagem enviada para ");
-  }
-  l.Quantidade(4);
-  return Enviando(
-      [arquivo = l.Texto(0), nome = l.Texto(1), flipped = l.Booleano(2), tipo = l.Texto(3)](TPexETQ& e) {
-        std::istringstream stream(LerArquivoImagem(arquivo), std::ios::binary);
-        e.CarregarImagem(stream, nome, flipped, tipo);
-      },
-      "Imagem enviada para ");
+void CarregarImagem(const Leitor& l, std::size_t n, int linha, Roteiro& r) {
+  if (n != 3) l.Quantidade(4);
+  const bool flipped = l.Booleano(2);
+  r.Nova(n == 3 ? Op::CarregarImagemArquivo : Op::CarregarImagemTipo, linha);
+  r.Texto(l.Texto(0), linha);
+  r.Texto(l.Texto(1), linha);
+  r.Numero(flipped);
+  if (n != 3) r.Texto(l.Texto(3), linha);
 }
 
-Acao Operacao(const std::string& nome, const Leitor& l, std::size_t n) {
-  if (nome == "Ativar" || nome == "Desativar" || nome == "IniciarEtiqueta") {
-    l.Quantidade(0);
-    if (nome == "Ativar") return Simples([](TPexETQ& e) { e.Ativar(); });
-    if (nome == "Desativar") return Simples([](TPexETQ& e) { e.Desativar(); });
-    return Simples([](TPexETQ& e) { e.IniciarEtiqueta(); });
+bool Operacao(std::string_view nome, const Leitor& l, std::size_t n, int linha, Roteiro& r) {
+  // Numbers only: the operation and how many.
+  auto numeros = [&](Op op, std::size_t quantos) {
+    l.Quantidade(quantos);
+    int v[6];
+    for (std::size_t i = 0; i < quantos; ++i) v[i] = l.Numero(i);
+    r.Nova(op, linha);
+    for (std::size_t i = 0; i < quantos; ++i) r.Numero(v[i]);
+    return true;
+  };
+  if (nome == "Ativar") return numeros(Op::Ativar, 0);
+  if (nome == "Desativar") return numeros(Op::Desativar, 0);
+  if (nome == "IniciarEtiqueta") return numeros(Op::IniciarEtiqueta, 0);
+  if (nome == "FinalizarEtiqueta") return numeros(Op::FinalizarEtiqueta, 2);
+  if (nome == "Imprimir") return numeros(Op::Imprimir, 2);
+  if (nome == "ImprimirTexto") {
+    ImprimirTexto(l, linha, r);
+    return true;
   }
-  if (nome == "FinalizarEtiqueta") {
-    l.Quantidade(2);
-    return Simples([c = l.Numero(0), a = l.Numero(1)](TPexETQ& e) { e.FinalizarEtiqueta(c, a); });
+  if (nome == "ImprimirBarras") {
+    ImprimirBarras(l, linha, r);
+    return true;
   }
-  if (nome == "Imprimir") {
-    l.Quantidade(2);
-    return Enviando([c = l.Numero(0), a = l.Numero(1)](TPexETQ& e) { e.Imprimir(c, a); }, "Etiquetas enviadas para ");
-  }
-  if (nome == "ImprimirTexto") return ImprimirTexto(l);
-  if (nome == "ImprimirBarras") return ImprimirBarras(l);
-  if (nome == "ImprimirLinha") {
-    l.Quantidade(4);
-    return Simples([v = l.Numero(0), h = l.Numero(1), lg = l.Numero(2), a = l.Numero(3)](TPexETQ& e) {
-      e.ImprimirLinha(v, h, lg, a);
-    });
-  }
-  if (nome == "ImprimirCaixa") {
-    l.Quantidade(6);
-    return Simples([v = l.Numero(0), h = l.Numero(1), lg = l.Numero(2), a = l.Numero(3), ev = l.Numero(4),
-                    eh = l.Numero(5)](TPexETQ& e) { e.ImprimirCaixa(v, h, lg, a, ev, eh); });
-  }
+  if (nome == "ImprimirLinha") return numeros(Op::ImprimirLinha, 4);
+  if (nome == "ImprimirCaixa") return numeros(Op::ImprimirCaixa, 6);
   if (nome == "ImprimirImagem") {
     l.Quantidade(4);
-    return Simples([m = l.Numero(0), v = l.Numero(1), h = l.Numero(2), img = l.Texto(3)](TPexETQ& e) {
-      e.ImprimirImagem(m, v, h, img);
-    });
+    const int m = l.Numero(0), v = l.Numero(1), h = l.Numero(2);
+    r.Nova(Op::ImprimirImagem, linha);
+    for (const int x : {m, v, h}) r.Numero(x);
+    r.Texto(l.Texto(3), linha);
+    return true;
   }
-  if (nome == "CarregarImagem") return CarregarImagem(l, n);
+  if (nome == "CarregarImagem") {
+    CarregarImagem(l, n, linha, r);
+    return true;
+  }
   if (nome == "GravarLog") {
     l.Quantidade(2);
-    return Simples([t = l.Texto(0), traduz = l.Booleano(1)](TPexETQ& e) { e.GravarLog(ParaAnsi(t), traduz); });
+    const bool traduz = l.Booleano(1);
+    r.Nova(Op::GravarLog, linha);
+    r.Texto(l.Texto(0), linha);
+    r.Numero(traduz);
+    return true;
   }
-  return nullptr;
+  return false;
 }
 
 // A "Name = value" line gives the name and the value's text; any other line
 // gives nothing.
-bool SepararAtribuicao(std::string_view linha, std::string& nome, std::string_view& valor) {
+bool SepararAtribuicao(std::string_view linha, std::string_view& nome, std::string_view& valor) {
   std::size_t i = 0;
   while (i < linha.size() && EhBranco(linha[i])) ++i;
   const std::size_t inicio = i;
@@ -277,62 +527,88 @@ bool SepararAtribuicao(std::string_view linha, std::string& nome, std::string_vi
   std::size_t j = i;
   while (j < linha.size() && EhBranco(linha[j])) ++j;
   if (j == linha.size() || linha[j] != '=') return false;
-  nome = std::string(linha.substr(inicio, i - inicio));
+  nome = linha.substr(inicio, i - inicio);
   valor = linha.substr(j + 1);
   return true;
 }
 
-Chamada LerLinha(const std::string& linha, int numero, std::vector<Argumento>& args) {
-  Chamada chamada;
-  chamada.Linha = numero;
-  std::string_view valor;
-  if (SepararAtribuicao(linha, chamada.Nome, valor)) {
-    Separar(valor, numero, args);
-    if (args.size() != 1) throw ErroSintaxe(numero, chamada.Nome + " = espera um único valor");
-    chamada.Executar = Propriedade(chamada.Nome, Leitor(args, numero, chamada.Nome));
-    if (!chamada.Executar) throw ErroSintaxe(numero, "propriedade desconhecida: " + chamada.Nome);
-    return chamada;
+void LerLinha(std::string_view linha, int numero, std::vector<Argumento>& args, Roteiro& r) {
+  std::string_view nome, valor;
+  if (SepararAtribuicao(linha, nome, valor)) {
+    const std::size_t n = Separar(valor, numero, args);
+    if (n != 1) throw ErroSintaxe(numero, std::string(nome) + " = espera um único valor");
+    if (!Propriedade(nome, Leitor(std::span(args).first(1), numero, nome), numero, r))
+      throw ErroSintaxe(numero, "propriedade desconhecida: " + std::string(nome));
+    return;
   }
-  Separar(linha, numero, args);
+  const std::size_t n = Separar(linha, numero, args);
   if (args.front().Aspas) throw ErroSintaxe(numero, "a linha deve começar pelo nome de uma operação");
-  chamada.Nome = args.front().Texto;
-  args.erase(args.begin());
-  chamada.Executar = Operacao(chamada.Nome, Leitor(args, numero, chamada.Nome), args.size());
-  if (!chamada.Executar) throw ErroSintaxe(numero, "operação desconhecida: " + chamada.Nome);
-  return chamada;
+  const std::span<const Argumento> argumentos = std::span(args).subspan(1, n - 1);
+  nome = args.front().Texto;
+  if (!Operacao(nome, Leitor(argumentos, numero, nome), argumentos.size(), numero, r))
+    throw ErroSintaxe(numero, "operação desconhecida: " + std::string(nome));
+}
+
+// Reads the whole script into its compact form, a slice of the stream at a
+// time; the first line that cannot be read raises ErroSintaxe.
+std::shared_ptr<Roteiro> LerRoteiro(std::istream& aScript) {
+  auto roteiro = std::make_shared<Roteiro>();
+  std::vector<Argumento> args;
+  int numero = 0;
+  auto lerLinha = [&](std::string_view linha) {
+    ++numero;
+    // Editors on Windows may start a UTF-8 file with a byte order mark.
+    if (numero == 1 && linha.substr(0, 3) == "\xEF\xBB\xBF") linha.remove_prefix(3);
+    const auto primeiro = linha.find_first_not_of(" \t\r");
+    if (primeiro == std::string_view::npos || linha[primeiro] == '#') return;
+    LerLinha(linha, numero, args, *roteiro);
+  };
+  std::string pendente;
+  std::array<char, 64 * 1024> fatia;
+  while (const std::streamsize lidos = aScript.rdbuf()->sgetn(fatia.data(), fatia.size())) {
+    if (lidos < 0) break;
+    pendente.append(fatia.data(), static_cast<std::size_t>(lidos));
+    std::size_t inicio = 0;
+    for (std::size_t fim; (fim = pendente.find('\n', inicio)) != std::string::npos; inicio = fim + 1)
+      lerLinha(std::string_view(pendente).substr(inicio, fim - inicio));
+    pendente.erase(0, inicio);
+  }
+  if (!pendente.empty()) lerLinha(pendente);
+  return roteiro;
 }
 
 }  // namespace
 
 std::vector<Chamada> LerScript(std::istream& aScript) {
-  std::vector<Chamada> chamadas;
-  std::string linha;
-  std::vector<Argumento> args;
-  int numero = 0;
-  while (std::getline(aScript, linha)) {
-    ++numero;
-    // Editors on Windows may start a UTF-8 file with a byte order mark.
-    if (numero == 1 && linha.rfind("\xEF\xBB\xBF", 0) == 0) linha.erase(0, 3);
-    const auto primeiro = linha.find_first_not_of(" \t\r");
-    if (primeiro == std::string::npos || linha[primeiro] == '#') continue;
-    chamadas.push_back(LerLinha(linha, numero, args));
+  const std::shared_ptr<Roteiro> roteiro = LerRoteiro(aScript);
+  std::vector<Chamada> chamadas(roteiro->Quantidade());
+  for (std::size_t i = 0; i < chamadas.size(); ++i) {
+    chamadas[i].Linha = roteiro->Linha(i);
+    chamadas[i].Nome = roteiro->Nome(i);
+    chamadas[i].Executar = [roteiro, i](TPexETQ& e, std::ostream& saida) { roteiro->Executar(i, e, saida); };
   }
   return chamadas;
 }
 
 int ExecutarScript(std::istream& aScript, TPexETQ& aETQ, std::ostream& aSaida, std::ostream& aErros,
                    const std::function<bool(const Chamada&)>& aExecutar) {
-  std::vector<Chamada> chamadas;
+  std::shared_ptr<Roteiro> roteiro;
   try {
-    chamadas = LerScript(aScript);
+    roteiro = LerRoteiro(aScript);
   } catch (const ErroSintaxe& e) {
     aErros << e.what() << '\n';
     return 2;
   }
-  for (const Chamada& chamada : chamadas) {
-    if (aExecutar && !aExecutar(chamada)) continue;
+  Chamada chamada;
+  for (std::size_t i = 0; i < roteiro->Quantidade(); ++i) {
+    if (aExecutar) {
+      chamada.Linha = roteiro->Linha(i);
+      chamada.Nome = roteiro->Nome(i);
+      chamada.Executar = [&roteiro, i](TPexETQ& e, std::ostream& saida) { roteiro->Executar(i, e, saida); };
+      if (!aExecutar(chamada)) continue;
+    }
     try {
-      chamada.Executar(aETQ, aSaida);
+      roteiro->Executar(i, aETQ, aSaida);
     } catch (const std::exception& e) {
       aErros << e.what() << '\n';
       return 1;

@@ -210,6 +210,37 @@ TEST(CmdList, EmptyBlocksAreIgnored) {
   EXPECT_EQ(lista.Text(), "");
 }
 
+// Enough bytes for several pages, with blocks past the one-byte size of the
+// index and one bigger than the room a page keeps free for the next block.
+TEST(CmdList, BlocksOverManyPagesKeepTheirPlacesAndBytes) {
+  TPexETQCmdList lista;
+  lista.QuebraDeLinha("\n");
+  std::string esperado;
+  std::vector<std::size_t> fins;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string bloco = std::to_string(i) + std::string(i % 7 == 0 ? 300 : i == 1999 ? 5000 : 40, 'x');
+    ASSERT_EQ(lista.Add(bloco), i);
+    esperado += bloco + "\n";
+    fins.push_back(esperado.size());
+  }
+  ASSERT_GT(lista.Partes().size(), 2U);
+  std::string juntas;
+  for (const std::string_view parte : lista.Partes()) juntas += parte;
+  EXPECT_EQ(juntas, esperado);
+  EXPECT_EQ(lista.Text(), esperado);
+  EXPECT_EQ(lista.Tamanho(), esperado.size());
+  for (const int i : {0, 1, 7, 63, 64, 65, 1999, 2000, 3999}) {
+    EXPECT_EQ(lista[i], std::to_string(i) + std::string(i % 7 == 0 ? 300 : i == 1999 ? 5000 : 40, 'x')) << i;
+    EXPECT_EQ(lista.FimDaEntrada(i), fins[static_cast<std::size_t>(i)]) << i;
+  }
+  lista.Insert(1, "novo");
+  EXPECT_EQ(lista[1], "novo");
+  EXPECT_EQ(lista[2], "1" + std::string(40, 'x'));
+  lista.Clear();
+  lista.Add("de novo");
+  EXPECT_EQ(lista.Text(), "de novo\n");
+}
+
 TEST(CmdList, ManyBlocksKeepTheirPlaces) {
   TPexETQCmdList lista;
   std::string esperado;
