@@ -420,6 +420,11 @@ class LeitorZpl {
  public:
   explicit LeitorZpl(Quadro& q) : fQ(q) { fQ.Pagina(PaginaCodigo::Cp850); }
 
+  // Recalling a stored format reads it again: a job may read at most a few
+  // times its own size that way, so a short recall of a long format does not
+  // make a job endless.
+  void Orcamento(std::size_t bytesDoTrabalho) { fOrcamento = (std::size_t{1} << 24) + 32 * bytesDoTrabalho; }
+
   void Ler(std::string_view bytes) {
     std::size_t i = Proximo(bytes, 0);
     while (i < bytes.size()) {
@@ -1060,6 +1065,13 @@ class LeitorZpl {
   void Reproduzir() {
     const auto it = fFormatos.find(fRecuperado);
     if (it == fFormatos.end()) return fQ.Aviso("ZPL: formato não guardado: " + Visivel(fRecuperado));
+    if (it->second.size() > fOrcamento) {
+      if (fOrcamento > 0) fQ.Aviso("ZPL: formatos guardados chamados vezes demais: os demais não são desenhados");
+      fOrcamento = 0;
+      fRecuperado.clear();
+      return;
+    }
+    fOrcamento -= it->second.size();
     NovoCampo();
     fReproduzindo = true;
     Ler(it->second);
@@ -1155,6 +1167,7 @@ class LeitorZpl {
   std::string fRecuperado;                       // the format ^XF recalls
   std::map<int, std::string> fValores;           // its fields' data, by number
   bool fReproduzindo = false;
+  std::size_t fOrcamento = 0;  // bytes of stored formats the job may still read
   bool fTemBarra = false;
   Barra fBarra{};
   std::vector<std::string> fCamposBarra;
@@ -1166,6 +1179,10 @@ class LeitorZpl {
 
 }  // namespace
 
-void LerZpl(std::string_view bytes, Quadro& quadro) { LeitorZpl(quadro).Ler(bytes); }
+void LerZpl(std::string_view bytes, Quadro& quadro) {
+  LeitorZpl leitor(quadro);
+  leitor.Orcamento(bytes.size());
+  leitor.Ler(bytes);
+}
 
 }  // namespace visualizacao
