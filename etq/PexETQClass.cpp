@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace etq {
@@ -248,7 +249,38 @@ AnsiString TPexETQClass::ComandoImprimirImagem(int aMultImagem, int aVertical, i
   return cmd;
 }
 
+TPexETQClass::Configuracoes TPexETQClass::ConfiguracoesAtuais(std::string_view aQuebra, int aCopias,
+                                                              int aAvanco) const {
+  std::uint32_t quebra = 0;
+  std::memcpy(&quebra, aQuebra.data(), std::min<std::size_t>(aQuebra.size(), sizeof quebra));
+  return {fUnidade, fTemperatura, fVelocidade, fDPI,   fpBackFeed,    fpLimparMemoria,
+          fpOrigem, aCopias,      aAvanco,     quebra, aQuebra.size()};
+}
+
+template <typename Escritor>
+void TPexETQClass::AnexarGuardado(TBlocoComandos& aBloco, BlocoGuardado& aGuardado, const Configuracoes& aChave,
+                                  Escritor&& escrever) {
+  if (aGuardado.valido && aGuardado.chave == aChave) {
+    aBloco += aGuardado.bytes;
+    return;
+  }
+  const std::size_t inicio = aBloco.Tamanho();
+  escrever();
+  if (aChave.tamanhoQuebra > sizeof aChave.quebra) return;
+  // Kept only once written whole: a refused setting is refused every time.
+  aGuardado.bytes.assign(&aBloco[0] + inicio, aBloco.Tamanho() - inicio);
+  aGuardado.chave = aChave;
+  aGuardado.valido = true;
+}
+
 void TPexETQClass::AnexarIniciarEtiqueta(TBlocoComandos& aBloco) {
+  if (fpAberturaFechamentoDasConfiguracoes)
+    AnexarGuardado(aBloco, fAbertura, ConfiguracoesAtuais(aBloco.Quebra(), 0, 0), [&] { EscreverAbertura(aBloco); });
+  else
+    EscreverAbertura(aBloco);
+}
+
+void TPexETQClass::EscreverAbertura(TBlocoComandos& aBloco) {
   const std::size_t inicio = aBloco.Tamanho();
   AnexarLinha(aBloco, inicio, ComandoBackFeed());
   AnexarLinha(aBloco, inicio, ComandoAbertura());
@@ -263,10 +295,16 @@ void TPexETQClass::AnexarIniciarEtiqueta(TBlocoComandos& aBloco) {
 void TPexETQClass::AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias, int aAvancoEtq) {
   if (NumCopias <= 0) NumCopias = 1;
   if (aAvancoEtq <= 0) aAvancoEtq = fAvanco;
-  const std::size_t inicio = aBloco.Tamanho();
-  AnexarLinha(aBloco, inicio, ComandoCopias(NumCopias));
-  AnexarLinha(aBloco, inicio, ComandoImprimir());
-  AnexarLinha(aBloco, inicio, ComandoAvancarEtiqueta(aAvancoEtq));
+  auto escrever = [&] {
+    const std::size_t inicio = aBloco.Tamanho();
+    AnexarLinha(aBloco, inicio, ComandoCopias(NumCopias));
+    AnexarLinha(aBloco, inicio, ComandoImprimir());
+    AnexarLinha(aBloco, inicio, ComandoAvancarEtiqueta(aAvancoEtq));
+  };
+  if (fpAberturaFechamentoDasConfiguracoes)
+    AnexarGuardado(aBloco, fFechamento, ConfiguracoesAtuais(aBloco.Quebra(), NumCopias, aAvancoEtq), escrever);
+  else
+    escrever();
 }
 
 void TPexETQClass::AnexarImprimirTexto(TBlocoComandos&, TPexETQOrientacao, const std::string&, int, int, int, int,
