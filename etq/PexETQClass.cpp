@@ -92,10 +92,11 @@ int TPexETQClass::Arredondar(long long aNumerador, long long aDenominador, TPexE
 // 1/254 of a unit). Exact halves go the real-number way.
 int TPexETQClass::ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
   if (UnidadeSaida == fUnidade) return AValue;
-  const long long dpi = fDPI == TPexETQDPI::dpi300 ? 300 : fDPI == TPexETQDPI::dpi600 ? 600 : 203;
   // The system's own case, every coordinate of a label: a fixed divisor,
-  // which the compiler turns into a multiplication.
+  // which the compiler turns into a multiplication; the rest apart, so this
+  // path stays short.
   if (UnidadeSaida == TPexETQUnidade::etqDots && fUnidade == TPexETQUnidade::etqDecimoDeMilimetros) {
+    const long long dpi = fDPI == TPexETQDPI::dpi300 ? 300 : fDPI == TPexETQDPI::dpi600 ? 600 : 203;
     const long long numerador = AValue * dpi;
     long long quociente = numerador / 254;
     long long resto = numerador % 254;
@@ -108,6 +109,11 @@ int TPexETQClass::ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
     return static_cast<int>(
         std::clamp<long long>(quociente, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   }
+  return ConverterUnidadeFracao(UnidadeSaida, AValue);
+}
+
+int TPexETQClass::ConverterUnidadeFracao(TPexETQUnidade UnidadeSaida, int AValue) const {
+  const long long dpi = fDPI == TPexETQDPI::dpi300 ? 300 : fDPI == TPexETQDPI::dpi600 ? 600 : 203;
   long long numerador = AValue;
   long long denominador = 1;
   switch (UnidadeSaida) {

@@ -165,6 +165,8 @@ class TPexETQClass {
   // the conversion in real numbers rounds AValue.
   int Arredondar(long long aNumerador, long long aDenominador, TPexETQUnidade UnidadeSaida, int AValue) const;
   int ConverterUnidadeReal(TPexETQUnidade UnidadeSaida, int AValue) const;
+  // Every conversion but the common one, as a fraction in whole numbers.
+  int ConverterUnidadeFracao(TPexETQUnidade UnidadeSaida, int AValue) const;
 };
 
 // Line-break normalisation of the writers' TratarComandoAntesDeEnviar: CR LF,
