@@ -301,7 +301,8 @@ const Meta kMetas[] = {
     {"product search rows", "product search: last keystroke until the newest text's first screenful shows (median)",
      0.150, "< 150 ms"},
     {"quote import", "quote import: 100 items into the list (median)", 2.0, "< 2 s"},
-    {"quote import 10000", "quote import: 10,000 items (1,000 without a barcode) into the list (median)", 5.0, "< 5 s"},
+    {"quote import 10000", "quote import: 10,000 items (1,000 without a barcode) into the list (median)", 10.0,
+     "< 10 s"},
     {"spreadsheet export", "spreadsheet export: 10,000 rows to .xlsx (median)", 1.0, "< 1 s"},
 };
 

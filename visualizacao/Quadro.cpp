@@ -327,6 +327,54 @@ void Quadro::Barras(Simbologia tipo, const std::string& dados, int modulo, int a
                  p, modo);
 }
 
+void Quadro::BarrasCode128(const std::vector<int>& valores, const std::string& legivel, const std::string& dados, int m,
+                           int alturaBarras, bool legenda, const Posicao& p, Modo modo) {
+  // Bar and space widths of each value, in modules; the stop has a seventh bar.
+  static constexpr const char* kPadroes[107] = {
+      "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213", "221312",
+      "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132", "221231", "213212",
+      "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211", "212123", "212321", "232121",
+      "111323", "131123", "131321", "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331",
+      "132131", "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311", "213131", "311123",
+      "311321", "331121", "312113", "312311", "332111", "314111", "221411", "431111", "111224", "111422", "121124",
+      "121421", "141122", "141221", "112214", "112412", "122114", "122411", "142112", "142211", "241211", "221114",
+      "413111", "241112", "134111", "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112",
+      "421211", "212141", "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
+      "113141", "114131", "311141", "411131", "211412", "211214", "211232", "2331112"};
+  m = std::clamp(m, 1, 30);
+  alturaBarras = std::clamp(alturaBarras, 1, 10000);
+  if (valores.empty() || valores.size() > 4000) return Aviso("código de barras \"" + dados + "\" não desenhado");
+  std::vector<int> simbolo;
+  int soma = 0;
+  for (std::size_t i = 0; i < valores.size(); ++i) {
+    const int v = std::clamp(valores[i], 0, 105);
+    simbolo.push_back(v);
+    soma += v * static_cast<int>(std::max<std::size_t>(1, i));
+  }
+  simbolo.push_back(soma % 103);
+  simbolo.push_back(106);
+  int modulos = 0;
+  for (const int v : simbolo)
+    for (const char* c = kPadroes[v]; *c; ++c) modulos += *c - '0';
+  if (!Cabe(std::int64_t{modulos} * m, alturaBarras, "código " + Citado(dados))) return;
+  const int alturaTexto = legenda ? 9 * m : 0;
+  Imagem bloco(modulos * m, alturaBarras + (legenda ? m + alturaTexto : 0));
+  int x = 0;
+  for (const int v : simbolo) {
+    bool barra = true;
+    for (const char* c = kPadroes[v]; *c; ++c, barra = !barra) {
+      if (barra) Retangulo(bloco, x, 0, (*c - '0') * m, alturaBarras);
+      x += (*c - '0') * m;
+    }
+  }
+  if (legenda && !legivel.empty()) {
+    const Celula celula{6 * m, alturaTexto, 5 * m, alturaTexto};
+    const Imagem texto = DesenharTexto(legivel, celula, 1, 1, fPagina);
+    Colocar(bloco, texto, (bloco.Largura - texto.Largura) / 2, alturaBarras + m, Modo::Sobrepor);
+  }
+  ColocarSimbolo(bloco, "", Simbologia::Code128, dados, m, alturaBarras, p, modo);
+}
+
 void Quadro::BarrasGs1(const std::string& dados, const std::string& legivel, int modulo, int alturaBarras, bool legenda,
                        const Posicao& p, Modo modo) {
   modulo = std::clamp(modulo, 1, 30);

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "visualizacao/Fonte.h"
 #include "visualizacao/Limites.h"
@@ -63,6 +64,11 @@ class Quadro {
   // bars: height of the bars alone, in dots; legenda: the human-readable line.
   void Barras(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda, const Posicao& p,
               Modo modo = Modo::Sobrepor);
+  // Code 128 from its symbol values as the printer chose them: the start code
+  // (103 to 105) and the data's values; the check value and stop are added.
+  // `legivel`: the interpretation line; `dados`: what a reader gives back.
+  void BarrasCode128(const std::vector<int>& valores, const std::string& legivel, const std::string& dados, int modulo,
+                     int alturaBarras, bool legenda, const Posicao& p, Modo modo);
   // Code 128 carrying GS1 application identifiers ("[01]…[10]…", or in
   // parentheses), FNC1 before each.
   void BarrasGs1(const std::string& dados, const std::string& legivel, int modulo, int alturaBarras, bool legenda,

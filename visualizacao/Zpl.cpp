@@ -318,9 +318,112 @@ std::optional<std::string> ComoAIs(const std::string& dados) {
   return r;
 }
 
+// Code 128 as the printer builds it from data with invocation codes: the
+// start code the data names (">9" A, ">:" B, ">;" C; B when it names none),
+// ">5" to ">7" changing subset (">6" is FNC4 in B, ">7" in A), ">8" FNC1,
+// ">2" and ">3" FNC3 and FNC2, ">4" SHIFT, "><" and ">0" a ">", ">=" a "~".
+// A character the subset cannot hold changes to one that can.
+struct SimboloCode128 {
+  std::vector<int> Valores;
+  std::string Legivel, Lido;
+  bool Gs1 = false;  // FNC1 first: GS1 data, whose later FNC1 read as GS
+};
+
+SimboloCode128 ValoresCode128(const std::string& dados) {
+  enum { A, B, C };
+  SimboloCode128 s;
+  int subset = B;
+  std::size_t i = 0;
+  if (dados.size() >= 2 && dados[0] == '>' && (dados[1] == '9' || dados[1] == ':' || dados[1] == ';')) {
+    subset = dados[1] == '9' ? A : dados[1] == ':' ? B : C;
+    i = 2;
+  }
+  s.Valores.push_back(103 + subset);
+  auto trocar = [&](int para) {
+    if (subset == para) return;
+    s.Valores.push_back(para == C ? 99 : para == B ? 100 : 101);
+    subset = para;
+  };
+  bool shift = false;
+  auto caractere = [&](unsigned char c) {
+    if (c >= 128) {
+      s.Valores.push_back(subset == A ? 101 : 100);  // FNC4: the upper half
+      c = static_cast<unsigned char>(c - 128);
+    }
+    int em = subset == C ? B : subset;
+    if (shift) em = em == A ? B : A;
+    if (!shift && em == A && c >= 96) trocar(em = B);
+    if (!shift && em == B && c < 32) trocar(em = A);
+    if (subset == C) trocar(em);
+    shift = false;
+    s.Valores.push_back(em == A ? (c < 32 ? c + 64 : c - 32) : std::max(0, c - 32));
+    s.Lido += static_cast<char>(c);
+    if (c >= 32) s.Legivel += static_cast<char>(c);
+  };
+  while (i < dados.size() && s.Valores.size() < 5000) {
+    if (dados[i] == '>' && i + 1 < dados.size()) {
+      const char k = dados[i + 1];
+      i += 2;
+      switch (k) {
+        case '<':
+        case '0': caractere('>'); break;
+        case '=': caractere('~'); break;
+        case '1': trocar(subset == C ? B : subset), s.Valores.push_back(95); break;
+        case '2': s.Valores.push_back(96); break;
+        case '3': s.Valores.push_back(97); break;
+        case '4':
+          if (subset == C) trocar(B);
+          s.Valores.push_back(98);
+          shift = true;
+          break;
+        case '5': trocar(C); break;
+        case '6':
+          if (subset == B)
+            s.Valores.push_back(100);
+          else
+            trocar(B);
+          break;
+        case '7':
+          if (subset == A)
+            s.Valores.push_back(101);
+          else
+            trocar(A);
+          break;
+        case '8':
+          if (s.Valores.size() == 1 || (s.Valores.size() == 2 && s.Valores[1] >= 99 && s.Valores[1] <= 101))
+            s.Gs1 = true;
+          else
+            s.Lido += '\x1d';
+          s.Valores.push_back(102);
+          break;
+        case '9': trocar(A); break;
+        case ':': trocar(B); break;
+        case ';': trocar(C); break;
+        default: caractere('>'); caractere(static_cast<unsigned char>(k));
+      }
+      continue;
+    }
+    const auto digito = [&](std::size_t j) { return j < dados.size() && dados[j] >= '0' && dados[j] <= '9'; };
+    if (subset == C && digito(i) && digito(i + 1)) {
+      s.Valores.push_back((dados[i] - '0') * 10 + (dados[i + 1] - '0'));
+      s.Lido += dados.substr(i, 2);
+      s.Legivel += dados.substr(i, 2);
+      i += 2;
+      continue;
+    }
+    caractere(static_cast<unsigned char>(dados[i++]));
+  }
+  return s;
+}
+
 class LeitorZpl {
  public:
   explicit LeitorZpl(Quadro& q) : fQ(q) { fQ.Pagina(PaginaCodigo::Cp850); }
+
+  // Recalling a stored format reads it again: a job may read at most a few
+  // times its own size that way, so a short recall of a long format does not
+  // make a job endless.
+  void Orcamento(std::size_t bytesDoTrabalho) { fOrcamento = (std::size_t{1} << 24) + 32 * bytesDoTrabalho; }
 
   void Ler(std::string_view bytes) {
     std::size_t i = Proximo(bytes, 0);
@@ -781,6 +884,12 @@ class LeitorZpl {
     const bool soB = modo == 'N' && dados.find('>') == std::string::npos &&
                      std::all_of(dados.begin(), dados.end(), [](char c) { return c >= 32 && c < 127; });
     if (soB) return fQ.Barras(Simbologia::Code128B, dados, fModulo, altura, legenda, p, ModoCampo());
+    if (modo == 'N' && dados.find('>') != std::string::npos) {
+      // The subsets and function codes exactly where the data puts them.
+      const SimboloCode128 s = ValoresCode128(dados);
+      const auto ais = s.Gs1 ? ComoAIs(s.Lido) : std::nullopt;
+      return fQ.BarrasCode128(s.Valores, s.Legivel, ais ? *ais : s.Lido, fModulo, altura, legenda, p, ModoCampo());
+    }
     std::string texto;
     bool gs1 = modo == 'D' || modo == 'U';
     for (std::size_t i = 0; i < dados.size(); ++i) {
@@ -956,6 +1065,13 @@ class LeitorZpl {
   void Reproduzir() {
     const auto it = fFormatos.find(fRecuperado);
     if (it == fFormatos.end()) return fQ.Aviso("ZPL: formato não guardado: " + Visivel(fRecuperado));
+    if (it->second.size() > fOrcamento) {
+      if (fOrcamento > 0) fQ.Aviso("ZPL: formatos guardados chamados vezes demais: os demais não são desenhados");
+      fOrcamento = 0;
+      fRecuperado.clear();
+      return;
+    }
+    fOrcamento -= it->second.size();
     NovoCampo();
     fReproduzindo = true;
     Ler(it->second);
@@ -1051,6 +1167,7 @@ class LeitorZpl {
   std::string fRecuperado;                       // the format ^XF recalls
   std::map<int, std::string> fValores;           // its fields' data, by number
   bool fReproduzindo = false;
+  std::size_t fOrcamento = 0;  // bytes of stored formats the job may still read
   bool fTemBarra = false;
   Barra fBarra{};
   std::vector<std::string> fCamposBarra;
@@ -1062,6 +1179,10 @@ class LeitorZpl {
 
 }  // namespace
 
-void LerZpl(std::string_view bytes, Quadro& quadro) { LeitorZpl(quadro).Ler(bytes); }
+void LerZpl(std::string_view bytes, Quadro& quadro) {
+  LeitorZpl leitor(quadro);
+  leitor.Orcamento(bytes.size());
+  leitor.Ler(bytes);
+}
 
 }  // namespace visualizacao

@@ -273,10 +273,75 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
     }
     if (c.campo.find(",U^") != std::string::npos) EXPECT_EQ(b.Dados, c.dados);
   }
-  // GS1 data through FNC1 invocation codes is drawn as GS1-128.
-  const Resultado gs1 = Zpl("^XA^FO20,20^BY2^BCN,60,Y,N,N^FD>;>80107891234567895>810ABC^FS^XZ");
+  // GS1 data through FNC1 invocation codes is drawn as GS1-128, each FNC1
+  // where the data puts it (this one after a fixed-length identifier).
+  Parametros largo;
+  largo.Comandos = Linguagem::ZPL;
+  largo.Largura = 800;
+  const Resultado gs1 = Renderizar("^XA^FO20,20^BY2^BCN,60,Y,N,N^FD>;>80107891234567895>810ABC^FS^XZ", largo);
   EXPECT_TRUE(Conferir(gs1).empty()) << Descrever(Conferir(gs1).front());
-  EXPECT_EQ(gs1.Etiquetas.at(0).Barras.at(0).Dados, "[01]07891234567895[10]ABC");
+  const auto& barras = gs1.Etiquetas.at(0).Barras.at(0);
+  EXPECT_EQ(barras.Dados, "[01]07891234567895[10]ABC");
+  EXPECT_EQ(LerBarras(*gs1.Etiquetas[0].Figura, barras)->Texto,
+            "0107891234567895\x1d"
+            "10ABC");
+}
+
+TEST(Zpl, Code128SubsetsAsTheInvocationCodesSay) {
+  // Start code, subset changes and function codes as sent; the symbol's
+  // width tells how the data was packed (11 modules a value, 13 the stop).
+  const struct {
+    std::string dados, lido;
+    int valores;  // start, data, check; the stop apart
+  } casos[] = {
+      {">;123456", "123456", 1 + 3 + 1},
+      {">:123456", "123456", 1 + 6 + 1},  // subset B: a digit a value
+      {">:ABC>5123456", "ABC123456", 1 + 3 + 1 + 3 + 1},
+      {">;12345", "12345", 1 + 2 + 2 + 1},  // the odd digit goes to subset B
+      {">9AB>6cd>5000", "ABcd000", 1 + 2 + 1 + 2 + 1 + 1 + 1 + 1 + 1},
+      {">:a><b>=c", "a>b~c", 1 + 5 + 1},
+      {">;>800123456789012345675", "00123456789012345675", 1 + 1 + 10 + 1},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.dados);
+    Parametros p;
+    p.Comandos = Linguagem::ZPL;
+    p.Largura = 800;
+    const Resultado r = Renderizar("^XA^FO10,10^BY2^BCN,50,N,N,N^FD" + c.dados + "^FS^XZ", p);
+    ASSERT_EQ(r.Etiquetas.size(), 1u);
+    const auto& b = r.Etiquetas[0].Barras.at(0);
+    EXPECT_EQ(b.Largura, 2 * (c.valores * 11 + 13));
+    const auto leitura = LerBarras(*r.Etiquetas[0].Figura, b);
+    ASSERT_TRUE(leitura);
+    EXPECT_EQ(leitura->Texto, c.lido);
+    EXPECT_TRUE(Conferir(r).empty()) << Descrever(Conferir(r).front());
+  }
+  // Every value of subsets B and C reads back: no bar pattern is off.
+  std::vector<std::string> todos;
+  for (int inicio = 0; inicio < 100; inicio += 25) {
+    std::string pares = ">;";
+    for (int v = inicio; v < inicio + 25; ++v) pares += std::to_string(v / 10) + std::to_string(v % 10);
+    todos.push_back(pares);
+  }
+  for (int inicio = ' '; inicio < 127; inicio += 24) {
+    std::string letras = ">:";
+    for (int c = inicio; c < inicio + 24 && c < 127; ++c)
+      letras += c == '^' ? std::string() : c == '>' ? "><" : std::string(1, static_cast<char>(c));
+    todos.push_back(letras);
+  }
+  for (const auto& dados : todos) {
+    SCOPED_TRACE(dados);
+    Parametros p;
+    p.Comandos = Linguagem::ZPL;
+    p.Largura = 800;
+    const Resultado r = Renderizar("^XA^FO10,10^BY2^BCN,50,N,N,N^FD" + dados + "^FS^XZ", p);
+    ASSERT_EQ(r.Etiquetas.size(), 1u);
+    const auto leitura = LerBarras(*r.Etiquetas[0].Figura, r.Etiquetas[0].Barras.at(0));
+    ASSERT_TRUE(leitura);
+    std::string esperado = dados.substr(2);
+    for (std::size_t q; (q = esperado.find("><")) != std::string::npos;) esperado.replace(q, 2, ">");
+    EXPECT_EQ(leitura->Texto, esperado);
+  }
 }
 
 TEST(Zpl, MaxiCodeCarriesItsPrimaryMessage) {
