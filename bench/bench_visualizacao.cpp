@@ -129,7 +129,6 @@ std::optional<Processo> Rodar(const std::vector<std::string>& argumentos) {
   for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const auto inicio = std::chrono::steady_clock::now();
-  // Spawned, not forked: a forked copy of this process would count as the child's.
   pid_t filho = 0;
   if (posix_spawn(&filho, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
   int status = 0;
@@ -166,8 +165,20 @@ void MemoriaDaPrevia(bool deBytes) {
   }
   const fs::path pasta = modelo;
   const fs::path job = pasta / (deBytes ? "job.prn" : "job.etq");
-  std::ofstream(job, std::ios::binary) << (deBytes ? BytesDoJob(TPexETQModelo::etqPpla, kEtiquetasPrevia)
-                                                   : ScriptDoJob(kEtiquetasPrevia));
+  // Made in a child of its own: the tool is spawned sharing this process's
+  // memory until it starts, and the kernel counts this process's peak as the
+  // tool's, so this one must never hold the job.
+  const pid_t gerador = fork();
+  if (gerador == 0) {
+    std::ofstream(job, std::ios::binary) << (deBytes ? BytesDoJob(TPexETQModelo::etqPpla, kEtiquetasPrevia)
+                                                     : ScriptDoJob(kEtiquetasPrevia));
+    _exit(0);
+  }
+  int estadoGerador = 0;
+  if (gerador < 0 || waitpid(gerador, &estadoGerador, 0) != gerador) {
+    bench::Registrar({oQue, "failed: the job was not written", meta, false});
+    return;
+  }
   std::printf("%s...\n", oQue.c_str());
   std::fflush(stdout);
   std::vector<std::string> comando{etq.string(), "--preview", (pasta / "png").string()};
