@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace etq {
@@ -91,10 +92,11 @@ int TPexETQClass::Arredondar(long long aNumerador, long long aDenominador, TPexE
 // 1/254 of a unit). Exact halves go the real-number way.
 int TPexETQClass::ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
   if (UnidadeSaida == fUnidade) return AValue;
-  const long long dpi = fDPI == TPexETQDPI::dpi300 ? 300 : fDPI == TPexETQDPI::dpi600 ? 600 : 203;
   // The system's own case, every coordinate of a label: a fixed divisor,
-  // which the compiler turns into a multiplication.
+  // which the compiler turns into a multiplication; the rest apart, so this
+  // path stays short.
   if (UnidadeSaida == TPexETQUnidade::etqDots && fUnidade == TPexETQUnidade::etqDecimoDeMilimetros) {
+    const long long dpi = fDPI == TPexETQDPI::dpi300 ? 300 : fDPI == TPexETQDPI::dpi600 ? 600 : 203;
     const long long numerador = AValue * dpi;
     long long quociente = numerador / 254;
     long long resto = numerador % 254;
@@ -107,6 +109,11 @@ int TPexETQClass::ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
     return static_cast<int>(
         std::clamp<long long>(quociente, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   }
+  return ConverterUnidadeFracao(UnidadeSaida, AValue);
+}
+
+int TPexETQClass::ConverterUnidadeFracao(TPexETQUnidade UnidadeSaida, int AValue) const {
+  const long long dpi = fDPI == TPexETQDPI::dpi300 ? 300 : fDPI == TPexETQDPI::dpi600 ? 600 : 203;
   long long numerador = AValue;
   long long denominador = 1;
   switch (UnidadeSaida) {
@@ -248,7 +255,38 @@ AnsiString TPexETQClass::ComandoImprimirImagem(int aMultImagem, int aVertical, i
   return cmd;
 }
 
+TPexETQClass::Configuracoes TPexETQClass::ConfiguracoesAtuais(std::string_view aQuebra, int aCopias,
+                                                              int aAvanco) const {
+  std::uint32_t quebra = 0;
+  std::memcpy(&quebra, aQuebra.data(), std::min<std::size_t>(aQuebra.size(), sizeof quebra));
+  return {fUnidade, fTemperatura, fVelocidade, fDPI,   fpBackFeed,    fpLimparMemoria,
+          fpOrigem, aCopias,      aAvanco,     quebra, aQuebra.size()};
+}
+
+template <typename Escritor>
+void TPexETQClass::AnexarGuardado(TBlocoComandos& aBloco, BlocoGuardado& aGuardado, const Configuracoes& aChave,
+                                  Escritor&& escrever) {
+  if (aGuardado.valido && aGuardado.chave == aChave) {
+    aBloco += aGuardado.bytes;
+    return;
+  }
+  const std::size_t inicio = aBloco.Tamanho();
+  escrever();
+  if (aChave.tamanhoQuebra > sizeof aChave.quebra) return;
+  // Kept only once written whole: a refused setting is refused every time.
+  aGuardado.bytes.assign(&aBloco[0] + inicio, aBloco.Tamanho() - inicio);
+  aGuardado.chave = aChave;
+  aGuardado.valido = true;
+}
+
 void TPexETQClass::AnexarIniciarEtiqueta(TBlocoComandos& aBloco) {
+  if (fpAberturaFechamentoDasConfiguracoes)
+    AnexarGuardado(aBloco, fAbertura, ConfiguracoesAtuais(aBloco.Quebra(), 0, 0), [&] { EscreverAbertura(aBloco); });
+  else
+    EscreverAbertura(aBloco);
+}
+
+void TPexETQClass::EscreverAbertura(TBlocoComandos& aBloco) {
   const std::size_t inicio = aBloco.Tamanho();
   AnexarLinha(aBloco, inicio, ComandoBackFeed());
   AnexarLinha(aBloco, inicio, ComandoAbertura());
@@ -263,10 +301,16 @@ void TPexETQClass::AnexarIniciarEtiqueta(TBlocoComandos& aBloco) {
 void TPexETQClass::AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias, int aAvancoEtq) {
   if (NumCopias <= 0) NumCopias = 1;
   if (aAvancoEtq <= 0) aAvancoEtq = fAvanco;
-  const std::size_t inicio = aBloco.Tamanho();
-  AnexarLinha(aBloco, inicio, ComandoCopias(NumCopias));
-  AnexarLinha(aBloco, inicio, ComandoImprimir());
-  AnexarLinha(aBloco, inicio, ComandoAvancarEtiqueta(aAvancoEtq));
+  auto escrever = [&] {
+    const std::size_t inicio = aBloco.Tamanho();
+    AnexarLinha(aBloco, inicio, ComandoCopias(NumCopias));
+    AnexarLinha(aBloco, inicio, ComandoImprimir());
+    AnexarLinha(aBloco, inicio, ComandoAvancarEtiqueta(aAvancoEtq));
+  };
+  if (fpAberturaFechamentoDasConfiguracoes)
+    AnexarGuardado(aBloco, fFechamento, ConfiguracoesAtuais(aBloco.Quebra(), NumCopias, aAvancoEtq), escrever);
+  else
+    escrever();
 }
 
 void TPexETQClass::AnexarImprimirTexto(TBlocoComandos&, TPexETQOrientacao, const std::string&, int, int, int, int,

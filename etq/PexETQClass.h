@@ -127,11 +127,46 @@ class TPexETQClass {
   // before it unless it is the block's first; an empty line adds nothing.
   static void AnexarLinha(TBlocoComandos& aBloco, std::size_t aInicio, std::string_view aLinha);
 
+  // Set by a writer whose label opening and closing slots depend on nothing
+  // but the settings of this class: each is then worked out once for given
+  // settings (and copies and feed) and copied on every later label.
+  bool fpAberturaFechamentoDasConfiguracoes = false;
+
  private:
+  // What the opening and closing depend on, for a writer that says so.
+  struct Configuracoes {
+    TPexETQUnidade unidade;
+    int temperatura, velocidade;
+    TPexETQDPI dpi;
+    TPexETQBackFeed backFeed;
+    bool limparMemoria;
+    TPexETQOrigem origem;
+    int copias, avanco;
+    // The line end's bytes (at most four, or it is not kept) and how many.
+    std::uint32_t quebra;
+    std::size_t tamanhoQuebra;
+    bool operator==(const Configuracoes&) const = default;
+  };
+  struct BlocoGuardado {
+    bool valido = false;
+    Configuracoes chave{};
+    AnsiString bytes;
+  };
+  Configuracoes ConfiguracoesAtuais(std::string_view aQuebra, int aCopias, int aAvanco) const;
+  void EscreverAbertura(TBlocoComandos& aBloco);
+  // Writes the block escrever writes, or the copy kept for the same
+  // settings, keeping a copy of what it wrote.
+  template <typename Escritor>
+  void AnexarGuardado(TBlocoComandos& aBloco, BlocoGuardado& aGuardado, const Configuracoes& aChave,
+                      Escritor&& escrever);
+  BlocoGuardado fAbertura, fFechamento;
+
   // aNumerador / aDenominador rounded to the nearest whole number, halves as
   // the conversion in real numbers rounds AValue.
   int Arredondar(long long aNumerador, long long aDenominador, TPexETQUnidade UnidadeSaida, int AValue) const;
   int ConverterUnidadeReal(TPexETQUnidade UnidadeSaida, int AValue) const;
+  // Every conversion but the common one, as a fraction in whole numbers.
+  int ConverterUnidadeFracao(TPexETQUnidade UnidadeSaida, int AValue) const;
 };
 
 // Line-break normalisation of the writers' TratarComandoAntesDeEnviar: CR LF,

@@ -40,6 +40,7 @@ char ConverterExibeCodigo(TPexETQBarraExibeCodigo aExibeCodigo) {
 }  // namespace
 
 TPexETQEpl2::TPexETQEpl2(TPexETQ* AOwner) : TPexETQClass(AOwner) {
+  fpAberturaFechamentoDasConfiguracoes = true;
   fUnidade = TPexETQUnidade::etqDots;
   fpModeloStr = "EPL2";
   fpLimiteCopias = 65535;

@@ -71,6 +71,7 @@ char MinusculaAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(
 }  // namespace
 
 TPexETQPpla::TPexETQPpla(TPexETQ* AOwner) : TPexETQClass(AOwner) {
+  fpAberturaFechamentoDasConfiguracoes = true;
   fUnidade = TPexETQUnidade::etqMilimetros;
   fpModeloStr = "PPLA";
   fpLimiteCopias = 9999;

@@ -57,11 +57,15 @@ class TBlocoComandos {
     fEscritos += s.size();
     return *this;
   }
-  // The line end: one or two bytes.
+  // The line end, in the usual case of one or two bytes without a copy loop.
   void AnexarQuebra() {
+    if (fQuebra.size() - 1 >= 2) {
+      *this += fQuebra;
+      return;
+    }
     char* const p = Livre(2);
     p[0] = fQuebra[0];
-    p[1] = fQuebra.size() > 1 ? fQuebra[1] : '\0';
+    p[1] = fQuebra.back();
     Avancar(fQuebra.size());
   }
   // Room for aTamanho bytes at Livre(); Avancar() then keeps those written.

@@ -42,6 +42,7 @@ std::size_t InicioNomeArquivo(const std::string& aNome) {
 }  // namespace
 
 TPexETQZplII::TPexETQZplII(TPexETQ* AOwner) : TPexETQClass(AOwner) {
+  fpAberturaFechamentoDasConfiguracoes = true;
   fpModeloStr = "ZPLII";
   fpLimiteCopias = 999;
   fpQuebraDeLinha = "\r\n";

@@ -294,17 +294,15 @@ void Roteiro::Executar(std::size_t i, TPexETQ& e, std::ostream& saida) {
     case Op::TextoFonteNumero:
     case Op::TextoFonteNome: {
       const auto o = static_cast<Orientacao>(n());
-      const bool fonteNumero = static_cast<Op>(fDados[fInicios[i]]) == Op::TextoFonteNumero;
-      const int fonteN = fonteNumero ? n() : 0;
-      const std::string& fonte = fonteNumero ? fT[3] : t();
       const int mh = n(), mv = n(), v = n(), h = n();
       const std::string& texto = t();
       const int subFonte = n();
       const bool reverso = n() != 0;
-      if (fonteNumero)
-        e.ImprimirTexto(o, fonteN, mh, mv, v, h, texto, subFonte, reverso);
+      // The font last, in either form.
+      if (static_cast<Op>(fDados[fInicios[i]]) == Op::TextoFonteNumero)
+        e.ImprimirTexto(o, n(), mh, mv, v, h, texto, subFonte, reverso);
       else
-        e.ImprimirTexto(o, fonte, mh, mv, v, h, texto, subFonte, reverso);
+        e.ImprimirTexto(o, t(), mh, mv, v, h, texto, subFonte, reverso);
       break;
     }
     case Op::BarrasDoTipo: {
@@ -411,16 +409,16 @@ void ImprimirTexto(const Leitor& l, int linha, Roteiro& r) {
   const int subFonte = l.Numero(7);
   const bool reverso = l.Booleano(8);
   const bool fonteNumero = l.EhNumero(1);
+  const int fonte = fonteNumero ? l.Numero(1) : 0;
   r.Nova(fonteNumero ? Op::TextoFonteNumero : Op::TextoFonteNome, linha);
-  r.Numero(o);
-  if (fonteNumero)
-    r.Numero(l.Numero(1));
-  else
-    r.Texto(l.Texto(1), linha);
-  for (const int x : {mh, mv, v, h}) r.Numero(x);
+  for (const int x : {o, mh, mv, v, h}) r.Numero(x);
   r.Texto(l.Texto(6), linha);
   r.Numero(subFonte);
   r.Numero(reverso);
+  if (fonteNumero)
+    r.Numero(fonte);
+  else
+    r.Texto(l.Texto(1), linha);
 }
 
 void ImprimirBarras(const Leitor& l, int linha, Roteiro& r) {
