@@ -2,8 +2,27 @@
 // the print job draws them: two texts and an EAN-13 each) turned from the
 // driver's bytes into pictures, for each printer language. Figure: seconds
 // per job (median of single runs).
+//
+// Then the preview tool as a user runs it on such a job of 100,000 printed
+// labels (PPLA), once on its script (`etq --preview DIR SCRIPT`: the driver's
+// calls) and once on the printer's bytes (`--arquivo`): every label drawn,
+// checked and written as a PNG. Figure: the tool's peak resident memory, as
+// the kernel counts it for the ended child process (one run each; its time is
+// shown beside). The tool is ETIQUETAS_ETQ, or etq/tool/etq of the same build.
+//
+//   bench_visualizacao [Google Benchmark options]
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "bench/Resultados.h"
@@ -16,9 +35,11 @@ using etq::TPexETQModelo;
 
 constexpr int kEtiquetas = 1'000;
 constexpr double kMetaSegundos = 1.0;
+constexpr int kEtiquetasPrevia = 100'000;
+constexpr double kMetaMegabytesPrevia = 100;
 
 // The bytes of one job, made by the driver before the clock starts.
-std::string BytesDoJob(TPexETQModelo modelo) {
+std::string BytesDoJob(TPexETQModelo modelo, int etiquetas = kEtiquetas) {
   std::string bytes;
   etq::TPexETQ driver;
   driver.Modelo(modelo);
@@ -26,7 +47,7 @@ std::string BytesDoJob(TPexETQModelo modelo) {
   driver.Device().HookEnviaString = [&bytes](const std::string&, const etq::AnsiString& b) { bytes += b; };
   static const int horizontalTexto[] = {90, 390, 680};
   static const int horizontalBarras[] = {90, 385, 680};
-  for (int i = 0; i < kEtiquetas; ++i) {
+  for (int i = 0; i < etiquetas; ++i) {
     driver.IniciarEtiqueta();
     for (int coluna = 0; coluna < 3; ++coluna) {
       const std::string numero = std::to_string(i * 3 + coluna);
@@ -77,6 +98,99 @@ void Renderizacao(benchmark::State& estado, const Linguagem& l) {
   }
 }
 
+// The same job as a script of the etq tool.
+std::string ScriptDoJob(int etiquetas) {
+  std::string script = "Modelo = etqPpla\nPorta = USB\n";
+  static const int horizontalTexto[] = {90, 390, 680};
+  static const int horizontalBarras[] = {90, 385, 680};
+  for (int i = 0; i < etiquetas; ++i) {
+    script += "IniciarEtiqueta\n";
+    for (int coluna = 0; coluna < 3; ++coluna) {
+      const std::string x = std::to_string(horizontalTexto[coluna]);
+      script += "ImprimirTexto orNormal 1 1 1 1 " + x + " \"CADERNO 96 FOLHAS " + std::to_string(i * 3 + coluna) +
+                "\" 0 False\nImprimirTexto orNormal 1 1 1 20 " + x + " PAUTADO 0 False\n";
+      script += "ImprimirBarras orNormal barEAN13 2 2 50 " + std::to_string(horizontalBarras[coluna]) + " \"" +
+                std::to_string(789000000000LL + i * 3 + coluna) + "\" 65 becSIM\n";
+    }
+    script += "FinalizarEtiqueta 1 0\n";
+  }
+  return script + "Imprimir 1 0\n";
+}
+
+struct Processo {
+  int status = -1;
+  double segundos = 0;
+  double megabytes = 0;  // peak resident memory
+};
+
+// Runs the command and waits for it, with what the kernel counted for it.
+std::optional<Processo> Rodar(const std::vector<std::string>& argumentos) {
+  std::vector<char*> argv;
+  for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const auto inicio = std::chrono::steady_clock::now();
+  // Spawned, not forked: a forked copy of this process would count as the child's.
+  pid_t filho = 0;
+  if (posix_spawn(&filho, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
+  int status = 0;
+  rusage uso{};
+  if (wait4(filho, &status, 0, &uso) != filho) return std::nullopt;
+  Processo p;
+  p.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  p.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  p.megabytes = static_cast<double>(uso.ru_maxrss) / 1024.0;  // kilobytes on Linux
+  return p;
+}
+
+// The preview tool on a 100,000-label job, in a temporary folder: its
+// script, or (`deBytes`) the printer's bytes.
+void MemoriaDaPrevia(bool deBytes) {
+  namespace fs = std::filesystem;
+  const std::string oQue = std::string("etq --preview: 100,000 printed labels (PPLA) from ") +
+                           (deBytes ? "the printer's bytes" : "a script") + " to PNG, peak memory";
+  const std::string meta = "< 100 MB";
+  const char* configurado = std::getenv("ETIQUETAS_ETQ");
+  const fs::path etq = configurado && *configurado
+                           ? fs::path(configurado)
+                           : fs::canonical("/proc/self/exe").parent_path().parent_path() / "etq/tool/etq";
+  if (!fs::exists(etq)) {
+    bench::Registrar({oQue, "failed: " + etq.string() + " not found", meta, false});
+    return;
+  }
+  // 100,000 files are made and removed far faster in memory than on disk.
+  const fs::path temporaria = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string modelo = (temporaria / "etiquetas-previa.XXXXXX").string();
+  if (!mkdtemp(modelo.data())) {
+    bench::Registrar({oQue, "failed: no temporary folder", meta, false});
+    return;
+  }
+  const fs::path pasta = modelo;
+  const fs::path job = pasta / (deBytes ? "job.prn" : "job.etq");
+  std::ofstream(job, std::ios::binary) << (deBytes ? BytesDoJob(TPexETQModelo::etqPpla, kEtiquetasPrevia)
+                                                   : ScriptDoJob(kEtiquetasPrevia));
+  std::printf("%s...\n", oQue.c_str());
+  std::fflush(stdout);
+  std::vector<std::string> comando{etq.string(), "--preview", (pasta / "png").string()};
+  if (deBytes) comando.push_back("--arquivo");
+  comando.push_back(job.string());
+  const auto processo = Rodar(comando);
+  std::error_code erro;
+  std::size_t pngs = 0;
+  for (const auto& f : fs::directory_iterator(pasta / "png", erro)) pngs += f.path().extension() == ".png";
+  fs::remove_all(pasta, erro);
+  if (!processo || processo->status != 0 || pngs != kEtiquetasPrevia) {
+    bench::Registrar({oQue,
+                      "failed: exit status " + std::to_string(processo ? processo->status : -1) + ", " +
+                          std::to_string(pngs) + " pictures",
+                      meta, false});
+    return;
+  }
+  bench::Registrar(
+      {oQue,
+       bench::ComUnidade(processo->megabytes, 1, "MB") + " (in " + bench::ComUnidade(processo->segundos, 0, "s") + ")",
+       meta, processo->megabytes < kMetaMegabytesPrevia});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,5 +213,7 @@ int main(int argc, char** argv) {
     bench::Registrar({std::string("preview rendering, ") + l.nome + ": 1,000-label job",
                       bench::ComUnidade(*segundos, 3, "s"), "< 1 s", *segundos < kMetaSegundos});
   }
+  MemoriaDaPrevia(false);
+  MemoriaDaPrevia(true);
   return 0;
 }

@@ -197,6 +197,9 @@ std::vector<Achado> ConferenciaBarras::Conferir(const Etiqueta& e) {
     const Chave chave{b.Tipo, b.Dados, b.Modulo, b.Largura, b.Altura, b.Graus};
     auto lido = fLidos.find(chave);
     if (lido == fLidos.end()) {
+      // A job repeats its codes close together; one of many thousand
+      // different codes would otherwise keep them all.
+      if (fLidos.size() >= kLidosLembrados) fLidos.clear();
       const auto leitura = LerBarras(imagem, b);
       lido = fLidos.emplace(chave, leitura ? std::optional(leitura->Texto) : std::nullopt).first;
     }

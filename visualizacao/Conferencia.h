@@ -2,6 +2,7 @@
 // The barcode self-check: every barcode of a rendered label is read back from
 // the picture, at the printer's resolution, with ZXing-cpp.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -66,6 +67,8 @@ class ConferenciaBarras {
 
  private:
   using Chave = std::tuple<Simbologia, std::string, int, int, int, int>;
+  // Barcodes read, each once while remembered; at most this many are.
+  static constexpr std::size_t kLidosLembrados = 4096;
   std::map<Chave, std::optional<std::string>> fLidos;
 };
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 #include <tuple>
 
 namespace visualizacao {
@@ -223,6 +224,10 @@ Imagem DesenharTexto(std::string_view texto, const Celula& celula, int multH, in
   FT_Face face = faces.Face(CaminhoFixa(fixa));
   // The face's cell (ascent over descent) is scaled into the printer's glyph box.
   const int ascendente = face && face->size ? int(face->size->metrics.ascender >> 6) : fixa.altura - 2;
+  // Which dot of the face's cell each dot of the box shows, the same for every glyph.
+  std::vector<int> deX(static_cast<std::size_t>(gl)), deY(static_cast<std::size_t>(ga));
+  for (int x = 0; x < gl; ++x) deX[static_cast<std::size_t>(x)] = x * fixa.largura / gl;
+  for (int y = 0; y < ga; ++y) deY[static_cast<std::size_t>(y)] = y * fixa.altura / ga;
   for (std::size_t i = 0; i < caracteres.size(); ++i) {
     const char32_t c = caracteres[i];
     if (c == U' ' || c == 0xA0) continue;
@@ -232,12 +237,15 @@ Imagem DesenharTexto(std::string_view texto, const Celula& celula, int multH, in
       Caixa(bloco, x0, topo, gl, ga);
       continue;
     }
+    const Imagem& figura = glifo->Figura;
     for (int y = 0; y < ga; ++y) {
-      const int fy = y * fixa.altura / ga - (ascendente - glifo->Topo);
-      if (fy < 0 || fy >= glifo->Figura.Altura) continue;
+      const int fy = deY[static_cast<std::size_t>(y)] - (ascendente - glifo->Topo);
+      if (fy < 0 || fy >= figura.Altura) continue;
+      const std::uint8_t* origem = figura.Pontos.data() + static_cast<std::size_t>(fy) * figura.Largura;
+      std::uint8_t* destino = bloco.Pontos.data() + static_cast<std::size_t>(topo + y) * bloco.Largura + x0;
       for (int x = 0; x < gl; ++x) {
-        const int fx = x * fixa.largura / gl - glifo->Esquerda;
-        if (fx >= 0 && fx < glifo->Figura.Largura && glifo->Figura.Preto(fx, fy)) bloco.Ponto(x0 + x, topo + y) = 1;
+        const int fx = deX[static_cast<std::size_t>(x)] - glifo->Esquerda;
+        if (fx >= 0 && fx < figura.Largura && origem[fx]) destino[x] = 1;
       }
     }
   }

@@ -64,32 +64,43 @@ struct Recorte {
 
 }  // namespace
 
-void Colocar(Imagem& tela, const Imagem& bloco, int x, int y, Modo modo) {
+namespace {
+
+// One dot rule over a whole stretch of a row: the choice of rule stays out of
+// the loop, which the compiler can then run many dots at a time.
+template <class Regra>
+void ColocarCom(Imagem& tela, const Imagem& bloco, int x, int y, Regra regra) {
   const auto [x0, y0, x1, y1] = Recorte(tela, x, y, bloco.Largura, bloco.Altura);
   if (x0 >= x1) return;  // an empty text has height but no dots
   for (int ty = y0; ty < y1; ++ty) {
     const std::uint8_t* de = bloco.Pontos.data() + static_cast<std::size_t>(ty - y) * bloco.Largura + (x0 - x);
     std::uint8_t* para = tela.Pontos.data() + static_cast<std::size_t>(ty) * tela.Largura;
-    for (int tx = x0; tx < x1; ++tx, ++de) {
-      switch (modo) {
-        case Modo::Sobrepor: para[tx] |= *de; break;
-        case Modo::Inverter: para[tx] ^= *de; break;
-        case Modo::Negativo: para[tx] ^= static_cast<std::uint8_t>(1 - *de); break;
-        case Modo::Apagar: para[tx] &= static_cast<std::uint8_t>(1 - *de); break;
-      }
-    }
+    for (int tx = x0; tx < x1; ++tx, ++de) para[tx] = regra(para[tx], *de);
+  }
+}
+
+}  // namespace
+
+void Colocar(Imagem& tela, const Imagem& bloco, int x, int y, Modo modo) {
+  using P = std::uint8_t;
+  switch (modo) {
+    case Modo::Sobrepor: ColocarCom(tela, bloco, x, y, [](P t, P b) { return P(t | b); }); break;
+    case Modo::Inverter: ColocarCom(tela, bloco, x, y, [](P t, P b) { return P(t ^ b); }); break;
+    case Modo::Negativo: ColocarCom(tela, bloco, x, y, [](P t, P b) { return P(t ^ (1 - b)); }); break;
+    case Modo::Apagar: ColocarCom(tela, bloco, x, y, [](P t, P b) { return P(t & (1 - b)); }); break;
   }
 }
 
 void Retangulo(Imagem& tela, int x, int y, int largura, int altura, Modo modo) {
   const auto [x0, y0, x1, y1] = Recorte(tela, x, y, largura, altura);
-  for (int ty = y0; ty < y1; ++ty)
-    for (int tx = x0; tx < x1; ++tx) {
-      std::uint8_t& p = tela.Ponto(tx, ty);
-      p = modo == Modo::Inverter ? static_cast<std::uint8_t>(p ^ 1)
-          : modo == Modo::Apagar ? std::uint8_t{0}
-                                 : std::uint8_t{1};
-    }
+  if (x0 >= x1) return;
+  for (int ty = y0; ty < y1; ++ty) {
+    std::uint8_t* linha = tela.Pontos.data() + static_cast<std::size_t>(ty) * tela.Largura;
+    if (modo == Modo::Inverter)
+      for (int tx = x0; tx < x1; ++tx) linha[tx] ^= 1;
+    else
+      std::fill(linha + x0, linha + x1, modo == Modo::Apagar ? std::uint8_t{0} : std::uint8_t{1});
+  }
 }
 
 namespace {

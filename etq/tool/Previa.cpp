@@ -1,5 +1,6 @@
 #include "etq/tool/Previa.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -76,8 +77,13 @@ int PreverArquivo(const std::string& aArquivo, const std::string& aPasta, const 
     std::cerr << "não foi possível abrir o arquivo " << aArquivo << '\n';
     return 2;
   }
-  // A pipe or a device has no size: the reading itself stops at the bound.
+  // A pipe or a device has no size: the reading itself stops at the bound. A
+  // file's size is taken at once, so the bytes are never held twice while
+  // they grow.
   std::string bytes;
+  std::error_code erro;
+  if (const auto tamanho = std::filesystem::file_size(aArquivo, erro); !erro && tamanho <= kMaximoBytes)
+    bytes.reserve(static_cast<std::size_t>(tamanho));
   char bloco[65536];
   while (arquivo.read(bloco, sizeof bloco) || arquivo.gcount() > 0) {
     bytes.append(bloco, static_cast<std::size_t>(arquivo.gcount()));
