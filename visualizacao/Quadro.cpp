@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 namespace visualizacao {
 
@@ -385,7 +387,7 @@ void Quadro::BarrasGs1(const std::string& dados, const std::string& legivel, int
 }
 
 void Quadro::Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, int alturaModulo, int nivel, int colunas,
-                       const Posicao& p, Modo modo) {
+                       const Posicao& p, Modo modo, int linhas) {
   modulo = std::clamp(modulo, 1, 30);
   alturaModulo = std::clamp(alturaModulo, 1, 255);
   // One dot a module, widened after; the symbol's own height.
@@ -398,7 +400,22 @@ void Quadro::Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, in
   // PDF417 counts its levels from 0.
   if (nivel > 0) simbolo->option_1 = tipo == Simbologia::PDF417 ? nivel - 1 : nivel;
   if (tipo == Simbologia::PDF417 && colunas > 0) simbolo->option_2 = std::min(colunas, 30);
+  if (tipo == Simbologia::PDF417 && linhas >= 3) simbolo->option_3 = std::min(linhas, 90);
+  if (tipo == Simbologia::DataMatrix && linhas > 0 && colunas > 0) {
+    // The sizes in libzint's order: rows x columns.
+    static constexpr std::pair<int, int> kTamanhos[] = {
+        {10, 10},   {12, 12},   {14, 14},   {16, 16},   {18, 18}, {20, 20}, {22, 22}, {24, 24}, {26, 26}, {32, 32},
+        {36, 36},   {40, 40},   {44, 44},   {48, 48},   {52, 52}, {64, 64}, {72, 72}, {80, 80}, {88, 88}, {96, 96},
+        {104, 104}, {120, 120}, {132, 132}, {144, 144}, {8, 18},  {8, 32},  {12, 26}, {12, 36}, {16, 36}, {16, 48}};
+    for (std::size_t i = 0; i < std::size(kTamanhos); ++i)
+      if (kTamanhos[i] == std::pair(linhas, colunas)) simbolo->option_2 = static_cast<int>(i) + 1;
+  }
   Imagem modulos = Desenhar(*simbolo, dados, fLimites);
+  if (modulos.Largura == 0 && simbolo->option_2 > 0 && tipo == Simbologia::DataMatrix) {
+    // Data larger than the size asked: the smallest size that holds it.
+    simbolo->option_2 = 0;
+    modulos = Desenhar(*simbolo, dados, fLimites);
+  }
   if (tipo == Simbologia::PDF417 && modulos.Altura > 0) {
     // libzint draws each PDF417 row three modules high; the printer makes a
     // row as high as asked.

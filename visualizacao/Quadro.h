@@ -75,9 +75,10 @@ class Quadro {
                  const Posicao& p, Modo modo);
   // Two-dimensional symbols: `modulo` dots wide, `alturaModulo` high (PDF417
   // rows; the others are square). `nivel`: the error correction asked, from 1
-  // (0 for the symbology's default), `colunas` the PDF417 data columns (0: any).
+  // (0 for the symbology's default), `colunas` and `linhas` the PDF417 data
+  // columns and rows or the Data Matrix size (0: any).
   void Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, int alturaModulo, int nivel, int colunas,
-                 const Posicao& p, Modo modo);
+                 const Posicao& p, Modo modo, int linhas = 0);
   // MaxiCode in `modo` 2 to 6, an inch across whatever the resolution. Modes
   // 2 and 3 carry a primary message (postal code, country, service class) and
   // `secundaria` after it; `lido` is the data as a reader gives it back.

@@ -828,15 +828,17 @@ class LeitorZpl {
         return fQ.Simbolo2D(Simbologia::QRCode, texto, ampliacao, ampliacao, nivel, 0, p, ModoCampo());
       }
       case Simbologia::DataMatrix: {
+        // ^BXo,module,quality,columns,rows,…
         const int modulo = std::clamp(Pontos(Campo(f, 1), fModulo), 1, 30);
-        return fQ.Simbolo2D(Simbologia::DataMatrix, dados, modulo, modulo, 0, 0, p, ModoCampo());
+        return fQ.Simbolo2D(Simbologia::DataMatrix, dados, modulo, modulo, 0, Pontos(Campo(f, 3)), p, ModoCampo(),
+                            Pontos(Campo(f, 4)));
       }
       case Simbologia::PDF417: {
-        // ^B7o,row height,security,columns,…; the module is ^BY's.
+        // ^B7o,row height,security,columns,rows,…; the module is ^BY's.
         const int linha = std::clamp(Pontos(Campo(f, 1), fModulo * 3), 1, 255);
         const int seguranca = Pontos(Campo(f, 2), 0);
         return fQ.Simbolo2D(Simbologia::PDF417, dados, fModulo, linha, seguranca > 0 ? seguranca + 1 : 0,
-                            Pontos(Campo(f, 3), 0), p, ModoCampo());
+                            Pontos(Campo(f, 3), 0), p, ModoCampo(), Pontos(Campo(f, 4), 0));
       }
       case Simbologia::MaxiCode: return MaxiCode(dados, p);
       case Simbologia::Aztec: {

@@ -273,6 +273,13 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
     }
     if (c.campo.find(",U^") != std::string::npos) EXPECT_EQ(b.Dados, c.dados);
   }
+  // The Data Matrix size and the PDF417 rows asked for.
+  const Resultado dm = Zpl("^XA^FO20,20^BXN,5,200,22,22^FD0107891234567895^FS^XZ");
+  EXPECT_EQ(dm.Etiquetas.at(0).Barras.at(0).Largura, 22 * 5);
+  EXPECT_TRUE(Conferir(dm).empty());
+  const Resultado pdf = Zpl("^XA^FO20,20^BY2^B7N,4,2,,20^FDVinte linhas^FS^XZ");
+  EXPECT_EQ(pdf.Etiquetas.at(0).Barras.at(0).Altura, 20 * 4);
+  EXPECT_TRUE(Conferir(pdf).empty());
   // GS1 data through FNC1 invocation codes is drawn as GS1-128, each FNC1
   // where the data puts it (this one after a fixed-length identifier).
   Parametros largo;
