@@ -4,8 +4,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "app/MessageService.h"
 #include "etq/PexETQ.h"
@@ -86,12 +89,21 @@ struct Conferencia {
   }
 };
 
-Conferencia ConferirDistintas(const TrabalhoImpressao& preparado) {
+// Part `parte` of `partes` of the self-check: its findings in label order,
+// and apart the commands its rendering did not draw.
+struct ParteConferida {
+  Conferencia conferencia;
+  std::vector<AchadoImpressao> avisos;
+  std::vector<std::string> avisosDoInicio;  // the messages of its first label's, as drawn
+};
+
+ParteConferida ConferirParte(const TrabalhoImpressao& preparado, int parte, int partes) {
   DriverCapturado captura;
   JanelaSemTela janela;
   TrabalhoImpressao distintas(preparado, captura.driver, janela, kPortaPrevia);
-  Conferencia c;
-  c.numeros = distintas.EnviarDistintas();
+  ParteConferida resultado;
+  Conferencia& c = resultado.conferencia;
+  c.numeros = distintas.EnviarDistintas(parte, partes);
   auto numeroDa = [&c](std::int64_t etiqueta) {
     if (etiqueta >= 1 && std::size_t(etiqueta) <= c.numeros.size()) return c.numeros[std::size_t(etiqueta) - 1];
     return c.numeros.empty() ? qint64(etiqueta) : c.numeros.back();
@@ -122,17 +134,65 @@ Conferencia ConferirDistintas(const TrabalhoImpressao& preparado) {
     for (const auto& a : visualizacao::ConferirDesenho(e, doCheque)) c.achados.push_back(achado(numero, a));
     c.marcas.push_back(std::move(marcas));
   });
-  std::vector<AchadoImpressao> doDesenho;
   for (const auto& a : avisos) {
+    if (a.Etiqueta <= 1) resultado.avisosDoInicio.push_back(a.Mensagem);
     // A command not drawn is about the whole label; its first product names it.
     AchadoImpressao r{numeroDa(a.Etiqueta), {}, 0, QString::fromUtf8(a.Mensagem)};
     if (const auto produto = preparado.ProdutoNa(r.etiqueta, 0)) {
       r.produto = produto->descricao;
       r.linhaLista = produto->linhaLista;
     }
-    doDesenho.push_back(std::move(r));
+    resultado.avisos.push_back(std::move(r));
   }
-  c.achados.insert(c.achados.begin(), doDesenho.begin(), doDesenho.end());
+  return resultado;
+}
+
+// The job's different labels checked in two halves side by side (the job's
+// thread and one more), then put back in order. Each half is sent after the
+// same start of job; what that start alone leaves undrawn is said once.
+Conferencia ConferirDistintas(const TrabalhoImpressao& preparado) {
+  constexpr int kPartes = 2;
+  ParteConferida segunda;
+  std::exception_ptr erro;
+  std::thread outra([&] {
+    try {
+      segunda = ConferirParte(preparado, 1, kPartes);
+    } catch (...) {
+      erro = std::current_exception();
+    }
+  });
+  ParteConferida primeira;
+  try {
+    primeira = ConferirParte(preparado, 0, kPartes);
+  } catch (...) {
+    outra.join();
+    throw;
+  }
+  outra.join();
+  if (erro) std::rethrow_exception(erro);
+  if (!segunda.avisosDoInicio.empty()) {
+    // The start's own findings, already in the first half's.
+    std::vector<std::string> doInicio = ConferirParte(preparado, kPartes, kPartes).avisosDoInicio;
+    std::erase_if(segunda.avisos, [&](const AchadoImpressao& a) {
+      const auto igual = std::find(doInicio.begin(), doInicio.end(), a.mensagem.toStdString());
+      if (a.etiqueta != (segunda.conferencia.numeros.empty() ? 1 : segunda.conferencia.numeros.front()) ||
+          igual == doInicio.end())
+        return false;
+      doInicio.erase(igual);
+      return true;
+    });
+  }
+  Conferencia c = std::move(primeira.conferencia);
+  auto& depois = segunda.conferencia;
+  c.numeros.insert(c.numeros.end(), depois.numeros.begin(), depois.numeros.end());
+  c.marcas.insert(c.marcas.end(), std::make_move_iterator(depois.marcas.begin()),
+                  std::make_move_iterator(depois.marcas.end()));
+  c.achados.insert(c.achados.end(), std::make_move_iterator(depois.achados.begin()),
+                   std::make_move_iterator(depois.achados.end()));
+  std::vector<AchadoImpressao> avisos = std::move(primeira.avisos);
+  avisos.insert(avisos.end(), std::make_move_iterator(segunda.avisos.begin()),
+                std::make_move_iterator(segunda.avisos.end()));
+  c.achados.insert(c.achados.begin(), std::make_move_iterator(avisos.begin()), std::make_move_iterator(avisos.end()));
   return c;
 }
 

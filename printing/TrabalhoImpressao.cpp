@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "data/ComandosImpressao.h"
 #include "data/FormatFloat.h"
@@ -326,12 +327,35 @@ bool TrabalhoImpressao::Enviar() {
   }
 }
 
-std::vector<qint64> TrabalhoImpressao::EnviarDistintas() {
-  return ComPortaAberta([this] {
-    if (fConfiguracao.layout != LayoutTabelaDePrecos) return ImprimirCodigosDeBarrasDistintos();
-    ImprimirTabelaDePrecos();  // one label per list row: all differ
-    std::vector<qint64> numeros(static_cast<std::size_t>(fTotal));
-    for (std::size_t i = 0; i < numeros.size(); ++i) numeros[i] = qint64(i) + 1;
+namespace {
+
+// The slice [de, ate) of `total` items that part `parte` of `partes` takes.
+std::pair<std::size_t, std::size_t> Fatia(std::size_t total, int parte, int partes) {
+  partes = std::max(1, partes);
+  parte = std::clamp(parte, 0, partes);
+  const auto ate = std::size_t(std::min(parte + 1, partes));
+  return {total * std::size_t(parte) / std::size_t(partes), total * ate / std::size_t(partes)};
+}
+
+}  // namespace
+
+std::vector<qint64> TrabalhoImpressao::EnviarDistintas(int parte, int partes) {
+  return ComPortaAberta([this, parte, partes] {
+    if (fConfiguracao.layout != LayoutTabelaDePrecos) return ImprimirCodigosDeBarrasDistintos(parte, partes);
+    // One label per list row: all differ.
+    const auto [de, ate] = Fatia(fTabela.size(), parte, partes);
+    if (de == ate && !fTabela.empty()) EnviarPaginaDeCodigo();  // the start of the job alone
+    const std::vector<EtiquetaTabela> todas = std::exchange(fTabela, {});
+    fTabela.assign(todas.begin() + std::ptrdiff_t(de), todas.begin() + std::ptrdiff_t(ate));
+    try {
+      ImprimirTabelaDePrecos();
+    } catch (...) {
+      fTabela = todas;
+      throw;
+    }
+    fTabela = todas;
+    std::vector<qint64> numeros;
+    for (std::size_t i = de; i < ate; ++i) numeros.push_back(qint64(i) + 1);
     return numeros;
   });
 }
@@ -432,16 +456,16 @@ bool TrabalhoImpressao::ImprimirCodigosDeBarras() {
 // The rows ImprimirCodigosDeBarras frames, each drawn only when it differs
 // from the row before; the rows in which one list row fills every label
 // are the only ones that repeat, and they are skipped in one step.
-std::vector<qint64> TrabalhoImpressao::ImprimirCodigosDeBarrasDistintos() {
+std::vector<qint64> TrabalhoImpressao::ImprimirCodigosDeBarrasDistintos(int parte, int partes) {
   EnviarPaginaDeCodigo();
-  std::vector<qint64> numeros;
   if (fTotal == 0) {
+    if (const auto [de, ate] = Fatia(1, parte, partes); de == ate) return {};
     PexETQ.Imprimir(1, fAvanco);
     return {1};
   }
   const int colunas = fEstoque.colunas;
   using Linha = std::vector<std::size_t>;
-  Linha anterior;
+  std::vector<std::pair<Linha, qint64>> distintas;  // the list rows of each, and its job number
   qint64 numero = 0;
   std::size_t i = 0;  // list row of the next label
   qint64 usadas = 0;  // labels of list row i already framed
@@ -454,7 +478,7 @@ std::vector<qint64> TrabalhoImpressao::ImprimirCodigosDeBarrasDistintos() {
   };
   while (i < fLinhas.size()) {
     const qint64 restantes = fLinhas[i].quantidade - usadas;
-    if (anterior == Linha(std::size_t(colunas), i) && restantes >= colunas) {
+    if (!distintas.empty() && distintas.back().first == Linha(std::size_t(colunas), i) && restantes >= colunas) {
       numero += restantes / colunas;
       avancar(restantes / colunas * colunas);
       continue;
@@ -464,14 +488,19 @@ std::vector<qint64> TrabalhoImpressao::ImprimirCodigosDeBarrasDistintos() {
       atual.push_back(i);
       avancar(1);
     }
+    distintas.emplace_back(std::move(atual), ++numero);
+  }
+  const auto [de, ate] = Fatia(distintas.size(), parte, partes);
+  std::vector<qint64> numeros;
+  for (std::size_t k = de; k < ate; ++k) {
+    const Linha& atual = distintas[k].first;
     PexETQ.IniciarEtiqueta();
     for (std::size_t coluna = 0; coluna < atual.size(); ++coluna)
       DesenharEtiquetaCodigoDeBarras(fLinhas[atual[coluna]], int(coluna));
     FinalizarEtiquetaComCopiasEAvanco();
-    numeros.push_back(++numero);
-    anterior = std::move(atual);
+    numeros.push_back(distintas[k].second);
   }
-  PexETQ.Imprimir(1, fAvanco);
+  if (!numeros.empty()) PexETQ.Imprimir(1, fAvanco);
   return numeros;
 }
 

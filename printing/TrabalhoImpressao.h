@@ -116,8 +116,11 @@ class TrabalhoImpressao {
   // After Preparar, for the self-check: opens the port and sends every
   // different printed label once; a label row that repeats the one before it
   // is left out, so a quantity of thousands costs one row. Returns the job's
-  // number (1, 2, ... counting printed labels) of each label sent.
-  std::vector<qint64> EnviarDistintas();
+  // number (1, 2, ... counting printed labels) of each label sent. Only part
+  // `parte` of `partes` equal slices of those labels is sent, each after the
+  // same start of job, so the slices can be checked side by side; a slice
+  // past the last sends that start alone.
+  std::vector<qint64> EnviarDistintas(int parte = 0, int partes = 1);
 
   // Any thread: the job stops at once; a send under way is cut off and what
   // the printer had not yet taken is dropped.
@@ -161,7 +164,7 @@ class TrabalhoImpressao {
   // left inactive with nothing gathered.
   template <class Corpo>
   auto ComPortaAberta(Corpo imprimir);
-  std::vector<qint64> ImprimirCodigosDeBarrasDistintos();
+  std::vector<qint64> ImprimirCodigosDeBarrasDistintos(int parte, int partes);
   void LerTabelaDePrecos();
   void LerCodigosDeBarras();
   // The price rows of the list's current product, as label texts and memo lines.

@@ -185,7 +185,8 @@ void Quadro::TextoContorno(std::string_view texto, int altura, int largura, Cont
 
 void Quadro::Texto(std::string_view texto, const Imagem& bloco, const Posicao& p, Modo modo, int acima, int base) {
   const auto [x, y] = Lugar(bloco, p, base < 0 ? bloco.Altura : base, acima);
-  const Imagem girado = p.Graus % 360 ? Girar(bloco, p.Graus) : bloco;
+  Imagem virado;
+  const Imagem& girado = p.Graus % 360 ? (virado = Girar(bloco, p.Graus)) : bloco;
   // The field itself, without the rows over its top (turned with it).
   const int graus = ((p.Graus % 360) + 360) % 360;
   acima = std::clamp(acima, 0, bloco.Altura);
@@ -193,12 +194,15 @@ void Quadro::Texto(std::string_view texto, const Imagem& bloco, const Posicao& p
   const int y0 = graus == 0 ? acima : 0, y1 = girado.Altura - (graus == 180 ? acima : 0);
   // Across, the field is where it has ink: blanks that align a text take no room.
   int primeira = girado.Largura, ultima = -1;
-  for (int yy = y0; yy < y1; ++yy)
-    for (int xx = x0; xx < x1; ++xx)
-      if (girado.Preto(xx, yy)) {
-        primeira = std::min(primeira, xx);
-        ultima = std::max(ultima, xx);
-      }
+  for (int yy = y0; yy < y1 && x0 < x1; ++yy) {
+    const std::uint8_t* linha = girado.Pontos.data() + static_cast<std::size_t>(yy) * girado.Largura;
+    const auto tinta = [](std::uint8_t ponto) { return ponto != 0; };
+    const std::uint8_t* antes = std::find_if(linha + x0, linha + x1, tinta);
+    if (antes == linha + x1) continue;
+    const auto depois = std::find_if(std::make_reverse_iterator(linha + x1), std::make_reverse_iterator(antes), tinta);
+    primeira = std::min(primeira, int(antes - linha));
+    ultima = std::max(ultima, int(depois.base() - linha) - 1);
+  }
   if (ultima >= 0) fTextos.push_back({x + primeira, y + y0, std::string(texto), ultima - primeira + 1, y1 - y0});
   visualizacao::Colocar(fTela, girado, x, y, modo);
 }
@@ -288,8 +292,15 @@ Imagem Quadro::BarrasEanUpc(Simbologia tipo, const std::string& dados, int m, in
   const int direitaExtra = legenda && upc ? 8 * m : 0;
   const int largura = recuo + int(modulos.size()) * m + direitaExtra;
   Imagem bloco(largura, alturaBarras + (legenda ? m + alturaDigito : 0));
+  // Every row of the bars is the same: the first is drawn and copied down,
+  // then the guard bars are drawn on into the digits.
   for (std::size_t i = 0; i < modulos.size(); ++i)
-    if (modulos[i] == '1') Retangulo(bloco, recuo + int(i) * m, 0, m, alturaBarras + (longos[i] == '1' ? extensao : 0));
+    if (modulos[i] == '1') Retangulo(bloco, recuo + int(i) * m, 0, m, 1);
+  const auto primeira = bloco.Pontos.begin();
+  for (int y = 1; y < alturaBarras && y < bloco.Altura; ++y)
+    std::copy(primeira, primeira + bloco.Largura, primeira + std::ptrdiff_t(y) * bloco.Largura);
+  for (std::size_t i = 0; i < modulos.size(); ++i)
+    if (modulos[i] == '1' && longos[i] == '1') Retangulo(bloco, recuo + int(i) * m, alturaBarras, m, extensao);
   if (!legenda) return bloco;
   const Celula celula{7 * m, alturaDigito, 5 * m, alturaDigito};
   auto digito = [&](char c, int x) {
@@ -473,7 +484,8 @@ void Quadro::ColocarSimbolo(const Imagem& bloco, const char* erro, Simbologia ti
     case 270: y += recuo; break;
     default: x -= recuo; break;
   }
-  const Imagem girado = p.Graus % 360 ? Girar(bloco, p.Graus) : bloco;
+  Imagem virado;
+  const Imagem& girado = p.Graus % 360 ? (virado = Girar(bloco, p.Graus)) : bloco;
   fBarras.push_back({tipo, dados, x, y, girado.Largura, girado.Altura, modulo, ((p.Graus % 360) + 360) % 360});
   visualizacao::Colocar(fTela, girado, x, y, modo);
 }
