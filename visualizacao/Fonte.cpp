@@ -111,6 +111,31 @@ class Faces {
     return fFaces[caminho] = face;
   }
 
+  // A bitmap face's glyph scaled into a printer's glyph box of `gl` x `ga`
+  // dots, the face's cell (`ascendente` over its descent, `fixa`'s size)
+  // filling it; nothing when the face has no such glyph. Kept: a job prints
+  // the same few characters in the same few sizes.
+  const Imagem* Escalado(FT_Face face, const FaceFixa& fixa, int ascendente, int gl, int ga, char32_t caractere) {
+    const auto chave = std::make_tuple(face, fixa.largura, fixa.altura, ascendente, gl, ga, caractere);
+    if (const auto it = fEscalados.find(chave); it != fEscalados.end()) return &it->second;
+    const Glifo* glifo = Desenhar(face, 0, 0, caractere);
+    if (!glifo) return nullptr;
+    if (fEscalados.size() > 50000) fEscalados.clear();
+    // Which dot of the face's cell each dot of the box shows.
+    Imagem caixa(gl, ga);
+    const Imagem& figura = glifo->Figura;
+    for (int y = 0; y < ga; ++y) {
+      const int fy = y * fixa.altura / ga - (ascendente - glifo->Topo);
+      if (fy < 0 || fy >= figura.Altura) continue;
+      const std::uint8_t* origem = figura.Pontos.data() + static_cast<std::size_t>(fy) * figura.Largura;
+      for (int x = 0; x < gl; ++x) {
+        const int fx = x * fixa.largura / gl - glifo->Esquerda;
+        if (fx >= 0 && fx < figura.Largura && origem[fx]) caixa.Ponto(x, y) = 1;
+      }
+    }
+    return &fEscalados.emplace(chave, std::move(caixa)).first->second;
+  }
+
   // A glyph of `face` at pixel size `larguraEm` x `alturaEm` (0 x 0: its bitmap strike).
   const Glifo* Desenhar(FT_Face face, int larguraEm, int alturaEm, char32_t caractere) {
     const auto chave = std::make_tuple(face, larguraEm, alturaEm, caractere);
@@ -144,6 +169,7 @@ class Faces {
   FT_Library fBiblioteca = nullptr;
   std::map<std::string, FT_Face> fFaces;
   std::map<std::tuple<FT_Face, int, int, char32_t>, Glifo> fGlifos;
+  std::map<std::tuple<FT_Face, int, int, int, int, int, char32_t>, Imagem> fEscalados;
 };
 
 std::string CaminhoFixa(const FaceFixa& f) { return std::string(ETQ_FONTES_FIXAS) + "/" + f.arquivo; }
@@ -224,29 +250,18 @@ Imagem DesenharTexto(std::string_view texto, const Celula& celula, int multH, in
   FT_Face face = faces.Face(CaminhoFixa(fixa));
   // The face's cell (ascent over descent) is scaled into the printer's glyph box.
   const int ascendente = face && face->size ? int(face->size->metrics.ascender >> 6) : fixa.altura - 2;
-  // Which dot of the face's cell each dot of the box shows, the same for every glyph.
-  std::vector<int> deX(static_cast<std::size_t>(gl)), deY(static_cast<std::size_t>(ga));
-  for (int x = 0; x < gl; ++x) deX[static_cast<std::size_t>(x)] = x * fixa.largura / gl;
-  for (int y = 0; y < ga; ++y) deY[static_cast<std::size_t>(y)] = y * fixa.altura / ga;
   for (std::size_t i = 0; i < caracteres.size(); ++i) {
     const char32_t c = caracteres[i];
     if (c == U' ' || c == 0xA0) continue;
     const int x0 = avanco * static_cast<int>(i);
-    const Glifo* glifo = c ? faces.Desenhar(face, 0, 0, c) : nullptr;
-    if (!glifo) {
+    const Imagem* caixa = c ? faces.Escalado(face, fixa, ascendente, gl, ga, c) : nullptr;
+    if (!caixa) {
       Caixa(bloco, x0, topo, gl, ga);
       continue;
     }
-    const Imagem& figura = glifo->Figura;
     for (int y = 0; y < ga; ++y) {
-      const int fy = deY[static_cast<std::size_t>(y)] - (ascendente - glifo->Topo);
-      if (fy < 0 || fy >= figura.Altura) continue;
-      const std::uint8_t* origem = figura.Pontos.data() + static_cast<std::size_t>(fy) * figura.Largura;
-      std::uint8_t* destino = bloco.Pontos.data() + static_cast<std::size_t>(topo + y) * bloco.Largura + x0;
-      for (int x = 0; x < gl; ++x) {
-        const int fx = deX[static_cast<std::size_t>(x)] - glifo->Esquerda;
-        if (fx >= 0 && fx < figura.Largura && origem[fx]) destino[x] = 1;
-      }
+      const std::uint8_t* origem = caixa->Pontos.data() + static_cast<std::size_t>(y) * gl;
+      std::copy(origem, origem + gl, bloco.Pontos.data() + static_cast<std::size_t>(topo + y) * bloco.Largura + x0);
     }
   }
   return bloco;
