@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -66,28 +67,38 @@ struct Recorte {
 
 namespace {
 
-// One dot rule over a whole stretch of a row: the choice of rule stays out of
-// the loop, which the compiler can then run many dots at a time.
+// One dot rule over a whole stretch of a row, eight dots (bytes of 0 or 1)
+// at a time: the rules are bitwise, so a word of dots follows them as one.
 template <class Regra>
 void ColocarCom(Imagem& tela, const Imagem& bloco, int x, int y, Regra regra) {
   const auto [x0, y0, x1, y1] = Recorte(tela, x, y, bloco.Largura, bloco.Altura);
   if (x0 >= x1) return;  // an empty text has height but no dots
+  const int n = x1 - x0;
   for (int ty = y0; ty < y1; ++ty) {
     const std::uint8_t* de = bloco.Pontos.data() + static_cast<std::size_t>(ty - y) * bloco.Largura + (x0 - x);
-    std::uint8_t* para = tela.Pontos.data() + static_cast<std::size_t>(ty) * tela.Largura;
-    for (int tx = x0; tx < x1; ++tx, ++de) para[tx] = regra(para[tx], *de);
+    std::uint8_t* para = tela.Pontos.data() + static_cast<std::size_t>(ty) * tela.Largura + x0;
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+      std::uint64_t t, b;
+      std::memcpy(&t, para + k, 8);
+      std::memcpy(&b, de + k, 8);
+      t = regra(t, b);
+      std::memcpy(para + k, &t, 8);
+    }
+    for (; k < n; ++k) para[k] = static_cast<std::uint8_t>(regra(std::uint64_t{para[k]}, std::uint64_t{de[k]}));
   }
 }
 
 }  // namespace
 
 void Colocar(Imagem& tela, const Imagem& bloco, int x, int y, Modo modo) {
-  using P = std::uint8_t;
+  using P = std::uint64_t;
+  constexpr P kUns = 0x0101010101010101;  // a 1 in every dot
   switch (modo) {
-    case Modo::Sobrepor: ColocarCom(tela, bloco, x, y, [](P t, P b) { return P(t | b); }); break;
-    case Modo::Inverter: ColocarCom(tela, bloco, x, y, [](P t, P b) { return P(t ^ b); }); break;
-    case Modo::Negativo: ColocarCom(tela, bloco, x, y, [](P t, P b) { return P(t ^ (1 - b)); }); break;
-    case Modo::Apagar: ColocarCom(tela, bloco, x, y, [](P t, P b) { return P(t & (1 - b)); }); break;
+    case Modo::Sobrepor: ColocarCom(tela, bloco, x, y, [](P t, P b) { return t | b; }); break;
+    case Modo::Inverter: ColocarCom(tela, bloco, x, y, [](P t, P b) { return t ^ b; }); break;
+    case Modo::Negativo: ColocarCom(tela, bloco, x, y, [](P t, P b) { return (t ^ b ^ kUns) & kUns; }); break;
+    case Modo::Apagar: ColocarCom(tela, bloco, x, y, [](P t, P b) { return t & ~b & kUns; }); break;
   }
 }
 
