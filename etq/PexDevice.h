@@ -67,6 +67,9 @@ class TPexDevice {
   // Hooks of a hooked device ("USB", "DLL", ...); none are installed by default.
   std::function<void(const std::string& porta)> HookAtivar;
   std::function<void(const std::string& porta, const AnsiString& bytes)> HookEnviaString;
+  // A job in pieces goes here when installed, so a big job is never joined
+  // into one more copy of itself; otherwise HookEnviaString gets it joined.
+  std::function<void(const std::string& porta, TPartesEnvio partes)> HookEnviaPartes;
   std::function<void(const std::string& porta)> HookDesativar;
 
   // Serial settings (defaults 9600 8N1, no handshake) and the time-out, in ms:

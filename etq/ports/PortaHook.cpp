@@ -15,6 +15,12 @@ class PortaHook final : public PexPortBackend {
   void Enviar(const AnsiString& bytes) override {
     if (fDevice.HookEnviaString) fDevice.HookEnviaString(fDevice.Porta(), bytes);
   }
+  void EnviarPartes(TPartesEnvio partes) override {
+    if (fDevice.HookEnviaPartes)
+      fDevice.HookEnviaPartes(fDevice.Porta(), partes);
+    else
+      PexPortBackend::EnviarPartes(partes);
+  }
   void Fechar() override {
     if (fDevice.HookDesativar) fDevice.HookDesativar(fDevice.Porta());
   }

@@ -1,5 +1,6 @@
 #include "etq/tool/Previa.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -56,11 +57,21 @@ int ExecutarPrevia(std::istream& aScript, TPexETQ& aETQ, const std::string& aPas
   auto linguagem = visualizacao::Linguagem::EPL2;
   bool enviou = false;
   aETQ.Porta("USB");
-  aETQ.Device().HookEnviaString = [&](const std::string&, const AnsiString& b) {
+  // A job's pages are copied once, into room made for all of them: joined
+  // first, or grown while they arrive, they would be held two and three times.
+  auto receber = [&](TPartesEnvio partes) {
     if (!enviou) linguagem = LinguagemDo(aETQ.Modelo());
     enviou = true;
-    bytes += b;
+    std::size_t tamanho = bytes.size();
+    for (const std::string_view parte : partes) tamanho += parte.size();
+    if (tamanho > bytes.capacity()) bytes.reserve(std::max(tamanho, bytes.size() + bytes.size() / 2));
+    for (const std::string_view parte : partes) bytes += parte;
   };
+  aETQ.Device().HookEnviaString = [&](const std::string&, const AnsiString& b) {
+    const std::string_view parte = b;
+    receber({&parte, 1});
+  };
+  aETQ.Device().HookEnviaPartes = [&](const std::string&, TPartesEnvio partes) { receber(partes); };
   std::ostringstream descartada;
   const int status =
       ExecutarScript(aScript, aETQ, descartada, std::cerr, [](const Chamada& c) { return c.Nome != "Porta"; });

@@ -22,7 +22,9 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <asio.hpp>
 #include <thread>
@@ -858,6 +860,28 @@ TEST(Hook, HooksRecebemPortaEBytes) {
   d.EnviaString("abc");
   d.Desativar();
   EXPECT_EQ(registro, "ativar DLL;enviar DLL abc;desativar DLL;");
+}
+
+// A job in pieces reaches a pieces hook as its pieces, never joined; with
+// only the string hook installed it arrives joined, as one send.
+TEST(Hook, PartesChegamAoHookDePartesSemSeJuntar) {
+  const std::string_view partes[] = {"ab", "cd", "e"};
+  std::vector<std::string> recebidas;
+  std::string juntas;
+  TPexDevice d;
+  d.HookEnviaString = [&](const std::string&, const AnsiString& b) { juntas += b + ";"; };
+  d.Porta("USB");
+  d.Ativar();
+  d.EnviaPartes(partes);
+  EXPECT_EQ(juntas, "abcde;");
+  d.HookEnviaPartes = [&](const std::string& p, TPartesEnvio ps) {
+    EXPECT_EQ(p, "USB");
+    for (const std::string_view parte : ps) recebidas.emplace_back(parte);
+  };
+  d.EnviaPartes(partes);
+  d.Desativar();
+  EXPECT_EQ(recebidas, (std::vector<std::string>{"ab", "cd", "e"}));
+  EXPECT_EQ(juntas, "abcde;");
 }
 
 }  // namespace

@@ -91,6 +91,48 @@ TEST_F(PreviaArquivo, TheLanguageStockAndResolutionAsked) {
   EXPECT_NE(r.erros.find("é lido como \"2000000000015\""), std::string::npos) << r.erros;
 }
 
+// A script's job big enough to be written in many pages reaches the preview
+// as those pages: its pictures and findings are those of the bytes it sends.
+TEST_F(PreviaArquivo, AScriptsManyPageJobPreviewsAsTheBytesItPrints) {
+  std::string script = "Modelo = etqPpla\nPorta = " + (fPasta / "job.txt").string() + "\n";
+  for (int i = 0; i < 1500; ++i)
+    script += "IniciarEtiqueta\nImprimirTexto orNormal 1 1 1 1 90 \"ETIQUETA " + std::to_string(i) +
+              " COM UM TEXTO LONGO O BASTANTE PARA PAGINAS\" 0 False\nImprimirBarras orNormal barEAN13 2 2 50 90 \"" +
+              std::to_string(789000000000LL + i) + "\" 65 becSIM\nFinalizarEtiqueta 1 0\n";
+  // One code that does not read as printed: a finding.
+  script += "IniciarEtiqueta\nImprimirBarras orNormal barEAN13 2 2 50 90 \"2000000000016\" 65 becSIM\nImprimir 1 0\n";
+  std::ofstream(fPasta / "job.etq", std::ios::binary) << script;
+  const std::string etq = std::string("'") + ETQ_TOOL + "' ";
+  ASSERT_EQ(std::system((etq + "'" + (fPasta / "job.etq").string() + "' >/dev/null").c_str()), 0);
+  ASSERT_GT(fs::file_size(fPasta / "job.txt"), 128u * 1024);
+
+  auto prever = [&](const std::string& pasta, const std::string& entrada) {
+    const int status = std::system((etq + "--preview '" + (fPasta / pasta).string() + "' " + entrada + " 2>'" +
+                                    (fPasta / (pasta + ".erros")).string() + "'")
+                                       .c_str());
+    std::ifstream f(fPasta / (pasta + ".erros"));
+    return Rodada{WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(std::istreambuf_iterator<char>(f), {})};
+  };
+  const Rodada doScript = prever("script", "'" + (fPasta / "job.etq").string() + "'");
+  const Rodada dosBytes = prever("bytes", "--arquivo '" + (fPasta / "job.txt").string() + "'");
+  EXPECT_EQ(doScript.status, 3);
+  EXPECT_EQ(dosBytes.status, 3);
+  EXPECT_NE(doScript.erros.find("2000000000015"), std::string::npos) << doScript.erros;
+  EXPECT_EQ(doScript.erros, dosBytes.erros);
+  auto conteudo = [](const fs::path& arquivo) {
+    std::ifstream f(arquivo, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  int pngs = 0;
+  for (const auto& f : fs::directory_iterator(fPasta / "bytes")) {
+    SCOPED_TRACE(f.path().filename().string());
+    EXPECT_EQ(conteudo(fPasta / "script" / f.path().filename()), conteudo(f.path()));
+    ++pngs;
+  }
+  EXPECT_EQ(pngs, 1501);
+  EXPECT_FALSE(fs::exists(fPasta / "script" / "label-1502.png"));
+}
+
 TEST_F(PreviaArquivo, BadCommandLinesAndMissingFiles) {
   const auto rodar = [&](const std::string& argumentos) {
     const int status = std::system((std::string("'") + ETQ_TOOL + "' " + argumentos + " 2>/dev/null").c_str());
