@@ -32,15 +32,6 @@ constexpr int kPrimeiroProduto = 990'001;
 const QString kUsuario = QStringLiteral("990001");
 constexpr double kMetaMegabytes = 16;
 
-class JanelaSemTela final : public etiquetas::JanelaImpressao {
- public:
-  QString TextoAvanco() const override { return QStringLiteral("600"); }
-  void LimparMemo() override {}
-  void AdicionarAoMemo(const QString&) override {}
-  void AvisarNaoEncontrado(const QString&) override {}
-  void EtiquetasEnviadas(qint64, qint64) override {}
-};
-
 void Executar(const QString& sql) {
   QSqlQuery query;
   if (!query.exec(sql)) std::fprintf(stderr, "%s\n", qPrintable(query.lastError().text()));
@@ -112,7 +103,7 @@ int main(int argc, char** argv) {
       PexETQ.Device().HookEnviaString = [&](const std::string&, const etq::AnsiString& bytes) {
         enviados += static_cast<long long>(bytes.size());
       };
-      JanelaSemTela janela;
+      etiquetas::JanelaSemTela janela({}, QStringLiteral("600"));
       etiquetas::TrabalhoImpressao trabalho(
           PexETQ, qryLista, qryInsert, janela,
           {int(linguagem.modelo), QStringLiteral("USB"), 10, etiquetas::LayoutCodigoDeBarras});

@@ -26,24 +26,6 @@ constexpr int kDpi = 203;
 // A hooked port: the bytes go to the hook and nowhere else.
 const QString kPortaPrevia = QStringLiteral("USB");
 
-// The window's side of a job that is only looked at.
-class JanelaSemTela final : public JanelaImpressao {
- public:
-  explicit JanelaSemTela(std::function<void(qint64)> aoEnviar = {}, QString textoAvanco = {})
-      : fAoEnviar(std::move(aoEnviar)), fTextoAvanco(std::move(textoAvanco)) {}
-  QString TextoAvanco() const override { return fTextoAvanco; }
-  void LimparMemo() override {}
-  void AdicionarAoMemo(const QString&) override {}
-  void AvisarNaoEncontrado(const QString&) override {}  // the label shows it has no prices
-  void EtiquetasEnviadas(qint64 enviadas, qint64) override {
-    if (fAoEnviar) fAoEnviar(enviadas);
-  }
-
- private:
-  std::function<void(qint64)> fAoEnviar;
-  QString fTextoAvanco;
-};
-
 // A driver that gathers what it sends.
 struct DriverCapturado {
   etq::TPexETQ driver;

@@ -14,7 +14,9 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "etq/PexETQ.h"
@@ -60,6 +62,24 @@ class JanelaImpressao {
   virtual void AvisarNaoEncontrado(const QString& produto) = 0;
   // Called by Enviar, on its thread, after every send.
   virtual void EtiquetasEnviadas(qint64 enviadas, qint64 total) = 0;
+};
+
+// The window's side of a job that is only looked at.
+class JanelaSemTela final : public JanelaImpressao {
+ public:
+  explicit JanelaSemTela(std::function<void(qint64)> aoEnviar = {}, QString textoAvanco = {})
+      : fAoEnviar(std::move(aoEnviar)), fTextoAvanco(std::move(textoAvanco)) {}
+  QString TextoAvanco() const override { return fTextoAvanco; }
+  void LimparMemo() override {}
+  void AdicionarAoMemo(const QString&) override {}
+  void AvisarNaoEncontrado(const QString&) override {}  // the label shows it has no prices
+  void EtiquetasEnviadas(qint64 enviadas, qint64) override {
+    if (fAoEnviar) fAoEnviar(enviadas);
+  }
+
+ private:
+  std::function<void(qint64)> fAoEnviar;
+  QString fTextoAvanco;
 };
 
 // One label of the barcode path.

@@ -28,15 +28,6 @@ namespace {
 
 using etq::TPexETQModelo;
 
-class JanelaQuieta final : public JanelaImpressao {
- public:
-  QString TextoAvanco() const override { return QStringLiteral("600"); }
-  void LimparMemo() override {}
-  void AdicionarAoMemo(const QString&) override {}
-  void AvisarNaoEncontrado(const QString&) override {}
-  void EtiquetasEnviadas(qint64, qint64) override {}
-};
-
 const char* NomeLinguagem(TPexETQModelo m) {
   return m == TPexETQModelo::etqPpla ? "ppla" : m == TPexETQModelo::etqZPLII ? "zpl" : "epl2";
 }
@@ -86,7 +77,7 @@ TEST_P(DesenhoEtiquetaTest, TheDemoListPrintsAsDesignedWithoutFindings) {
   QTemporaryDir pasta;
   const QString arquivo = pasta.filePath(QStringLiteral("etiquetas.prn"));
   etq::TPexETQ driver;
-  JanelaQuieta janela;
+  JanelaSemTela janela({}, QStringLiteral("600"));
   TrabalhoImpressao trabalho(driver, qryLista, qryInsert, janela, {int(modelo), arquivo, 10, layout});
   ASSERT_TRUE(trabalho.Executar());
   QFile f(arquivo);
