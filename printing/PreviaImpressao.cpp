@@ -91,7 +91,10 @@ ParteConferida ConferirParte(const TrabalhoImpressao& preparado, int parte, int 
     return c.numeros.empty() ? qint64(etiqueta) : c.numeros.back();
   };
   const EstoqueEtiqueta& estoque = preparado.Estoque();
-  const auto parametros = ParametrosDe(estoque, captura.bytes);
+  // The check reads only the barcodes it has not read yet: the labels are
+  // kept as their pieces, and only the part around such a barcode is drawn.
+  auto parametros = ParametrosDe(estoque, captura.bytes);
+  parametros.SobDemanda = true;
   const visualizacao::Estoque doCheque{estoque.colunas, parametros.Dpi};
   // The finding named after the product of the label it is on, which the job knows.
   auto achado = [&](qint64 numero, const visualizacao::Achado& a) {

@@ -137,20 +137,43 @@ std::string Descrever(const Achado& a) {
   return r + ": " + a.Mensagem;
 }
 
-std::optional<Leitura> LerBarras(const Imagem& imagem, const CodigoBarras& b) {
-  if (!TemLeitor(b.Tipo)) return std::nullopt;
-  // The symbol with a quiet zone of ten modules all round, as ZXing reads
-  // it: 0 black, 255 white. What lies beyond the label is blank, as the liner
-  // would be.
-  const int margem = 10 * b.Modulo;
-  const int x0 = b.X - margem, y0 = b.Y - margem;
-  const int largura = b.Largura + 2 * margem, altura = b.Altura + 2 * margem;
+namespace {
+
+// The label's size, drawn whole or kept as pieces.
+std::pair<int, int> TamanhoDa(const Etiqueta& e) {
+  if (e.Figura) return {e.Figura->Largura, e.Figura->Altura};
+  if (e.Pecas) return {e.Pecas->Largura, e.Pecas->Altura};
+  return {0, 0};
+}
+
+// What ZXing is shown of a barcode: the symbol with a quiet zone of ten
+// modules all round, and the part of that on the label (beyond the label is
+// blank, as the liner would be).
+struct Janela {
+  int x0, y0, largura, altura;
+  int xa, ya, xb, yb;
+  Janela(const CodigoBarras& b, int larguraEtiqueta, int alturaEtiqueta)
+      : x0(b.X - 10 * b.Modulo),
+        y0(b.Y - 10 * b.Modulo),
+        largura(b.Largura + 20 * b.Modulo),
+        altura(b.Altura + 20 * b.Modulo),
+        xa(std::max(0, x0)),
+        ya(std::max(0, y0)),
+        xb(std::min(larguraEtiqueta, x0 + largura)),
+        yb(std::min(alturaEtiqueta, y0 + altura)) {}
+  bool NaEtiqueta() const { return xa < xb && ya < yb; }
+};
+
+// Reads the barcode through its window; `pontos` has the label's dots from
+// (px, py) on, over the window's part on the label.
+std::optional<Leitura> Ler(const CodigoBarras& b, const Janela& j, const Imagem& pontos, int px, int py) {
+  const int largura = j.largura, altura = j.altura;
+  // As ZXing reads it: 0 black, 255 white.
   std::vector<std::uint8_t> luz(static_cast<std::size_t>(largura) * altura, 255);
-  const int xa = std::max(0, x0), xb = std::min(imagem.Largura, x0 + largura);
-  for (int y = std::max(0, y0); y < std::min(imagem.Altura, y0 + altura) && xa < xb; ++y) {
-    const std::uint8_t* de = imagem.Pontos.data() + static_cast<std::size_t>(y) * imagem.Largura;
-    std::uint8_t* para = luz.data() + static_cast<std::size_t>(y - y0) * largura - x0;
-    std::transform(de + xa, de + xb, para + xa, [](std::uint8_t preto) { return preto ? 0 : 255; });
+  for (int y = j.ya; y < j.yb && j.xa < j.xb; ++y) {
+    const std::uint8_t* de = pontos.Pontos.data() + static_cast<std::size_t>(y - py) * pontos.Largura + (j.xa - px);
+    std::uint8_t* para = luz.data() + static_cast<std::size_t>(y - j.y0) * largura + (j.xa - j.x0);
+    std::transform(de, de + (j.xb - j.xa), para, [](std::uint8_t preto) { return preto ? 0 : 255; });
   }
   // Printer dots are clean: one threshold, no harder tries, no turns but the
   // one the barcode was drawn with.
@@ -179,19 +202,37 @@ std::optional<Leitura> LerBarras(const Imagem& imagem, const CodigoBarras& b) {
     xm = std::min(xm, x);
     ym = std::min(ym, y);
   }
-  return Leitura{resultado.text(), x0 + xm, y0 + ym};
+  // Digits read the same in every character set: taken as they are, without
+  // ZXing guessing one.
+  const auto& bytes = resultado.bytes();
+  const bool digitos = std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t c) { return c >= '0' && c <= '9'; });
+  return Leitura{digitos ? std::string(bytes.begin(), bytes.end()) : resultado.text(), j.x0 + xm, j.y0 + ym};
+}
+
+}  // namespace
+
+std::optional<Leitura> LerBarras(const Imagem& imagem, const CodigoBarras& b) {
+  if (!TemLeitor(b.Tipo)) return std::nullopt;
+  return Ler(b, Janela(b, imagem.Largura, imagem.Altura), imagem, 0, 0);
+}
+
+std::optional<Leitura> LerBarras(const Desenho& desenho, const CodigoBarras& b) {
+  if (!TemLeitor(b.Tipo)) return std::nullopt;
+  const Janela j(b, desenho.Largura, desenho.Altura);
+  if (!j.NaEtiqueta()) return Ler(b, j, Imagem(), 0, 0);
+  return Ler(b, j, desenho.Parte(j.xa, j.ya, j.xb - j.xa, j.yb - j.ya), j.xa, j.ya);
 }
 
 std::vector<Achado> ConferenciaBarras::Conferir(const Etiqueta& e) {
   std::vector<Achado> achados;
-  const Imagem& imagem = *e.Figura;
+  const auto [larguraEtiqueta, alturaEtiqueta] = TamanhoDa(e);
   for (std::size_t i = 0; i < e.Barras.size(); ++i) {
     const CodigoBarras& b = e.Barras[i];
     const std::string qual = std::string(Nome(b.Tipo)) + " \"" + b.Dados + "\"";
     auto achar = [&](const std::string& m) {
       achados.push_back({e.Numero, Produto(e, b), qual + " " + m, static_cast<int>(i), b.X});
     };
-    if (b.X < 0 || b.Y < 0 || b.X + b.Largura > imagem.Largura || b.Y + b.Altura > imagem.Altura)
+    if (b.X < 0 || b.Y < 0 || b.X + b.Largura > larguraEtiqueta || b.Y + b.Altura > alturaEtiqueta)
       achar("passa da borda da etiqueta");
     if (!TemLeitor(b.Tipo)) continue;
     const Chave chave{b.Tipo, b.Dados, b.Modulo, b.Largura, b.Altura, b.Graus};
@@ -200,7 +241,7 @@ std::vector<Achado> ConferenciaBarras::Conferir(const Etiqueta& e) {
       // A job repeats its codes close together; one of many thousand
       // different codes would otherwise keep them all.
       if (fLidos.size() >= kLidosLembrados) fLidos.clear();
-      const auto leitura = LerBarras(imagem, b);
+      const auto leitura = e.Figura ? LerBarras(*e.Figura, b) : e.Pecas ? LerBarras(*e.Pecas, b) : std::nullopt;
       lido = fLidos.emplace(chave, leitura ? std::optional(leitura->Texto) : std::nullopt).first;
     }
     if (!lido->second)
@@ -219,10 +260,9 @@ double ModuloMinimoMm(Simbologia tipo) {
 
 std::vector<Achado> ConferirDesenho(const Etiqueta& e, const Estoque& estoque) {
   std::vector<Achado> achados;
-  const Imagem& imagem = *e.Figura;
   const double mmPorPonto = 25.4 / std::max(1, estoque.Dpi);
   const int colunas = std::max(1, estoque.Colunas);
-  const int largura = imagem.Largura, altura = imagem.Altura;
+  const auto [largura, altura] = TamanhoDa(e);
   struct Campo {
     int X, Y, L, A;
     std::string Nome;

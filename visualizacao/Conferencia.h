@@ -51,6 +51,8 @@ struct Leitura {
 // nothing when it does not read, or when ZXing has no reader for its
 // symbology.
 std::optional<Leitura> LerBarras(const Imagem& imagem, const CodigoBarras& barras);
+// The same from a label kept as its pieces: only the part read is drawn.
+std::optional<Leitura> LerBarras(const Desenho& desenho, const CodigoBarras& barras);
 
 // Whether ZXing-cpp can read this symbology at all (MSI, Code 11 and
 // Standard 2 of 5 it cannot).

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 #include <tuple>
@@ -79,8 +80,10 @@ struct Glifo {
   int Avanco = 0;
 };
 
-// FreeType, its faces and the glyphs drawn, one set per thread: the self-check
-// may run beside the preview.
+// FreeType, its faces and the glyphs drawn, one set for the process, so a
+// thread started for one job finds what earlier jobs drew (opening the faces
+// and drawing the glyphs again would cost more than most jobs' text). Every
+// call is made holding Trava; what it returns stays valid after.
 class Faces {
  public:
   Faces() {
@@ -94,10 +97,12 @@ class Faces {
   Faces(const Faces&) = delete;
   Faces& operator=(const Faces&) = delete;
 
-  static Faces& DaThread() {
-    thread_local Faces faces;
+  static Faces& Comuns() {
+    static Faces faces;
     return faces;
   }
+
+  std::mutex Trava;
 
   FT_Face Face(const std::string& caminho) {
     const auto it = fFaces.find(caminho);
@@ -115,14 +120,15 @@ class Faces {
   // dots, the face's cell (`ascendente` over its descent, `fixa`'s size)
   // filling it; nothing when the face has no such glyph. Kept: a job prints
   // the same few characters in the same few sizes.
-  const Imagem* Escalado(FT_Face face, const FaceFixa& fixa, int ascendente, int gl, int ga, char32_t caractere) {
+  std::shared_ptr<const Imagem> Escalado(FT_Face face, const FaceFixa& fixa, int ascendente, int gl, int ga,
+                                         char32_t caractere) {
     const auto chave = std::make_tuple(face, fixa.largura, fixa.altura, ascendente, gl, ga, caractere);
-    if (const auto it = fEscalados.find(chave); it != fEscalados.end()) return &it->second;
-    const Glifo* glifo = Desenhar(face, 0, 0, caractere);
+    if (const auto it = fEscalados.find(chave); it != fEscalados.end()) return it->second;
+    const std::shared_ptr<const Glifo> glifo = Desenhar(face, 0, 0, caractere);
     if (!glifo) return nullptr;
     if (fEscalados.size() > 50000) fEscalados.clear();
     // Which dot of the face's cell each dot of the box shows.
-    Imagem caixa(gl, ga);
+    auto caixa = std::make_shared<Imagem>(gl, ga);
     const Imagem& figura = glifo->Figura;
     for (int y = 0; y < ga; ++y) {
       const int fy = y * fixa.altura / ga - (ascendente - glifo->Topo);
@@ -130,16 +136,16 @@ class Faces {
       const std::uint8_t* origem = figura.Pontos.data() + static_cast<std::size_t>(fy) * figura.Largura;
       for (int x = 0; x < gl; ++x) {
         const int fx = x * fixa.largura / gl - glifo->Esquerda;
-        if (fx >= 0 && fx < figura.Largura && origem[fx]) caixa.Ponto(x, y) = 1;
+        if (fx >= 0 && fx < figura.Largura && origem[fx]) caixa->Ponto(x, y) = 1;
       }
     }
-    return &fEscalados.emplace(chave, std::move(caixa)).first->second;
+    return fEscalados[chave] = std::move(caixa);
   }
 
   // A glyph of `face` at pixel size `larguraEm` x `alturaEm` (0 x 0: its bitmap strike).
-  const Glifo* Desenhar(FT_Face face, int larguraEm, int alturaEm, char32_t caractere) {
+  std::shared_ptr<const Glifo> Desenhar(FT_Face face, int larguraEm, int alturaEm, char32_t caractere) {
     const auto chave = std::make_tuple(face, larguraEm, alturaEm, caractere);
-    if (const auto it = fGlifos.find(chave); it != fGlifos.end()) return &it->second;
+    if (const auto it = fGlifos.find(chave); it != fGlifos.end()) return it->second;
     if (!face) return nullptr;
     if (fGlifos.size() > 50000) fGlifos.clear();  // bounded: a job uses a few hundred
     const FT_Error tamanho = alturaEm > 0 ? FT_Set_Pixel_Sizes(face, FT_UInt(larguraEm), FT_UInt(alturaEm))
@@ -149,7 +155,8 @@ class Faces {
     if (indice == 0 || FT_Load_Glyph(face, indice, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO) != 0)
       return nullptr;
     const FT_GlyphSlot g = face->glyph;
-    Glifo glifo;
+    auto novo = std::make_shared<Glifo>();
+    Glifo& glifo = *novo;
     glifo.Esquerda = g->bitmap_left;
     glifo.Topo = g->bitmap_top;
     glifo.Avanco = int(g->advance.x >> 6);
@@ -162,14 +169,14 @@ class Faces {
         glifo.Figura.Ponto(int(x), int(y)) = preto ? 1 : 0;
       }
     }
-    return &(fGlifos[chave] = std::move(glifo));
+    return fGlifos[chave] = std::move(novo);
   }
 
  private:
   FT_Library fBiblioteca = nullptr;
   std::map<std::string, FT_Face> fFaces;
-  std::map<std::tuple<FT_Face, int, int, char32_t>, Glifo> fGlifos;
-  std::map<std::tuple<FT_Face, int, int, int, int, int, char32_t>, Imagem> fEscalados;
+  std::map<std::tuple<FT_Face, int, int, char32_t>, std::shared_ptr<const Glifo>> fGlifos;
+  std::map<std::tuple<FT_Face, int, int, int, int, int, char32_t>, std::shared_ptr<const Imagem>> fEscalados;
 };
 
 std::string CaminhoFixa(const FaceFixa& f) { return std::string(ETQ_FONTES_FIXAS) + "/" + f.arquivo; }
@@ -246,15 +253,22 @@ Imagem DesenharTexto(std::string_view texto, const Celula& celula, int multH, in
   const std::u32string caracteres = Caracteres(texto, pagina);
   Imagem bloco(avanco * static_cast<int>(caracteres.size()), altura);
   const FaceFixa& fixa = FixaMaisProxima(celula.GlifoLargura, celula.GlifoAltura);
-  Faces& faces = Faces::DaThread();
-  FT_Face face = faces.Face(CaminhoFixa(fixa));
-  // The face's cell (ascent over descent) is scaled into the printer's glyph box.
-  const int ascendente = face && face->size ? int(face->size->metrics.ascender >> 6) : fixa.altura - 2;
+  std::vector<std::shared_ptr<const Imagem>> caixas(caracteres.size());
+  {
+    Faces& faces = Faces::Comuns();
+    const std::lock_guard trava(faces.Trava);
+    FT_Face face = faces.Face(CaminhoFixa(fixa));
+    // The face's cell (ascent over descent) is scaled into the printer's glyph box.
+    const int ascendente = face && face->size ? int(face->size->metrics.ascender >> 6) : fixa.altura - 2;
+    for (std::size_t i = 0; i < caracteres.size(); ++i)
+      if (const char32_t c = caracteres[i]; c && c != U' ' && c != 0xA0)
+        caixas[i] = faces.Escalado(face, fixa, ascendente, gl, ga, c);
+  }
   for (std::size_t i = 0; i < caracteres.size(); ++i) {
     const char32_t c = caracteres[i];
     if (c == U' ' || c == 0xA0) continue;
     const int x0 = avanco * static_cast<int>(i);
-    const Imagem* caixa = c ? faces.Escalado(face, fixa, ascendente, gl, ga, c) : nullptr;
+    const Imagem* caixa = caixas[i].get();
     if (!caixa) {
       Caixa(bloco, x0, topo, gl, ga);
       continue;
@@ -283,7 +297,9 @@ int MargemAcima(int altura, Contorno face) {
 int LinhaBase(int altura, Contorno face) {
   altura = std::clamp(altura, 1, 4000);
   if (face == Contorno::CondensadaNegrito) return int(std::lround(altura * kAlturaMaiusculas));
-  FT_Face f = Faces::DaThread().Face(CaminhoContorno(face));
+  Faces& faces = Faces::Comuns();
+  const std::lock_guard trava(faces.Trava);
+  FT_Face f = faces.Face(CaminhoContorno(face));
   const double ascendente = f ? double(f->ascender) / f->units_per_EM : 0.93;
   const double descendente = f ? -double(f->descender) / f->units_per_EM : 0.24;
   return int(std::lround(altura * ascendente / (ascendente + descendente)));
@@ -292,7 +308,10 @@ int LinhaBase(int altura, Contorno face) {
 Imagem DesenharTextoContorno(std::string_view texto, int altura, int largura, Contorno qual, PaginaCodigo pagina) {
   altura = std::clamp(altura, 1, 4000);
   largura = largura > 0 ? std::clamp(largura, 1, 4000) : altura;
-  Faces& faces = Faces::DaThread();
+  const int acima = MargemAcima(altura, qual);
+  const int linhaBase = acima + LinhaBase(altura, qual);
+  Faces& faces = Faces::Comuns();
+  std::unique_lock trava(faces.Trava);
   FT_Face face = faces.Face(CaminhoContorno(qual));
   double em, estreitamento = 1.0;
   if (qual == Contorno::CondensadaNegrito) {
@@ -310,19 +329,18 @@ Imagem DesenharTextoContorno(std::string_view texto, int altura, int largura, Co
   }
   const int alturaEm = std::max(1, int(std::lround(em)));
   const int larguraEm = std::max(1, int(std::lround(em * largura / altura * estreitamento)));
-  const int acima = MargemAcima(altura, qual);
-  const int linhaBase = acima + LinhaBase(altura, qual);
-  std::vector<const Glifo*> glifos;
+  std::vector<std::shared_ptr<const Glifo>> glifos;
   int total = 0;
   for (const char32_t c : Caracteres(texto, pagina)) {
-    const Glifo* g = c ? faces.Desenhar(face, larguraEm, alturaEm, c) : nullptr;
-    glifos.push_back(g);
+    auto g = c ? faces.Desenhar(face, larguraEm, alturaEm, c) : nullptr;
     total += g ? g->Avanco : larguraEm / 2;
+    glifos.push_back(std::move(g));
   }
+  trava.unlock();
   Imagem bloco(std::max(1, total), acima + altura);
   int pena = 0;
   for (std::size_t i = 0; i < glifos.size(); ++i) {
-    const Glifo* g = glifos[i];
+    const Glifo* g = glifos[i].get();
     if (!g) {
       Caixa(bloco, pena + 1, acima + altura / 5, larguraEm / 2 - 2, altura * 3 / 5);
       pena += larguraEm / 2;

@@ -114,6 +114,37 @@ void Retangulo(Imagem& tela, int x, int y, int largura, int altura, Modo modo) {
   }
 }
 
+Imagem Desenho::Parte(int x, int y, int largura, int altura) const {
+  Imagem r(largura, altura);
+  // Each piece cut first at the label's edges, then laid where the part has it.
+  const Recorte etiqueta(r, -x, -y, Largura, Altura);
+  if (etiqueta.x0 >= etiqueta.x1 || etiqueta.y0 >= etiqueta.y1) return r;
+  const bool inteira = etiqueta.x0 == 0 && etiqueta.y0 == 0 && etiqueta.x1 == r.Largura && etiqueta.y1 == r.Altura;
+  Imagem corte;
+  for (const Peca& p : Pecas) {
+    const int px = p.X - x, py = p.Y - y;
+    const auto [x0, y0, x1, y1] = Recorte(r, px, py, p.Largura, p.Altura);
+    const int cx0 = std::max(x0, etiqueta.x0), cy0 = std::max(y0, etiqueta.y0);
+    const int cx1 = std::min(x1, etiqueta.x1), cy1 = std::min(y1, etiqueta.y1);
+    if (cx0 >= cx1 || cy0 >= cy1) continue;
+    if (!p.Bloco) {
+      Retangulo(r, cx0, cy0, cx1 - cx0, cy1 - cy0, p.Jeito);
+    } else if (inteira || (cx0 == x0 && cy0 == y0 && cx1 == x1 && cy1 == y1)) {
+      Colocar(r, *p.Bloco, px, py, p.Jeito);
+    } else {
+      // Only the piece's dots on the label.
+      corte = Imagem(cx1 - cx0, cy1 - cy0);
+      for (int ty = cy0; ty < cy1; ++ty) {
+        const std::uint8_t* de = p.Bloco->Pontos.data() + static_cast<std::size_t>(ty - py) * p.Bloco->Largura;
+        std::copy(de + (cx0 - px), de + (cx1 - px),
+                  corte.Pontos.data() + static_cast<std::size_t>(ty - cy0) * corte.Largura);
+      }
+      Colocar(r, corte, cx0, cy0, p.Jeito);
+    }
+  }
+  return r;
+}
+
 namespace {
 
 // Kept apart so that libpng's jump back on error finds no object that needs

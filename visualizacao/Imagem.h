@@ -3,6 +3,7 @@
 // barcodes, stored images) that are placed on it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,27 @@ void Colocar(Imagem& tela, const Imagem& bloco, int x, int y, Modo modo);
 
 // A filled rectangle, cut at the label's edge.
 void Retangulo(Imagem& tela, int x, int y, int largura, int altura, Modo modo = Modo::Sobrepor);
+
+// A label kept as the pictures and rectangles laid on it, in order, so that a
+// part of it can be drawn alone: the self-check draws only around the
+// barcodes it reads.
+struct Desenho {
+  struct Peca {
+    std::shared_ptr<const Imagem> Bloco;  // none: a filled rectangle
+    int X = 0, Y = 0;
+    int Largura = 0, Altura = 0;  // the rectangle's
+    Modo Jeito = Modo::Sobrepor;
+  };
+  int Largura = 0;
+  int Altura = 0;
+  std::vector<Peca> Pecas;
+
+  // The dots of the rectangle (x, y, largura, altura) as the whole label drawn
+  // would have them; the label is cut at its edges, as when drawn whole.
+  Imagem Parte(int x, int y, int largura, int altura) const;
+  // The whole label.
+  Imagem Inteira() const { return Parte(0, 0, Largura, Altura); }
+};
 
 // Writes a 1-bit greyscale PNG; throws std::runtime_error on failure.
 void GravarPng(const Imagem& imagem, const std::string& caminho);

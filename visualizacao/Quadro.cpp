@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace visualizacao {
@@ -43,6 +44,17 @@ std::uint32_t L32(std::string_view d, std::size_t i) {
   return L16(d, i) | static_cast<std::uint32_t>(L16(d, i + 2)) << 16;
 }
 
+// The key of something drawn: its numbers, then its text.
+template <class... Numeros>
+std::string Chave(std::string_view texto, Numeros... numeros) {
+  const int valores[] = {static_cast<int>(numeros)...};
+  std::string r(reinterpret_cast<const char*>(valores), sizeof valores);
+  r += texto;
+  return r;
+}
+
+int Graus(int graus) { return ((graus % 360) + 360) % 360; }
+
 // A text in a finding: its beginning, between quotes.
 std::string Citado(std::string_view texto) {
   constexpr std::size_t kMaximo = 20;
@@ -68,7 +80,7 @@ Quadro::Quadro(const Parametros& parametros, const std::function<void(Etiqueta&&
   }
   fParametros.Largura = fParametros.Altura = 1;
   Tamanho(std::max(1, parametros.Largura), std::max(1, parametros.Altura));
-  fTela = Imagem(fParametros.Largura, fParametros.Altura);
+  Limpar();
 }
 
 void Quadro::Tamanho(std::int64_t largura, std::int64_t altura) {
@@ -83,20 +95,25 @@ void Quadro::Tamanho(std::int64_t largura, std::int64_t altura) {
   lado(altura, fLimites.AlturaMaxima, "comprimento", fParametros.Altura);
 }
 
-bool Quadro::Cabe(std::int64_t largura, std::int64_t altura, const std::string& oQue) {
+bool Quadro::Cabe(std::int64_t largura, std::int64_t altura, std::string_view oQue,
+                  std::optional<std::string_view> citado) {
   if (fLimites.Cabe(static_cast<double>(largura), static_cast<double>(altura))) return true;
-  Aviso(oQue + " de " + std::to_string(largura) + " x " + std::to_string(altura) +
-        " pontos não cabe na maior etiqueta da impressora: não desenhado");
+  Aviso(std::string(oQue) + (citado ? " " + Citado(*citado) : std::string()) + " de " + std::to_string(largura) +
+        " x " + std::to_string(altura) + " pontos não cabe na maior etiqueta da impressora: não desenhado");
   return false;
 }
 
 void Quadro::Aviso(const std::string& mensagem) { fAvisos.push_back({fImpressas + 1, mensagem}); }
 
 void Quadro::Limpar() {
-  if (fTela.Largura == fParametros.Largura && fTela.Altura == fParametros.Altura)
+  fLargura = fParametros.Largura;
+  fAltura = fParametros.Altura;
+  if (fParametros.SobDemanda)
+    fPecas.clear();
+  else if (fTela.Largura == fLargura && fTela.Altura == fAltura)
     std::fill(fTela.Pontos.begin(), fTela.Pontos.end(), 0);
   else
-    fTela = Imagem(fParametros.Largura, fParametros.Altura);
+    fTela = Imagem(fLargura, fAltura);
   fBarras.clear();
   fTextos.clear();
 }
@@ -107,37 +124,72 @@ void Quadro::Imprimir(std::int64_t copias, bool girar, bool espelhar) {
     copias = kCopiasMaximas;
   }
   copias = std::max<std::int64_t>(1, copias);
-  // The picture is handed over without a copy; the label stays drawn until
-  // the next one starts, so it comes back afterwards (copied only when the
-  // receiver kept it).
   const bool propria = !girar && !espelhar;
-  auto imagem = std::make_shared<Imagem>(propria ? std::move(fTela) : girar ? Girar(fTela, 180) : fTela);
+  std::shared_ptr<Imagem> imagem;
+  std::shared_ptr<Desenho> pecas;
+  if (fParametros.SobDemanda) {
+    pecas = std::make_shared<Desenho>(Desenho{fLargura, fAltura, fPecas});
+    if (!propria) {
+      // Turned or mirrored whole: kept as one piece, drawn.
+      Imagem inteira = pecas->Inteira();
+      if (girar) inteira = Girar(inteira, 180);
+      if (espelhar) inteira = Espelhar(inteira);
+      pecas->Pecas = {{std::make_shared<const Imagem>(std::move(inteira)), 0, 0, fLargura, fAltura, Modo::Sobrepor}};
+    }
+  } else {
+    // The picture is handed over without a copy; the label stays drawn until
+    // the next one starts, so it comes back afterwards (copied only when the
+    // receiver kept it).
+    imagem = std::make_shared<Imagem>(propria ? std::move(fTela) : girar ? Girar(fTela, 180) : fTela);
+    if (espelhar) *imagem = Espelhar(*imagem);
+  }
   std::vector<CodigoBarras> barras = fBarras;
   std::vector<TextoImpresso> textos = fTextos;
   if (espelhar) {
-    *imagem = Espelhar(*imagem);
-    for (auto& b : barras) b.X = fTela.Largura - b.X - b.Largura;
-    for (auto& t : textos) t.X = fTela.Largura - t.X;
+    for (auto& b : barras) b.X = fLargura - b.X - b.Largura;
+    for (auto& t : textos) t.X = fLargura - t.X;
   }
   if (girar) {
     for (auto& b : barras) {
-      b.X = fTela.Largura - b.X - b.Largura;
-      b.Y = fTela.Altura - b.Y - b.Altura;
+      b.X = fLargura - b.X - b.Largura;
+      b.Y = fAltura - b.Y - b.Altura;
       b.Graus = (b.Graus + 180) % 360;
     }
     for (auto& t : textos) {
-      t.X = fTela.Largura - t.X;
-      t.Y = fTela.Altura - t.Y;
+      t.X = fLargura - t.X;
+      t.Y = fAltura - t.Y;
     }
   }
-  fAoImprimir(Etiqueta{fImpressas + 1, copias, imagem, std::move(barras), std::move(textos)});
+  fAoImprimir(Etiqueta{fImpressas + 1, copias, imagem, std::move(pecas), std::move(barras), std::move(textos)});
   fImpressas += copias;
-  if (propria) fTela = imagem.use_count() == 1 ? std::move(*imagem) : *imagem;
+  if (propria && imagem) fTela = imagem.use_count() == 1 ? std::move(*imagem) : *imagem;
 }
 
-std::pair<int, int> Quadro::Lugar(const Imagem& ereto, const Posicao& p, int base, int acima) const {
-  const int w = ereto.Largura, h = ereto.Altura;
-  const int graus = ((p.Graus % 360) + 360) % 360;
+void Quadro::AbrirEspaco(std::size_t pontos) {
+  if (fTextosProntos.size() + fSimbolosProntos.size() >= kProntosLembrados ||
+      fPontosProntos + pontos > kPontosProntos) {
+    fTextosProntos.clear();
+    fSimbolosProntos.clear();
+    fPontosProntos = 0;
+  }
+  fPontosProntos += pontos;
+}
+
+void Quadro::Pousar(std::shared_ptr<const Imagem> bloco, int x, int y, Modo modo) {
+  if (!fParametros.SobDemanda) return visualizacao::Colocar(fTela, *bloco, x, y, modo);
+  const int largura = bloco->Largura, altura = bloco->Altura;
+  fPecas.push_back({std::move(bloco), x, y, largura, altura, modo});
+}
+
+void Quadro::Caixa(int x, int y, int largura, int altura, Modo modo) {
+  if (fParametros.SobDemanda)
+    fPecas.push_back({nullptr, x, y, largura, altura, modo});
+  else
+    Retangulo(fTela, x, y, largura, altura, modo);
+}
+
+std::pair<int, int> Quadro::Lugar(int w, int h, const Posicao& p, int base, int acima) const {
+  const int graus = Graus(p.Graus);
   if (p.Referencia == Ancora::CaixaSuperiorEsquerda) {
     // The rows over the field's top stand out of its box on that side.
     if (graus == 0) return {p.X, p.Y - acima};
@@ -160,51 +212,87 @@ void Quadro::Bloco(const Imagem& imagem, const Posicao& p, Modo modo, int multH,
   multH = std::max(1, multH);
   multV = std::max(1, multV);
   if (!Cabe(std::int64_t{imagem.Largura} * multH, std::int64_t{imagem.Altura} * multV, "imagem ampliada")) return;
-  const Imagem bloco = Ampliar(imagem, multH, multV);
-  const auto [x, y] = Lugar(bloco, p, bloco.Altura);
-  visualizacao::Colocar(fTela, p.Graus % 360 ? Girar(bloco, p.Graus) : bloco, x, y, modo);
+  Imagem bloco = Ampliar(imagem, multH, multV);
+  const auto [x, y] = Lugar(bloco.Largura, bloco.Altura, p, bloco.Altura);
+  Pousar(std::make_shared<const Imagem>(p.Graus % 360 ? Girar(bloco, p.Graus) : std::move(bloco)), x, y, modo);
 }
 
 void Quadro::Texto(std::string_view texto, const Celula& celula, int multH, int multV, const Posicao& p, Modo modo) {
   multH = std::max(1, multH);
   multV = std::max(1, multV);
   const std::int64_t largura = std::int64_t{celula.Avanco} * multH, altura = std::int64_t{celula.Altura} * multV;
-  if (!Cabe(largura * static_cast<std::int64_t>(texto.size()), altura, "texto " + Citado(texto))) return;
-  Texto(texto, DesenharTexto(texto, celula, multH, multV, fPagina), p, modo);
+  if (!Cabe(largura * static_cast<std::int64_t>(texto.size()), altura, "texto", texto)) return;
+  const TextoPronto& pronto = TextoDesenhado(texto, celula, multH, multV, fPagina, Graus(p.Graus));
+  Assentar(texto, pronto, p, modo, 0, pronto.Altura);
+}
+
+const Quadro::TextoPronto& Quadro::TextoDesenhado(std::string_view texto, const Celula& celula, int multH, int multV,
+                                                  PaginaCodigo pagina, int graus) {
+  std::string chave =
+      Chave(texto, celula.Avanco, celula.Altura, celula.GlifoLargura, celula.GlifoAltura, multH, multV, pagina, graus);
+  auto pronto = fTextosProntos.find(chave);
+  if (pronto == fTextosProntos.end()) {
+    TextoPronto novo = Preparar(DesenharTexto(texto, celula, multH, multV, pagina), graus, 0);
+    AbrirEspaco(novo.Girado->Pontos.size());
+    pronto = fTextosProntos.emplace(std::move(chave), std::move(novo)).first;
+  }
+  return pronto->second;
 }
 
 void Quadro::TextoContorno(std::string_view texto, int altura, int largura, Contorno face, const Posicao& p,
                            Modo modo) {
   // An outline character is at most as wide as it is high, or as asked.
   const std::int64_t avanco = std::max(altura, largura);
-  if (!Cabe(avanco * static_cast<std::int64_t>(texto.size()), altura, "texto " + Citado(texto))) return;
+  if (!Cabe(avanco * static_cast<std::int64_t>(texto.size()), altura, "texto", texto)) return;
   const int acima = MargemAcima(altura, face);
-  Texto(texto, DesenharTextoContorno(texto, altura, largura, face, fPagina), p, modo, acima,
-        acima + LinhaBase(altura, face));
+  const int graus = Graus(p.Graus);
+  std::string chave = Chave(texto, altura, largura, face, fPagina, graus);
+  auto pronto = fTextosProntos.find(chave);
+  if (pronto == fTextosProntos.end()) {
+    TextoPronto novo = Preparar(DesenharTextoContorno(texto, altura, largura, face, fPagina), graus, acima);
+    AbrirEspaco(novo.Girado->Pontos.size());
+    pronto = fTextosProntos.emplace(std::move(chave), std::move(novo)).first;
+  }
+  Assentar(texto, pronto->second, p, modo, acima, acima + LinhaBase(altura, face));
 }
 
-void Quadro::Texto(std::string_view texto, const Imagem& bloco, const Posicao& p, Modo modo, int acima, int base) {
-  const auto [x, y] = Lugar(bloco, p, base < 0 ? bloco.Altura : base, acima);
-  Imagem virado;
-  const Imagem& girado = p.Graus % 360 ? (virado = Girar(bloco, p.Graus)) : bloco;
+void Quadro::Texto(std::string_view texto, Imagem bloco, const Posicao& p, Modo modo, int acima, int base) {
+  const int altura = bloco.Altura;
+  Assentar(texto, Preparar(std::move(bloco), Graus(p.Graus), acima), p, modo, acima, base < 0 ? altura : base);
+}
+
+Quadro::TextoPronto Quadro::Preparar(Imagem bloco, int graus, int acima) {
+  TextoPronto r;
+  r.Largura = bloco.Largura;
+  r.Altura = bloco.Altura;
+  r.Girado = std::make_shared<const Imagem>(graus ? Girar(bloco, graus) : std::move(bloco));
+  const Imagem& girado = *r.Girado;
   // The field itself, without the rows over its top (turned with it).
-  const int graus = ((p.Graus % 360) + 360) % 360;
-  acima = std::clamp(acima, 0, bloco.Altura);
+  acima = std::clamp(acima, 0, r.Altura);
   const int x0 = graus == 270 ? acima : 0, x1 = girado.Largura - (graus == 90 ? acima : 0);
-  const int y0 = graus == 0 ? acima : 0, y1 = girado.Altura - (graus == 180 ? acima : 0);
+  r.Y0 = graus == 0 ? acima : 0;
+  r.Y1 = girado.Altura - (graus == 180 ? acima : 0);
   // Across, the field is where it has ink: blanks that align a text take no room.
-  int primeira = girado.Largura, ultima = -1;
-  for (int yy = y0; yy < y1 && x0 < x1; ++yy) {
+  r.Primeira = girado.Largura;
+  for (int yy = r.Y0; yy < r.Y1 && x0 < x1; ++yy) {
     const std::uint8_t* linha = girado.Pontos.data() + static_cast<std::size_t>(yy) * girado.Largura;
     const auto tinta = [](std::uint8_t ponto) { return ponto != 0; };
     const std::uint8_t* antes = std::find_if(linha + x0, linha + x1, tinta);
     if (antes == linha + x1) continue;
     const auto depois = std::find_if(std::make_reverse_iterator(linha + x1), std::make_reverse_iterator(antes), tinta);
-    primeira = std::min(primeira, int(antes - linha));
-    ultima = std::max(ultima, int(depois.base() - linha) - 1);
+    r.Primeira = std::min(r.Primeira, int(antes - linha));
+    r.Ultima = std::max(r.Ultima, int(depois.base() - linha) - 1);
   }
-  if (ultima >= 0) fTextos.push_back({x + primeira, y + y0, std::string(texto), ultima - primeira + 1, y1 - y0});
-  visualizacao::Colocar(fTela, girado, x, y, modo);
+  return r;
+}
+
+void Quadro::Assentar(std::string_view texto, const TextoPronto& pronto, const Posicao& p, Modo modo, int acima,
+                      int base) {
+  const auto [x, y] = Lugar(pronto.Largura, pronto.Altura, p, base, acima);
+  if (pronto.Ultima >= 0)
+    fTextos.push_back({x + pronto.Primeira, y + pronto.Y0, std::string(texto), pronto.Ultima - pronto.Primeira + 1,
+                       pronto.Y1 - pronto.Y0});
+  Pousar(pronto.Girado, x, y, modo);
 }
 
 namespace {
@@ -304,7 +392,8 @@ Imagem Quadro::BarrasEanUpc(Simbologia tipo, const std::string& dados, int m, in
   if (!legenda) return bloco;
   const Celula celula{7 * m, alturaDigito, 5 * m, alturaDigito};
   auto digito = [&](char c, int x) {
-    Colocar(bloco, DesenharTexto(std::string_view(&c, 1), celula, 1, 1), x + m, alturaBarras + m, Modo::Sobrepor);
+    const TextoPronto& desenhado = TextoDesenhado(std::string_view(&c, 1), celula, 1, 1, PaginaCodigo::Windows1252, 0);
+    Colocar(bloco, *desenhado.Girado, x + m, alturaBarras + m, Modo::Sobrepor);
   };
   auto grupo = [&](const std::string& digitos, int primeiroModulo) {
     for (std::size_t i = 0; i < digitos.size(); ++i) digito(digitos[i], recuo + (primeiroModulo + 7 * int(i)) * m);
@@ -330,14 +419,21 @@ void Quadro::Barras(Simbologia tipo, const std::string& dados, int modulo, int a
   modulo = std::clamp(modulo, 1, 30);
   if (tipo == Simbologia::EAN13 || tipo == Simbologia::EAN8 || tipo == Simbologia::UPCA) {
     alturaBarras = std::clamp(alturaBarras, 1, 10000);
-    int recuo = 0;
-    const Imagem bloco = BarrasEanUpc(tipo, dados, modulo, alturaBarras, legenda, recuo);
-    ColocarSimbolo(bloco, "não tem os dígitos que o tipo pede", tipo, dados, modulo, alturaBarras, p, modo, recuo);
+    std::string chave = Chave(dados, tipo, modulo, alturaBarras, legenda);
+    auto pronto = fSimbolosProntos.find(chave);
+    if (pronto == fSimbolosProntos.end()) {
+      SimboloPronto novo;
+      novo.Bloco = std::make_shared<const Imagem>(BarrasEanUpc(tipo, dados, modulo, alturaBarras, legenda, novo.Recuo));
+      AbrirEspaco(novo.Bloco->Pontos.size());
+      pronto = fSimbolosProntos.emplace(std::move(chave), std::move(novo)).first;
+    }
+    ColocarSimbolo(pronto->second.Bloco, "não tem os dígitos que o tipo pede", tipo, dados, modulo, alturaBarras, p,
+                   modo, pronto->second.Recuo);
     return;
   }
   Zint simbolo = NovoSimbolo(TipoZint(tipo), modulo, alturaBarras, legenda);
-  ColocarSimbolo(Desenhar(*simbolo, dados, fLimites), simbolo->errtxt, tipo, dados, modulo, std::max(1, alturaBarras),
-                 p, modo);
+  ColocarSimbolo(std::make_shared<const Imagem>(Desenhar(*simbolo, dados, fLimites)), simbolo->errtxt, tipo, dados,
+                 modulo, std::max(1, alturaBarras), p, modo);
 }
 
 void Quadro::BarrasCode128(const std::vector<int>& valores, const std::string& legivel, const std::string& dados, int m,
@@ -369,7 +465,7 @@ void Quadro::BarrasCode128(const std::vector<int>& valores, const std::string& l
   int modulos = 0;
   for (const int v : simbolo)
     for (const char* c = kPadroes[v]; *c; ++c) modulos += *c - '0';
-  if (!Cabe(std::int64_t{modulos} * m, alturaBarras, "código " + Citado(dados))) return;
+  if (!Cabe(std::int64_t{modulos} * m, alturaBarras, "código", dados)) return;
   const int alturaTexto = legenda ? 9 * m : 0;
   Imagem bloco(modulos * m, alturaBarras + (legenda ? m + alturaTexto : 0));
   int x = 0;
@@ -385,7 +481,8 @@ void Quadro::BarrasCode128(const std::vector<int>& valores, const std::string& l
     const Imagem texto = DesenharTexto(legivel, celula, 1, 1, fPagina);
     Colocar(bloco, texto, (bloco.Largura - texto.Largura) / 2, alturaBarras + m, Modo::Sobrepor);
   }
-  ColocarSimbolo(bloco, "", Simbologia::Code128, dados, m, alturaBarras, p, modo);
+  ColocarSimbolo(std::make_shared<const Imagem>(std::move(bloco)), "", Simbologia::Code128, dados, m, alturaBarras, p,
+                 modo);
 }
 
 void Quadro::BarrasGs1(const std::string& dados, const std::string& legivel, int modulo, int alturaBarras, bool legenda,
@@ -393,8 +490,8 @@ void Quadro::BarrasGs1(const std::string& dados, const std::string& legivel, int
   modulo = std::clamp(modulo, 1, 30);
   Zint simbolo = NovoSimbolo(BARCODE_GS1_128, modulo, alturaBarras, legenda);
   simbolo->input_mode = GS1_MODE | GS1NOCHECK_MODE | (dados.find('(') != std::string::npos ? GS1PARENS_MODE : 0);
-  ColocarSimbolo(Desenhar(*simbolo, dados, fLimites), simbolo->errtxt, Simbologia::Code128, legivel, modulo,
-                 std::max(1, alturaBarras), p, modo);
+  ColocarSimbolo(std::make_shared<const Imagem>(Desenhar(*simbolo, dados, fLimites)), simbolo->errtxt,
+                 Simbologia::Code128, legivel, modulo, std::max(1, alturaBarras), p, modo);
 }
 
 void Quadro::Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, int alturaModulo, int nivel, int colunas,
@@ -437,10 +534,10 @@ void Quadro::Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, in
   }
   const int alto = tipo == Simbologia::PDF417 ? alturaModulo : modulo;
   if (modulos.Largura &&
-      !Cabe(std::int64_t{modulos.Largura} * modulo, std::int64_t{modulos.Altura} * alto, "código " + Citado(dados)))
+      !Cabe(std::int64_t{modulos.Largura} * modulo, std::int64_t{modulos.Altura} * alto, "código", dados))
     return;
-  ColocarSimbolo(modulos.Largura ? Ampliar(modulos, modulo, alto) : Imagem(), simbolo->errtxt, tipo, dados, modulo, 0,
-                 p, modo);
+  ColocarSimbolo(std::make_shared<const Imagem>(modulos.Largura ? Ampliar(modulos, modulo, alto) : Imagem()),
+                 simbolo->errtxt, tipo, dados, modulo, 0, p, modo);
 }
 
 void Quadro::MaxiCode(int modo, const std::string& primaria, const std::string& secundaria, const std::string& lido,
@@ -459,35 +556,37 @@ void Quadro::MaxiCode(int modo, const std::string& primaria, const std::string& 
   Zint medida = simbolo(1.0f);
   const Imagem amostra = Desenhar(*medida, secundaria, fLimites);
   if (amostra.Largura == 0)
-    return ColocarSimbolo(amostra, medida->errtxt, Simbologia::MaxiCode, lido, 1, 0, p, modoDesenho);
+    return ColocarSimbolo(std::make_shared<const Imagem>(), medida->errtxt, Simbologia::MaxiCode, lido, 1, 0, p,
+                          modoDesenho);
   const float escala = static_cast<float>(1.11 * fParametros.Dpi / amostra.Largura);
   Zint final = simbolo(std::clamp(escala, 0.5f, 20.0f));
   const int modulo = std::max(1, fParametros.Dpi / 100);
-  ColocarSimbolo(Desenhar(*final, secundaria, fLimites), final->errtxt, Simbologia::MaxiCode, lido, modulo, 0, p,
-                 modoDesenho);
+  ColocarSimbolo(std::make_shared<const Imagem>(Desenhar(*final, secundaria, fLimites)), final->errtxt,
+                 Simbologia::MaxiCode, lido, modulo, 0, p, modoDesenho);
 }
 
-void Quadro::ColocarSimbolo(const Imagem& bloco, const char* erro, Simbologia tipo, const std::string& dados,
-                            int modulo, int base, const Posicao& p, Modo modo, int recuo) {
+void Quadro::ColocarSimbolo(std::shared_ptr<const Imagem> simbolo, const char* erro, Simbologia tipo,
+                            const std::string& dados, int modulo, int base, const Posicao& p, Modo modo, int recuo) {
+  const Imagem& bloco = *simbolo;
   if (bloco.Largura == 0) {
     // libzint explains in English; an empty code is the usual case and is said plainly.
     Aviso(dados.empty() ? std::string("código de barras vazio: a impressora não imprime barras")
                         : "código de barras \"" + dados + "\" não desenhado: " + erro);
     return;
   }
-  auto [x, y] = Lugar(bloco, p, base ? base : bloco.Altura);
+  auto [x, y] = Lugar(bloco.Largura, bloco.Altura, p, base ? base : bloco.Altura);
   // The bars start at the field's origin: what stands left of them (EAN's
   // leading digit) lies before it.
-  switch (((p.Graus % 360) + 360) % 360) {
+  const int graus = Graus(p.Graus);
+  switch (graus) {
     case 90: y -= recuo; break;
     case 180: x += recuo; break;
     case 270: y += recuo; break;
     default: x -= recuo; break;
   }
-  Imagem virado;
-  const Imagem& girado = p.Graus % 360 ? (virado = Girar(bloco, p.Graus)) : bloco;
-  fBarras.push_back({tipo, dados, x, y, girado.Largura, girado.Altura, modulo, ((p.Graus % 360) + 360) % 360});
-  visualizacao::Colocar(fTela, girado, x, y, modo);
+  if (graus) simbolo = std::make_shared<const Imagem>(Girar(bloco, graus));
+  fBarras.push_back({tipo, dados, x, y, simbolo->Largura, simbolo->Altura, modulo, graus});
+  Pousar(std::move(simbolo), x, y, modo);
 }
 
 void Quadro::GuardarImagem(const std::string& nome, Imagem imagem) {

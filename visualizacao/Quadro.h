@@ -4,8 +4,11 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "visualizacao/Fonte.h"
@@ -38,8 +41,8 @@ class Quadro {
   // The stock changed (0 leaves a side as it is); takes effect on the next
   // label. A side past the printer's largest is a finding and stays at it.
   void Tamanho(std::int64_t largura, std::int64_t altura);
-  int Largura() const { return fTela.Largura; }
-  int Altura() const { return fTela.Altura; }
+  int Largura() const { return fLargura; }
+  int Altura() const { return fAltura; }
 
   void Aviso(const std::string& mensagem);
   std::vector<visualizacao::Aviso> Avisos() && { return std::move(fAvisos); }
@@ -60,7 +63,7 @@ class Quadro {
   // Text already drawn upright (a block of lines): placed, and kept as the
   // label's text for the self-check. `acima`: rows over the field's top (where
   // accents reach); `base`: the first line's baseline row (-1: the bottom).
-  void Texto(std::string_view texto, const Imagem& bloco, const Posicao& p, Modo modo, int acima = 0, int base = -1);
+  void Texto(std::string_view texto, Imagem bloco, const Posicao& p, Modo modo, int acima = 0, int base = -1);
   // bars: height of the bars alone, in dots; legenda: the human-readable line.
   void Barras(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda, const Posicao& p,
               Modo modo = Modo::Sobrepor);
@@ -86,9 +89,7 @@ class Quadro {
                 const Posicao& p, Modo modoDesenho);
   // A stored image, each dot made multH by multV dots.
   void Bloco(const Imagem& bloco, const Posicao& p, Modo modo, int multH = 1, int multV = 1);
-  void Caixa(int x, int y, int largura, int altura, Modo modo = Modo::Sobrepor) {
-    Retangulo(fTela, x, y, largura, altura, modo);
-  }
+  void Caixa(int x, int y, int largura, int altura, Modo modo = Modo::Sobrepor);
 
   // An image larger than the largest label, or past the printer's memory for
   // images, is a finding and is not kept.
@@ -98,26 +99,62 @@ class Quadro {
 
  private:
   // Whether a picture of this size fits the largest label; a finding naming
-  // `oQue` when it does not.
-  bool Cabe(std::int64_t largura, std::int64_t altura, const std::string& oQue);
+  // `oQue` (and the beginning of `citado`, when given) when it does not.
+  bool Cabe(std::int64_t largura, std::int64_t altura, std::string_view oQue,
+            std::optional<std::string_view> citado = std::nullopt);
 
-  // Where the turned block goes; returns its top-left corner. `acima`: rows of
-  // the upright block over the field's top.
-  std::pair<int, int> Lugar(const Imagem& ereto, const Posicao& p, int base, int acima = 0) const;
+  // Where the turned block of that upright size goes; returns its top-left
+  // corner. `acima`: rows of the upright block over the field's top.
+  std::pair<int, int> Lugar(int largura, int altura, const Posicao& p, int base, int acima = 0) const;
+  // Lays a picture on the label with its top-left corner at (x, y); drawing
+  // on demand, keeps it as one of the label's pieces instead.
+  void Pousar(std::shared_ptr<const Imagem> bloco, int x, int y, Modo modo);
+
+  // A text's picture turned as it is laid, and the columns and rows of its
+  // field where it has ink.
+  struct TextoPronto {
+    std::shared_ptr<const Imagem> Girado;
+    int Largura = 0, Altura = 0;    // upright
+    int Primeira = 0, Ultima = -1;  // columns with ink; -1: none
+    int Y0 = 0, Y1 = 0;
+  };
+  static TextoPronto Preparar(Imagem bloco, int graus, int acima);
+  // A bitmap font's text, turned; kept while the job repeats it.
+  const TextoPronto& TextoDesenhado(std::string_view texto, const Celula& celula, int multH, int multV,
+                                    PaginaCodigo pagina, int graus);
+  void Assentar(std::string_view texto, const TextoPronto& pronto, const Posicao& p, Modo modo, int acima, int base);
+  // Room for something of `pontos` dots to be kept drawn.
+  void AbrirEspaco(std::size_t pontos);
+
   // Places a symbol libzint drew (an empty picture: it refused the data,
   // for the reason `erro`); `base`: the bars' bottom edge in the upright symbol.
-  void ColocarSimbolo(const Imagem& bloco, const char* erro, Simbologia tipo, const std::string& dados, int modulo,
-                      int base, const Posicao& p, Modo modo, int recuo = 0);
+  void ColocarSimbolo(std::shared_ptr<const Imagem> bloco, const char* erro, Simbologia tipo, const std::string& dados,
+                      int modulo, int base, const Posicao& p, Modo modo, int recuo = 0);
   // EAN-13, EAN-8 and UPC-A as printers draw them: bars from the field's
   // origin, guard bars longer, the digits below with the leading one left of
   // the bars (`recuo` dots); an empty picture when the data cannot be encoded.
-  static Imagem BarrasEanUpc(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda,
-                             int& recuo);
+  Imagem BarrasEanUpc(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda,
+                      int& recuo);
 
   Parametros fParametros;
   Limites fLimites;
   const std::function<void(Etiqueta&&)>& fAoImprimir;
+  // The label being drawn: its dots, or drawing on demand, its pieces.
+  int fLargura = 0, fAltura = 0;
   Imagem fTela;
+  std::vector<Desenho::Peca> fPecas;
+  // What a job draws again and again (its rows repeat its products and
+  // codes) is kept drawn: texts by their bytes, font and turn, EAN and UPC
+  // symbols by their data and sizes. All is forgotten at once when full.
+  static constexpr std::size_t kProntosLembrados = 256;
+  static constexpr std::size_t kPontosProntos = std::size_t{4} << 20;
+  std::size_t fPontosProntos = 0;
+  std::unordered_map<std::string, TextoPronto> fTextosProntos;
+  struct SimboloPronto {
+    std::shared_ptr<const Imagem> Bloco;
+    int Recuo = 0;
+  };
+  std::unordered_map<std::string, SimboloPronto> fSimbolosProntos;
   std::vector<CodigoBarras> fBarras;
   std::vector<TextoImpresso> fTextos;
   std::vector<visualizacao::Aviso> fAvisos;

@@ -27,6 +27,9 @@ struct Parametros {
   // Resolution and sizes are held to what a printer can hold (Limites.h).
   int Largura = 800;
   int Altura = 200;
+  // The labels are handed over as the pieces laid on them (Etiqueta::Pecas),
+  // without their pictures: for a check that draws only the parts it reads.
+  bool SobDemanda = false;
 };
 
 enum class Simbologia {
@@ -71,9 +74,10 @@ struct TextoImpresso {
 
 // A label format as printed: its copies are one picture, handed over once.
 struct Etiqueta {
-  std::int64_t Numero = 0;  // of its first copy: 1, 2, … counting every copy
-  std::int64_t Copias = 1;  // numbered Numero, Numero + 1, …
-  std::shared_ptr<const Imagem> Figura;
+  std::int64_t Numero = 0;               // of its first copy: 1, 2, … counting every copy
+  std::int64_t Copias = 1;               // numbered Numero, Numero + 1, …
+  std::shared_ptr<const Imagem> Figura;  // none when drawn on demand
+  std::shared_ptr<const Desenho> Pecas;  // only when drawn on demand
   std::vector<CodigoBarras> Barras;
   std::vector<TextoImpresso> Textos;
 };

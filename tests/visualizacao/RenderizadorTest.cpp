@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <tuple>
 #include <sstream>
 
 #include "ApoioDriver.h"
@@ -308,6 +310,126 @@ TEST(Visualizacao, AnImageWhoseSizeOverflowsIsInvalid) {
   const Resultado invalida = Renderizar("\x02IAbLOGO\r" + bmp, Em(Linguagem::PPLA));
   ASSERT_EQ(invalida.Avisos.size(), 1u);
   EXPECT_EQ(invalida.Avisos[0].Mensagem, "PPLA: imagem inválida: LOGO");
+}
+
+namespace {
+
+// Two labels through the driver with what overlaps, turns and repeats: texts
+// and barcodes in every orientation, a text over the bars, bars past the
+// edge, a box and a line; the second label repeats most of the first.
+std::string EtiquetasVariadas(TPexETQModelo modelo) {
+  using O = etq::TPexETQOrientacao;
+  using T = etq::TPexTipoCodBarra;
+  etq_teste::DriverCapturado driver(modelo);
+  for (const std::string segundo : {"789100031550", "789100031551"}) {
+    driver.etq.IniciarEtiqueta();
+    driver.etq.ImprimirCaixa(5, 5, 900, 230, 3, 3);
+    driver.etq.ImprimirTexto(O::orNormal, 1, 1, 1, 20, 20, "FEIJAO CARIOCA 1KG", 0, false);
+    driver.etq.ImprimirBarras(O::orNormal, T::barEAN13, 2, 2, 50, 90, "789100031550", 65,
+                              etq::TPexETQBarraExibeCodigo::becSIM);
+    driver.etq.ImprimirTexto(O::orNormal, 2, 1, 1, 80, 100, "SOBRE AS BARRAS", 0, false);
+    driver.etq.ImprimirBarras(O::or90, T::barCODE128, 2, 2, 20, 450, "ABC123", 50,
+                              etq::TPexETQBarraExibeCodigo::becSIM);
+    driver.etq.ImprimirBarras(O::or180, T::barEAN8, 2, 2, 150, 600, "1234567", 40,
+                              etq::TPexETQBarraExibeCodigo::becNAO);
+    driver.etq.ImprimirTexto(O::or270, 1, 2, 2, 10, 950, "LADO", 0, false);
+    driver.etq.ImprimirTexto(O::or180, 1, 1, 1, 200, 300, "AO CONTRARIO", 0, false);
+    driver.etq.ImprimirBarras(O::orNormal, T::barEAN13, 2, 2, 120, 780, segundo, 65,
+                              etq::TPexETQBarraExibeCodigo::becSIM);
+    driver.etq.ImprimirLinha(210, 20, 600, 3);
+    driver.etq.FinalizarEtiqueta(2, 0);
+  }
+  driver.etq.Imprimir(1, 0);
+  std::string bytes;
+  for (const auto& envio : driver.envios) bytes += envio;
+  return bytes;
+}
+
+auto Campos(const CodigoBarras& b) {
+  return std::tie(b.Tipo, b.Dados, b.X, b.Y, b.Largura, b.Altura, b.Modulo, b.Graus);
+}
+auto Campos(const TextoImpresso& t) { return std::tie(t.X, t.Y, t.Texto, t.Largura, t.Altura); }
+auto Campos(const std::optional<Leitura>& l) {
+  return l ? std::tuple(true, l->Texto, l->X, l->Y) : std::tuple(false, std::string(), 0, 0);
+}
+
+std::vector<std::string> Descritos(const std::vector<Achado>& achados) {
+  std::vector<std::string> r;
+  for (const auto& a : achados) r.push_back(Descrever(a) + " @" + std::to_string(a.Barras) + "," + std::to_string(a.X));
+  return r;
+}
+
+// The dots of (x, y, largura, altura) of a whole picture, blank beyond it.
+Imagem Recortada(const Imagem& figura, int x, int y, int largura, int altura) {
+  Imagem r(largura, altura);
+  for (int yy = 0; yy < altura; ++yy)
+    for (int xx = 0; xx < largura; ++xx)
+      if (figura.Dentro(x + xx, y + yy)) r.Ponto(xx, yy) = figura.Preto(x + xx, y + yy);
+  return r;
+}
+
+}  // namespace
+
+// The self-check draws only around the barcodes it has not read yet, from
+// the pieces laid on each label: whatever part it draws, and so whatever it
+// reads and finds, is what the label drawn whole shows.
+TEST(Visualizacao, ALabelDrawnOnDemandIsTheLabelDrawnWhole) {
+  std::vector<std::pair<std::string, Parametros>> jobs;
+  for (const auto modelo : {TPexETQModelo::etqPpla, TPexETQModelo::etqEpl2, TPexETQModelo::etqZPLII})
+    jobs.emplace_back(EtiquetasVariadas(modelo), Em(LinguagemDo(modelo)));
+  for (const char* demo : kDemos) {
+    Linguagem linguagem;
+    std::string bytes = BytesDoScript(fs::path(ETQ_FONTES) / "scripts" / demo, linguagem);
+    jobs.emplace_back(std::move(bytes), Em(linguagem));
+  }
+  // Printed turned and mirrored, XOR and reversed fields, a label that changes size.
+  jobs.emplace_back("N\nZT\nA10,10,0,3,1,1,N,\"TEXTO\"\nB60,40,0,E30,2,2,60,B,\"789100031550\"\nLE40,50,200,30\nP1\n",
+                    Em(Linguagem::EPL2));
+  jobs.emplace_back(
+      "^XA^POI^FO50,40^BY2^BEN,60,Y,N^FD789100031550^FS^FO40,60^FR^GB300,40,40^FS^FO20,10^A0N,30,30^FDTEXTO^FS^XZ"
+      "^XA^PW400^LL150^FO10,10^A0N,30,30^FDTEXTO^FS^FO380,20^BY2^BCN,60,Y,N,N^FDABC^FS^XZ",
+      Em(Linguagem::ZPL));
+  int barras = 0;
+  for (std::size_t n = 0; n < jobs.size(); ++n) {
+    SCOPED_TRACE("job " + std::to_string(n));
+    auto [bytes, parametros] = jobs[n];
+    const Resultado inteira = Renderizar(bytes, parametros);
+    parametros.SobDemanda = true;
+    const Resultado pecas = Renderizar(bytes, parametros);
+    ASSERT_EQ(pecas.Etiquetas.size(), inteira.Etiquetas.size());
+    ASSERT_EQ(pecas.Avisos.size(), inteira.Avisos.size());
+    for (std::size_t i = 0; i < inteira.Avisos.size(); ++i)
+      EXPECT_EQ(pecas.Avisos[i].Mensagem, inteira.Avisos[i].Mensagem);
+    ConferenciaBarras conferenciaInteira, conferenciaPecas;
+    for (std::size_t i = 0; i < inteira.Etiquetas.size(); ++i) {
+      const Etiqueta& a = inteira.Etiquetas[i];
+      const Etiqueta& b = pecas.Etiquetas[i];
+      EXPECT_EQ(b.Numero, a.Numero);
+      EXPECT_EQ(b.Copias, a.Copias);
+      ASSERT_TRUE(a.Figura);
+      EXPECT_FALSE(b.Figura);
+      ASSERT_TRUE(b.Pecas);
+      const Imagem desenhada = b.Pecas->Inteira();
+      ASSERT_EQ(desenhada.Largura, a.Figura->Largura);
+      ASSERT_EQ(desenhada.Altura, a.Figura->Altura);
+      EXPECT_TRUE(desenhada.Pontos == a.Figura->Pontos);
+      const int w = desenhada.Largura, h = desenhada.Altura;
+      for (const auto [x, y, largura, altura] :
+           {std::tuple(-15, -15, 120, 90), std::tuple(w - 50, h - 40, 100, 80), std::tuple(w / 3, h / 4, w / 3, h / 2)})
+        EXPECT_TRUE(b.Pecas->Parte(x, y, largura, altura).Pontos == Recortada(*a.Figura, x, y, largura, altura).Pontos);
+      ASSERT_EQ(b.Barras.size(), a.Barras.size());
+      for (std::size_t k = 0; k < a.Barras.size(); ++k) {
+        EXPECT_EQ(Campos(b.Barras[k]), Campos(a.Barras[k]));
+        EXPECT_EQ(Campos(LerBarras(*b.Pecas, b.Barras[k])), Campos(LerBarras(*a.Figura, a.Barras[k])));
+      }
+      barras += int(a.Barras.size());
+      ASSERT_EQ(b.Textos.size(), a.Textos.size());
+      for (std::size_t k = 0; k < a.Textos.size(); ++k) EXPECT_EQ(Campos(b.Textos[k]), Campos(a.Textos[k]));
+      EXPECT_EQ(Descritos(conferenciaPecas.Conferir(b)), Descritos(conferenciaInteira.Conferir(a)));
+      EXPECT_EQ(Descritos(ConferirDesenho(b, {3, 203})), Descritos(ConferirDesenho(a, {3, 203})));
+    }
+  }
+  EXPECT_GT(barras, 20);
 }
 
 // The program itself: the preview writes the pictures and exits 3 on findings.
