@@ -349,7 +349,18 @@ void Query::MoveTo(int row, bool force) {
     current_ = std::clamp(row, 0, static_cast<int>(rows_.size()) - 1);
     eof_ = false;
   }
-  if (force || current_ != before) emit CurrentRowChanged(current_);
+  if (!force && current_ == before) return;
+  if (controlsDisabled_ > 0)
+    movedWhileDisabled_ = true;
+  else
+    emit CurrentRowChanged(current_);
+}
+
+void Query::DisableControls() { ++controlsDisabled_; }
+
+void Query::EnableControls() {
+  if (controlsDisabled_ == 0 || --controlsDisabled_ > 0 || !std::exchange(movedWhileDisabled_, false)) return;
+  emit CurrentRowChanged(current_);
 }
 
 void Query::First() { MoveTo(0, true); }

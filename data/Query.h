@@ -105,6 +105,13 @@ class Query : public QObject {
   int CurrentRow() const { return current_; }
   void SetCurrentRow(int row);
 
+  // A walk over the rows (the print job, an export) moves the current row
+  // without telling what shows it (the grid, the labels of the row) at every
+  // step: the last EnableControls tells them once the row it ended on.
+  // Calls nest.
+  void DisableControls();
+  void EnableControls();
+
   QVariant FieldByName(const QString& name) const;
   // The field as text; null reads as empty, floats with the locale's decimal separator.
   QString AsString(const QString& name) const;
@@ -174,6 +181,8 @@ class Query : public QObject {
   bool fetchedAll_ = true;
   int current_ = -1;
   bool eof_ = true;
+  int controlsDisabled_ = 0;
+  bool movedWhileDisabled_ = false;
   QString indexFieldNames_;
 };
 

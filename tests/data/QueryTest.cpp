@@ -1,4 +1,5 @@
 #include "data/FormatFloat.h"
+#include "data/LinhaPreservada.h"
 #include "data/Query.h"
 #include "app/GradeConsulta.h"
 #include "data/QueryModel.h"
@@ -137,6 +138,43 @@ TEST_F(QueryTest, LocateFindsExactValuesInTheCurrentOrder) {
   EXPECT_FALSE(q.Locate("codprod", 9));
   EXPECT_FALSE(q.Locate("descricao", "arr"));
   EXPECT_EQ(q.AsString("codprod"), "5");
+}
+
+// A walk (the print job reading the list) does not move the grid row by row:
+// what shows the current row is told once, where the walk left it.
+TEST_F(QueryTest, AWalkWithControlsDisabledTellsOnlyWhereItEnded) {
+  Query q;
+  q.SetSql("select codprod, descricao from cadprod order by codprod");
+  q.Open();
+  q.SetCurrentRow(1);
+  QSignalSpy moved(&q, &Query::CurrentRowChanged);
+  q.DisableControls();
+  q.DisableControls();
+  EXPECT_EQ(Column(q, "codprod"), QStringList({"1", "2", "3", "4", "5"}));
+  q.EnableControls();
+  EXPECT_EQ(moved.count(), 0);
+  q.EnableControls();
+  ASSERT_EQ(moved.count(), 1);
+  EXPECT_EQ(moved.at(0).at(0).toInt(), 4);
+  q.EnableControls();  // one too many changes nothing
+  q.DisableControls();
+  q.EnableControls();  // nothing moved: nothing to tell
+  EXPECT_EQ(moved.count(), 1);
+
+  // The walk of a print job: refreshed, read through, back on the user's row.
+  q.SetCurrentRow(2);
+  moved.clear();
+  {
+    etiquetas::LinhaPreservada linha(q, "codprod");
+    q.Refresh();
+    EXPECT_EQ(Column(q, "descricao").size(), 5);
+    EXPECT_EQ(moved.count(), 0);
+  }
+  ASSERT_EQ(moved.count(), 1);
+  EXPECT_EQ(moved.at(0).at(0).toInt(), 2);
+  EXPECT_EQ(q.AsString("codprod"), "3");
+  q.Next();
+  EXPECT_EQ(moved.count(), 2);  // and it follows again
 }
 
 TEST_F(QueryTest, DeclaredFieldsMustExistWithTheirTypes) {
