@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -147,34 +148,31 @@ std::pair<int, int> TamanhoDa(const Etiqueta& e) {
 }
 
 // What ZXing is shown of a barcode: the symbol with a quiet zone of ten
-// modules all round, and the part of that on the label (beyond the label is
-// blank, as the liner would be).
+// modules all round.
 struct Janela {
   int x0, y0, largura, altura;
-  int xa, ya, xb, yb;
-  Janela(const CodigoBarras& b, int larguraEtiqueta, int alturaEtiqueta)
+  explicit Janela(const CodigoBarras& b)
       : x0(b.X - 10 * b.Modulo),
         y0(b.Y - 10 * b.Modulo),
         largura(b.Largura + 20 * b.Modulo),
-        altura(b.Altura + 20 * b.Modulo),
-        xa(std::max(0, x0)),
-        ya(std::max(0, y0)),
-        xb(std::min(larguraEtiqueta, x0 + largura)),
-        yb(std::min(alturaEtiqueta, y0 + altura)) {}
-  bool NaEtiqueta() const { return xa < xb && ya < yb; }
+        altura(b.Altura + 20 * b.Modulo) {}
 };
 
-// Reads the barcode through its window; `pontos` has the label's dots from
-// (px, py) on, over the window's part on the label.
-std::optional<Leitura> Ler(const CodigoBarras& b, const Janela& j, const Imagem& pontos, int px, int py) {
+// Reads the barcode from `recorte`, the label's dots in its window (what lies
+// beyond the label blank, as the liner would be).
+std::optional<Leitura> Ler(const CodigoBarras& b, const Janela& j, Imagem recorte) {
   const int largura = j.largura, altura = j.altura;
-  // As ZXing reads it: 0 black, 255 white.
-  std::vector<std::uint8_t> luz(static_cast<std::size_t>(largura) * altura, 255);
-  for (int y = j.ya; y < j.yb && j.xa < j.xb; ++y) {
-    const std::uint8_t* de = pontos.Pontos.data() + static_cast<std::size_t>(y - py) * pontos.Largura + (j.xa - px);
-    std::uint8_t* para = luz.data() + static_cast<std::size_t>(y - j.y0) * largura + (j.xa - j.x0);
-    std::transform(de, de + (j.xb - j.xa), para, [](std::uint8_t preto) { return preto ? 0 : 255; });
+  // As ZXing's plain threshold reads it: 0 black, anything else white.
+  constexpr std::uint64_t kUns = 0x0101010101010101;
+  std::uint8_t* luz = recorte.Pontos.data();
+  std::size_t i = 0;
+  for (; i + 8 <= recorte.Pontos.size(); i += 8) {
+    std::uint64_t oito;
+    std::memcpy(&oito, luz + i, 8);
+    oito ^= kUns;
+    std::memcpy(luz + i, &oito, 8);
   }
+  for (; i < recorte.Pontos.size(); ++i) luz[i] ^= 1;
   // Printer dots are clean: one threshold, no harder tries, no turns but the
   // one the barcode was drawn with.
   const auto dicas = ZXing::DecodeHints()
@@ -185,7 +183,7 @@ std::optional<Leitura> Ler(const CodigoBarras& b, const Janela& j, const Imagem&
                          .setTryDownscale(false)
                          // MaxiCode is read only alone in its picture.
                          .setIsPure(b.Tipo == Simbologia::MaxiCode);
-  const ZXing::ImageView vista(luz.data(), largura, altura, ZXing::ImageFormat::Lum);
+  const ZXing::ImageView vista(luz, largura, altura, ZXing::ImageFormat::Lum);
   const auto resultado = ZXing::ReadBarcode(b.Graus ? vista.rotated(360 - b.Graus) : vista, dicas);
   if (!resultado.isValid()) return std::nullopt;
   // The corners as read, back in the label's dots.
@@ -213,19 +211,26 @@ std::optional<Leitura> Ler(const CodigoBarras& b, const Janela& j, const Imagem&
 
 std::optional<Leitura> LerBarras(const Imagem& imagem, const CodigoBarras& b) {
   if (!TemLeitor(b.Tipo)) return std::nullopt;
-  return Ler(b, Janela(b, imagem.Largura, imagem.Altura), imagem, 0, 0);
+  const Janela j(b);
+  Imagem recorte(j.largura, j.altura);
+  const int xa = std::max(0, j.x0), xb = std::min(imagem.Largura, j.x0 + j.largura);
+  for (int y = std::max(0, j.y0); y < std::min(imagem.Altura, j.y0 + j.altura) && xa < xb; ++y) {
+    const std::uint8_t* de = imagem.Pontos.data() + static_cast<std::size_t>(y) * imagem.Largura;
+    std::copy(de + xa, de + xb, recorte.Pontos.data() + static_cast<std::size_t>(y - j.y0) * j.largura + (xa - j.x0));
+  }
+  return Ler(b, j, std::move(recorte));
 }
 
 std::optional<Leitura> LerBarras(const Desenho& desenho, const CodigoBarras& b) {
   if (!TemLeitor(b.Tipo)) return std::nullopt;
-  const Janela j(b, desenho.Largura, desenho.Altura);
-  if (!j.NaEtiqueta()) return Ler(b, j, Imagem(), 0, 0);
-  return Ler(b, j, desenho.Parte(j.xa, j.ya, j.xb - j.xa, j.yb - j.ya), j.xa, j.ya);
+  const Janela j(b);
+  return Ler(b, j, desenho.Parte(j.x0, j.y0, j.largura, j.altura));
 }
 
 std::vector<Achado> ConferenciaBarras::Conferir(const Etiqueta& e) {
   std::vector<Achado> achados;
-  const auto [larguraEtiqueta, alturaEtiqueta] = TamanhoDa(e);
+  int larguraEtiqueta, alturaEtiqueta;
+  std::tie(larguraEtiqueta, alturaEtiqueta) = TamanhoDa(e);
   for (std::size_t i = 0; i < e.Barras.size(); ++i) {
     const CodigoBarras& b = e.Barras[i];
     const std::string qual = std::string(Nome(b.Tipo)) + " \"" + b.Dados + "\"";
@@ -262,7 +267,8 @@ std::vector<Achado> ConferirDesenho(const Etiqueta& e, const Estoque& estoque) {
   std::vector<Achado> achados;
   const double mmPorPonto = 25.4 / std::max(1, estoque.Dpi);
   const int colunas = std::max(1, estoque.Colunas);
-  const auto [largura, altura] = TamanhoDa(e);
+  int largura, altura;
+  std::tie(largura, altura) = TamanhoDa(e);
   struct Campo {
     int X, Y, L, A;
     std::string Nome;

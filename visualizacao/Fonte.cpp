@@ -5,11 +5,13 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 #include <tuple>
@@ -83,7 +85,7 @@ struct Glifo {
 // FreeType, its faces and the glyphs drawn, one set for the process, so a
 // thread started for one job finds what earlier jobs drew (opening the faces
 // and drawing the glyphs again would cost more than most jobs' text). Every
-// call is made holding Trava; what it returns stays valid after.
+// call is made holding Trava.
 class Faces {
  public:
   Faces() {
@@ -116,30 +118,46 @@ class Faces {
     return fFaces[caminho] = face;
   }
 
-  // A bitmap face's glyph scaled into a printer's glyph box of `gl` x `ga`
+  // A bitmap face's glyphs scaled into a printer's glyph box of `gl` x `ga`
   // dots, the face's cell (`ascendente` over its descent, `fixa`'s size)
-  // filling it; nothing when the face has no such glyph. Kept: a job prints
-  // the same few characters in the same few sizes.
-  std::shared_ptr<const Imagem> Escalado(FT_Face face, const FaceFixa& fixa, int ascendente, int gl, int ga,
-                                         char32_t caractere) {
-    const auto chave = std::make_tuple(face, fixa.largura, fixa.altura, ascendente, gl, ga, caractere);
-    if (const auto it = fEscalados.find(chave); it != fEscalados.end()) return it->second;
-    const std::shared_ptr<const Glifo> glifo = Desenhar(face, 0, 0, caractere);
-    if (!glifo) return nullptr;
-    if (fEscalados.size() > 50000) fEscalados.clear();
-    // Which dot of the face's cell each dot of the box shows.
-    auto caixa = std::make_shared<Imagem>(gl, ga);
-    const Imagem& figura = glifo->Figura;
-    for (int y = 0; y < ga; ++y) {
-      const int fy = y * fixa.altura / ga - (ascendente - glifo->Topo);
-      if (fy < 0 || fy >= figura.Altura) continue;
-      const std::uint8_t* origem = figura.Pontos.data() + static_cast<std::size_t>(fy) * figura.Largura;
-      for (int x = 0; x < gl; ++x) {
-        const int fx = x * fixa.largura / gl - glifo->Esquerda;
-        if (fx >= 0 && fx < figura.Largura && origem[fx]) caixa->Ponto(x, y) = 1;
-      }
+  // filling it. Kept: a job prints the same few characters in the same few
+  // sizes, thousands of times.
+  struct Escala {
+    FT_Face face;
+    const FaceFixa* fixa;
+    int ascendente, gl, ga;
+    std::map<char32_t, std::optional<Imagem>> caixas;  // none: the face has no such glyph
+    std::array<const Imagem*, 256> latim{};            // the first 256 characters, once looked up
+    std::array<bool, 256> procurado{};
+  };
+  // Valid until the next call.
+  Escala& EscalaDe(FT_Face face, const FaceFixa& fixa, int ascendente, int gl, int ga) {
+    if (fCaixas > 50000) {  // bounded: a job uses a few hundred
+      fEscalas.clear();
+      fCaixas = 0;
     }
-    return fEscalados[chave] = std::move(caixa);
+    Escala& e = fEscalas[std::make_tuple(face, fixa.largura, fixa.altura, ascendente, gl, ga)];
+    e.face = face;
+    e.fixa = &fixa;
+    e.ascendente = ascendente;
+    e.gl = gl;
+    e.ga = ga;
+    return e;
+  }
+  // The glyph's box; nothing when the face has no such glyph.
+  const Imagem* Escalado(Escala& e, char32_t caractere) {
+    if (caractere < 256 && e.procurado[caractere]) return e.latim[caractere];
+    auto it = e.caixas.find(caractere);
+    if (it == e.caixas.end()) {
+      it = e.caixas.emplace(caractere, Escalar(e, caractere)).first;
+      ++fCaixas;
+    }
+    const Imagem* caixa = it->second ? &*it->second : nullptr;
+    if (caractere < 256) {
+      e.procurado[caractere] = true;
+      e.latim[caractere] = caixa;
+    }
+    return caixa;
   }
 
   // A glyph of `face` at pixel size `larguraEm` x `alturaEm` (0 x 0: its bitmap strike).
@@ -176,7 +194,26 @@ class Faces {
   FT_Library fBiblioteca = nullptr;
   std::map<std::string, FT_Face> fFaces;
   std::map<std::tuple<FT_Face, int, int, char32_t>, std::shared_ptr<const Glifo>> fGlifos;
-  std::map<std::tuple<FT_Face, int, int, int, int, int, char32_t>, std::shared_ptr<const Imagem>> fEscalados;
+  std::map<std::tuple<FT_Face, int, int, int, int, int>, Escala> fEscalas;
+  std::size_t fCaixas = 0;
+
+  std::optional<Imagem> Escalar(const Escala& e, char32_t caractere) {
+    const std::shared_ptr<const Glifo> glifo = Desenhar(e.face, 0, 0, caractere);
+    if (!glifo) return std::nullopt;
+    // Which dot of the face's cell each dot of the box shows.
+    Imagem caixa(e.gl, e.ga);
+    const Imagem& figura = glifo->Figura;
+    for (int y = 0; y < e.ga; ++y) {
+      const int fy = y * e.fixa->altura / e.ga - (e.ascendente - glifo->Topo);
+      if (fy < 0 || fy >= figura.Altura) continue;
+      const std::uint8_t* origem = figura.Pontos.data() + static_cast<std::size_t>(fy) * figura.Largura;
+      for (int x = 0; x < e.gl; ++x) {
+        const int fx = x * e.fixa->largura / e.gl - glifo->Esquerda;
+        if (fx >= 0 && fx < figura.Largura && origem[fx]) caixa.Ponto(x, y) = 1;
+      }
+    }
+    return caixa;
+  }
 };
 
 std::string CaminhoFixa(const FaceFixa& f) { return std::string(ETQ_FONTES_FIXAS) + "/" + f.arquivo; }
@@ -253,22 +290,17 @@ Imagem DesenharTexto(std::string_view texto, const Celula& celula, int multH, in
   const std::u32string caracteres = Caracteres(texto, pagina);
   Imagem bloco(avanco * static_cast<int>(caracteres.size()), altura);
   const FaceFixa& fixa = FixaMaisProxima(celula.GlifoLargura, celula.GlifoAltura);
-  std::vector<std::shared_ptr<const Imagem>> caixas(caracteres.size());
-  {
-    Faces& faces = Faces::Comuns();
-    const std::lock_guard trava(faces.Trava);
-    FT_Face face = faces.Face(CaminhoFixa(fixa));
-    // The face's cell (ascent over descent) is scaled into the printer's glyph box.
-    const int ascendente = face && face->size ? int(face->size->metrics.ascender >> 6) : fixa.altura - 2;
-    for (std::size_t i = 0; i < caracteres.size(); ++i)
-      if (const char32_t c = caracteres[i]; c && c != U' ' && c != 0xA0)
-        caixas[i] = faces.Escalado(face, fixa, ascendente, gl, ga, c);
-  }
+  Faces& faces = Faces::Comuns();
+  const std::lock_guard trava(faces.Trava);
+  FT_Face face = faces.Face(CaminhoFixa(fixa));
+  // The face's cell (ascent over descent) is scaled into the printer's glyph box.
+  const int ascendente = face && face->size ? int(face->size->metrics.ascender >> 6) : fixa.altura - 2;
+  Faces::Escala& escala = faces.EscalaDe(face, fixa, ascendente, gl, ga);
   for (std::size_t i = 0; i < caracteres.size(); ++i) {
     const char32_t c = caracteres[i];
     if (c == U' ' || c == 0xA0) continue;
     const int x0 = avanco * static_cast<int>(i);
-    const Imagem* caixa = caixas[i].get();
+    const Imagem* caixa = c ? faces.Escalado(escala, c) : nullptr;
     if (!caixa) {
       Caixa(bloco, x0, topo, gl, ga);
       continue;

@@ -390,10 +390,18 @@ Imagem Quadro::BarrasEanUpc(Simbologia tipo, const std::string& dados, int m, in
   for (std::size_t i = 0; i < modulos.size(); ++i)
     if (modulos[i] == '1' && longos[i] == '1') Retangulo(bloco, recuo + int(i) * m, alturaBarras, m, extensao);
   if (!legenda) return bloco;
-  const Celula celula{7 * m, alturaDigito, 5 * m, alturaDigito};
+  // The ten digits of this module, drawn once.
+  auto digitos = std::find_if(fDigitos.begin(), fDigitos.end(), [m](const auto& d) { return d.first == m; });
+  if (digitos == fDigitos.end()) {
+    const Celula celula{7 * m, alturaDigito, 5 * m, alturaDigito};
+    std::array<Imagem, 10> desenhados;
+    for (char c = '0'; c <= '9'; ++c)
+      desenhados[std::size_t(c - '0')] = DesenharTexto(std::string_view(&c, 1), celula, 1, 1);
+    fDigitos.emplace_back(m, std::move(desenhados));
+    digitos = fDigitos.end() - 1;
+  }
   auto digito = [&](char c, int x) {
-    const TextoPronto& desenhado = TextoDesenhado(std::string_view(&c, 1), celula, 1, 1, PaginaCodigo::Windows1252, 0);
-    Colocar(bloco, *desenhado.Girado, x + m, alturaBarras + m, Modo::Sobrepor);
+    Colocar(bloco, digitos->second[std::size_t(c - '0')], x + m, alturaBarras + m, Modo::Sobrepor);
   };
   auto grupo = [&](const std::string& digitos, int primeiroModulo) {
     for (std::size_t i = 0; i < digitos.size(); ++i) digito(digitos[i], recuo + (primeiroModulo + 7 * int(i)) * m);

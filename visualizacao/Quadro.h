@@ -2,6 +2,7 @@
 // The label being built, shared by the three language readers: drawing in
 // printer dots, barcodes by libzint, stored images, and printing copies.
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -155,6 +156,8 @@ class Quadro {
     int Recuo = 0;
   };
   std::unordered_map<std::string, SimboloPronto> fSimbolosProntos;
+  // The digits under EAN and UPC bars, by module.
+  std::vector<std::pair<int, std::array<Imagem, 10>>> fDigitos;
   std::vector<CodigoBarras> fBarras;
   std::vector<TextoImpresso> fTextos;
   std::vector<visualizacao::Aviso> fAvisos;
