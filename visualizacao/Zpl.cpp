@@ -19,40 +19,24 @@ namespace visualizacao {
 namespace {
 
 // Resident bitmap fonts at 203 dpi, after the font matrices of the ZPL II
-// programming guide (height x width, plus the gap between characters):
-// A 9x5+1, B 11x7+2, C and D 18x10+2, E (OCR-B) 28x15+5, F 26x13+3,
-// G 60x40+8, H (OCR-A) 21x13+6.
+// programming guide: height x width, the gap between characters and the
+// baseline's row. A 9x5, gap 1, baseline 7; B 11x7, 2, 11 (capitals only);
+// C and D 18x10, 2, 14; E (OCR-B) 28x15, 5, 23; F 26x13, 3, 21; G 60x40, 8,
+// 48; H (OCR-A) 21x13, 6, 21 (capitals only).
 Celula FonteBitmap(char fonte) {
   switch (fonte) {
-    case 'B': return {9, 11, 7, 11};
+    case 'B': return {9, 11, 7, 11, 11, true};
     case 'C':
-    case 'D': return {12, 18, 10, 18};
-    case 'E': return {20, 28, 15, 28};
-    case 'F': return {16, 26, 13, 26};
-    case 'G': return {48, 60, 40, 60};
-    case 'H': return {19, 21, 13, 21};
-    default: return {6, 9, 5, 9};
+    case 'D': return {12, 18, 10, 18, 14};
+    case 'E': return {20, 28, 15, 28, 23};
+    case 'F': return {16, 26, 13, 26, 21};
+    case 'G': return {48, 60, 40, 60, 48};
+    case 'H': return {19, 21, 13, 21, 21, true};
+    default: return {6, 9, 5, 9, 7};
   }
 }
 
 bool Bitmap(char fonte) { return fonte >= 'A' && fonte <= 'H'; }
-
-// Where a bitmap font's baseline lies in its cell, at the cell's resolution:
-// the capitals-only fonts B and H stand on its bottom.
-int LinhaBaseBitmap(char fonte, const Celula& celula) {
-  int base203, altura203;
-  switch (fonte) {
-    case 'B': base203 = 11, altura203 = 11; break;
-    case 'C':
-    case 'D': base203 = 14, altura203 = 18; break;
-    case 'E': base203 = 23, altura203 = 28; break;
-    case 'F': base203 = 21, altura203 = 26; break;
-    case 'G': base203 = 48, altura203 = 60; break;
-    case 'H': base203 = 21, altura203 = 21; break;
-    default: base203 = 7, altura203 = 9; break;
-  }
-  return celula.Altura * base203 / altura203;
-}
 
 int Graus(char o, int padrao) {
   switch (std::toupper(static_cast<unsigned char>(o))) {
@@ -702,7 +686,7 @@ class LeitorZpl {
       celula = Escalar(FonteBitmap(fonte), fQ.Config().Dpi);
       mv = std::clamp(h / std::max(1, celula.Altura), 1, 10);
       mh = w > 0 ? std::clamp(w / std::max(1, celula.GlifoLargura), 1, 10) : mv;
-      base = LinhaBaseBitmap(fonte, celula) * mv;
+      base = celula.LinhaBase * mv;
       linha = [&](const std::string& t) { return DesenharTexto(t, celula, mh, mv, fQ.Pagina()); };
     } else {
       // The height in dots as asked; the width as asked, or the face's own.
