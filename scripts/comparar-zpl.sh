@@ -43,7 +43,7 @@ if [[ ! -x $trabalho/comparar-zpl || $raiz/scripts/comparar-zpl.cpp -nt $trabalh
 fi
 [[ -x $etq ]] || cmake --build build/test --target etq-tool
 
-((${#arquivos[@]})) || arquivos=(scripts/comparacao-zpl/*.zpl)
+((${#arquivos[@]})) || arquivos=("$raiz"/scripts/comparacao-zpl/*.zpl)
 sobreposicoes=()
 iguais=0 total=0
 printf '%-28s %8s %9s\n' etiqueta tinta barras
@@ -53,7 +53,7 @@ for arquivo in "${arquivos[@]}"; do
   mkdir -p "$trabalho/$nome"
   "$etq" --preview "$trabalho/$nome/nossa" --arquivo "$arquivo" --linguagem zpl --etiqueta "${largura}x${altura}" \
     2>"$trabalho/$nome/achados.txt" || true
-  if ! (cd "$trabalho" && node referencia.mjs "$(realpath "$arquivo")" "$nome/referencia.png" "$largura" "$altura" \
+  if ! (cd "$trabalho" && node referencia.mjs "$arquivo" "$nome/referencia.png" "$largura" "$altura" \
     2>"$nome/referencia.txt"); then
     printf '%-28s %s\n' "$nome" "sem referência: o outro renderizador falhou ($trabalho/$nome/referencia.txt)"
     continue
