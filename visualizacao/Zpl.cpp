@@ -747,15 +747,20 @@ class LeitorZpl {
     // line is measured as it grows.
     const int espaco = desenhar(" ").Largura;
     std::vector<std::string> linhas(1);
+    // Whether a line ends a paragraph ("\\&"): justified text leaves it as it is.
+    std::vector<bool> fimDeParagrafo(1, false);
     int largura = 0;  // of the last line
     std::string palavra;
+    auto novaLinha = [&](bool paragrafo) {
+      fimDeParagrafo.back() = paragrafo;
+      linhas.emplace_back();
+      fimDeParagrafo.push_back(false);
+      largura = 0;
+    };
     auto fecharPalavra = [&] {
       if (palavra.empty()) return;
       int lp = desenhar(palavra).Largura;
-      if (!linhas.back().empty() && largura + espaco + lp > fBloco.Largura) {
-        linhas.emplace_back();
-        largura = 0;
-      }
+      if (!linhas.back().empty() && largura + espaco + lp > fBloco.Largura) novaLinha(false);
       if (!linhas.back().empty()) {
         linhas.back() += ' ';
         largura += espaco;
@@ -764,8 +769,7 @@ class LeitorZpl {
         const std::size_t corte = std::max<std::size_t>(1, Caracteres(palavra, porLinha));
         linhas.back() += palavra.substr(0, corte);
         palavra.erase(0, corte);
-        linhas.emplace_back();
-        largura = 0;
+        novaLinha(false);
         lp = desenhar(palavra).Largura;
       }
       linhas.back() += palavra;
@@ -778,8 +782,7 @@ class LeitorZpl {
     for (std::size_t i = 0; i < dados.size() && linhas.size() <= maximo; ++i) {
       if (dados[i] == '\\' && i + 1 < dados.size() && dados[i + 1] == '&') {
         fecharPalavra();
-        linhas.emplace_back();
-        largura = 0;
+        novaLinha(true);
         ++i;
       } else if (dados[i] == ' ') {
         fecharPalavra();
@@ -795,18 +798,48 @@ class LeitorZpl {
                  static_cast<int>(std::clamp(static_cast<long>(passo) * (nLinhas - 1) + alturaLinha + acima, 1L,
                                              static_cast<long>(Alcance()))));
     for (std::size_t l = 0; l < linhas.size(); ++l) {
+      const int y = passo * std::min(static_cast<int>(l), nLinhas - 1);
+      const bool ultima = l + 1 == linhas.size() || fimDeParagrafo[l];
+      if (fBloco.Justificar == 'J' && !ultima && linhas[l].find(' ') != std::string::npos) {
+        Justificada(bloco, linhas[l], y, desenhar);
+        continue;
+      }
       const Imagem linha = desenhar(linhas[l]);
       const int sobra = fBloco.Largura - linha.Largura;
       const int x = fBloco.Justificar == 'C' ? sobra / 2 : fBloco.Justificar == 'R' ? sobra : 0;
-      const int y = passo * std::min(static_cast<int>(l), nLinhas - 1);
       Colocar(bloco, linha, x, y, Modo::Sobrepor);
     }
     return bloco;
   }
 
+  // A justified line: its words from edge to edge of the block, the room left
+  // shared among the spaces between them (the first spaces take a dot more
+  // when it does not divide evenly).
+  void Justificada(Imagem& bloco, const std::string& texto, int y,
+                   const std::function<Imagem(const std::string&)>& desenhar) const {
+    std::vector<Imagem> palavras;
+    int ocupado = 0;
+    for (std::size_t inicio = 0; inicio <= texto.size();) {
+      std::size_t fim = texto.find(' ', inicio);
+      if (fim == std::string::npos) fim = texto.size();
+      palavras.push_back(desenhar(texto.substr(inicio, fim - inicio)));
+      ocupado += palavras.back().Largura;
+      inicio = fim + 1;
+    }
+    const int vaos = static_cast<int>(palavras.size()) - 1;
+    const int sobra = std::max(0, fBloco.Largura - ocupado);
+    int x = 0;
+    for (int i = 0; i <= vaos; ++i) {
+      Colocar(bloco, palavras[i], x, y, Modo::Sobrepor);
+      x += palavras[i].Largura + (i < vaos ? sobra / vaos + (i < sobra % vaos ? 1 : 0) : 0);
+    }
+  }
+
   void DesenharBarras(const std::string& dados) {
     const auto& f = fCamposBarra;
-    const int graus = Graus(Letra(Campo(f, 0), ' '), fOrientacaoPadrao);
+    // A QR code is always upright: the printer takes no turn for it, ^FW's
+    // neither.
+    const int graus = fBarra.Tipo == Simbologia::QRCode ? 0 : Graus(Letra(Campo(f, 0), ' '), fOrientacaoPadrao);
     const Posicao p = Onde(graus);
     switch (fBarra.Tipo) {
       case Simbologia::QRCode: {

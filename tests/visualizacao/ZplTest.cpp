@@ -183,6 +183,41 @@ TEST(Zpl, FieldBlocksWrapAndJustify) {
   EXPECT_LT(uma.y1, 18);
 }
 
+TEST(Zpl, JustifiedBlocksFillEachLineButTheLast) {
+  // Font D: 12 dots a character, the last 2 of them the gap. "AAAA BBBB CCCC"
+  // takes 168 of the 200 dots; justified, its words reach the right edge.
+  const struct {
+    std::string bloco, dados;
+    int direitaPrimeira, direitaSegunda;  // where each line's ink ends (inclusive)
+  } casos[] = {
+      {"^FB200,2,0,J", "AAAA BBBB CCCC DDDD EEEE", 197, 105},
+      {"^FB200,2,0,L", "AAAA BBBB CCCC DDDD EEEE", 165, 105},
+      // A line that ends a paragraph stays as it is, as does a lone word.
+      {"^FB200,2,0,J", "AAAA BBBB\\&CCCC DDDD", 105, 105},
+      {"^FB200,3,0,J", "AAAAAAAAAAAAAAAAA BB", 189, 45},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.bloco + " " + c.dados);
+    const Imagem etiqueta = Unica("^XA^FO0,0" + c.bloco + "^ADN,18,10^FD" + c.dados + "^FS^XZ");
+    const auto direita = [&](int y0) {
+      int x1 = -1;
+      for (int y = y0; y < y0 + 18; ++y)
+        for (int x = 0; x < etiqueta.Largura; ++x)
+          if (etiqueta.Preto(x, y)) x1 = std::max(x1, x);
+      return x1;
+    };
+    EXPECT_NEAR(direita(0), c.direitaPrimeira, 1);
+    EXPECT_NEAR(direita(18), c.direitaSegunda, 1);
+  }
+  // The room is shared among the spaces: the middle word sits halfway.
+  const Imagem tres = Unica("^XA^FO0,0^FB200,2,0,J^ADN,18,10^FDAAAA BBBB CCCC DDDD^FS^XZ");
+  int bx0 = -1;
+  for (int x = 50; x < 200 && bx0 < 0; ++x)
+    for (int y = 0; y < 18; ++y)
+      if (tres.Preto(x, y)) bx0 = x;
+  EXPECT_NEAR(bx0, 48 + 28, 2);
+}
+
 TEST(Zpl, GraphicFieldsInEveryEncoding) {
   // A 16 x 4 picture: a black left half on every row.
   const std::string raster("\xFF\x00\xFF\x00\xFF\x00\xFF\x00", 8);
@@ -272,6 +307,17 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
       EXPECT_EQ(leitura->Texto, c.dados);
     }
     if (c.campo.find(",U^") != std::string::npos) EXPECT_EQ(b.Dados, c.dados);
+  }
+  // A QR code stands upright whatever turn its field or ^FW asks.
+  for (const std::string campo : {"^FWR^FO20,20^BQN,2,4", "^FO20,20^BQR,2,4", "^FWB^FO20,20^BQ,2,4"}) {
+    SCOPED_TRACE(campo);
+    const Resultado r = Zpl("^XA" + campo + "^FDQA,ETIQUETA 42^FS^XZ");
+    const auto& b = r.Etiquetas.at(0).Barras.at(0);
+    EXPECT_EQ(b.Graus, 0);
+    EXPECT_EQ(b.X, 20);
+    EXPECT_EQ(b.Y, 20);
+    ASSERT_TRUE(LerBarras(*r.Etiquetas[0].Figura, b));
+    EXPECT_EQ(LerBarras(*r.Etiquetas[0].Figura, b)->Texto, "ETIQUETA 42");
   }
   // The Data Matrix size and the PDF417 rows asked for.
   const Resultado dm = Zpl("^XA^FO20,20^BXN,5,200,22,22^FD0107891234567895^FS^XZ");
