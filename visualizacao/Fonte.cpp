@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 #include <tuple>
@@ -71,6 +72,8 @@ const FaceFixa& FixaMaisProxima(int largura, int altura) {
   return *melhor;
 }
 
+std::string CaminhoFixa(const FaceFixa& f) { return std::string(ETQ_FONTES_FIXAS) + "/" + f.arquivo; }
+
 // One glyph as FreeType drew it, 1 black, with where it stands from the pen.
 struct Glifo {
   Imagem Figura;
@@ -88,6 +91,16 @@ struct Origem {
   int Maiusculas = 1, Descida = 0;
   int Esquerda = 0, Direita = 1;
 };
+
+// Which face and size a glyph box is fitted from, found once for the whole
+// program: finding it opens every misc-fixed face, and each print job's
+// self-check starts a thread with faces of its own.
+struct Escolha {
+  std::string Caminho;
+  Origem Medidas;  // without its face, which belongs to a thread
+};
+std::mutex gTravaEscolhas;
+std::map<std::pair<int, int>, Escolha> gEscolhas;
 
 // FreeType, its faces and the glyphs drawn, one set per thread: the self-check
 // may run beside the preview.
@@ -154,15 +167,24 @@ class Faces {
     const auto chave = std::make_pair(gl, b);
     if (const auto it = fOrigens.find(chave); it != fOrigens.end()) return it->second;
     if (fOrigens.size() > 1000) fOrigens.clear();
+    {
+      const std::lock_guard trava(gTravaEscolhas);
+      if (const auto it = gEscolhas.find(chave); it != gEscolhas.end()) {
+        Origem o = it->second.Medidas;
+        o.Face = Face(it->second.Caminho);
+        return fOrigens[chave] = o;
+      }
+    }
+    std::string caminho;
     Origem melhor;
     int distancia = 1 << 30;
     for (const auto& f : kFixas) {
       if (f.altura > 20) continue;  // the 12x24 face has serifs; the printers' faces none
-      FT_Face face = Face(std::string(ETQ_FONTES_FIXAS) + "/" + f.arquivo);
+      FT_Face face = Face(CaminhoFixa(f));
       if (!face) continue;
       const Origem o = Medir(face, 0, 0);
       const int d = std::abs(o.Maiusculas - b) * 2 + std::abs(o.Direita - o.Esquerda - gl);
-      if (d < distancia) distancia = d, melhor = o;
+      if (d < distancia) distancia = d, melhor = o, caminho = CaminhoFixa(f);
     }
     if (!melhor.Face || melhor.Maiusculas + 3 < b) {
       FT_Face mono = Face(ETQ_FONTE_MONO_NEGRITO);
@@ -173,7 +195,11 @@ class Faces {
       const Origem quadrada = Medir(mono, alturaEm, alturaEm);
       const int larguraEm =
           std::max(1, int(std::lround(double(alturaEm) * gl / std::max(1, quadrada.Direita - quadrada.Esquerda))));
-      if (mono) melhor = Medir(mono, larguraEm, alturaEm);
+      if (mono) melhor = Medir(mono, larguraEm, alturaEm), caminho = ETQ_FONTE_MONO_NEGRITO;
+    }
+    if (melhor.Face) {
+      const std::lock_guard trava(gTravaEscolhas);
+      if (gEscolhas.size() < 1000) gEscolhas[chave] = {caminho, melhor};
     }
     return fOrigens[chave] = melhor;
   }
@@ -287,8 +313,6 @@ class Faces {
   std::map<std::tuple<FT_Face, int, int, int, int, int, char32_t>, Imagem> fAjustados;
 };
 
-std::string CaminhoFixa(const FaceFixa& f) { return std::string(ETQ_FONTES_FIXAS) + "/" + f.arquivo; }
-
 std::string CaminhoContorno(Contorno face) {
   return face == Contorno::CondensadaNegrito ? ETQ_FONTE_CONDENSADA_NEGRITO : ETQ_FONTE_CONDENSADA;
 }
@@ -395,9 +419,12 @@ Imagem DesenharTexto(std::string_view texto, const Celula& celula, int multH, in
         continue;
       }
       for (int y = 0; y < ga1; ++y) {
+        const std::uint8_t* origem = matriz->Pontos.data() + static_cast<std::size_t>(y) * gl1;
         std::uint8_t* linha = bloco.Pontos.data() + static_cast<std::size_t>(topo1 + y * multV) * bloco.Largura + x0;
-        for (int x = 0; x < gl1; ++x)
-          if (matriz->Preto(x, y)) std::fill_n(linha + x * multH, multH, std::uint8_t{1});
+        if (multH == 1)
+          std::copy_n(origem, gl1, linha);
+        else
+          for (int x = 0; x < gl1; ++x) std::fill_n(linha + x * multH, multH, origem[x]);
         for (int k = 1; k < multV; ++k)
           std::copy_n(linha, gl1 * multH, linha + static_cast<std::size_t>(k) * bloco.Largura);
       }
