@@ -985,12 +985,22 @@ TEST_F(ListaTest, AScanLandingInTheCustomerCodeKeepsTheCustomerAndGoesInAsAScan)
   QTest::mouseClick(ui().CheckBox1, Qt::LeftButton);
   Digitar(ui().edtCodCli, QStringLiteral("10"));
   ASSERT_EQ(QApplication::focusWidget(), ui().edtCodCli);
+  // A search that opens all the same is counted and closed, so the test ends.
+  int procuras = 0;
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, [&procuras] {
+    if (QWidget* janela = QApplication::activeModalWidget()) {
+      ++procuras;
+      janela->close();
+    }
+  });
+  vigia.start(50);
   // After the typed code, and over it selected (as Tab leaves it).
   for (const bool selecionado : {false, true}) {
     Sql(QStringLiteral("delete from etiquetas"));
     if (selecionado) ui().edtCodCli->selectAll();
     Ler(kLapis);
-    EXPECT_EQ(frmCadCliente, nullptr);
+    EXPECT_EQ(procuras, 0) << "no search opens";
     EXPECT_EQ(ui().edtCodCli->text(), QStringLiteral("10")) << selecionado;
     EXPECT_EQ(ui().DBText2->text(), QStringLiteral("CLIENTE TRINTA"));
     EXPECT_EQ(Campo(QStringLiteral("concat(quantidade, ':', prunit)"), QStringLiteral("codprod=2")),
