@@ -61,7 +61,7 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
       entrada_({qryLista, qryProduto, qryInsert, qryCliente, qryParametros, qryVerifique, qryReparar}),
       programa_(etiquetas::ConfiguracaoPrograma::Ler(caminhos.ini)),
       leitura_(programa_.intervaloLeitorMs),
-      leituraQuantidade_(programa_.intervaloLeitorMs) {
+      leituraForaDoCodigo_(programa_.intervaloLeitorMs) {
   CarregarTahoma();
   ui->setupUi(this);
   for (auto [consulta, nome] : {std::pair{&qryLista, "qryLista"},

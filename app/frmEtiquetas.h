@@ -17,6 +17,8 @@
 #include "labels/JanelaEscolha.h"
 #include "labels/LeituraCodigo.h"
 
+class QLineEdit;
+
 namespace Ui {
 class TfrmEtiquetas;
 }
@@ -93,9 +95,6 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   // key makes no product current.
   void EscolherProduto(const QString& codprod) override;
   bool HaProdutoAtual();
-  // Enter in the quantity: adds the current product to the list, or, after a
-  // burst of keys there, takes the burst for a scan (LerNaQuantidade).
-  void ConfirmarQuantidade();
   // Enter in the quantity: adds the current product to the list.
   void InserirItens() override;
   // A scanned product goes in at once; a refusal is said on the status line.
@@ -114,7 +113,14 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   void RelerListaDeOutraJanela();
   void HabilitarCliente();
   void ConsultarCliente();
-  void ConfirmarCliente();
+  // Enter in the customer code: the customer, or the customer search, which
+  // starts from the typed code. True when a scan landed in the search and went
+  // to CÓDIGO (the Enter is spent there).
+  bool ConfirmarCliente();
+  // Enter after a scan landed in `caixa` (QTDE, the quantity panel's box, the
+  // customer code): the box gets its text back, the panel closes unsaved,
+  // and the code goes the way of a scan in CÓDIGO.
+  void LerForaDoCodigo(QLineEdit& caixa, const etiquetas::LeituraForaDoCodigo::Leitura& lida);
   // Mark-up off, no customer, one label: as after a quote import.
   void ReporAtendimentoAvulso();
   // The status line: the database server away.
@@ -174,8 +180,8 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   const etiquetas::ConfiguracaoPrograma programa_;
   // The pace of the keys in CÓDIGO: a scan or a clerk's typing.
   etiquetas::LeituraCodigo leitura_;
-  // A scan landing in QTDE.
-  etiquetas::LeituraForaDoCodigo leituraQuantidade_;
+  // A scan landing in a box other than CÓDIGO.
+  etiquetas::LeituraForaDoCodigo leituraForaDoCodigo_;
   // Rows removed by Delete or "LIMPAR LISTA", newest last, for Ctrl+Z.
   std::vector<std::vector<etiquetas::EntradaEtiquetas::LinhaGuardada>> desfazer_;
   // The quote window changed the entry (customer, quantity).
@@ -184,9 +190,11 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   void MostrarProdutoConfirmado(const etiquetas::EntradaEtiquetas::ProdutoConfirmado& produto);
   // `leitura`: the code in CÓDIGO came from the scanner.
   void ConfirmarCodigo(bool leitura);
-  // A scan typed into QTDE over `quantidade`: the code waiting in CÓDIGO goes
-  // in with that quantity first, then the scan goes the usual way.
-  void LerNaQuantidade(const QString& codigo, const QString& quantidade);
+  // A scan typed into QTDE: the code waiting in CÓDIGO goes in with the
+  // quantity first, then the scan goes the usual way.
+  void LerNaQuantidade(const QString& codigo);
+  // A code read outside CÓDIGO goes in as a scan there.
+  void LerNoCodigo(const QString& codigo);
   // Empties CÓDIGO, and so the current product.
   void EsvaziarCodigo();
 

@@ -1,6 +1,19 @@
 #include "labels/LeituraCodigo.h"
 
+#include <QElapsedTimer>
+#include <QKeyEvent>
+
 namespace etiquetas {
+
+qint64 InstanteDaTecla(const QKeyEvent& tecla) {
+  static QElapsedTimer relogio;
+  if (!relogio.isValid()) relogio.start();
+  return tecla.timestamp() != 0 ? qint64(tecla.timestamp()) : relogio.elapsed();
+}
+
+bool DigitaCaractere(const QKeyEvent& tecla) {
+  return !tecla.text().isEmpty() && tecla.text().front().isPrint() && !(tecla.modifiers() & Qt::ControlModifier);
+}
 
 void LeituraCodigo::Tecla(qint64 instanteMs, bool inicio) {
   if (inicio || teclas_ == 0) {
@@ -34,6 +47,10 @@ void LeituraForaDoCodigo::Tecla(qint64 instanteMs, const QString& texto, const Q
   leitura_.Tecla(instanteMs, inicio);
 }
 
+void LeituraForaDoCodigo::Tecla(const QKeyEvent& tecla, const QString& caixa) {
+  if (DigitaCaractere(tecla)) Tecla(InstanteDaTecla(tecla), tecla.text(), caixa);
+}
+
 void LeituraForaDoCodigo::Reiniciar() {
   leitura_.Reiniciar();
   codigo_.clear();
@@ -43,6 +60,13 @@ void LeituraForaDoCodigo::Reiniciar() {
 std::optional<QString> LeituraForaDoCodigo::Codigo() const {
   if (!leitura_.Leitura()) return std::nullopt;
   return codigo_;
+}
+
+std::optional<LeituraForaDoCodigo::Leitura> LeituraForaDoCodigo::Enter() {
+  std::optional<Leitura> lida;
+  if (const std::optional<QString> codigo = Codigo()) lida = Leitura{*codigo, antes_};
+  Reiniciar();
+  return lida;
 }
 
 }  // namespace etiquetas

@@ -8,7 +8,15 @@
 
 #include <optional>
 
+class QKeyEvent;
+
 namespace etiquetas {
+
+// Milliseconds of a key event: the window system's own time of the key when it
+// gives one, so keys queued behind a slow lookup keep their pace; else now.
+qint64 InstanteDaTecla(const QKeyEvent& tecla);
+// The key types a character into a box (not a move, not Ctrl+something).
+bool DigitaCaractere(const QKeyEvent& tecla);
 
 class LeituraCodigo {
  public:
@@ -36,9 +44,11 @@ class LeituraCodigo {
   qint64 ultima_ = 0;
 };
 
-// A scan landing in a box that is not the code box (QTDE, where a code typed
-// by hand and Enter leave the focus): the keys since the last pause, and the
-// box's text before them, so the box can get its own text back.
+// A scan landing in a box that is not the code box: QTDE (where a code typed
+// by hand and Enter leave the focus), the quantity panel's box, the customer
+// code, the customer search. The keys since the last pause, and the box's
+// text before them, so the box can get its own text back and the scan can go
+// the way of a scan in CÓDIGO.
 class LeituraForaDoCodigo {
  public:
   explicit LeituraForaDoCodigo(int intervaloMs = 50) : leitura_(intervaloMs) {}
@@ -46,12 +56,23 @@ class LeituraForaDoCodigo {
   // The characters of a key typed at `instanteMs`; `caixa`: the box's text
   // before the key.
   void Tecla(qint64 instanteMs, const QString& texto, const QString& caixa);
+  // A key pressed in the box whose text is `caixa`; only characters count.
+  void Tecla(const QKeyEvent& tecla, const QString& caixa);
   void Reiniciar();
   // The keys since the last pause, when they came in one burst long enough
   // for a barcode.
   std::optional<QString> Codigo() const;
   // What the box held before that burst.
   const QString& CaixaAntes() const { return antes_; }
+
+  struct Leitura {
+    QString codigo;      // what the scanner read
+    QString caixaAntes;  // what the box held before it
+  };
+  // Enter in the box: the scan the keys since the last pause were, or nothing
+  // when they were typed. Either way the keys are spent: the box's next Enter
+  // counts only the keys after this one.
+  std::optional<Leitura> Enter();
 
  private:
   LeituraCodigo leitura_;

@@ -4,7 +4,6 @@
 #include "app/frmEtiquetas.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,22 +33,14 @@ using etiquetas::MsgIcon;
 
 namespace {
 
-// Milliseconds of a key event: the window system's own time of the key when it
-// gives one, so keys queued behind a slow lookup keep their pace; else now.
-qint64 InstanteDaTecla(const QKeyEvent& tecla) {
-  static QElapsedTimer relogio;
-  if (!relogio.isValid()) relogio.start();
-  return tecla.timestamp() != 0 ? qint64(tecla.timestamp()) : relogio.elapsed();
-}
-
 // Hands the keys and mouse presses of the entry controls to the window's
 // handlers. The entry cycle moves the focus itself on Enter in the code and
 // the quantity, so the next scan never lands elsewhere.
 class EventosLista : public QObject {
  public:
   EventosLista(TfrmEtiquetas* janela, const Ui::TfrmEtiquetas& ui, etiquetas::LeituraCodigo& leitura,
-               etiquetas::LeituraForaDoCodigo& leituraQuantidade)
-      : QObject(janela), janela_(janela), ui_(ui), leitura_(leitura), leituraQuantidade_(leituraQuantidade) {
+               etiquetas::LeituraForaDoCodigo& leituraForaDoCodigo)
+      : QObject(janela), janela_(janela), ui_(ui), leitura_(leitura), leituraForaDoCodigo_(leituraForaDoCodigo) {
     for (QObject* controle : {static_cast<QObject*>(ui.edtCodProd), static_cast<QObject*>(ui.edtQt),
                               static_cast<QObject*>(ui.Edit4), static_cast<QObject*>(ui.DBGrid1),
                               static_cast<QObject*>(ui.edtCodCli), static_cast<QObject*>(ui.DBGrid1->viewport()),
@@ -69,31 +60,37 @@ class EventosLista : public QObject {
         return false;
       case QEvent::FocusIn:
         // A burst counts from the keys typed since the box took the focus.
-        if (objeto == ui.edtQt) leituraQuantidade_.Reiniciar();
+        if (CaixaForaDoCodigo(objeto)) leituraForaDoCodigo_.Reiniciar();
         return false;
       case QEvent::KeyPress: {
         auto* evTecla = static_cast<QKeyEvent*>(evento);
         const int tecla = evTecla->key();
-        const bool caractere = !evTecla->text().isEmpty() && evTecla->text().front().isPrint() &&
-                               !(evTecla->modifiers() & Qt::ControlModifier);
         if (objeto == ui.edtCodProd) {
           if (etiquetas::EhEnter(tecla)) {
             Guardar([&] { janela_->ConfirmarCodigo(); });
             return true;
           }
-          if (caractere) {
+          if (etiquetas::DigitaCaractere(*evTecla)) {
             const QLineEdit* caixa = ui.edtCodProd;
-            leitura_.Tecla(InstanteDaTecla(*evTecla),
+            leitura_.Tecla(etiquetas::InstanteDaTecla(*evTecla),
                            caixa->text().isEmpty() || caixa->selectedText() == caixa->text());
           }
           return false;
         }
-        if (objeto == ui.edtQt) {
-          if (etiquetas::EhEnter(tecla)) {
-            Guardar([&] { janela_->ConfirmarQuantidade(); });
+        // A scan landing in another box spends its Enter on the code it read.
+        if (QLineEdit* caixa = CaixaForaDoCodigo(objeto)) {
+          if (!etiquetas::EhEnter(tecla)) {
+            leituraForaDoCodigo_.Tecla(*evTecla, caixa->text());
+          } else if (const auto lida = leituraForaDoCodigo_.Enter()) {
+            Guardar([&] { janela_->LerForaDoCodigo(*caixa, *lida); });
             return true;
           }
-          if (caractere) leituraQuantidade_.Tecla(InstanteDaTecla(*evTecla), evTecla->text(), ui.edtQt->text());
+        }
+        if (objeto == ui.edtQt) {
+          if (etiquetas::EhEnter(tecla)) {
+            Guardar([&] { janela_->InserirItens(); });
+            return true;
+          }
           return false;
         }
         if (objeto == ui.Edit4) {
@@ -119,7 +116,13 @@ class EventosLista : public QObject {
           }
           return false;
         }
-        if (objeto == ui.edtCodCli && etiquetas::EhEnter(tecla)) Guardar([&] { janela_->ConfirmarCliente(); });
+        if (objeto == ui.edtCodCli && etiquetas::EhEnter(tecla)) {
+          // A scan landing in the customer search went to CÓDIGO: the Enter
+          // is spent there. Otherwise it goes on to the next box.
+          bool leuNaProcura = false;
+          Guardar([&] { leuNaProcura = janela_->ConfirmarCliente(); });
+          return leuNaProcura;
+        }
         return false;
       }
       case QEvent::MouseButtonDblClick:
@@ -141,10 +144,18 @@ class EventosLista : public QObject {
   }
 
  private:
+  // The boxes a scan may land in, besides CÓDIGO, that are no place for a
+  // product's code: QTDE, the quantity panel's box, the customer code.
+  QLineEdit* CaixaForaDoCodigo(QObject* objeto) const {
+    for (QLineEdit* caixa : {ui_.edtQt, ui_.Edit4, ui_.edtCodCli})
+      if (objeto == caixa) return caixa;
+    return nullptr;
+  }
+
   TfrmEtiquetas* janela_;
   const Ui::TfrmEtiquetas& ui_;
   etiquetas::LeituraCodigo& leitura_;
-  etiquetas::LeituraForaDoCodigo& leituraQuantidade_;
+  etiquetas::LeituraForaDoCodigo& leituraForaDoCodigo_;
 };
 
 // The light yellow of the price column (BGR value 12320767 of the shop's program).
@@ -202,7 +213,7 @@ void TfrmEtiquetas::PrepararLista() {
   // The code box starts empty, so the first scan is the whole code.
   ui->edtCodProd->clear();
 
-  new EventosLista(this, *ui, leitura_, leituraQuantidade_);
+  new EventosLista(this, *ui, leitura_, leituraForaDoCodigo_);
   connect(ui->edtCodProd, &QLineEdit::textChanged, this, Guardado([this] { ConsultarCodigoDigitado(); }));
   connect(ui->edtCodCli, &QLineEdit::textChanged, this, Guardado([this] { ConsultarCliente(); }));
   connect(ui->CheckBox1, &QCheckBox::toggled, this, Guardado([this] { HabilitarCliente(); }));
@@ -362,21 +373,22 @@ void TfrmEtiquetas::InserirItens() {
   proximoCodigo();
 }
 
-void TfrmEtiquetas::ConfirmarQuantidade() {
-  const std::optional<QString> lido = leituraQuantidade_.Codigo();
-  const QString quantidade = leituraQuantidade_.CaixaAntes();
-  leituraQuantidade_.Reiniciar();
-  if (lido)
-    LerNaQuantidade(*lido, quantidade);
-  else
-    InserirItens();
+void TfrmEtiquetas::LerForaDoCodigo(QLineEdit& caixa, const etiquetas::LeituraForaDoCodigo::Leitura& lida) {
+  // The burst was no quantity and no customer: the box gets back what it held.
+  caixa.setText(lida.caixaAntes);
+  if (&caixa == ui->edtQt) {
+    LerNaQuantidade(lida.codigo);
+    return;
+  }
+  // The panel closes as Escape closes it, storing nothing.
+  if (&caixa == ui->Edit4) FecharPainelQuantidade();
+  LerNoCodigo(lida.codigo);
 }
 
-void TfrmEtiquetas::LerNaQuantidade(const QString& codigo, const QString& quantidade) {
-  // The burst was no quantity: QTDE gets back what it held. The code waiting
-  // in CÓDIGO goes in with it, as Enter would have put it, so nothing typed
-  // is lost; a refusal of it is said without a box, as for a scan.
-  ui->edtQt->setText(quantidade);
+void TfrmEtiquetas::LerNaQuantidade(const QString& codigo) {
+  // The code waiting in CÓDIGO goes in with the quantity, as Enter would have
+  // put it, so nothing typed is lost; a refusal of it is said without a box,
+  // as for a scan.
   if (!ui->edtCodProd->text().trimmed().isEmpty() && HaProdutoAtual()) {
     try {
       InserirLido();
@@ -390,7 +402,11 @@ void TfrmEtiquetas::LerNaQuantidade(const QString& codigo, const QString& quanti
       throw;
     }
   }
-  // Then the scan, as if it had come into CÓDIGO.
+  LerNoCodigo(codigo);
+}
+
+void TfrmEtiquetas::LerNoCodigo(const QString& codigo) {
+  // As if it had come into CÓDIGO, over whatever the box held.
   ui->edtCodProd->setText(codigo);
   ui->edtCodProd->setFocus(Qt::OtherFocusReason);
   ConfirmarCodigo(true);
@@ -479,12 +495,20 @@ void TfrmEtiquetas::HabilitarCliente() { ui->edtCodCli->setEnabled(ui->CheckBox1
 
 void TfrmEtiquetas::ConsultarCliente() { entrada_.ConsultarCliente(ui->edtCodCli->text()); }
 
-void TfrmEtiquetas::ConfirmarCliente() {
+bool TfrmEtiquetas::ConfirmarCliente() {
   ConsultarCliente();
-  if (!qryCliente.IsEmpty()) return;
+  if (!qryCliente.IsEmpty()) return false;
   const QString digitado = ui->edtCodCli->text();
-  // The search starts from what was typed.
-  TfrmProcura::Executar(*this, frmCadCliente, [&digitado](TfrmCadCliente& procura) { procura.Procurar(digitado); });
+  // The search starts from what was typed. A scan landing in it closes it,
+  // and the code goes in as a scan in CÓDIGO once the search is gone.
+  std::optional<QString> lida;
+  TfrmProcura::Executar(*this, frmCadCliente, [&](TfrmCadCliente& procura) {
+    procura.Procurar(digitado);
+    procura.LerCodigos(programa_.intervaloLeitorMs, [&lida](const QString& codigo) { lida = codigo; });
+  });
+  if (!lida) return false;
+  LerNoCodigo(*lida);
+  return true;
 }
 
 void TfrmEtiquetas::ReporAtendimentoAvulso() {

@@ -1,6 +1,7 @@
 #include "labels/uCadCliente.h"
 
 #include <QKeyEvent>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -51,7 +52,26 @@ void TfrmCadCliente::DBGrid1KeyDown(QKeyEvent* tecla) {
   if (etiquetas::EhEnter(tecla->key())) DBGrid1DblClick();
 }
 
+void TfrmCadCliente::LerCodigos(int intervaloMs, std::function<void(const QString&)> lida) {
+  leitura_ = etiquetas::LeituraForaDoCodigo(intervaloMs);
+  lida_ = std::move(lida);
+}
+
 bool TfrmCadCliente::ControleKeyDown(QWidget* controle, QKeyEvent* tecla) {
+  if (controle == ui->Edit1 && lida_) {
+    if (!etiquetas::EhEnter(tecla->key())) {
+      leitura_.Tecla(*tecla, ui->Edit1->text());
+    } else if (const auto lida = leitura_.Enter()) {
+      {
+        // The box gets back what it held; no search for it, the window is going.
+        const QSignalBlocker semProcura(ui->Edit1);
+        ui->Edit1->setText(lida->caixaAntes);
+      }
+      etiquetas::Guardar([this] { btnSairClick(); });
+      lida_(lida->codigo);
+      return true;
+    }
+  }
   if (controle == ui->DBGrid1 && etiquetas::EhEnter(tecla->key())) {
     etiquetas::Guardar([&] { DBGrid1KeyDown(tecla); });
     return true;

@@ -12,6 +12,9 @@
 # ($ETQ_COMPARACAO, /tmp/etq-comparacao-zpl by default) and only run, to draw
 # the reference pictures.
 set -euo pipefail
+# Labels named on the command line are taken from where the script was called.
+arquivos=()
+for arquivo in "$@"; do arquivos+=("$(realpath "$arquivo")"); done
 cd "$(dirname "$0")/.."
 raiz=$PWD
 trabalho=${ETQ_COMPARACAO:-/tmp/etq-comparacao-zpl}
@@ -40,8 +43,7 @@ if [[ ! -x $trabalho/comparar-zpl || $raiz/scripts/comparar-zpl.cpp -nt $trabalh
 fi
 [[ -x $etq ]] || cmake --build build/test --target etq-tool
 
-arquivos=("$@")
-((${#arquivos[@]})) || arquivos=(scripts/comparacao-zpl/*.zpl)
+((${#arquivos[@]})) || arquivos=("$raiz"/scripts/comparacao-zpl/*.zpl)
 sobreposicoes=()
 iguais=0 total=0
 printf '%-28s %8s %9s\n' etiqueta tinta barras
@@ -51,7 +53,7 @@ for arquivo in "${arquivos[@]}"; do
   mkdir -p "$trabalho/$nome"
   "$etq" --preview "$trabalho/$nome/nossa" --arquivo "$arquivo" --linguagem zpl --etiqueta "${largura}x${altura}" \
     2>"$trabalho/$nome/achados.txt" || true
-  if ! (cd "$trabalho" && node referencia.mjs "$raiz/$arquivo" "$nome/referencia.png" "$largura" "$altura" \
+  if ! (cd "$trabalho" && node referencia.mjs "$arquivo" "$nome/referencia.png" "$largura" "$altura" \
     2>"$nome/referencia.txt"); then
     printf '%-28s %s\n' "$nome" "sem referência: o outro renderizador falhou ($trabalho/$nome/referencia.txt)"
     continue

@@ -74,12 +74,24 @@ const FaceFixa& FixaMaisProxima(int largura, int altura) {
   return *melhor;
 }
 
+std::string CaminhoFixa(const FaceFixa& f) { return std::string(ETQ_FONTES_FIXAS) + "/" + f.arquivo; }
+
 // One glyph as FreeType drew it, 1 black, with where it stands from the pen.
 struct Glifo {
   Imagem Figura;
   int Esquerda = 0;  // from the pen to the glyph's left edge
   int Topo = 0;      // from the baseline up to the glyph's top
   int Avanco = 0;
+};
+
+// A face at one size as a printer font's glyphs are fitted from it: how high
+// its capitals rise over the baseline, how far its descenders drop under it,
+// and the columns its widest glyphs take from the pen.
+struct Origem {
+  FT_Face Face = nullptr;
+  int LarguraEm = 0, AlturaEm = 0;  // 0 x 0: a bitmap face's strike
+  int Maiusculas = 1, Descida = 0;
+  int Esquerda = 0, Direita = 1;
 };
 
 // FreeType, its faces and the glyphs drawn, one set for the process, so a
@@ -160,6 +172,76 @@ class Faces {
     return caixa;
   }
 
+  // The face a printer font's matrix is fitted from, for a glyph box `gl`
+  // dots wide whose baseline is `b` rows under its top: the misc-fixed face
+  // whose capitals and width come nearest, or, past the largest of them, the
+  // monospaced outline face drawn at about that size.
+  const Origem& OrigemPara(int gl, int b) {
+    const auto chave = std::make_pair(gl, b);
+    if (const auto it = fOrigens.find(chave); it != fOrigens.end()) return it->second;
+    if (fOrigens.size() > 1000) fOrigens.clear();
+    Origem melhor;
+    int distancia = 1 << 30;
+    for (const auto& f : kFixas) {
+      if (f.altura > 20) continue;  // the 12x24 face has serifs; the printers' faces none
+      FT_Face face = Face(CaminhoFixa(f));
+      if (!face) continue;
+      const Origem o = Medir(face, 0, 0);
+      const int d = std::abs(o.Maiusculas - b) * 2 + std::abs(o.Direita - o.Esquerda - gl);
+      if (d < distancia) distancia = d, melhor = o;
+    }
+    if (!melhor.Face || melhor.Maiusculas + 3 < b) {
+      FT_Face mono = Face(ETQ_FONTE_MONO_NEGRITO);
+      const auto* os2 = mono ? static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(mono, FT_SFNT_OS2)) : nullptr;
+      const double maiusculas =
+          os2 && os2->version >= 2 && os2->sCapHeight > 0 ? double(os2->sCapHeight) / mono->units_per_EM : 0.73;
+      const int alturaEm = std::max(1, int(std::lround(b / maiusculas)));
+      const Origem quadrada = Medir(mono, alturaEm, alturaEm);
+      const int larguraEm =
+          std::max(1, int(std::lround(double(alturaEm) * gl / std::max(1, quadrada.Direita - quadrada.Esquerda))));
+      if (mono) melhor = Medir(mono, larguraEm, alturaEm);
+    }
+    return fOrigens[chave] = melhor;
+  }
+
+  // A glyph of `o` fitted into a box `gl` x `ga` whose baseline is row `b`:
+  // the capitals from the box's top to the baseline, the descent from there
+  // to the bottom, the face's columns across. A glyph rising over the
+  // capitals (an accented capital) or dropping past the descent is pressed
+  // in, as printer fonts do; in a box without room under the baseline the
+  // whole glyph is. Nothing when the face has no such glyph.
+  const Imagem* Ajustado(const Origem& o, int gl, int ga, int b, char32_t caractere) {
+    const auto chave = std::make_tuple(o.Face, o.LarguraEm, o.AlturaEm, gl, ga, b, caractere);
+    if (const auto it = fAjustados.find(chave); it != fAjustados.end()) return &it->second;
+    const std::shared_ptr<const Glifo> g = Desenhar(o.Face, o.LarguraEm, o.AlturaEm, caractere);
+    if (!g) return nullptr;
+    if (fAjustados.size() > 50000) fAjustados.clear();
+    const Imagem& figura = g->Figura;
+    const int acima = std::max({o.Maiusculas, g->Topo, 1});
+    const int abaixo = std::max(o.Descida, figura.Altura - g->Topo);
+    int base = std::clamp(b, 1, ga);
+    if (base >= ga && figura.Altura > g->Topo) base = std::max(1, ga * acima / (acima + abaixo));
+    Imagem caixa(gl, ga);
+    for (int y = 0; y < ga; ++y) {
+      // The face's row for this one, from the baseline down.
+      double linha;
+      if (y < base)
+        linha = -acima + (y + 0.5) * acima / base;
+      else if (abaixo > 0)
+        linha = (y - base + 0.5) * abaixo / (ga - base);
+      else
+        break;
+      const int fy = int(std::floor(linha)) + g->Topo;
+      if (fy < 0 || fy >= figura.Altura) continue;
+      const std::uint8_t* origem = figura.Pontos.data() + static_cast<std::size_t>(fy) * figura.Largura;
+      for (int x = 0; x < gl; ++x) {
+        const int fx = int(std::floor(o.Esquerda + (x + 0.5) * (o.Direita - o.Esquerda) / gl)) - g->Esquerda;
+        if (fx >= 0 && fx < figura.Largura && origem[fx]) caixa.Ponto(x, y) = 1;
+      }
+    }
+    return &fAjustados.emplace(chave, std::move(caixa)).first->second;
+  }
+
   // A glyph of `face` at pixel size `larguraEm` x `alturaEm` (0 x 0: its bitmap strike).
   std::shared_ptr<const Glifo> Desenhar(FT_Face face, int larguraEm, int alturaEm, char32_t caractere) {
     const auto chave = std::make_tuple(face, larguraEm, alturaEm, caractere);
@@ -179,18 +261,51 @@ class Faces {
     glifo.Topo = g->bitmap_top;
     glifo.Avanco = int(g->advance.x >> 6);
     const FT_Bitmap& b = g->bitmap;
-    glifo.Figura = Imagem(int(b.width), int(b.rows));
+    Imagem figura(int(b.width), int(b.rows));
+    // Only the ink is kept: a bitmap face's glyphs may carry blank rows and
+    // columns, and fitting a glyph measures where its ink is.
+    int x0 = figura.Largura, y0 = figura.Altura, x1 = -1, y1 = -1;
     for (unsigned y = 0; y < b.rows; ++y) {
       const unsigned char* linha = b.buffer + std::ptrdiff_t(y) * b.pitch;
       for (unsigned x = 0; x < b.width; ++x) {
         const bool preto = b.pixel_mode == FT_PIXEL_MODE_MONO ? (linha[x >> 3] >> (7 - (x & 7)) & 1) : linha[x] >= 128;
-        glifo.Figura.Ponto(int(x), int(y)) = preto ? 1 : 0;
+        if (!preto) continue;
+        figura.Ponto(int(x), int(y)) = 1;
+        x0 = std::min(x0, int(x)), y0 = std::min(y0, int(y)), x1 = std::max(x1, int(x)), y1 = std::max(y1, int(y));
       }
+    }
+    if (x1 < 0) {
+      glifo.Figura = Imagem(0, 0);
+    } else {
+      glifo.Figura = Imagem(x1 - x0 + 1, y1 - y0 + 1);
+      for (int y = y0; y <= y1; ++y)
+        std::copy_n(figura.Pontos.data() + static_cast<std::size_t>(y) * figura.Largura + x0, x1 - x0 + 1,
+                    glifo.Figura.Pontos.data() + static_cast<std::size_t>(y - y0) * glifo.Figura.Largura);
+      glifo.Esquerda += x0;
+      glifo.Topo -= y0;
     }
     return fGlifos[chave] = std::move(novo);
   }
 
  private:
+  // A face at a size: its capitals by H, its descent by the letters that
+  // drop, its columns by the widest glyphs.
+  Origem Medir(FT_Face face, int larguraEm, int alturaEm) {
+    Origem o{face, larguraEm, alturaEm};
+    if (const auto h = Desenhar(face, larguraEm, alturaEm, U'H')) o.Maiusculas = std::max(1, h->Topo);
+    for (const char32_t c : std::u32string_view(U"gjpqy"))
+      if (const auto g = Desenhar(face, larguraEm, alturaEm, c))
+        o.Descida = std::max(o.Descida, g->Figura.Altura - g->Topo);
+    int esquerda = 1 << 30, direita = -(1 << 30);
+    for (const char32_t c : std::u32string_view(U"HMW0"))
+      if (const auto g = Desenhar(face, larguraEm, alturaEm, c); g && g->Figura.Largura > 0) {
+        esquerda = std::min(esquerda, g->Esquerda);
+        direita = std::max(direita, g->Esquerda + g->Figura.Largura);
+      }
+    if (direita > esquerda) o.Esquerda = esquerda, o.Direita = direita;
+    return o;
+  }
+
   FT_Library fBiblioteca = nullptr;
   std::map<std::string, FT_Face> fFaces;
   std::map<std::tuple<FT_Face, int, int, char32_t>, std::shared_ptr<const Glifo>> fGlifos;
@@ -214,9 +329,9 @@ class Faces {
     }
     return caixa;
   }
+  std::map<std::pair<int, int>, Origem> fOrigens;
+  std::map<std::tuple<FT_Face, int, int, int, int, int, char32_t>, Imagem> fAjustados;
 };
-
-std::string CaminhoFixa(const FaceFixa& f) { return std::string(ETQ_FONTES_FIXAS) + "/" + f.arquivo; }
 
 std::string CaminhoContorno(Contorno face) {
   return face == Contorno::CondensadaNegrito ? ETQ_FONTE_CONDENSADA_NEGRITO : ETQ_FONTE_CONDENSADA;
@@ -277,8 +392,24 @@ std::u32string Caracteres(std::string_view texto, PaginaCodigo pagina) {
 
 Celula Escalar(const Celula& c, int dpi) {
   if (dpi == 203) return c;
-  return {Escala(c.Avanco, dpi), Escala(c.Altura, dpi), Escala(c.GlifoLargura, dpi), Escala(c.GlifoAltura, dpi)};
+  return {Escala(c.Avanco, dpi),
+          Escala(c.Altura, dpi),
+          Escala(c.GlifoLargura, dpi),
+          Escala(c.GlifoAltura, dpi),
+          c.LinhaBase ? Escala(c.LinhaBase, dpi) : 0,
+          c.SoMaiusculas};
 }
+
+namespace {
+
+// A small letter of Latin-1 as its capital.
+char32_t Maiuscula(char32_t c) {
+  if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+  if (c == 0xFF) return 0x178;
+  return c;
+}
+
+}  // namespace
 
 Imagem DesenharTexto(std::string_view texto, const Celula& celula, int multH, int multV, PaginaCodigo pagina) {
   multH = std::max(1, multH);
@@ -287,11 +418,41 @@ Imagem DesenharTexto(std::string_view texto, const Celula& celula, int multH, in
   const int gl = std::clamp(celula.GlifoLargura * multH, 1, avanco);
   const int ga = std::clamp(celula.GlifoAltura * multV, 1, altura);
   const int topo = (altura - ga) / 2;
-  const std::u32string caracteres = Caracteres(texto, pagina);
+  std::u32string caracteres = Caracteres(texto, pagina);
+  if (celula.SoMaiusculas) std::transform(caracteres.begin(), caracteres.end(), caracteres.begin(), Maiuscula);
   Imagem bloco(avanco * static_cast<int>(caracteres.size()), altura);
-  const FaceFixa& fixa = FixaMaisProxima(celula.GlifoLargura, celula.GlifoAltura);
   Faces& faces = Faces::Comuns();
   const std::lock_guard trava(faces.Trava);
+  if (celula.LinhaBase > 0) {
+    // The matrix at its own size, each dot then made multH by multV.
+    const int gl1 = std::clamp(celula.GlifoLargura, 1, std::max(1, celula.Avanco));
+    const int ga1 = std::clamp(celula.GlifoAltura, 1, std::max(1, celula.Altura));
+    const int base = std::clamp(celula.LinhaBase - (std::max(1, celula.Altura) - ga1) / 2, 1, ga1);
+    const int topo1 = (altura - ga1 * multV) / 2;
+    const Origem& origem = faces.OrigemPara(gl1, base);
+    for (std::size_t i = 0; i < caracteres.size(); ++i) {
+      const char32_t c = caracteres[i];
+      if (c == U' ' || c == 0xA0) continue;
+      const int x0 = avanco * static_cast<int>(i);
+      const Imagem* matriz = c && origem.Face ? faces.Ajustado(origem, gl1, ga1, base, c) : nullptr;
+      if (!matriz) {
+        Caixa(bloco, x0, topo1, gl1 * multH, ga1 * multV);
+        continue;
+      }
+      for (int y = 0; y < ga1; ++y) {
+        const std::uint8_t* origem = matriz->Pontos.data() + static_cast<std::size_t>(y) * gl1;
+        std::uint8_t* linha = bloco.Pontos.data() + static_cast<std::size_t>(topo1 + y * multV) * bloco.Largura + x0;
+        if (multH == 1)
+          std::copy_n(origem, gl1, linha);
+        else
+          for (int x = 0; x < gl1; ++x) std::fill_n(linha + x * multH, multH, origem[x]);
+        for (int k = 1; k < multV; ++k)
+          std::copy_n(linha, gl1 * multH, linha + static_cast<std::size_t>(k) * bloco.Largura);
+      }
+    }
+    return bloco;
+  }
+  const FaceFixa& fixa = FixaMaisProxima(celula.GlifoLargura, celula.GlifoAltura);
   FT_Face face = faces.Face(CaminhoFixa(fixa));
   // The face's cell (ascent over descent) is scaled into the printer's glyph box.
   const int ascendente = face && face->size ? int(face->size->metrics.ascender >> 6) : fixa.altura - 2;

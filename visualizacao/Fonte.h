@@ -1,7 +1,8 @@
 #pragma once
 // Printer text drawn with real glyphs. A printer's bitmap font is drawn from
-// X11's misc-fixed font nearest its matrix, scaled into the font's glyph box,
-// so the text takes the room it takes on paper; a scalable font is drawn
+// X11's misc-fixed font nearest its matrix (a bold monospaced outline face
+// for matrices larger than those), scaled into the font's glyph box, so the
+// text takes the room it takes on paper; a scalable font is drawn
 // through FreeType from a condensed outline font at the height asked. The
 // bytes are read in the code page the printer was told to use.
 //
@@ -37,6 +38,12 @@ struct Celula {
   int Altura = 0;  // cell height
   int GlifoLargura = 0;
   int GlifoAltura = 0;
+  // Where the font's baseline lies, in rows from the cell's top (0: where
+  // the face puts it). When given, capitals stand from the glyph box's top
+  // to it and fill the box across, as in a printer's font matrix, and a
+  // magnified character is the matrix's dots made larger.
+  int LinhaBase = 0;
+  bool SoMaiusculas = false;  // a capitals-only font draws small letters as capitals
 };
 
 // Cell sizes are tabled at 203 dpi; other resolutions scale them.

@@ -19,40 +19,24 @@ namespace visualizacao {
 namespace {
 
 // Resident bitmap fonts at 203 dpi, after the font matrices of the ZPL II
-// programming guide (height x width, plus the gap between characters):
-// A 9x5+1, B 11x7+2, C and D 18x10+2, E (OCR-B) 28x15+5, F 26x13+3,
-// G 60x40+8, H (OCR-A) 21x13+6.
+// programming guide: height x width, the gap between characters and the
+// baseline's row. A 9x5, gap 1, baseline 7; B 11x7, 2, 11 (capitals only);
+// C and D 18x10, 2, 14; E (OCR-B) 28x15, 5, 23; F 26x13, 3, 21; G 60x40, 8,
+// 48; H (OCR-A) 21x13, 6, 21 (capitals only).
 Celula FonteBitmap(char fonte) {
   switch (fonte) {
-    case 'B': return {9, 11, 7, 11};
+    case 'B': return {9, 11, 7, 11, 11, true};
     case 'C':
-    case 'D': return {12, 18, 10, 18};
-    case 'E': return {20, 28, 15, 28};
-    case 'F': return {16, 26, 13, 26};
-    case 'G': return {48, 60, 40, 60};
-    case 'H': return {19, 21, 13, 21};
-    default: return {6, 9, 5, 9};
+    case 'D': return {12, 18, 10, 18, 14};
+    case 'E': return {20, 28, 15, 28, 23};
+    case 'F': return {16, 26, 13, 26, 21};
+    case 'G': return {48, 60, 40, 60, 48};
+    case 'H': return {19, 21, 13, 21, 21, true};
+    default: return {6, 9, 5, 9, 7};
   }
 }
 
 bool Bitmap(char fonte) { return fonte >= 'A' && fonte <= 'H'; }
-
-// Where a bitmap font's baseline lies in its cell, at the cell's resolution:
-// the capitals-only fonts B and H stand on its bottom.
-int LinhaBaseBitmap(char fonte, const Celula& celula) {
-  int base203, altura203;
-  switch (fonte) {
-    case 'B': base203 = 11, altura203 = 11; break;
-    case 'C':
-    case 'D': base203 = 14, altura203 = 18; break;
-    case 'E': base203 = 23, altura203 = 28; break;
-    case 'F': base203 = 21, altura203 = 26; break;
-    case 'G': base203 = 48, altura203 = 60; break;
-    case 'H': base203 = 21, altura203 = 21; break;
-    default: base203 = 7, altura203 = 9; break;
-  }
-  return celula.Altura * base203 / altura203;
-}
 
 int Graus(char o, int padrao) {
   switch (std::toupper(static_cast<unsigned char>(o))) {
@@ -702,7 +686,7 @@ class LeitorZpl {
       celula = Escalar(FonteBitmap(fonte), fQ.Config().Dpi);
       mv = std::clamp(h / std::max(1, celula.Altura), 1, 10);
       mh = w > 0 ? std::clamp(w / std::max(1, celula.GlifoLargura), 1, 10) : mv;
-      base = LinhaBaseBitmap(fonte, celula) * mv;
+      base = celula.LinhaBase * mv;
       linha = [&](const std::string& t) { return DesenharTexto(t, celula, mh, mv, fQ.Pagina()); };
     } else {
       // The height in dots as asked; the width as asked, or the face's own.
@@ -747,15 +731,20 @@ class LeitorZpl {
     // line is measured as it grows.
     const int espaco = desenhar(" ").Largura;
     std::vector<std::string> linhas(1);
+    // Whether a line ends a paragraph ("\\&"): justified text leaves it as it is.
+    std::vector<bool> fimDeParagrafo(1, false);
     int largura = 0;  // of the last line
     std::string palavra;
+    auto novaLinha = [&](bool paragrafo) {
+      fimDeParagrafo.back() = paragrafo;
+      linhas.emplace_back();
+      fimDeParagrafo.push_back(false);
+      largura = 0;
+    };
     auto fecharPalavra = [&] {
       if (palavra.empty()) return;
       int lp = desenhar(palavra).Largura;
-      if (!linhas.back().empty() && largura + espaco + lp > fBloco.Largura) {
-        linhas.emplace_back();
-        largura = 0;
-      }
+      if (!linhas.back().empty() && largura + espaco + lp > fBloco.Largura) novaLinha(false);
       if (!linhas.back().empty()) {
         linhas.back() += ' ';
         largura += espaco;
@@ -764,8 +753,7 @@ class LeitorZpl {
         const std::size_t corte = std::max<std::size_t>(1, Caracteres(palavra, porLinha));
         linhas.back() += palavra.substr(0, corte);
         palavra.erase(0, corte);
-        linhas.emplace_back();
-        largura = 0;
+        novaLinha(false);
         lp = desenhar(palavra).Largura;
       }
       linhas.back() += palavra;
@@ -778,8 +766,7 @@ class LeitorZpl {
     for (std::size_t i = 0; i < dados.size() && linhas.size() <= maximo; ++i) {
       if (dados[i] == '\\' && i + 1 < dados.size() && dados[i + 1] == '&') {
         fecharPalavra();
-        linhas.emplace_back();
-        largura = 0;
+        novaLinha(true);
         ++i;
       } else if (dados[i] == ' ') {
         fecharPalavra();
@@ -795,18 +782,48 @@ class LeitorZpl {
                  static_cast<int>(std::clamp(static_cast<long>(passo) * (nLinhas - 1) + alturaLinha + acima, 1L,
                                              static_cast<long>(Alcance()))));
     for (std::size_t l = 0; l < linhas.size(); ++l) {
+      const int y = passo * std::min(static_cast<int>(l), nLinhas - 1);
+      const bool ultima = l + 1 == linhas.size() || fimDeParagrafo[l];
+      if (fBloco.Justificar == 'J' && !ultima && linhas[l].find(' ') != std::string::npos) {
+        Justificada(bloco, linhas[l], y, desenhar);
+        continue;
+      }
       const Imagem linha = desenhar(linhas[l]);
       const int sobra = fBloco.Largura - linha.Largura;
       const int x = fBloco.Justificar == 'C' ? sobra / 2 : fBloco.Justificar == 'R' ? sobra : 0;
-      const int y = passo * std::min(static_cast<int>(l), nLinhas - 1);
       Colocar(bloco, linha, x, y, Modo::Sobrepor);
     }
     return bloco;
   }
 
+  // A justified line: its words from edge to edge of the block, the room left
+  // shared among the spaces between them (the first spaces take a dot more
+  // when it does not divide evenly).
+  void Justificada(Imagem& bloco, const std::string& texto, int y,
+                   const std::function<Imagem(const std::string&)>& desenhar) const {
+    std::vector<Imagem> palavras;
+    int ocupado = 0;
+    for (std::size_t inicio = 0; inicio <= texto.size();) {
+      std::size_t fim = texto.find(' ', inicio);
+      if (fim == std::string::npos) fim = texto.size();
+      palavras.push_back(desenhar(texto.substr(inicio, fim - inicio)));
+      ocupado += palavras.back().Largura;
+      inicio = fim + 1;
+    }
+    const int vaos = static_cast<int>(palavras.size()) - 1;
+    const int sobra = std::max(0, fBloco.Largura - ocupado);
+    int x = 0;
+    for (int i = 0; i <= vaos; ++i) {
+      Colocar(bloco, palavras[i], x, y, Modo::Sobrepor);
+      x += palavras[i].Largura + (i < vaos ? sobra / vaos + (i < sobra % vaos ? 1 : 0) : 0);
+    }
+  }
+
   void DesenharBarras(const std::string& dados) {
     const auto& f = fCamposBarra;
-    const int graus = Graus(Letra(Campo(f, 0), ' '), fOrientacaoPadrao);
+    // A QR code is always upright: the printer takes no turn for it, ^FW's
+    // neither.
+    const int graus = fBarra.Tipo == Simbologia::QRCode ? 0 : Graus(Letra(Campo(f, 0), ' '), fOrientacaoPadrao);
     const Posicao p = Onde(graus);
     switch (fBarra.Tipo) {
       case Simbologia::QRCode: {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -243,6 +244,13 @@ class Roteiro {
   }
 
   void Executar(std::size_t i, TPexETQ& e, std::ostream& saida);
+
+  // Forgets the calls read, keeping the memory for the next slice.
+  void Limpar() {
+    fInicios.clear();
+    fDados.clear();
+    fTextos.clear();
+  }
 
  private:
   std::vector<std::size_t> fInicios;
@@ -547,10 +555,10 @@ void LerLinha(std::string_view linha, int numero, std::vector<Argumento>& args, 
     throw ErroSintaxe(numero, "operação desconhecida: " + std::string(nome));
 }
 
-// Reads the whole script into its compact form, a slice of the stream at a
-// time; the first line that cannot be read raises ErroSintaxe.
-std::shared_ptr<Roteiro> LerRoteiro(std::istream& aScript) {
-  auto roteiro = std::make_shared<Roteiro>();
+// Reads the script into its compact form a slice of the stream at a time,
+// handing the calls of each slice to aFatiaLida (which says whether to go
+// on); the first line that cannot be read raises ErroSintaxe.
+void LerEmFatias(std::istream& aScript, Roteiro& roteiro, const std::function<bool()>& aFatiaLida) {
   std::vector<Argumento> args;
   int numero = 0;
   auto lerLinha = [&](std::string_view linha) {
@@ -559,7 +567,7 @@ std::shared_ptr<Roteiro> LerRoteiro(std::istream& aScript) {
     if (numero == 1 && linha.substr(0, 3) == "\xEF\xBB\xBF") linha.remove_prefix(3);
     const auto primeiro = linha.find_first_not_of(" \t\r");
     if (primeiro == std::string_view::npos || linha[primeiro] == '#') return;
-    LerLinha(linha, numero, args, *roteiro);
+    LerLinha(linha, numero, args, roteiro);
   };
   std::string pendente;
   std::array<char, 64 * 1024> fatia;
@@ -570,8 +578,15 @@ std::shared_ptr<Roteiro> LerRoteiro(std::istream& aScript) {
     for (std::size_t fim; (fim = pendente.find('\n', inicio)) != std::string::npos; inicio = fim + 1)
       lerLinha(std::string_view(pendente).substr(inicio, fim - inicio));
     pendente.erase(0, inicio);
+    if (!aFatiaLida()) return;
   }
   if (!pendente.empty()) lerLinha(pendente);
+  aFatiaLida();
+}
+
+std::shared_ptr<Roteiro> LerRoteiro(std::istream& aScript) {
+  auto roteiro = std::make_shared<Roteiro>();
+  LerEmFatias(aScript, *roteiro, [] { return true; });
   return roteiro;
 }
 
@@ -590,29 +605,56 @@ std::vector<Chamada> LerScript(std::istream& aScript) {
 
 int ExecutarScript(std::istream& aScript, TPexETQ& aETQ, std::ostream& aSaida, std::ostream& aErros,
                    const std::function<bool(const Chamada&)>& aExecutar) {
-  std::shared_ptr<Roteiro> roteiro;
+  Roteiro roteiro;
+  int status = 0;
+  Chamada chamada;
+  auto executarFatia = [&] {
+    for (std::size_t i = 0; i < roteiro.Quantidade(); ++i) {
+      if (aExecutar) {
+        chamada.Linha = roteiro.Linha(i);
+        chamada.Nome = roteiro.Nome(i);
+        chamada.Executar = [&roteiro, i](TPexETQ& e, std::ostream& saida) { roteiro.Executar(i, e, saida); };
+        if (!aExecutar(chamada)) continue;
+      }
+      try {
+        roteiro.Executar(i, aETQ, aSaida);
+      } catch (const std::exception& e) {
+        aErros << e.what() << '\n';
+        status = 1;
+        return false;
+      }
+    }
+    roteiro.Limpar();
+    return true;
+  };
+  // Nothing runs from a broken script. A file is checked whole first and then
+  // read again and run a slice at a time, so it is never held whole. Standard
+  // input is read once, its calls held until the last line: a pipe cannot be
+  // read again, and on some systems it claims it can seek.
+  const std::istream::pos_type inicio = aScript.tellg();
+  const bool relido = inicio != std::istream::pos_type(-1) && aScript.rdbuf() != std::cin.rdbuf();
   try {
-    roteiro = LerRoteiro(aScript);
+    LerEmFatias(aScript, roteiro, [&] {
+      if (relido) roteiro.Limpar();
+      return true;
+    });
+    if (!relido) {
+      executarFatia();
+      return status;
+    }
+    aScript.clear();
+    if (!aScript.seekg(inicio)) {
+      aErros << "não foi possível ler o script de novo\n";
+      return 2;
+    }
+    roteiro.Limpar();
+    // Read again, a line can only fail if the file changed meanwhile.
+    LerEmFatias(aScript, roteiro, executarFatia);
   } catch (const ErroSintaxe& e) {
     aErros << e.what() << '\n';
     return 2;
   }
-  Chamada chamada;
-  for (std::size_t i = 0; i < roteiro->Quantidade(); ++i) {
-    if (aExecutar) {
-      chamada.Linha = roteiro->Linha(i);
-      chamada.Nome = roteiro->Nome(i);
-      chamada.Executar = [&roteiro, i](TPexETQ& e, std::ostream& saida) { roteiro->Executar(i, e, saida); };
-      if (!aExecutar(chamada)) continue;
-    }
-    try {
-      roteiro->Executar(i, aETQ, aSaida);
-    } catch (const std::exception& e) {
-      aErros << e.what() << '\n';
-      return 1;
-    }
-  }
-  return 0;
+  return status;
 }
 
 }  // namespace etq::script

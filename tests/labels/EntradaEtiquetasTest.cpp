@@ -67,6 +67,23 @@ TEST(LeituraCodigoTest, AScanInAnotherBoxIsTheBurstAfterThePauseAndTheBoxGetsIts
   }
 }
 
+TEST(LeituraCodigoTest, EnterInAnotherBoxHandsBackTheScanOnceAndForgetsTypedKeys) {
+  const QString codigo = QStringLiteral("7891000000028");
+  LeituraForaDoCodigo leitura(50);
+  leitura.Tecla(0, QStringLiteral("7"), QStringLiteral("10"));
+  EXPECT_FALSE(leitura.Enter());
+  QString caixa = QStringLiteral("10");
+  for (qsizetype i = 0; i < codigo.size(); ++i) {
+    leitura.Tecla(1000 + i * 4, codigo.mid(i, 1), caixa);
+    caixa += codigo[i];
+  }
+  const std::optional<LeituraForaDoCodigo::Leitura> lida = leitura.Enter();
+  ASSERT_TRUE(lida);
+  EXPECT_EQ(lida->codigo, codigo);
+  EXPECT_EQ(lida->caixaAntes, QStringLiteral("10"));
+  EXPECT_FALSE(leitura.Enter()) << "a second Enter reads nothing";
+}
+
 class EntradaTest : public DbTest {
  protected:
   EntradaTest() : DbTest(Options{.upgraded = true}) {}

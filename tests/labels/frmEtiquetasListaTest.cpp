@@ -112,12 +112,14 @@ class ListaTest : public DbTest {
   void Enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
   // A scanner as the window system reports it: each key with its own time, a
   // few milliseconds apart, long after the keys before; Enter at the end.
-  void Ler(const QString& codigo) {
+  // Into `caixa` when given (the box with the focus of a window the test
+  // platform does not activate), else into whatever has the focus.
+  void Ler(const QString& codigo, QWidget* caixa = nullptr) {
     instanteLeitor_ += 10000;
     for (const QChar caractere : codigo + u'\r') {
       const int tecla = caractere == u'\r' ? int(Qt::Key_Return) : int(caractere.toUpper().unicode());
       // The release goes where the press went, if a window it opened is gone.
-      const QPointer<QWidget> alvo = QApplication::focusWidget();
+      const QPointer<QWidget> alvo = caixa ? caixa : QApplication::focusWidget();
       for (const QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
         if (!alvo) break;
         QKeyEvent evento(tipo, tecla, Qt::NoModifier, QString(caractere));
@@ -916,6 +918,150 @@ TEST_F(ListaTest, AScanLandingInTheQuantityGoesInAfterTheTypedCode) {
   Enter();
   EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=2")), QStringLiteral("2"));
   EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
+}
+
+// Enter on a row opens the quantity panel with the focus in its box. A scan
+// landing there is no quantity: the panel closes as Escape closes it, storing
+// nothing, and the scan goes the way of a scan in CÓDIGO.
+TEST_F(ListaTest, AScanLandingInTheQuantityPanelClosesItUnsavedAndGoesInAsAScan) {
+  Lancar(kCaneta, QStringLiteral("3"));
+  ui().edtQt->setText(QStringLiteral("1"));
+  const auto abrirPainel = [this] {
+    ui().qryLista->Locate(QStringLiteral("codprod"), 1);
+    ui().DBGrid1->setFocus();
+    Enter();
+    ASSERT_TRUE(ui().Panel1->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), ui().Edit4);
+  };
+  abrirPainel();
+  Ler(kLapis);
+  EXPECT_TRUE(ui().Panel1->isHidden());
+  EXPECT_TRUE(ui().DBGrid1->isEnabled());
+  EXPECT_EQ(ui().Edit4->text(), QStringLiteral("3")) << "the box gets back the row's quantity";
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("3"));
+  EXPECT_EQ(Campo(QStringLiteral("concat(quantidade, ':', prunit)"), QStringLiteral("codprod=2")),
+            QStringLiteral("1:5.2"));
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
+  EXPECT_EQ(ui().edtCodProd->text(), QString());
+
+  // A quantity half typed by hand before the scan is not stored either.
+  abrirPainel();
+  QTest::keyClicks(ui().Edit4, QStringLiteral("9"));
+  Ler(QStringLiteral("0000000000048"));
+  EXPECT_TRUE(ui().Panel1->isHidden());
+  EXPECT_EQ(ui().Edit4->text(), QStringLiteral("9"));
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("3"));
+  EXPECT_EQ(Linhas(QStringLiteral("codprod=8 and quantidade=1")), 1);
+
+  // An unknown scan opens the product search with the scan in its box.
+  abrirPainel();
+  QString naProcura;
+  NaJanelaModal([&](QWidget*) {
+    naProcura = frmProcProd->ui->Edit1->text();
+    QTest::keyClick(frmProcProd->ui->Edit1, Qt::Key_Escape);
+  });
+  Ler(QStringLiteral("7899999999991"));
+  EXPECT_EQ(naProcura, QStringLiteral("7899999999991"));
+  EXPECT_TRUE(ui().Panel1->isHidden());
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 3);
+
+  // A quantity typed by hand, however long, is still stored by Enter.
+  abrirPainel();
+  Digitar(ui().Edit4, QStringLiteral("120000"));
+  ui().Edit4->setText(QStringLiteral("12"));
+  Enter();
+  EXPECT_TRUE(ui().Panel1->isHidden());
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("12"));
+  EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+// With USAR MARKUP ticked the customer code box has the focus after the clerk
+// typed a customer. A scan landing there is no customer: the box gets its
+// customer back (and the prices its mark-up), no customer search opens, and
+// the scan goes in as a scan in CÓDIGO.
+TEST_F(ListaTest, AScanLandingInTheCustomerCodeKeepsTheCustomerAndGoesInAsAScan) {
+  QTest::mouseClick(ui().CheckBox1, Qt::LeftButton);
+  Digitar(ui().edtCodCli, QStringLiteral("10"));
+  ASSERT_EQ(QApplication::focusWidget(), ui().edtCodCli);
+  // A search that opens all the same is counted and closed, so the test ends.
+  int procuras = 0;
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, [&procuras] {
+    if (QWidget* janela = QApplication::activeModalWidget()) {
+      ++procuras;
+      janela->close();
+    }
+  });
+  vigia.start(50);
+  // After the typed code, and over it selected (as Tab leaves it).
+  for (const bool selecionado : {false, true}) {
+    Sql(QStringLiteral("delete from etiquetas"));
+    if (selecionado) ui().edtCodCli->selectAll();
+    Ler(kLapis);
+    EXPECT_EQ(procuras, 0) << "no search opens";
+    EXPECT_EQ(ui().edtCodCli->text(), QStringLiteral("10")) << selecionado;
+    EXPECT_EQ(ui().DBText2->text(), QStringLiteral("CLIENTE TRINTA"));
+    EXPECT_EQ(Campo(QStringLiteral("concat(quantidade, ':', prunit)"), QStringLiteral("codprod=2")),
+              QStringLiteral("1:6.76"))
+        << "the customer's mark-up";
+    EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
+    EXPECT_EQ(ui().edtCodProd->text(), QString());
+    ui().edtCodCli->setFocus(Qt::TabFocusReason);
+  }
+  // A customer typed by hand still goes on to the next box.
+  Digitar(ui().edtCodCli, QStringLiteral("11"));
+  Enter();
+  EXPECT_EQ(ui().DBText2->text(), QStringLiteral("CLIENTE ZERO"));
+  EXPECT_NE(QApplication::focusWidget(), ui().edtCodCli);
+  EXPECT_EQ(frmCadCliente, nullptr);
+  EXPECT_TRUE(mensagens.caixas.empty());
+}
+
+// An unknown customer code opens the customer search. A scan landing in its
+// box is no customer's name: the search closes as Escape closes it, the
+// customer code stays as typed, and the scan goes in as a scan in CÓDIGO.
+TEST_F(ListaTest, AScanLandingInTheCustomerSearchClosesItAndGoesInAsAScan) {
+  QTest::mouseClick(ui().CheckBox1, Qt::LeftButton);
+  Digitar(ui().edtCodCli, QStringLiteral("99"));
+  bool abriu = false;
+  NaJanelaModal([&](QWidget* janela) {
+    abriu = janela == frmCadCliente && QTest::qWaitForWindowActive(janela);
+    if (abriu) {
+      EXPECT_EQ(frmCadCliente->focusWidget(), frmCadCliente->ui->Edit1);
+      Ler(QStringLiteral("0000000000048"), frmCadCliente->ui->Edit1);
+      EXPECT_TRUE(janela->isHidden());
+      EXPECT_EQ(frmCadCliente->ui->Edit1->text(), QStringLiteral("99")) << "the box gets back what it held";
+    }
+    janela->close();
+  });
+  Enter();
+  EXPECT_TRUE(abriu);
+  EXPECT_EQ(frmCadCliente, nullptr);
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  EXPECT_EQ(ui().edtCodCli->text(), QStringLiteral("99"));
+  EXPECT_EQ(Campo(QStringLiteral("concat(quantidade, ':', prunit)"), QStringLiteral("codprod=8")),
+            QStringLiteral("1:4"));
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
+  EXPECT_EQ(ui().edtCodProd->text(), QString());
+
+  // A name typed by hand in the search still searches.
+  NaJanelaModal([&](QWidget* janela) {
+    if (frmCadCliente && QTest::qWaitForWindowActive(janela)) {
+      Digitar(frmCadCliente->ui->Edit1, QStringLiteral("TRINTA"));
+      QTest::keyClick(frmCadCliente->ui->Edit1, Qt::Key_Return);
+      EXPECT_FALSE(janela->isHidden());
+      EXPECT_EQ(frmCadCliente->ui->DBGrid1->model()->rowCount(), 1);
+    }
+    QTest::keyClick(janela, Qt::Key_Escape);
+  });
+  ui().edtCodCli->setFocus();
+  Enter();
+  EXPECT_EQ(frmCadCliente, nullptr);
+  EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 1);
+  EXPECT_TRUE(mensagens.caixas.empty());
 }
 
 TEST_F(ListaTest, AnUnknownScanOpensTheSearchWithTheCodeInItsBox) {

@@ -147,6 +147,56 @@ TEST(Zpl, Utf8TextDrawsItsAccents) {
   EXPECT_GT(quebrada.x1, 10 + 3 * 12);
 }
 
+TEST(Zpl, BitmapFontsFollowTheirMatrices) {
+  // The font matrices at 203 dpi: capitals from the field's top to the
+  // baseline, the glyph filling the matrix across, then the gap.
+  const struct {
+    char fonte;
+    int altura, largura, avanco, base;
+  } fontes[] = {
+      {'A', 9, 5, 6, 7},     {'B', 11, 7, 9, 11},   {'C', 18, 10, 12, 14}, {'D', 18, 10, 12, 14},
+      {'E', 28, 15, 20, 23}, {'F', 26, 13, 16, 21}, {'G', 60, 40, 48, 48}, {'H', 21, 13, 19, 21},
+  };
+  for (const auto& f : fontes) {
+    const std::string fonte =
+        std::string("^A") + f.fonte + "N," + std::to_string(f.altura) + "," + std::to_string(f.largura);
+    SCOPED_TRACE(fonte);
+    const Caixa h = Tinta(Unica("^XA^FO10,10" + fonte + "^FDH^FS^XZ"));
+    EXPECT_EQ(h.y0, 10);
+    EXPECT_EQ(h.y1, 10 + f.base - 1);
+    // The widest letter fills the matrix across.
+    const Caixa um = Tinta(Unica("^XA^FO10,10" + fonte + "^FDW^FS^XZ"));
+    EXPECT_NEAR(um.x0, 10, 1);
+    EXPECT_NEAR(um.x1, 10 + f.largura - 1, 1);
+    // The next character starts one matrix and gap further on.
+    const Caixa dois = Tinta(Unica("^XA^FO10,10" + fonte + "^FDWW^FS^XZ"));
+    EXPECT_EQ(dois.x1 - um.x1, f.avanco);
+    // ^FT stands the capitals on the baseline.
+    EXPECT_EQ(Tinta(Unica("^XA^FT10,100" + fonte + "^FDH^FS^XZ")).y1, 99);
+    // Magnified, each dot of the matrix is drawn twice as wide and high.
+    const std::string dobro =
+        std::string("^A") + f.fonte + "N," + std::to_string(2 * f.altura) + "," + std::to_string(2 * f.largura);
+    const Imagem um0 = Unica("^XA^FO0,0" + fonte + "^FDHg4^FS^XZ");
+    const Imagem grande = Unica("^XA^FO0,0" + dobro + "^FDHg4^FS^XZ");
+    bool iguais = true;
+    for (int y = 0; y < grande.Altura && y / 2 < um0.Altura; ++y)
+      for (int x = 0; x < grande.Largura && x / 2 < um0.Largura; ++x)
+        iguais = iguais && grande.Preto(x, y) == um0.Preto(x / 2, y / 2);
+    EXPECT_TRUE(iguais);
+    // Descenders and accented capitals stay in the cell.
+    const Caixa acentos = Tinta(Unica("^XA^CI28^FO10,10" + fonte + "^FDÉgÇ^FS^XZ"));
+    EXPECT_GE(acentos.y0, 10);
+    EXPECT_LE(acentos.y1, 10 + f.altura - 1);
+  }
+  // B and H have capitals only: small letters are drawn as capitals.
+  for (const std::string fonte : {"^ABN,11,7", "^AHN,21,13"}) {
+    SCOPED_TRACE(fonte);
+    EXPECT_EQ(Unica("^XA^CI28^FO10,10" + fonte + "^FDcaixa ção^FS^XZ").Pontos,
+              Unica("^XA^CI28^FO10,10" + fonte + "^FDCAIXA ÇÃO^FS^XZ").Pontos);
+  }
+  EXPECT_NE(Unica("^XA^FO10,10^ADN,18,10^FDcaixa^FS^XZ").Pontos, Unica("^XA^FO10,10^ADN,18,10^FDCAIXA^FS^XZ").Pontos);
+}
+
 TEST(Zpl, StoredFormatsAreRecalledWithTheirNumberedFields) {
   const std::string guardado =
       "^XA^DFR:ETQ.ZPL^FS^FO10,10^A0N,40,40^FN1\"Nome\"^FS^BY2^FO10,60^BCN,50,N,N,N^FN2^FDPADRAO^FS^XZ";
@@ -181,6 +231,41 @@ TEST(Zpl, FieldBlocksWrapAndJustify) {
   // Lines past the block's last print over it.
   const Caixa uma = Tinta(Unica("^XA^FO0,0^FB50,1,0,L^ADN,18,10^FDAAAA BBBB CCCC^FS^XZ"));
   EXPECT_LT(uma.y1, 18);
+}
+
+TEST(Zpl, JustifiedBlocksFillEachLineButTheLast) {
+  // Font D: 12 dots a character, the last 2 of them the gap. "AAAA BBBB CCCC"
+  // takes 168 of the 200 dots; justified, its words reach the right edge.
+  const struct {
+    std::string bloco, dados;
+    int direitaPrimeira, direitaSegunda;  // where each line's ink ends (inclusive)
+  } casos[] = {
+      {"^FB200,2,0,J", "AAAA BBBB CCCC DDDD EEEE", 197, 105},
+      {"^FB200,2,0,L", "AAAA BBBB CCCC DDDD EEEE", 165, 105},
+      // A line that ends a paragraph stays as it is, as does a lone word.
+      {"^FB200,2,0,J", "AAAA BBBB\\&CCCC DDDD", 105, 105},
+      {"^FB200,3,0,J", "AAAAAAAAAAAAAAAAA BB", 189, 45},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.bloco + " " + c.dados);
+    const Imagem etiqueta = Unica("^XA^FO0,0" + c.bloco + "^ADN,18,10^FD" + c.dados + "^FS^XZ");
+    const auto direita = [&](int y0) {
+      int x1 = -1;
+      for (int y = y0; y < y0 + 18; ++y)
+        for (int x = 0; x < etiqueta.Largura; ++x)
+          if (etiqueta.Preto(x, y)) x1 = std::max(x1, x);
+      return x1;
+    };
+    EXPECT_NEAR(direita(0), c.direitaPrimeira, 1);
+    EXPECT_NEAR(direita(18), c.direitaSegunda, 1);
+  }
+  // The room is shared among the spaces: the middle word sits halfway.
+  const Imagem tres = Unica("^XA^FO0,0^FB200,2,0,J^ADN,18,10^FDAAAA BBBB CCCC DDDD^FS^XZ");
+  int bx0 = -1;
+  for (int x = 50; x < 200 && bx0 < 0; ++x)
+    for (int y = 0; y < 18; ++y)
+      if (tres.Preto(x, y)) bx0 = x;
+  EXPECT_NEAR(bx0, 48 + 28, 2);
 }
 
 TEST(Zpl, GraphicFieldsInEveryEncoding) {
@@ -272,6 +357,17 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
       EXPECT_EQ(leitura->Texto, c.dados);
     }
     if (c.campo.find(",U^") != std::string::npos) EXPECT_EQ(b.Dados, c.dados);
+  }
+  // A QR code stands upright whatever turn its field or ^FW asks.
+  for (const std::string campo : {"^FWR^FO20,20^BQN,2,4", "^FO20,20^BQR,2,4", "^FWB^FO20,20^BQ,2,4"}) {
+    SCOPED_TRACE(campo);
+    const Resultado r = Zpl("^XA" + campo + "^FDQA,ETIQUETA 42^FS^XZ");
+    const auto& b = r.Etiquetas.at(0).Barras.at(0);
+    EXPECT_EQ(b.Graus, 0);
+    EXPECT_EQ(b.X, 20);
+    EXPECT_EQ(b.Y, 20);
+    ASSERT_TRUE(LerBarras(*r.Etiquetas[0].Figura, b));
+    EXPECT_EQ(LerBarras(*r.Etiquetas[0].Figura, b)->Texto, "ETIQUETA 42");
   }
   // The Data Matrix size and the PDF417 rows asked for.
   const Resultado dm = Zpl("^XA^FO20,20^BXN,5,200,22,22^FD0107891234567895^FS^XZ");

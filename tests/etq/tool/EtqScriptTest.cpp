@@ -62,6 +62,13 @@ int Executar(const std::string& comando) {
 #endif
 }
 
+// The system's command that writes a file to standard output.
+#ifdef _WIN32
+constexpr const char* kListar = "type ";
+#else
+constexpr const char* kListar = "cat ";
+#endif
+
 fs::path PastaDoTeste() {
   const fs::path pasta = fs::temp_directory_path() / ("etq-script-" + std::to_string(::getpid()));
   fs::create_directories(pasta);
@@ -217,5 +224,46 @@ TEST(EtqTool, ExitStatusesAndTheDemoLabel) {
 
   EXPECT_EQ(rodar("Modelo = etqPpla\n\n# comment\nImprimr 1 0\n"), 2);
   EXPECT_EQ(LerTexto(pasta / "erros"), "linha 4: operação desconhecida: Imprimr\n");
+  fs::remove_all(pasta);
+}
+
+// A file is read twice (checked, then run a slice at a time) and standard input once:
+// either way a line that cannot be read, past the first slices, sends nothing,
+// and a good script prints the same bytes.
+TEST(EtqTool, ALongScriptIsCheckedWholeFromAFileOrAPipe) {
+  const fs::path pasta = PastaDoTeste();
+  const fs::path arquivo = pasta / "etiquetas.prn";
+  std::string script = "Modelo = etqZPLII\nPorta = \"FILE:" + arquivo.string() + "\"\n";
+  for (int i = 0; i < 3000; ++i)
+    script += "IniciarEtiqueta\nImprimirTexto orNormal 1 1 1 10 10 \"ITEM " + std::to_string(i) +
+              "\" 0 False\nFinalizarEtiqueta 1 0\n";
+  script += "Imprimir 1 0\n";
+  ASSERT_GT(script.size(), 3u * 64 * 1024);
+  std::ofstream(pasta / "bom.etq") << script;
+  std::ofstream(pasta / "quebrado.etq") << script << "Imprimr 1 0\n";
+  const std::string ferramenta = Citado(ETQ_TOOL),
+                    saida = " >" + Citado(pasta / "saida") + " 2>" + Citado(pasta / "erros");
+
+  std::string primeiros;
+  for (const std::string& modo : {std::string("arquivo"), std::string("pipe")}) {
+    SCOPED_TRACE(modo);
+    auto rodar = [&](const char* nome) {
+      fs::remove(arquivo);
+      const std::string caminho = Citado(pasta / nome);
+      return Executar(modo == "arquivo" ? ferramenta + ' ' + caminho + saida
+                                        : kListar + caminho + " | " + ferramenta + saida);
+    };
+    EXPECT_EQ(rodar("quebrado.etq"), 2);
+    EXPECT_EQ(LerTexto(pasta / "erros"), "linha 9004: operação desconhecida: Imprimr\n");
+    EXPECT_FALSE(fs::exists(arquivo));
+
+    EXPECT_EQ(rodar("bom.etq"), 0);
+    const std::string bytes = LerArquivo(arquivo);
+    EXPECT_NE(bytes.find("^FDITEM 2999^FS"), std::string::npos);
+    if (primeiros.empty())
+      primeiros = bytes;
+    else
+      EXPECT_EQ(bytes, primeiros);
+  }
   fs::remove_all(pasta);
 }
