@@ -126,6 +126,9 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
             return;
           }
         }
+        // The dialog says the sending has begun: a printer that takes nothing
+        // of the first send would leave it saying the check still runs.
+        EtiquetasEnviadas(0, trabalho_.TotalEtiquetas());
         concluido = trabalho_.Enviar();
       } catch (...) {
         erro = std::current_exception();

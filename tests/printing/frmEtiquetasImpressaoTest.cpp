@@ -270,6 +270,28 @@ TEST_F(ImpressaoJanelaTest, APrinterThatStopsReadingStopsTheJobAfterItsTimeOut) 
   EXPECT_FALSE(frm->Driver().Ativo());
 }
 
+TEST_F(ImpressaoJanelaTest, APrinterThatTakesNothingShowsTheSendingHasBegun) {
+  Sql(QStringLiteral("update etiquetas set quantidade=29999 where codprod=1"));
+  ImpressoraQueParaDeLer impressora(0);
+  ui().cbPorta->setEditText(QStringLiteral("TCP:127.0.0.1:%1").arg(impressora.Porta()));
+
+  QTest::mouseClick(ui().AdvGlowButton3, Qt::LeftButton);
+  ASSERT_TRUE(Esperar([&] { return impressora.Parada(); }));
+  QPointer<QProgressDialog> progresso;
+  ASSERT_TRUE(Esperar([&] {
+    progresso = frm->findChild<QProgressDialog*>();
+    return progresso && progresso->isVisible();
+  }));
+  // Before the printer's time-out ends the job and takes the dialog away.
+  QString texto;
+  EXPECT_TRUE(Esperar([&] {
+    if (progresso) texto = progresso->labelText();
+    return texto == QStringLiteral("Enviando etiquetas à impressora: 0 de 30.000 enviadas.");
+  })) << texto.toStdString();
+  if (progresso) QTest::mouseClick(progresso->findChild<QPushButton*>(), Qt::LeftButton);
+  ASSERT_TRUE(Esperar([&] { return !frm->Imprimindo(); }));
+}
+
 TEST_F(ImpressaoJanelaTest, WhileAStalledPrinterIsFedTheWindowWorksAndCancelStopsAtOnce) {
   constexpr int kEtiquetas = 300'000;
   Sql(QStringLiteral("update etiquetas set quantidade=%1 where codprod=1").arg(kEtiquetas - 1));
