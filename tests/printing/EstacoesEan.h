@@ -36,7 +36,11 @@ class EstacoesEan : public DbTest {
   }
 
   // Nothing of an assignment stays open on the server, whatever became of it.
-  bool NoTransactionLeft() const { return Value("select count(*) from information_schema.innodb_trx").toInt() == 0; }
+  // The server's own background work (statistics of tables just created) runs
+  // transactions of no connection, thread 0: those are not ours.
+  bool NoTransactionLeft() const {
+    return Value("select count(*) from information_schema.innodb_trx where trx_mysql_thread_id <> 0").toInt() == 0;
+  }
   QString Counter() const { return Value("select maior from etiquetas_ean13 where id = 1").toString(); }
 
   // A station's connection dies between the read of the counter and the update
