@@ -129,6 +129,17 @@ class ListaTest : public DbTest {
       instanteLeitor_ += 4;
     }
   }
+  // Scans a code the shop does not know: returns what the product search it
+  // opens shows in its box, closing the search with Escape.
+  QString LerDesconhecido(const QString& codigo) {
+    QString naProcura;
+    NaJanelaModal([&](QWidget*) {
+      naProcura = frmProcProd->ui->Edit1->text();
+      QTest::keyClick(frmProcProd->ui->Edit1, Qt::Key_Escape);
+    });
+    Ler(codigo);
+    return naProcura;
+  }
   // A code the box does not know, then the product of key `codprod` chosen
   // in the search window that opens, found by typing `procura` there.
   void EscolherNaProcura(const QString& procura, int codprod) {
@@ -888,13 +899,7 @@ TEST_F(ListaTest, AScanLandingInTheQuantityGoesInAfterTheTypedCode) {
 
   // An unknown scan: the typed code goes in, the search opens with the scan.
   Confirmar(QStringLiteral("0012345678905"));
-  QString naProcura;
-  NaJanelaModal([&](QWidget*) {
-    naProcura = frmProcProd->ui->Edit1->text();
-    QTest::keyClick(frmProcProd->ui->Edit1, Qt::Key_Escape);
-  });
-  Ler(QStringLiteral("7899999999991"));
-  EXPECT_EQ(naProcura, QStringLiteral("7899999999991"));
+  EXPECT_EQ(LerDesconhecido(QStringLiteral("7899999999991")), QStringLiteral("7899999999991"));
   EXPECT_EQ(Linhas(QStringLiteral("codprod=10 and quantidade=3")), 1);
   frm->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
@@ -955,13 +960,7 @@ TEST_F(ListaTest, AScanLandingInTheQuantityPanelClosesItUnsavedAndGoesInAsAScan)
 
   // An unknown scan opens the product search with the scan in its box.
   abrirPainel();
-  QString naProcura;
-  NaJanelaModal([&](QWidget*) {
-    naProcura = frmProcProd->ui->Edit1->text();
-    QTest::keyClick(frmProcProd->ui->Edit1, Qt::Key_Escape);
-  });
-  Ler(QStringLiteral("7899999999991"));
-  EXPECT_EQ(naProcura, QStringLiteral("7899999999991"));
+  EXPECT_EQ(LerDesconhecido(QStringLiteral("7899999999991")), QStringLiteral("7899999999991"));
   EXPECT_TRUE(ui().Panel1->isHidden());
   frm->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
