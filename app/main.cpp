@@ -3,12 +3,12 @@
 
 #include <QApplication>
 
-#include "app/ActionGuard.h"
-#include "app/CaixasNaTela.h"
-#include "app/Configuracao.h"
-#include "app/Sessao.h"
-#include "app/Traducoes.h"
-#include "app/frmEtiquetas.h"
+#include "nucleo/ActionGuard.h"
+#include "janelas/comum/CaixasNaTela.h"
+#include "nucleo/Configuracao.h"
+#include "nucleo/Sessao.h"
+#include "nucleo/Traducoes.h"
+#include "janelas/principal/JanelaPrincipal.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/Configuracao.h"
+#include "nucleo/Configuracao.h"
 
 namespace bench {
 

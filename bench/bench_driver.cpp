@@ -22,7 +22,7 @@
 #include "bench/Heap.h"
 #include "bench/Resultados.h"
 #include "etq/PexETQ.h"
-#include "etq/tool/EtqScript.h"
+#include "ferramentas/etq/EtqScript.h"
 
 namespace {
 

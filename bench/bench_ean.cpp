@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "bench/Resultados.h"
-#include "data/Query.h"
-#include "data/SchemaUpgrade.h"
-#include "printing/Ean13.h"
+#include "dados/Query.h"
+#include "dados/SchemaUpgrade.h"
+#include "nucleo/Ean13.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "bench/Bancada.h"
 #include "bench/Heap.h"
 #include "bench/Resultados.h"
-#include "data/ListaQuery.h"
-#include "data/Query.h"
-#include "data/SchemaUpgrade.h"
+#include "dados/ListaQuery.h"
+#include "dados/Query.h"
+#include "dados/SchemaUpgrade.h"
 #include "etq/PexETQ.h"
-#include "printing/Ean13.h"
-#include "printing/TrabalhoImpressao.h"
+#include "nucleo/Ean13.h"
+#include "nucleo/TrabalhoImpressao.h"
 
 namespace {
 

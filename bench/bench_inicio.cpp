@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "app/MessageService.h"
-#include "app/Sessao.h"
-#include "app/frmEtiquetas.h"
-#include "app/frmLogin.h"
+#include "nucleo/MessageService.h"
+#include "nucleo/Sessao.h"
+#include "janelas/principal/JanelaPrincipal.h"
+#include "janelas/login/JanelaLogin.h"
 #include "bench/Bancada.h"
 #include "bench/Resultados.h"
 

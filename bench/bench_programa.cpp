@@ -22,19 +22,19 @@
 #include <string>
 #include <vector>
 
-#include "app/MessageService.h"
-#include "app/Sessao.h"
-#include "app/frmEtiquetas.h"
+#include "nucleo/MessageService.h"
+#include "nucleo/Sessao.h"
+#include "janelas/principal/JanelaPrincipal.h"
 #include "bench/Bancada.h"
 #include "bench/Resultados.h"
-#include "data/ListaQuery.h"
-#include "labels/ExcelAutomacao.h"
-#include "labels/ExportacaoExcel.h"
-#include "labels/uPedidos.h"
-#include "labels/Procuras.h"
-#include "labels/uProcProd.h"
-#include "tests/support/ControlesEtiquetas.h"
-#include "ui_uProcProd.h"
+#include "dados/ListaQuery.h"
+#include "nucleo/ExcelAutomacao.h"
+#include "nucleo/ExportacaoExcel.h"
+#include "janelas/pedidos/JanelaPedidos.h"
+#include "nucleo/Procuras.h"
+#include "janelas/procuras/ProcuraProduto.h"
+#include "tests/apoio/ControlesEtiquetas.h"
+#include "ui_ProcuraProduto.h"
 
 namespace {
 

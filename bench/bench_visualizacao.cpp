@@ -8,7 +8,7 @@
 // calls) and once on the printer's bytes (`--arquivo`): every label drawn,
 // checked and written as a PNG. Figure: the tool's peak resident memory, as
 // the kernel counts it for the ended child process (one run each; its time is
-// shown beside). The tool is ETIQUETAS_ETQ, or etq/tool/etq of the same build.
+// shown beside). The tool is ETIQUETAS_ETQ, or ferramentas/etq/etq of the same build.
 //
 //   bench_visualizacao [Google Benchmark options]
 
@@ -151,7 +151,7 @@ void MemoriaDaPrevia(bool deBytes) {
   const char* configurado = std::getenv("ETIQUETAS_ETQ");
   const fs::path etq = configurado && *configurado
                            ? fs::path(configurado)
-                           : fs::canonical("/proc/self/exe").parent_path().parent_path() / "etq/tool/etq";
+                           : fs::canonical("/proc/self/exe").parent_path().parent_path() / "ferramentas/etq/etq";
   if (!fs::exists(etq)) {
     bench::Registrar({oQue, "failed: " + etq.string() + " not found", meta, false});
     return;

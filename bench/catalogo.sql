@@ -1,7 +1,7 @@
 -- The benchmark shop: 100,000 products, 1,000 customers, 2,000 quotes over the
 -- last year (one of today with 100 items), and three users whose label lists
 -- the benchmarks use: 1 prints 2,000 products x 5 labels, 2 exports 10,000
--- rows, 3 imports the quote into an empty list. Loaded after data/schema.sql.
+-- rows, 3 imports the quote into an empty list. Loaded after dados/schema.sql.
 
 SET SESSION max_recursive_iterations = 1000000;
 

@@ -1,7 +1,7 @@
 # Tests and benchmarks see the main window's controls and queries by their
 # object names: a struct generated from the window's form, one typed pointer per
 # named widget and action, each found with findChild.
-set(_ui ${PROJECT_SOURCE_DIR}/app/frmEtiquetas.ui)
+set(_ui ${PROJECT_SOURCE_DIR}/janelas/principal/JanelaPrincipal.ui)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_ui})
 file(READ ${_ui} _form)
 string(REGEX MATCHALL "<(widget class=\"[A-Za-z0-9_]+\"|action) name=\"[A-Za-z0-9_]+\"" _itens "${_form}")
@@ -27,9 +27,9 @@ foreach(_nome IN LISTS _consultas)
   list(APPEND _inicios "        ${_nome}(Achar<etiquetas::Query>(janela, \"${_nome}\"))")
 endforeach()
 list(JOIN _inicios ",\n" _inicios)
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/controles/tests/support/ControlesEtiquetas.h CONTENT [=[
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/controles/tests/apoio/ControlesEtiquetas.h CONTENT [=[
 #pragma once
-// Generated from app/frmEtiquetas.ui by cmake/ControlesEtiquetas.cmake.
+// Generated from janelas/principal/JanelaPrincipal.ui by cmake/ControlesEtiquetas.cmake.
 
 #include <QAction>
 #include <QWidget>
@@ -37,8 +37,8 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/controles/tests/support/ControlesEti
 #include <stdexcept>
 #include <string>
 
-#include "data/Query.h"
-#include "ui_frmEtiquetas.h"
+#include "dados/Query.h"
+#include "ui_JanelaPrincipal.h"
 
 // The main window's controls and queries, found by their object names.
 struct ControlesEtiquetas {
@@ -57,4 +57,4 @@ struct ControlesEtiquetas {
 ]=] @ONLY)
 add_library(controles_etiquetas INTERFACE)
 target_include_directories(controles_etiquetas INTERFACE ${PROJECT_BINARY_DIR}/controles)
-target_link_libraries(controles_etiquetas INTERFACE etiquetas_janelas)
+target_link_libraries(controles_etiquetas INTERFACE janelas)

@@ -18,7 +18,7 @@ for arquivo in "$@"; do arquivos+=("$(realpath "$arquivo")"); done
 cd "$(dirname "$0")/.."
 raiz=$PWD
 trabalho=${ETQ_COMPARACAO:-/tmp/etq-comparacao-zpl}
-etq=${ETQ_TOOL:-$raiz/build/test/etq/tool/etq}
+etq=${ETQ_TOOL:-$raiz/build/test/ferramentas/etq/etq}
 largura=${ETQ_LARGURA_MM:-101.6}
 altura=${ETQ_ALTURA_MM:-152.4}
 

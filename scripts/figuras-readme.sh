@@ -7,5 +7,5 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j2 --target impressao_tests
 ETQ_FIGURAS="$PWD/docs" QT_QPA_PLATFORM=offscreen LC_ALL=pt_BR.UTF-8 \
-  build/test/tests/printing/impressao_tests --gtest_filter='LayoutsELinguagens/*'
+  build/test/tests/nucleo/nucleo_impressao_tests --gtest_filter='LayoutsELinguagens/*'
 ls docs/etiqueta-*.png

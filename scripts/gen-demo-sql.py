@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes data/demo.sql, the demo shop's data (run from anywhere; deterministic).
+"""Writes dados/demo.sql, the demo shop's data (run from anywhere; deterministic).
 
 Products that carry a barcode use it as their reference too, as the shop does, so
 quote items (looked up by reference as a barcode) find them. Quotes are dated
@@ -47,7 +47,7 @@ lines = [
     "INSERT INTO cadempresa (codempresa, razaosocial, fantasia, cnpj, ie) VALUES",
     "  (1, 'QUINDARA MATERIAIS DE CONSTRUÇÃO LTDA', 'QUINDARA MATERIAIS', '12.345.678/0001-90', '123456789');",
     "",
-    "-- The loader points fotos at data/demo/fotos/ of the checkout.",
+    "-- The loader points fotos at dados/demo/fotos/ of the checkout.",
     "INSERT INTO cadparametos (id, fotos) VALUES (1, '');",
     "",
     "INSERT INTO cadperfil (codperfil, nomeperfil) VALUES (1, 'ADMINISTRADOR'), (2, 'BALCÃO');",
@@ -148,5 +148,5 @@ lines.append(",\n".join(rows) + ";")
 with open(out_path, "w", encoding="utf-8") as f:
     f.write("\n".join(lines) + "\n")
 
-# The products whose photos are in data/demo/fotos/.
+# The products whose photos are in dados/demo/fotos/.
 print("\n".join(p[3] for p in products[:5]))

@@ -104,11 +104,11 @@ load() {
     echo "DROP DATABASE IF EXISTS \`$database\`;"
     echo "CREATE DATABASE \`$database\` CHARACTER SET utf8mb4;"
     echo "USE \`$database\`;"
-    cat "$root/data/schema.sql"
+    cat "$root/dados/schema.sql"
     if [[ $demo == --demo ]]; then
-      cat "$root/data/demo.sql"
+      cat "$root/dados/demo.sql"
       # The photos folder is where this checkout keeps them, with its trailing separator.
-      local fotos="$root/data/demo/fotos/"
+      local fotos="$root/dados/demo/fotos/"
       fotos=${fotos//\\/\\\\}
       fotos=${fotos//\'/\\\'}
       echo "UPDATE cadparametos SET fotos='$fotos';"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "etq/PexETQ.h"
-#include "etq/tool/EtqScript.h"
+#include "ferramentas/etq/EtqScript.h"
 
 namespace etq_teste {
 

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "etq/tool/EtqScript.h"
+#include "ferramentas/etq/EtqScript.h"
 #include "tests/fuzz/ApoioFuzz.h"
 
 namespace {

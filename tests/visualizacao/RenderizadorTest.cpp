@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "ApoioDriver.h"
-#include "etq/tool/EtqScript.h"
+#include "ferramentas/etq/EtqScript.h"
 #include "visualizacao/Conferencia.h"
 #include "visualizacao/Renderizador.h"
 

@@ -1,0 +1,206 @@
+#include "dados/Reconexao.h"
+
+#include "dados/Query.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace etiquetas {
+
+namespace {
+
+// Client library error numbers.
+constexpr int kServidorSumiu = 2006;     // nothing was sent: the connection was known to be closed
+constexpr int kConexaoCaiu = 2013;       // sent, and the answer never came
+constexpr int kConexaoCaiuExt = 2055;    // the same, with the system's reason
+constexpr int kSemConexao = 2002;        // opening: no server on the socket
+constexpr int kSemServidor = 2003;       // opening: no server at the address
+constexpr int kConexaoEncerrada = 1927;  // the server ended the connection (shutdown, KILL)
+constexpr int kNoForaDoGrupo = 1047;     // a cluster node cut off from the others refuses all work
+
+int Numero(const QSqlError& erro) {
+  bool ok = false;
+  const int numero = erro.nativeErrorCode().toInt(&ok);
+  return ok ? numero : 0;
+}
+
+QMutex& Trava() {
+  static QMutex trava;
+  return trava;
+}
+
+QHash<QString, std::function<void()>>& Acoes() {
+  static QHash<QString, std::function<void()>> acoes;
+  return acoes;
+}
+
+// Connections left closed by a reopening that failed.
+QSet<QString>& Perdidas() {
+  static QSet<QString> perdidas;
+  return perdidas;
+}
+
+struct ListaServidores {
+  QList<EnderecoServidor> servidores;
+  int portaPadrao = 3306;
+  int atual = 0;
+};
+
+QHash<QString, ListaServidores>& Listas() {
+  static QHash<QString, ListaServidores> listas;
+  return listas;
+}
+
+QString Servidor(const QString& host, int porta) {
+  return porta > 0 && porta != 3306 ? QStringLiteral("%1 (porta %2)").arg(host).arg(porta) : host;
+}
+
+QString Servidor(const QSqlDatabase& banco) { return Servidor(banco.hostName(), banco.port()); }
+
+// Every server of the connection's list, or its own one.
+QString Servidores(const QSqlDatabase& banco) {
+  const QMutexLocker travado(&Trava());
+  const ListaServidores lista = Listas().value(banco.connectionName());
+  if (lista.servidores.size() <= 1) return QStringLiteral("no servidor ") + Servidor(banco);
+  QStringList nomes;
+  for (const EnderecoServidor& s : lista.servidores)
+    nomes << Servidor(s.host, s.porta > 0 ? s.porta : lista.portaPadrao);
+  const QString ultimo = nomes.takeLast();
+  return QStringLiteral("nos servidores ") + nomes.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultimo;
+}
+
+}  // namespace
+
+bool ConexaoPerdida(const QSqlError& erro) {
+  switch (Numero(erro)) {
+    case kServidorSumiu:
+    case kConexaoCaiu:
+    case kConexaoCaiuExt:
+    case kSemConexao:
+    case kSemServidor:
+    case kConexaoEncerrada:
+    case kNoForaDoGrupo: return true;
+    default: return false;
+  }
+}
+
+bool NaoEnviado(const QSqlError& erro) {
+  const int numero = Numero(erro);
+  return numero == kServidorSumiu || numero == kSemConexao || numero == kSemServidor || numero == kNoForaDoGrupo;
+}
+
+bool SoLeitura(const QString& sql) {
+  static const QRegularExpression leitura(QStringLiteral("^\\s*\\(*\\s*(select|show)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  return leitura.match(sql).hasMatch();
+}
+
+EnderecoServidor LerEndereco(const QString& linha) {
+  static const QRegularExpression comPorta(QStringLiteral("^\\[?([^\\[\\]]*?)\\]?:([0-9]{1,5})$"));
+  const QRegularExpressionMatch achado = comPorta.match(linha.trimmed());
+  // A bare IPv6 address has colons of its own: only a bracketed one takes a port.
+  if (achado.hasMatch() && (!achado.captured(1).contains(QLatin1Char(':')) || linha.trimmed().startsWith('['))) {
+    const int porta = achado.captured(2).toInt();
+    if (porta > 0 && porta < 65536) return {achado.captured(1), porta};
+  }
+  return {linha, 0};
+}
+
+void DefinirServidores(const QString& conexao, QList<EnderecoServidor> servidores, int portaPadrao, int atual) {
+  const QMutexLocker travado(&Trava());
+  Listas().insert(conexao, {std::move(servidores), portaPadrao, atual});
+}
+
+void CopiarServidores(const QString& de, const QString& para) {
+  const QMutexLocker travado(&Trava());
+  if (Listas().contains(de)) Listas().insert(para, Listas().value(de));
+}
+
+void ApontarPara(QSqlDatabase& banco, const EnderecoServidor& servidor, int portaPadrao) {
+  banco.setHostName(servidor.host);
+  banco.setPort(servidor.porta > 0 ? servidor.porta : portaPadrao);
+}
+
+QString ServidorAtual(const QString& conexao) {
+  const QSqlDatabase banco = QSqlDatabase::database(conexao, false);
+  const QMutexLocker travado(&Trava());
+  const ListaServidores lista = Listas().value(conexao);
+  const QString servidor = Servidor(banco);
+  return lista.servidores.size() <= 1
+             ? servidor
+             : QStringLiteral("%1, %2 de %3").arg(servidor).arg(lista.atual + 1).arg(lista.servidores.size());
+}
+
+void Reabrir(QSqlDatabase banco) {
+  banco.close();
+  ListaServidores lista;
+  {
+    const QMutexLocker travado(&Trava());
+    lista = Listas().value(banco.connectionName());
+  }
+  bool aberta = false;
+  if (lista.servidores.size() <= 1) {
+    aberta = banco.open();
+  } else {
+    // The server that dropped the connection is tried last: it has just failed.
+    const int quantos = static_cast<int>(lista.servidores.size());
+    for (int passo = 1; passo <= quantos && !aberta; ++passo) {
+      const int proximo = (lista.atual + passo) % quantos;
+      ApontarPara(banco, lista.servidores[proximo], lista.portaPadrao);
+      aberta = banco.open();
+      if (aberta) {
+        const QMutexLocker travado(&Trava());
+        Listas()[banco.connectionName()].atual = proximo;
+      }
+    }
+  }
+  if (!aberta) {
+    {
+      const QMutexLocker travado(&Trava());
+      Perdidas().insert(banco.connectionName());
+    }
+    throw DbError(MensagemServidorAusente(banco));
+  }
+  std::function<void()> acao;
+  {
+    const QMutexLocker travado(&Trava());
+    Perdidas().remove(banco.connectionName());
+    acao = Acoes().value(banco.connectionName());
+  }
+  if (acao) acao();
+}
+
+bool Perdida(const QString& conexao) {
+  const QMutexLocker travado(&Trava());
+  return Perdidas().contains(conexao);
+}
+
+void AoReabrir(const QString& conexao, std::function<void()> acao) {
+  const QMutexLocker travado(&Trava());
+  if (acao) {
+    Acoes().insert(conexao, std::move(acao));
+  } else {
+    Acoes().remove(conexao);
+    Perdidas().remove(conexao);
+    Listas().remove(conexao);
+  }
+}
+
+QString MensagemServidorAusente(const QSqlDatabase& banco) {
+  return QStringLiteral(
+             "A conexão com o banco de dados %1 foi perdida e não pôde ser refeita.\r"
+             "Verifique se o servidor está ligado e se este computador o alcança pela rede, e tente "
+             "de novo. Se continuar assim, procure o responsável pelo sistema.")
+      .arg(Servidores(banco));
+}
+
+QString MensagemGravacaoIncerta(const QSqlDatabase& banco) {
+  return QStringLiteral(
+             "A conexão com o servidor %1 caiu enquanto a alteração era gravada e já foi refeita.\r"
+             "Confira na lista se a alteração foi gravada antes de repeti-la.")
+      .arg(Servidor(banco));
+}
+
+}  // namespace etiquetas

@@ -1,0 +1,227 @@
+// The main window's print job: "IMPRIMIR ETIQUETA", and "VISUALIZAR".
+//
+// The list and the prices are read on the window's thread; the labels'
+// barcodes are checked, and the labels drawn and sent, on a thread of their
+// own, so a long list or a slow or stalled printer does not freeze the window. Meanwhile the settings and the list stay
+// locked, and a job that takes more than a moment shows its progress with a Cancel button.
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QProgressDialog>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <exception>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "nucleo/ActionGuard.h"
+#include "nucleo/MessageService.h"
+#include "janelas/principal/JanelaPrincipal.h"
+#include "dados/LinhaPreservada.h"
+#include "nucleo/PreviaImpressao.h"
+#include "nucleo/TrabalhoImpressao.h"
+#include "janelas/visualizacao/JanelaVisualizacao.h"
+#include "ui_JanelaPrincipal.h"
+
+namespace etiquetas {
+
+namespace {
+
+// How long a job goes without showing its progress.
+constexpr int kUmMomentoMs = 500;
+
+QString TextoProgresso(qint64 enviadas, qint64 total) {
+  const QLocale local;
+  return QStringLiteral("Enviando etiquetas à impressora: %1 de %2 enviadas.")
+      .arg(local.toString(enviadas), local.toString(total));
+}
+
+}  // namespace
+
+// One job from the end of its reading to the end of its sending.
+class ImpressaoEmAndamento final : public JanelaImpressao {
+ public:
+  ImpressaoEmAndamento(TfrmEtiquetas& janela, ConfiguracaoImpressao configuracao)
+      : janela_(janela), trabalho_(janela.PexETQ, janela.qryLista, janela.qryInsert, *this, std::move(configuracao)) {}
+
+  ~ImpressaoEmAndamento() override {
+    trabalho_.Cancelar();
+    if (envio_.joinable()) envio_.join();
+    delete progresso_;
+  }
+
+  // Window thread: reads the list; a refusal is thrown and nothing has started.
+  void Preparar() {
+    LinhaPreservada linha(janela_.qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
+    trabalho_.Preparar();
+  }
+
+  // Locks the window and starts the job's own thread: the barcode self-check,
+  // then the sending; the window is told when it ends, and asked about the
+  // findings, when there are any, in between.
+  void Iniciar() {
+    auto& ui = *janela_.ui;
+    for (QWidget* controle : {static_cast<QWidget*>(ui.TabSheet1), static_cast<QWidget*>(ui.TabSheet2),
+                              static_cast<QWidget*>(ui.DBGrid1), static_cast<QWidget*>(ui.Panel1)}) {
+      travados_.emplace_back(controle, controle->isEnabled());
+      controle->setEnabled(false);
+    }
+    progresso_ = new QProgressDialog(QStringLiteral("Conferindo os códigos de barras das etiquetas..."),
+                                     QStringLiteral("Cancelar"), 0, 1000, &janela_);
+    progresso_->setWindowTitle(QStringLiteral("Imprimindo"));
+    progresso_->setWindowModality(Qt::NonModal);
+    progresso_->setAutoClose(false);
+    progresso_->setAutoReset(false);
+    progresso_->setMinimumDuration(kUmMomentoMs);
+    // The dialog shows itself only on progress after the moment; a printer
+    // that stalls at once sends no more progress, and the clerk still needs it.
+    QTimer::singleShot(kUmMomentoMs, progresso_, [this] {
+      if (envio_.joinable()) progresso_->show();
+    });
+    QObject::connect(progresso_, &QProgressDialog::canceled, progresso_, [this] {
+      trabalho_.Cancelar();
+      cancelando_ = true;
+      progresso_->setLabelText(QStringLiteral("Cancelando a impressão..."));
+      if (auto* botao = progresso_->findChild<QPushButton*>()) botao->setEnabled(false);
+      progresso_->show();  // the dialog hides itself on Cancel; the job is not over yet
+    });
+    Executar(true);
+  }
+  // JanelaImpressao: the window's side, on the window's thread, except for
+  // the progress, which comes from the sending thread.
+  QString TextoAvanco() const override { return janela_.ui->eAvanco->text(); }
+  void LimparMemo() override { janela_.ui->Memo1->clear(); }
+  void AdicionarAoMemo(const QString& linha) override { janela_.ui->Memo1->appendPlainText(linha); }
+  void AvisarNaoEncontrado(const QString& produto) override {
+    MessageService::Mensagem(QStringLiteral("Nao encontrado\n\nPreços por quantidade de ") + produto);
+  }
+  void EtiquetasEnviadas(qint64 enviadas, qint64 total) override {
+    // Posted to the dialog: gone with it, never run after the job is.
+    QMetaObject::invokeMethod(
+        progresso_,
+        [this, enviadas, total] {
+          if (cancelando_) return;
+          progresso_->setLabelText(TextoProgresso(enviadas, total));
+          progresso_->setValue(total > 0 ? int(enviadas * 1000 / total) : 1000);
+        },
+        Qt::QueuedConnection);
+  }
+
+ private:
+  // The job's thread: the self-check first (when `conferir`), then the
+  // sending. Findings stop it and go to the window, which asks the clerk.
+  void Executar(bool conferir) {
+    envio_ = std::thread([this, conferir] {
+      std::exception_ptr erro;
+      bool concluido = false;
+      try {
+        if (conferir) {
+          auto achados = ConferirTrabalho(trabalho_);
+          if (!achados.empty()) {
+            QMetaObject::invokeMethod(
+                progresso_, [this, achados = std::move(achados)] { Perguntar(achados); }, Qt::QueuedConnection);
+            return;
+          }
+        }
+        // The dialog says the sending has begun: a printer that takes nothing
+        // of the first send would leave it saying the check still runs.
+        EtiquetasEnviadas(0, trabalho_.TotalEtiquetas());
+        concluido = trabalho_.Enviar();
+      } catch (...) {
+        erro = std::current_exception();
+      }
+      QMetaObject::invokeMethod(
+          progresso_, [this, erro, concluido] { Terminar(erro, concluido); }, Qt::QueuedConnection);
+    });
+  }
+
+  // Window thread, once the self-check found something: print anyway, or stop
+  // with nothing sent.
+  void Perguntar(const std::vector<AchadoImpressao>& achados) {
+    envio_.join();
+    progresso_->hide();
+    if (!cancelando_ && ImprimirComAchados(achados)) {
+      progresso_->setLabelText(TextoProgresso(0, trabalho_.TotalEtiquetas()));
+      progresso_->show();
+      Executar(false);
+      return;
+    }
+    desistiu_ = true;
+    Terminar(nullptr, false);
+  }
+
+  // Window thread, once the job's thread is done.
+  void Terminar(std::exception_ptr erro, bool concluido) {
+    if (envio_.joinable()) envio_.join();
+    for (const auto& [controle, habilitado] : travados_)
+      if (controle) controle->setEnabled(habilitado);
+    progresso_->hide();
+    const qint64 entregues = trabalho_.EtiquetasEntregues(), total = trabalho_.TotalEtiquetas();
+    // The job goes after this handler returns; what it ended with is shown then.
+    QMetaObject::invokeMethod(
+        &janela_,
+        [janela = &janela_, erro, concluido, entregues, total, desistiu = desistiu_] {
+          janela->impressao.reset();
+          if (erro) {
+            Guardar([erro] { RelancarComDica(erro); });
+          } else if (!concluido && !desistiu) {
+            MessageService::Mostrar(
+                QStringLiteral("Impressão cancelada.\n") + TextoEtiquetasEntregues(entregues, total),
+                QStringLiteral("Informação"), MsgIcon::Informacao);
+          }
+        },
+        Qt::QueuedConnection);
+  }
+
+  TfrmEtiquetas& janela_;
+  TrabalhoImpressao trabalho_;
+  std::vector<std::pair<QPointer<QWidget>, bool>> travados_;
+  QProgressDialog* progresso_ = nullptr;
+  bool cancelando_ = false;
+  bool desistiu_ = false;  // the clerk chose not to print the findings
+  std::thread envio_;
+};
+
+void EncerrarImpressao::operator()(ImpressaoEmAndamento* impressao) const { delete impressao; }
+
+}  // namespace etiquetas
+
+void TfrmEtiquetas::PrepararImpressao() {
+  connect(ui->AdvGlowButton3, &QPushButton::clicked, this, etiquetas::Guardado([this] { AdvGlowButton3Click(); }));
+  connect(ui->btnVisualizar, &QPushButton::clicked, this, etiquetas::Guardado([this] { btnVisualizarClick(); }));
+}
+
+void TfrmEtiquetas::AdvGlowButton3Click() {
+  if (impressao) return;  // one job at a time; the button is locked meanwhile
+  std::unique_ptr<etiquetas::ImpressaoEmAndamento, etiquetas::EncerrarImpressao> nova(
+      new etiquetas::ImpressaoEmAndamento(
+          *this, {ui->cbModelo->currentIndex(), ui->cbPorta->currentText(), ui->SpinEdit1->value(),
+                  ui->ComboBox1->currentIndex(), etiquetas::kEtiquetasPorEnvio, true, EstoqueDoLayout()}));
+  nova->Preparar();
+  impressao = std::move(nova);
+  impressao->Iniciar();
+}
+
+void TfrmEtiquetas::btnVisualizarClick() {
+  etiquetas::PreviaTrabalho previa;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
+    previa = etiquetas::GerarPrevia(qryLista, qryInsert,
+                                    {ui->cbModelo->currentIndex(),
+                                     {},
+                                     ui->SpinEdit1->value(),
+                                     ui->ComboBox1->currentIndex(),
+                                     etiquetas::kEtiquetasPorEnvio,
+                                     false,
+                                     EstoqueDoLayout()},
+                                    ui->eAvanco->text());
+  }
+  auto* janela = new TfrmVisualizacao(std::move(previa), this);
+  janela->setAttribute(Qt::WA_DeleteOnClose);
+  janela->open();
+}

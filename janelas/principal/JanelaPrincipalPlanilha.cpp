@@ -1,0 +1,21 @@
+// The main window's "GERAR EXCEL": the label list copied into a new spreadsheet.
+
+#include "nucleo/ActionGuard.h"
+#include "nucleo/Sessao.h"
+#include "janelas/principal/JanelaPrincipal.h"
+#include "dados/LinhaPreservada.h"
+#include "nucleo/ExcelAutomacao.h"
+#include "nucleo/ExportacaoExcel.h"
+#include "ui_JanelaPrincipal.h"
+
+void TfrmEtiquetas::PrepararExcel() {
+  connect(ui->AdvGlowButton5, &QPushButton::clicked, this, etiquetas::Guardado([this] { AdvGlowButton5Click(); }));
+}
+
+void TfrmEtiquetas::AdvGlowButton5Click() {
+  const etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
+  etiquetas::excel::Aplicacao excel;
+  // Named after the login; a list opened without one (never in the program) by the code.
+  const QString usuario = etiquetas::LOGINUSUARIO.isEmpty() ? etiquetas::CODUSUARIO : etiquetas::LOGINUSUARIO;
+  etiquetas::AvisarPlanilhasGravadas(etiquetas::ExportarListaParaExcel(qryLista, excel, usuario), excel);
+}

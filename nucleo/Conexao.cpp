@@ -1,0 +1,56 @@
+#include "nucleo/Conexao.h"
+
+#include "dados/Reconexao.h"
+
+namespace etiquetas {
+
+ConexaoRegistrada::ConexaoRegistrada(const QString& nome) : nome_(nome) {
+  if (QSqlDatabase::contains(nome_)) return;
+  QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome_);
+  registrada_ = true;
+}
+
+ConexaoRegistrada::~ConexaoRegistrada() {
+  AoReabrir(nome_, {});
+  Banco().close();
+  if (registrada_) QSqlDatabase::removeDatabase(nome_);
+}
+
+QSqlDatabase ConexaoRegistrada::Banco() const { return QSqlDatabase::database(nome_, false); }
+
+void ConexaoRegistrada::AposReabrir(std::function<void()> acao) const { AoReabrir(nome_, std::move(acao)); }
+
+bool Conectar(QSqlDatabase banco, const QStringList& servidores, const ConfiguracaoConexao& conexao,
+              const std::function<void()>& aposConectar) {
+  QList<EnderecoServidor> enderecos;
+  for (const QString& linha : servidores) enderecos << LerEndereco(linha);
+  for (qsizetype i = 0; i < enderecos.size(); ++i) {
+    banco.close();
+    ApontarPara(banco, enderecos[i], conexao.porta);
+    banco.setDatabaseName(conexao.banco);
+    banco.setUserName(conexao.usuario);
+    banco.setPassword(conexao.senha);
+    // An unreachable server must not hold the start-up for minutes per attempt,
+    // nor a server that vanished mid-statement hold the window for ever.
+    banco.setConnectOptions(
+        QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15;MYSQL_OPT_READ_TIMEOUT=60;MYSQL_OPT_WRITE_TIMEOUT=60"));
+
+    const auto abrir = [&] {
+      if (banco.isOpen()) return true;
+      if (!banco.open()) return false;
+      DefinirServidores(banco.connectionName(), enderecos, conexao.porta, static_cast<int>(i));
+      aposConectar();
+      return true;
+    };
+    if (abrir()) return true;
+    const bool ultimo = i + 1 == enderecos.size();
+    if (!ultimo && NaoEnviado(banco.lastError())) continue;
+    banco.setDatabaseName(conexao.banco);
+    if (abrir()) return true;
+    banco.setPassword(conexao.senhaAlternativa);
+    if (abrir()) return true;
+  }
+  return false;
+}
+
+}  // namespace etiquetas

@@ -1,0 +1,217 @@
+#pragma once
+// The print job behind "IMPRIMIR ETIQUETA": configures the label driver from
+// the printer settings and prints the user's label list in the chosen layout.
+//
+// It runs in two halves. Preparar reads the settings, the list and the price
+// rows on the window's thread (the database connection belongs to it) and
+// refuses a job that cannot print before anything is sent. Enviar then only
+// draws and sends, on any thread, touching nothing but the driver; labels are
+// drawn as they go out and sent every few thousand, so its memory does not
+// grow with the quantities.
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "etq/PexETQ.h"
+#include "nucleo/DesenhoEtiqueta.h"
+
+namespace etiquetas {
+
+class Query;
+
+// Layouts of the "MODELO ETIQUETA" box, by item index.
+enum LayoutEtiqueta : int {
+  LayoutCodigoDeBarras = 0,      // "NORMAL (CÓDIGO DE BARRAS)"
+  LayoutPrecoPorQuantidade = 1,  // "2 COLUNAS (PREÇO POR QUANTIDADE)"
+  LayoutTabelaDePrecos = 2,      // "1 COLUNA (AMARELA)"
+};
+
+// Labels gathered before a send; a multiple of three, so a send ends on a whole row.
+constexpr qint64 kEtiquetasPorEnvio = 3000;
+
+// Values of the settings controls the job reads once, at its start.
+struct ConfiguracaoImpressao {
+  int modelo = 0;                     // cbModelo item index, taken as the model's ordinal
+  QString porta;                      // cbPorta text, as typed
+  int temperatura = 10;               // SpinEdit1
+  int layout = LayoutCodigoDeBarras;  // ComboBox1 item index
+  qint64 etiquetasPorEnvio = kEtiquetasPorEnvio;
+  // Off for the preview: a code that is not a valid EAN-13 is drawn as it is
+  // stored, for the self-check to show, instead of refusing the job.
+  bool recusarCodigosInvalidos = true;
+  // The stock of the settings tab; nothing for the layout's own.
+  std::optional<EstoqueEtiqueta> estoque;
+};
+
+// What the job needs of the main window.
+class JanelaImpressao {
+ public:
+  virtual ~JanelaImpressao() = default;
+  // Read once by Preparar: the window keeps its settings still while the job runs.
+  virtual QString TextoAvanco() const = 0;
+  virtual void LimparMemo() = 0;
+  virtual void AdicionarAoMemo(const QString& linha) = 0;
+  // The "Nao encontrado" box of a product without prices by quantity.
+  virtual void AvisarNaoEncontrado(const QString& produto) = 0;
+  // Called by Enviar, on its thread, after every send.
+  virtual void EtiquetasEnviadas(qint64 enviadas, qint64 total) = 0;
+};
+
+// The window's side of a job that is only looked at.
+class JanelaSemTela final : public JanelaImpressao {
+ public:
+  explicit JanelaSemTela(std::function<void(qint64)> aoEnviar = {}, QString textoAvanco = {})
+      : fAoEnviar(std::move(aoEnviar)), fTextoAvanco(std::move(textoAvanco)) {}
+  QString TextoAvanco() const override { return fTextoAvanco; }
+  void LimparMemo() override {}
+  void AdicionarAoMemo(const QString&) override {}
+  void AvisarNaoEncontrado(const QString&) override {}  // the label shows it has no prices
+  void EtiquetasEnviadas(qint64 enviadas, qint64) override {
+    if (fAoEnviar) fAoEnviar(enviadas);
+  }
+
+ private:
+  std::function<void(qint64)> fAoEnviar;
+  QString fTextoAvanco;
+};
+
+// One label of the barcode path.
+struct RegistroEtiqueta {
+  QString REFERENCIA;  // up to 80 characters
+  QString BARRAS;      // up to 80 characters
+  QString DESCRICAO;   // up to 60 characters, accents removed
+  int EMBALAGEM = 0;
+  double PRECO = 0;
+};
+
+// A whole number as the platform reads it: optional blanks before an optional
+// sign and decimal digits, within 32 bits; nothing otherwise.
+std::optional<int> InteiroDoTexto(const QString& texto);
+
+// One price row of the price-table label: quantity "00", then the price with
+// thousands separators and two decimals right-aligned in `largura` characters.
+QString LinhaDePreco(double qtde, double preco, int largura);
+
+// The stored code as EAN-13 data: left-padded with zeros to 13 digits, so the
+// bars carry the stored check digit; nothing when it cannot be a valid EAN-13
+// (empty, not digits, over 13 digits, a wrong check digit).
+std::optional<QString> DadosEan13(const QString& codigo);
+
+// What the clerk can check when the port failed (a printer off, a queue
+// stopped); nothing for a refused value, whose message says it all.
+QString DicaDaFalha(etq::TPexETQFalha falha);
+
+// "Chegaram à impressora 1.200 de 20.000 etiquetas." and its other numbers.
+QString TextoEtiquetasEntregues(qint64 entregues, qint64 total);
+
+// Rethrows a job's error for the error box: a port failure as the driver's
+// message followed, after a blank line, by its hint; anything else as it was.
+[[noreturn]] void RelancarComDica(const std::exception_ptr& erro);
+
+class TrabalhoImpressao {
+ public:
+  TrabalhoImpressao(etq::TPexETQ& PexETQ, Query& qryLista, Query& qryInsert, JanelaImpressao& janela,
+                    ConfiguracaoImpressao configuracao);
+  // The job `lido` has read (after its Preparar), configured on `driver` to
+  // send to `porta`: the preview and the self-check draw the very bytes of a
+  // job this way, without reading the list again or touching its driver.
+  TrabalhoImpressao(const TrabalhoImpressao& lido, etq::TPexETQ& driver, JanelaImpressao& janela, const QString& porta);
+
+  // Window thread. Configures the driver (port still closed) and reads what
+  // will be printed; a job that cannot print is refused here with an error
+  // naming why, and nothing is sent.
+  void Preparar();
+  // After Preparar, on any thread: opens the port, draws and sends. False when
+  // cancelled. On any failure the driver is left inactive with nothing gathered.
+  bool Enviar();
+  // Both halves on the calling thread.
+  bool Executar();
+  // After Preparar, for the self-check: opens the port and sends every
+  // different printed label once; a label row that repeats the one before it
+  // is left out, so a quantity of thousands costs one row. Returns the job's
+  // number (1, 2, ... counting printed labels) of each label sent. Only part
+  // `parte` of `partes` equal slices of those labels is sent, each after the
+  // same start of job, so the slices can be checked side by side; a slice
+  // past the last sends that start alone.
+  std::vector<qint64> EnviarDistintas(int parte = 0, int partes = 1);
+
+  // Any thread: the job stops at once; a send under way is cut off and what
+  // the printer had not yet taken is dropped.
+  void Cancelar();
+  qint64 TotalEtiquetas() const { return fTotal; }
+  // After Enviar: the labels the printer has taken (whole rows), also when it
+  // failed or was cancelled.
+  qint64 EtiquetasEntregues() const { return fEntregues; }
+  // Printed labels: a barcode-path row of three is one, and an empty list still feeds one.
+  qint64 EtiquetasImpressas() const;
+  int Layout() const { return fConfiguracao.layout; }
+  const EstoqueEtiqueta& Estoque() const { return fEstoque; }
+
+  // The product on label `coluna` (0 first) of printed label `etiqueta`
+  // (counted as the job prints them), and its row in the list (1 first).
+  struct ProdutoImpresso {
+    QString descricao;
+    int linhaLista = 0;
+  };
+  std::optional<ProdutoImpresso> ProdutoNa(qint64 etiqueta, int coluna) const;
+
+ private:
+  // One label of the price-table path, read in advance.
+  struct EtiquetaTabela {
+    QString descricao;  // accents removed where the printer cannot print them
+    QString ean13;
+    QStringList precos;  // the price rows' label texts
+    int linhaLista = 0;
+  };
+  struct LinhaCodigoDeBarras {
+    RegistroEtiqueta registro;
+    qint64 quantidade = 0;
+    QString descricao;   // as stored, for the findings and the price labels
+    QStringList precos;  // "2 COLUNAS": the price rows' label texts
+    int linhaLista = 0;
+  };
+
+  void Configurar();
+  void ConfigurarDriver(const QString& textoAvanco);
+  // Opens the port, runs `imprimir` and closes it; on a failure the driver is
+  // left inactive with nothing gathered.
+  template <class Corpo>
+  auto ComPortaAberta(Corpo imprimir);
+  std::vector<qint64> ImprimirCodigosDeBarrasDistintos(int parte, int partes);
+  void LerTabelaDePrecos();
+  void LerCodigosDeBarras();
+  // The price rows of the list's current product, as label texts and memo lines.
+  QStringList LerPrecos(QStringList* memo);
+  QString DescricaoImpressa(const QString& descricao) const;
+  bool ImprimirTabelaDePrecos();
+  bool ImprimirCodigosDeBarras();
+  void DesenharEtiquetaCodigoDeBarras(const LinhaCodigoDeBarras& linha, int coluna);
+  void EnviarPaginaDeCodigo();
+  void FinalizarEtiquetaComCopiasEAvanco();
+  // Sends what is gathered, labels up to `ate`; on a failure counts the
+  // whole rows of it that reached the printer.
+  void Imprimir(qint64 ate);
+
+  etq::TPexETQ& PexETQ;
+  Query& qryLista;
+  Query& qryInsert;
+  JanelaImpressao& fJanela;
+  ConfiguracaoImpressao fConfiguracao;
+  EstoqueEtiqueta fEstoque;
+  std::optional<DesenhoEtiqueta> fDesenho;
+  int fAvanco = 0;
+  qint64 fTotal = 0;
+  qint64 fEntregues = 0;
+  std::vector<EtiquetaTabela> fTabela;
+  std::vector<LinhaCodigoDeBarras> fLinhas;
+  std::atomic<bool> fCancelado{false};
+};
+
+}  // namespace etiquetas

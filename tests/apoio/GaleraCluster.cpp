@@ -1,0 +1,60 @@
+#include "tests/apoio/GaleraCluster.h"
+
+#include "tests/apoio/MariaDbServer.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace etiquetas::test::galera {
+
+namespace {
+
+QString Pasta() { return QStringLiteral(ETIQUETAS_GALERA_DIR); }
+
+void Script(const QStringList& argumentos) {
+  QProcess processo;
+  processo.start(QStringLiteral("bash"), QStringList{SourceDir() + QStringLiteral("/scripts/galera.sh")} + argumentos);
+  if (!processo.waitForFinished(600000) || processo.exitStatus() != QProcess::NormalExit || processo.exitCode() != 0)
+    throw std::runtime_error(
+        ("galera.sh " + argumentos.join(' ') + " failed: " + QString::fromLocal8Bit(processo.readAllStandardError()))
+            .toStdString());
+}
+
+}  // namespace
+
+QList<int> Portas() {
+  QFile nos(Pasta() + QStringLiteral("/nos"));
+  if (!nos.open(QIODevice::ReadOnly)) throw std::runtime_error("the Galera cluster is not running (scripts/galera.sh)");
+  QList<int> portas;
+  for (const QByteArray& linha : nos.readAll().split('\n'))
+    if (!linha.trimmed().isEmpty()) portas << linha.split(' ').first().toInt();
+  return portas;
+}
+
+void Carregar(const QString& banco) { Script({QStringLiteral("load"), Pasta(), banco}); }
+
+void Matar(int no) { Script({QStringLiteral("kill"), Pasta(), QString::number(no)}); }
+
+void EsperarReplicacao(int porta) {
+  const QString nome = QStringLiteral("galera_espera_%1").arg(porta);
+  {
+    QSqlDatabase banco = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome);
+    banco.setHostName(QStringLiteral("127.0.0.1"));
+    banco.setPort(porta);
+    banco.setUserName(QStringLiteral("root"));
+    if (!banco.open()) throw std::runtime_error(banco.lastError().text().toStdString());
+    QSqlQuery consulta(banco);
+    // A read with the causality check waits for every write set the node has seen.
+    if (!consulta.exec(QStringLiteral("set session wsrep_sync_wait=1")) || !consulta.exec(QStringLiteral("select 1")))
+      throw std::runtime_error(consulta.lastError().text().toStdString());
+  }
+  QSqlDatabase::removeDatabase(nome);
+}
+
+}  // namespace etiquetas::test::galera

@@ -1,0 +1,253 @@
+// Texts and statements of the label entry.
+#include "nucleo/ComandosLista.h"
+#include "nucleo/ListaEtiquetas.h"
+
+#include "tests/apoio/DbTest.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace etiquetas {
+namespace {
+
+const QLocale kPtBr(QLocale::Portuguese, QLocale::Brazil);
+
+TEST(Quantidade, NumbersAreTakenAsNumbersAndRoundedUpToWholeLabels) {
+  const struct {
+    const char* digitado;
+    std::optional<QString> esperado;
+  } casos[] = {
+      {"3", "3"},
+      {" 12 ", "12"},
+      {"007", "007"},
+      {"2,5", "3"},  // not 25: a decimal comma is a decimal comma
+      {"2,0", "2"},
+      {"0,1", "1"},
+      {"2.5", "3"},       // typed with a point on a comma locale
+      {"1.000", "1000"},  // grouping of the locale
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"-2", std::nullopt},
+      {"3 un", std::nullopt},
+      {"1 or 1=1", std::nullopt},
+      {"1;delete from etiquetas", std::nullopt},
+  };
+  for (const auto& caso : casos)
+    EXPECT_EQ(QuantidadeSql(QString::fromUtf8(caso.digitado), kPtBr), caso.esperado) << caso.digitado;
+}
+
+TEST(Quantidade, TheEntryBoxFallsBackToItsDigits) {
+  EXPECT_EQ(QuantidadeEtiquetasSql(QStringLiteral("2,5"), kPtBr), QStringLiteral("3"));
+  EXPECT_EQ(QuantidadeEtiquetasSql(QStringLiteral("3 un"), kPtBr), QStringLiteral("3"));
+  EXPECT_EQ(QuantidadeEtiquetasSql(QStringLiteral("1) or (1=1"), kPtBr), QStringLiteral("111"));
+  EXPECT_EQ(QuantidadeEtiquetasSql(QStringLiteral("abc"), kPtBr), QStringLiteral("00000000000"));
+  EXPECT_EQ(QuantidadeEtiquetasSql(QString(), kPtBr), QStringLiteral("00000000000"));
+}
+
+TEST(Quantidade, ThePanelBoxRefusesWhatIsNotANumber) {
+  EXPECT_EQ(QuantidadePainelSql(QStringLiteral("9"), kPtBr), QStringLiteral("9"));
+  EXPECT_EQ(QuantidadePainelSql(QStringLiteral("2,5"), kPtBr), QStringLiteral("3"));
+  for (const char* texto : {"", "abc", "1 or 1=1", "5; delete from etiquetas"})
+    EXPECT_THROW(QuantidadePainelSql(QString::fromUtf8(texto), kPtBr), ValorInvalido) << texto;
+}
+
+TEST(Quantidade, AboveTheBoundIsRefusedInTheEntryAndThePanel) {
+  for (const char* texto : {"99999", "099999", "99998,5", "1"}) {
+    EXPECT_NO_THROW(QuantidadeEtiquetasSql(QString::fromUtf8(texto), kPtBr)) << texto;
+    EXPECT_NO_THROW(QuantidadePainelSql(QString::fromUtf8(texto), kPtBr)) << texto;
+  }
+  for (const char* texto : {"100000", "99999,5", "7891010650537", "12345678901234567890", "1.000.000"}) {
+    EXPECT_THROW(QuantidadeEtiquetasSql(QString::fromUtf8(texto), kPtBr), ValorInvalido) << texto;
+    EXPECT_THROW(QuantidadePainelSql(QString::fromUtf8(texto), kPtBr), ValorInvalido) << texto;
+  }
+  // Only the digits of a text that is no number count, and they are bounded too.
+  EXPECT_THROW(QuantidadeEtiquetasSql(QStringLiteral("789 101 065"), kPtBr), ValorInvalido);
+  EXPECT_EQ(kMaxEtiquetasPorItem, 99999);
+}
+
+TEST(CodigoDoProduto, ShortCodesNameNoProductAndScannedShortCodesAreFound) {
+  EXPECT_FALSE(CodigoDeProduto(QString()));
+  EXPECT_FALSE(CodigoDeProduto(QStringLiteral("7")));
+  EXPECT_TRUE(CodigoDeProduto(QStringLiteral("17")));
+  const struct {
+    const char* lido;
+    std::optional<QString> armazenado;
+  } casos[] = {
+      {"0000000000048", "48"},         {"0000001234567", "1234567"},
+      {"0000000000007", std::nullopt},  // one character names nothing
+      {"000000000048", std::nullopt},   // 12 digits
+      {"7891000000011", std::nullopt},  // a manufacturer's code is itself
+      {"00000000000A8", std::nullopt}, {"", std::nullopt},
+  };
+  for (const auto& caso : casos)
+    EXPECT_EQ(CodigoInternoEscaneado(QString::fromUtf8(caso.lido)), caso.armazenado) << caso.lido;
+}
+
+TEST(Preco, PriceBoxGoesInWithAPointAndOnlyAsANumber) {
+  EXPECT_EQ(PrecoSql(QStringLiteral("12,50")), QStringLiteral("12.50"));
+  EXPECT_EQ(PrecoSql(QStringLiteral("16")), QStringLiteral("16"));
+  EXPECT_EQ(PrecoSql(QStringLiteral("07")), QStringLiteral("07"));
+  EXPECT_EQ(PrecoSql(QStringLiteral("-1,5")), QStringLiteral("-1.5"));
+  for (const char* texto : {"", "1.234,56", "1,2,3", "0,00,referencia='x'", "1 or 1=1"})
+    EXPECT_THROW(PrecoSql(QString::fromUtf8(texto)), ValorInvalido) << texto;
+}
+
+TEST(Preco, CodesWrittenBareAreWholeNumbers) {
+  EXPECT_EQ(InteiroSql(QStringLiteral("4"), QStringLiteral("Código")), QStringLiteral("4"));
+  EXPECT_EQ(InteiroSql(QStringLiteral("-7"), QStringLiteral("Código")), QStringLiteral("-7"));
+  for (const char* texto : {"", "4 or 1=1", "4.5", " 4"})
+    EXPECT_THROW(InteiroSql(QString::fromUtf8(texto), QStringLiteral("Código")), ValorInvalido) << texto;
+}
+
+TEST(Preco, ThePriceTable) {
+  EXPECT_EQ(PrecoDoProduto(12.5, kPtBr), QStringLiteral("12,50"));
+  EXPECT_EQ(PrecoDoProduto(1234.5, kPtBr), QStringLiteral("1234,50")) << "no thousands separator";
+  EXPECT_EQ(PrecoDoProduto(QVariant(), kPtBr), QStringLiteral("0,00"));
+  EXPECT_EQ(PrecoDoProduto(QStringLiteral("abc"), kPtBr), std::nullopt);
+
+  // The cents stay: a price label must show the price.
+  EXPECT_EQ(PrecoComMarkup(12.5, 30.0, kPtBr), QStringLiteral("16,25"));
+  EXPECT_EQ(PrecoComMarkup(5.2, 30.0, kPtBr), QStringLiteral("6,76"));
+  EXPECT_EQ(PrecoComMarkup(5.2f, 30.0f, kPtBr), QStringLiteral("6,76")) << "FLOAT columns";
+  EXPECT_EQ(PrecoComMarkup(150.81, 10.0, kPtBr), QStringLiteral("165,89"));
+  EXPECT_EQ(PrecoComMarkup(0.4, 10.0, kPtBr), QStringLiteral("0,44"));
+  EXPECT_EQ(PrecoComMarkup(100.0, 30.0, kPtBr), QStringLiteral("130,00"));
+  EXPECT_EQ(PrecoComMarkup(12.5, 0.0, kPtBr), std::nullopt);
+  EXPECT_EQ(PrecoComMarkup(12.5, -10.0, kPtBr), std::nullopt);
+  EXPECT_EQ(PrecoComMarkup(12.5, QVariant(), kPtBr), std::nullopt);
+}
+
+TEST(Lista, RowCountAndSortOrder) {
+  EXPECT_EQ(TextoRegistros(0), QStringLiteral("REGISTROS 00"));
+  EXPECT_EQ(TextoRegistros(7), QStringLiteral("REGISTROS 07"));
+  EXPECT_EQ(TextoRegistros(123), QStringLiteral("REGISTROS 123"));
+
+  const QString campo = QStringLiteral("descricao");
+  EXPECT_EQ(ProximaOrdenacao(QString(), campo), QStringLiteral("descricao ASC"));
+  EXPECT_EQ(ProximaOrdenacao(QStringLiteral("descricao ASC"), campo), QStringLiteral("descricao DESC"));
+  EXPECT_EQ(ProximaOrdenacao(QStringLiteral("descricao DESC"), campo), QStringLiteral("descricao ASC"));
+  EXPECT_EQ(ProximaOrdenacao(QStringLiteral("QT DESC"), campo), QStringLiteral("descricao ASC"));
+}
+
+class Fotos : public ::testing::Test {
+ protected:
+  static void Gravar(const QString& caminho, int lado) {
+    QImage imagem(lado, lado, QImage::Format_RGB32);
+    imagem.fill(Qt::red);
+    ASSERT_TRUE(imagem.save(caminho, "JPG"));
+  }
+  QString Pasta() const { return pasta.path() + u'/'; }
+
+  QTemporaryDir pasta;
+};
+
+TEST_F(Fotos, ProductPhotoThenLogoThenNothing) {
+  Gravar(Pasta() + QStringLiteral("AB-10.jpg"), 10);
+  Gravar(Pasta() + QStringLiteral("logo.jpg"), 20);
+  QFile quebrada(Pasta() + QStringLiteral("QUEBRADA.jpg"));
+  ASSERT_TRUE(quebrada.open(QIODevice::WriteOnly));
+  quebrada.write("not a picture");
+  quebrada.close();
+
+  EXPECT_EQ(FotoDoProduto(Pasta(), QStringLiteral("AB-10")).width(), 10);
+  EXPECT_EQ(FotoDoProduto(Pasta(), QStringLiteral("NAO-HA")).width(), 20);
+  EXPECT_EQ(FotoDoProduto(Pasta(), QStringLiteral("QUEBRADA")).width(), 20);
+  EXPECT_EQ(FotoDoProduto(Pasta(), QString()).width(), 20);
+  EXPECT_EQ(FotoDoProduto(pasta.path(), QStringLiteral("AB-10")).width(), 0) << "no separator is added to the folder";
+
+  ASSERT_TRUE(QFile::remove(Pasta() + QStringLiteral("logo.jpg")));
+  EXPECT_TRUE(FotoDoProduto(Pasta(), QStringLiteral("NAO-HA")).isNull());
+}
+
+TEST_F(Fotos, AnEmptyFolderIsTheCurrentFolder) {
+  Gravar(Pasta() + QStringLiteral("AB-10.jpg"), 10);
+  const QString antes = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(pasta.path()));
+  const QImage foto = FotoDoProduto(QString(), QStringLiteral("AB-10"));
+  QDir::setCurrent(antes);
+  EXPECT_EQ(foto.width(), 10);
+}
+
+// The statements need the connection's driver for their quoting.
+class ComandosLista : public test::DbTest {
+ protected:
+  ComandosLista() : DbTest(Options{.upgraded = true}) {}
+};
+
+TEST_F(ComandosLista, StatementsReadAsTheShopsProgramWritesThem) {
+  EXPECT_EQ(lista_sql::ProdutoAoDigitar(QStringLiteral("7891")),
+            (QStringList{QStringLiteral("select * from cadprod "), QStringLiteral(" where cadprod.ean13 = '7891'"),
+                         QStringLiteral(" and (cadprod.ean13 is not null or length(cadprod.ean13)>1)")}));
+  EXPECT_EQ(lista_sql::ProdutoConfirmado(QString()),
+            (QStringList{QStringLiteral("select * from cadprod where ean13 = ''"),
+                         QStringLiteral(" and (cadprod.ean13 is not null or length(cadprod.ean13)>1)")}));
+  EXPECT_EQ(lista_sql::ProdutoPorCodigo(QStringLiteral("152")),
+            QStringLiteral("select * from cadprod where codprod=152"));
+  EXPECT_THROW(lista_sql::ProdutoPorCodigo(QStringLiteral("152 or 1=1")), ValorInvalido);
+  EXPECT_EQ(
+      lista_sql::ItemDoUsuario(QStringLiteral("152"), QStringLiteral("4")),
+      (QStringList{QStringLiteral("select * from etiquetas where codprod=152"), QStringLiteral("and CodUsur=4")}));
+  EXPECT_EQ(lista_sql::Inserir({QStringLiteral("152"), QStringLiteral("AB-10"), QStringLiteral("12,50"),
+                                QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("4")}),
+            QStringLiteral("INSERT   INTO Etiquetas set  codprod=152,referencia='AB-10',prunit=12.50,quantidade=3,"
+                           "QtEmbalagem=1,CodUsur=4"));
+  EXPECT_EQ(lista_sql::Inserir({QStringLiteral("152"), QStringLiteral("AB-10"), QStringLiteral("0,00"),
+                                QStringLiteral("nada"), QStringLiteral("1"), QStringLiteral("4")}),
+            QStringLiteral("INSERT   INTO Etiquetas set  codprod=152,referencia='AB-10',prunit=0.00,"
+                           "quantidade=00000000000,QtEmbalagem=1,CodUsur=4"));
+  EXPECT_EQ(lista_sql::AlterarQuantidade(QStringLiteral("9"), QStringLiteral("152"), QStringLiteral("4")),
+            (QStringList{QStringLiteral("update Etiquetas set quantidade=9 where codprod =152"),
+                         QStringLiteral("and CodUsur=4")}));
+  EXPECT_EQ(lista_sql::Excluir(QString(), QStringLiteral("4")),
+            (QStringList{QStringLiteral("delete from Etiquetas where codprod= 00000000000"),
+                         QStringLiteral("and CodUsur=4")}));
+  EXPECT_EQ(lista_sql::Limpar(QStringLiteral("4")), QStringLiteral("delete from etiquetas where CodUsur=4"));
+  EXPECT_EQ(lista_sql::Cliente(QString()), QStringLiteral("select * from cadcliente where codcli=00000000000"));
+  EXPECT_EQ(lista_sql::Cliente(QStringLiteral("12")), QStringLiteral("select * from cadcliente where codcli=12"));
+}
+
+TEST_F(ComandosLista, QuotesInTextsStayInsideTheirValue) {
+  Sql(
+      QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
+                     "(1, 'UM', '789', 'R1'), (2, 'DOIS', 'X''Y\\\\', 'R2')"));
+  const auto linhas = [](const QStringList& comando) {
+    QSqlQuery consulta(QSqlDatabase::database());
+    EXPECT_TRUE(consulta.exec(comando.join(u'\n'))) << comando.join(u'\n').toStdString();
+    QStringList codigos;
+    while (consulta.next()) codigos << consulta.value(QStringLiteral("codprod")).toString();
+    return codigos;
+  };
+  EXPECT_EQ(linhas(lista_sql::ProdutoAoDigitar(QStringLiteral("' OR '1'='1"))), QStringList());
+  EXPECT_EQ(linhas(lista_sql::ProdutoConfirmado(QStringLiteral("789' OR ean13<>'"))), QStringList());
+  EXPECT_EQ(linhas(lista_sql::ProdutoConfirmado(QStringLiteral("X'Y\\"))), QStringList{QStringLiteral("2")});
+
+  // A reference with a quote and a backslash is stored as it is.
+  QSqlQuery insercao(QSqlDatabase::database());
+  ASSERT_TRUE(insercao.exec(
+      lista_sql::Inserir({QStringLiteral("1"), QStringLiteral("A'B\\',prunit=99,x='"), QStringLiteral("1,00"),
+                          QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("4")})));
+  EXPECT_EQ(Value(QStringLiteral("select referencia from etiquetas where CodUsur=4")).toString(),
+            QStringLiteral("A'B\\',prunit=99,x='"));
+  EXPECT_EQ(Value(QStringLiteral("select prunit from etiquetas where CodUsur=4")).toDouble(), 1.0);
+}
+
+TEST_F(ComandosLista, ABadUserOrProductCodeWritesNothing) {
+  EXPECT_THROW(lista_sql::Limpar(QStringLiteral("4 or 1=1")), ValorInvalido);
+  EXPECT_THROW(lista_sql::Excluir(QStringLiteral("1"), QStringLiteral("")), ValorInvalido);
+  EXPECT_THROW(lista_sql::ItemDoUsuario(QStringLiteral("1 or 1=1"), QStringLiteral("4")), ValorInvalido);
+  EXPECT_THROW(lista_sql::AlterarQuantidade(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("4;")),
+               ValorInvalido);
+}
+
+}  // namespace
+}  // namespace etiquetas
