@@ -28,8 +28,7 @@
 #include "bench/Bancada.h"
 #include "bench/Resultados.h"
 #include "dados/ListaQuery.h"
-#include "nucleo/ExcelAutomacao.h"
-#include "nucleo/ExportacaoExcel.h"
+#include "nucleo/ExportacaoPlanilha.h"
 #include "janelas/pedidos/JanelaPedidos.h"
 #include "nucleo/Procuras.h"
 #include "janelas/procuras/ProcuraProduto.h"
@@ -273,16 +272,16 @@ void ExportacaoPlanilha(benchmark::State& estado) {
   const QString pasta = b.Pasta() + QStringLiteral("/planilhas");
   QDir().mkpath(pasta);
   for (auto _ : estado) {
-    QStringList arquivos;
+    etiquetas::PlanilhaGravada planilha;
     Medir(estado, "spreadsheet export", [&] {
-      etiquetas::excel::Aplicacao excel(pasta, [](const QString&) {});
-      arquivos = etiquetas::ExportarListaParaExcel(*b.ui().qryLista, excel, QStringLiteral("ADMIN"));
+      planilha = etiquetas::ExportacaoPlanilha(pasta, [](const QString&) {
+                 }).Exportar(*b.ui().qryLista, QStringLiteral("ADMIN"));
     });
-    if (arquivos.isEmpty() || QFileInfo(arquivos.front()).size() == 0) {
+    if (planilha.arquivo.isEmpty() || QFileInfo(planilha.arquivo).size() == 0) {
       estado.SkipWithError("no spreadsheet written");
       break;
     }
-    for (const QString& arquivo : arquivos) QFile::remove(arquivo);
+    QFile::remove(planilha.arquivo);
   }
 }
 

@@ -4,8 +4,7 @@
 #include "nucleo/Sessao.h"
 #include "janelas/principal/JanelaPrincipal.h"
 #include "dados/LinhaPreservada.h"
-#include "nucleo/ExcelAutomacao.h"
-#include "nucleo/ExportacaoExcel.h"
+#include "nucleo/ExportacaoPlanilha.h"
 #include "ui_JanelaPrincipal.h"
 
 void TfrmEtiquetas::PrepararExcel() {
@@ -14,8 +13,7 @@ void TfrmEtiquetas::PrepararExcel() {
 
 void TfrmEtiquetas::AdvGlowButton5Click() {
   const etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
-  etiquetas::excel::Aplicacao excel;
   // Named after the login; a list opened without one (never in the program) by the code.
   const QString usuario = etiquetas::LOGINUSUARIO.isEmpty() ? etiquetas::CODUSUARIO : etiquetas::LOGINUSUARIO;
-  etiquetas::AvisarPlanilhasGravadas(etiquetas::ExportarListaParaExcel(qryLista, excel, usuario), excel);
+  etiquetas::AvisarPlanilhaGravada(etiquetas::ExportacaoPlanilha().Exportar(qryLista, usuario));
 }

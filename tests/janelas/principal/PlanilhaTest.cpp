@@ -12,8 +12,7 @@
 #include "nucleo/Sessao.h"
 #include "janelas/principal/JanelaPrincipal.h"
 #include "dados/ListaQuery.h"
-#include "nucleo/ExcelAutomacao.h"
-#include "nucleo/ExportacaoExcel.h"
+#include "nucleo/ExportacaoPlanilha.h"
 #include "tests/apoio/ArquivosPrograma.h"
 #include "tests/apoio/ControlesEtiquetas.h"
 #include "tests/apoio/DbTest.h"
@@ -29,8 +28,8 @@ class ExcelJanelaTest : public DbTest {
     DbTest::SetUp();
     qputenv("CUPS_SERVER", "/nonexistent/etiquetas-cups.sock");
     NovaExecucao();
-    abridorOriginal = excel::Aplicacao::AbridorPadrao();
-    excel::Aplicacao::AbridorPadrao() = [this](const QString& arquivo) { abertos << arquivo; };
+    abridorOriginal = ExportacaoPlanilha::AbridorPadrao();
+    ExportacaoPlanilha::AbridorPadrao() = [this](const QString& arquivo) { abertos << arquivo; };
     casaOriginal = qgetenv("HOME");
     qputenv("HOME", arquivos.Pasta().toUtf8());  // the files go to its Documents folder
     frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos());
@@ -41,7 +40,7 @@ class ExcelJanelaTest : public DbTest {
   void TearDown() override {
     frm.reset();
     for (const QString& arquivo : abertos) QFile::remove(arquivo);
-    excel::Aplicacao::AbridorPadrao() = abridorOriginal;
+    ExportacaoPlanilha::AbridorPadrao() = abridorOriginal;
     qputenv("HOME", casaOriginal);
     DbTest::TearDown();
   }
@@ -82,7 +81,7 @@ class ExcelJanelaTest : public DbTest {
   }
 
   QStringList abertos;
-  excel::Aplicacao::Abridor abridorOriginal;
+  ExportacaoPlanilha::Abridor abridorOriginal;
   QByteArray casaOriginal;
   MessageRecorder mensagens;
   ArquivosPrograma arquivos;
@@ -147,7 +146,7 @@ TEST_F(ExcelJanelaTest, EveryPressOpensANewWorkbookNamedAfterTheUserAndTheTime) 
 }
 
 TEST_F(ExcelJanelaTest, AFileNoProgramOpensIsNamedWithWhatToDoAndAFailureShowsTheErrorBox) {
-  excel::Aplicacao::AbridorPadrao() = [this](const QString& arquivo) {
+  ExportacaoPlanilha::AbridorPadrao() = [this](const QString& arquivo) {
     abertos << arquivo;
     throw std::runtime_error("Não foi possível abrir a planilha no programa padrão");
   };
@@ -162,7 +161,7 @@ TEST_F(ExcelJanelaTest, AFileNoProgramOpensIsNamedWithWhatToDoAndAFailureShowsTh
   EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Aviso);
 
   ui().qryLista->Close();  // the list cannot be refreshed
-  excel::Aplicacao::AbridorPadrao() = [this](const QString& arquivo) { abertos << arquivo; };
+  ExportacaoPlanilha::AbridorPadrao() = [this](const QString& arquivo) { abertos << arquivo; };
   QTest::mouseClick(ui().AdvGlowButton5, Qt::LeftButton);
   ASSERT_EQ(mensagens.caixas.size(), 2u);
   EXPECT_EQ(mensagens.caixas[1].icone, MsgIcon::Erro);
