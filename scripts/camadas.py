@@ -3,8 +3,10 @@
 
   camadas.py --verificar   fails, naming the line, on an include that climbs a
                            layer or runs sideways (the build runs this)
-  camadas.py --desenhar    prints the Mermaid picture of the layers and of the
-                           includes actually found between them
+  camadas.py --desenhar    writes the Mermaid picture of the layers and of the
+                           includes actually found between them into the pages
+                           that show it (between the FIGURA marks)
+  camadas.py --conferir    fails if a page's picture is not the one the code draws
 """
 import os
 import re
@@ -36,6 +38,9 @@ DESCRICAO = {
     'janelas/principal': 'main window',
     'app': 'main',
 }
+# The pages that show the picture, between these marks.
+PAGINAS = ['README.md', 'docs/arquitetura.md']
+FIGURA = re.compile(r'(<!-- camadas -->\n).*?(<!-- /camadas -->)', re.S)
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
@@ -94,7 +99,7 @@ def verificar():
     return 1 if erros else 0
 
 
-def desenhar():
+def figura():
     setas = set()
     for camada, _, _, _, alvo_camada in includes():
         if alvo_camada in CAMADAS and alvo_camada != camada:
@@ -113,21 +118,46 @@ def desenhar():
         return False
     diretas = sorted(s for s in setas if not alcanca(s[0], s[1], s))
     nome = lambda c: c.replace('/', '_')
-    print('```mermaid')
-    print('flowchart TD')
+    linhas = ['```mermaid', 'flowchart TD']
     for c in CAMADAS:
         rotulo = c + (f'<br/><small>{DESCRICAO[c]}</small>' if c in DESCRICAO else '')
-        print(f'  {nome(c)}["{rotulo}"]')
+        linhas.append(f'  {nome(c)}["{rotulo}"]')
     for a, b in diretas:
-        print(f'  {nome(a)} --> {nome(b)}')
-    print('```')
-    return 0
+        linhas.append(f'  {nome(a)} --> {nome(b)}')
+    linhas.append('```')
+    return '\n'.join(linhas) + '\n'
+
+
+def paginas(gravar):
+    """Pages whose picture is not the one the code draws; rewritten if gravar."""
+    atual = figura()
+    velhas = []
+    for pagina in PAGINAS:
+        caminho = os.path.join(RAIZ, pagina)
+        with open(caminho, encoding='utf-8') as f:
+            texto = f.read()
+        if not FIGURA.search(texto):
+            sys.exit(f'{pagina}: no <!-- camadas --> mark')
+        novo = FIGURA.sub(lambda m: m.group(1) + atual + m.group(2), texto)
+        if novo != texto:
+            velhas.append(pagina)
+            if gravar:
+                with open(caminho, 'w', encoding='utf-8') as f:
+                    f.write(novo)
+    return velhas
 
 
 if __name__ == '__main__':
     if sys.argv[1:] == ['--verificar']:
         sys.exit(verificar())
     if sys.argv[1:] == ['--desenhar']:
-        sys.exit(desenhar())
+        for pagina in paginas(gravar=True):
+            print(f'{pagina}: picture redrawn')
+        sys.exit(0)
+    if sys.argv[1:] == ['--conferir']:
+        velhas = paginas(gravar=False)
+        for pagina in velhas:
+            print(f'{pagina}: the picture of the layers is stale; run scripts/camadas.py --desenhar', file=sys.stderr)
+        sys.exit(1 if velhas else 0)
     print(__doc__, file=sys.stderr)
     sys.exit(2)
