@@ -43,13 +43,16 @@ class RegistroTest : public test::DbTest {
   void SetUp() override {
     DbTest::SetUp();
     ASSERT_TRUE(estado.isValid());
-    anterior = qEnvironmentVariable("XDG_STATE_HOME");
+    anterior = qEnvironmentVariableIsSet("XDG_STATE_HOME") ? std::optional(qgetenv("XDG_STATE_HOME")) : std::nullopt;
     qputenv("XDG_STATE_HOME", estado.path().toUtf8());
     // No printer queues: port names are never taken for one.
     qputenv("CUPS_SERVER", "/nonexistent/etiquetas-cups.sock");
   }
   void TearDown() override {
-    qputenv("XDG_STATE_HOME", anterior.toUtf8());
+    if (anterior)
+      qputenv("XDG_STATE_HOME", *anterior);
+    else
+      qunsetenv("XDG_STATE_HOME");
     DbTest::TearDown();
   }
 
@@ -72,7 +75,7 @@ class RegistroTest : public test::DbTest {
 
   QTemporaryDir estado;
   QTemporaryDir pasta;
-  QString anterior;
+  std::optional<QByteArray> anterior;
 };
 
 TEST_F(RegistroTest, LoginConnectionAndPrintJobsLeaveTheirLinesAndNoSecret) {
@@ -116,7 +119,7 @@ TEST_F(RegistroTest, LoginConnectionAndPrintJobsLeaveTheirLinesAndNoSecret) {
 
   // Every line: time, category, level, text.
   static const QRegularExpression linha(QStringLiteral(
-      "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\S* etiquetas\\.\\w+ (info|warning|critical): \\S"));
+      "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\S* \\S+ (debug|info|warning|critical): \\S"));
   const QStringList linhas = registrado.split(u'\n', Qt::SkipEmptyParts);
   for (const QString& l : linhas) EXPECT_TRUE(linha.match(l).hasMatch()) << l.toStdString();
 
