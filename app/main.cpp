@@ -6,6 +6,7 @@
 #include "nucleo/ActionGuard.h"
 #include "janelas/comum/CaixasNaTela.h"
 #include "nucleo/Configuracao.h"
+#include "nucleo/Registro.h"
 #include "nucleo/Sessao.h"
 #include "nucleo/Traducoes.h"
 #include "janelas/principal/JanelaPrincipal.h"
@@ -28,6 +29,8 @@ class Aplicacao : public QApplication {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Before anything can go wrong, Qt's own start-up included.
+  const etiquetas::Registro registro;
   Aplicacao aplicacao(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Etiquetas"));
   // The shop's language, not the machine's: a fresh machine says C.UTF-8.

@@ -9,6 +9,8 @@
 
 namespace etiquetas {
 
+Q_LOGGING_CATEGORY(RegistroConexao, "etiquetas.conexao")
+
 namespace {
 
 // Client library error numbers.
@@ -134,40 +136,54 @@ QString ServidorAtual(const QString& conexao) {
 }
 
 void Reabrir(QSqlDatabase banco) {
+  const QString nome = banco.connectionName();
+  // A thread's connection is opened here the first time: nothing was lost then.
+  if (banco.isOpen())
+    qCWarning(RegistroConexao).noquote()
+        << QStringLiteral("conexão \"%1\" com %2 perdida; reabrindo").arg(nome, Servidor(banco));
+  else if (Perdida(nome))
+    qCInfo(RegistroConexao).noquote() << QStringLiteral("conexão \"%1\": nova tentativa de reabrir").arg(nome);
   banco.close();
   ListaServidores lista;
   {
     const QMutexLocker travado(&Trava());
-    lista = Listas().value(banco.connectionName());
+    lista = Listas().value(nome);
   }
   bool aberta = false;
+  int servidor = lista.atual;
   if (lista.servidores.size() <= 1) {
     aberta = banco.open();
   } else {
     // The server that dropped the connection is tried last: it has just failed.
     const int quantos = static_cast<int>(lista.servidores.size());
     for (int passo = 1; passo <= quantos && !aberta; ++passo) {
-      const int proximo = (lista.atual + passo) % quantos;
-      ApontarPara(banco, lista.servidores[proximo], lista.portaPadrao);
+      servidor = (lista.atual + passo) % quantos;
+      ApontarPara(banco, lista.servidores[servidor], lista.portaPadrao);
       aberta = banco.open();
-      if (aberta) {
-        const QMutexLocker travado(&Trava());
-        Listas()[banco.connectionName()].atual = proximo;
-      }
     }
   }
   if (!aberta) {
+    qCWarning(RegistroConexao).noquote()
+        << QStringLiteral("conexão \"%1\" não reaberta: %2").arg(nome, banco.lastError().text());
     {
       const QMutexLocker travado(&Trava());
-      Perdidas().insert(banco.connectionName());
+      Perdidas().insert(nome);
     }
     throw DbError(MensagemServidorAusente(banco));
   }
+  if (servidor == lista.atual)
+    qCInfo(RegistroConexao).noquote() << QStringLiteral("conexão \"%1\" aberta em %2").arg(nome, Servidor(banco));
+  else
+    qCWarning(RegistroConexao).noquote() << QStringLiteral("conexão \"%1\" passou para %2, servidor %3 de %4")
+                                                .arg(nome, Servidor(banco))
+                                                .arg(servidor + 1)
+                                                .arg(lista.servidores.size());
   std::function<void()> acao;
   {
     const QMutexLocker travado(&Trava());
-    Perdidas().remove(banco.connectionName());
-    acao = Acoes().value(banco.connectionName());
+    if (servidor != lista.atual) Listas()[nome].atual = servidor;
+    Perdidas().remove(nome);
+    acao = Acoes().value(nome);
   }
   if (acao) acao();
 }

@@ -5,6 +5,7 @@
 // reached the server.
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -12,6 +13,10 @@
 #include <functional>
 
 namespace etiquetas {
+
+// "etiquetas.conexao": the connection opened, lost, opened again, moved to
+// another server. Never a password.
+Q_DECLARE_LOGGING_CATEGORY(RegistroConexao)
 
 // The error says the connection is gone, not that the statement was refused.
 bool ConexaoPerdida(const QSqlError& erro);

@@ -2,6 +2,8 @@
 
 #include "dados/Reconexao.h"
 
+#include <QSqlError>
+
 namespace etiquetas {
 
 ConexaoRegistrada::ConexaoRegistrada(const QString& nome) : nome_(nome) {
@@ -35,21 +37,31 @@ bool Conectar(QSqlDatabase banco, const QStringList& servidores, const Configura
     banco.setConnectOptions(
         QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15;MYSQL_OPT_READ_TIMEOUT=60;MYSQL_OPT_WRITE_TIMEOUT=60"));
 
-    const auto abrir = [&] {
+    const auto abrir = [&](const char* tentativa) {
       if (banco.isOpen()) return true;
-      if (!banco.open()) return false;
+      if (!banco.open()) {
+        qCWarning(RegistroConexao).noquote() << QStringLiteral("sem conexão com %1:%2 (%3): %4")
+                                                    .arg(banco.hostName())
+                                                    .arg(banco.port())
+                                                    .arg(QLatin1String(tentativa), banco.lastError().text());
+        return false;
+      }
       DefinirServidores(banco.connectionName(), enderecos, conexao.porta, static_cast<int>(i));
+      qCInfo(RegistroConexao).noquote() << QStringLiteral("conectado a %1, banco %2, usuário %3")
+                                               .arg(ServidorAtual(banco.connectionName()), conexao.banco,
+                                                    conexao.usuario);
       aposConectar();
       return true;
     };
-    if (abrir()) return true;
+    if (abrir("como configurada")) return true;
     const bool ultimo = i + 1 == enderecos.size();
     if (!ultimo && NaoEnviado(banco.lastError())) continue;
     banco.setDatabaseName(conexao.banco);
-    if (abrir()) return true;
+    if (abrir("de novo")) return true;
     banco.setPassword(conexao.senhaAlternativa);
-    if (abrir()) return true;
+    if (abrir("com a senha alternativa")) return true;
   }
+  qCCritical(RegistroConexao) << "nenhum servidor aceitou a conexão";
   return false;
 }
 

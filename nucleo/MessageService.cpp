@@ -1,12 +1,15 @@
 #include "nucleo/MessageService.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
 #include <cstdio>
 
 namespace etiquetas {
 
 namespace {
+
+Q_LOGGING_CATEGORY(RegistroMensagens, "etiquetas.mensagens")
 
 MessageService::Answerer& Respondedor() {
   static MessageService::Answerer respondedor;
@@ -22,6 +25,11 @@ MessageService::Answerer& Tela() {
 
 MsgResult MessageService::Mostrar(const QString& texto, const QString& titulo, MsgIcon icone, MsgButtons botoes) {
   const CaixaMensagem caixa{texto, titulo.isEmpty() ? TituloAplicacao() : titulo, icone, botoes};
+  // What went wrong in the user's eyes, as they were told it.
+  if (icone == MsgIcon::Erro)
+    qCCritical(RegistroMensagens).noquote() << caixa.titulo + QStringLiteral(": ") + caixa.texto;
+  else if (icone == MsgIcon::Aviso)
+    qCWarning(RegistroMensagens).noquote() << caixa.titulo + QStringLiteral(": ") + caixa.texto;
   if (Respondedor()) return Respondedor()(caixa);
   if (Tela()) return Tela()(caixa);
   // No screen and nobody answering: the box is not lost, and no question is taken as Yes.

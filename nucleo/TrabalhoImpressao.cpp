@@ -1,6 +1,7 @@
 #include "nucleo/TrabalhoImpressao.h"
 
 #include <QLocale>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <limits>
@@ -18,6 +19,8 @@ namespace etiquetas {
 using etq::TPexETQModelo;
 
 namespace {
+
+Q_LOGGING_CATEGORY(RegistroImpressao, "etiquetas.impressao")
 
 // Price rows: the label's texts and the memo's lines.
 constexpr int kLarguraPrecoEtiqueta = 10;
@@ -159,7 +162,8 @@ TrabalhoImpressao::TrabalhoImpressao(const TrabalhoImpressao& lido, etq::TPexETQ
       fEstoque(lido.fEstoque),
       fTotal(lido.fTotal),
       fTabela(lido.fTabela),
-      fLinhas(lido.fLinhas) {
+      fLinhas(lido.fLinhas),
+      registrar_(false) {
   fConfiguracao.porta = porta;
   ConfigurarDriver(QString::number(lido.fAvanco));
 }
@@ -311,9 +315,31 @@ void TrabalhoImpressao::Cancelar() {
   PexETQ.Device().Interromper();
 }
 
+bool TrabalhoImpressao::Enviar() {
+  if (!registrar_) return EnviarEtiquetas();
+  qCInfo(RegistroImpressao).noquote() << QStringLiteral("trabalho: porta \"%1\", linguagem %2, %3 etiquetas")
+                                             .arg(fConfiguracao.porta, QString::fromStdString(PexETQ.ModeloStr()))
+                                             .arg(fTotal);
+  try {
+    const bool concluido = EnviarEtiquetas();
+    if (concluido)
+      qCInfo(RegistroImpressao).noquote() << QStringLiteral("concluído: %1 etiquetas").arg(fTotal);
+    else
+      qCInfo(RegistroImpressao).noquote()
+          << QStringLiteral("cancelado: %1 de %2 etiquetas chegaram à impressora").arg(fEntregues).arg(fTotal);
+    return concluido;
+  } catch (const std::exception& e) {
+    qCWarning(RegistroImpressao).noquote() << QStringLiteral("falhou: %1 de %2 etiquetas chegaram à impressora: %3")
+                                                  .arg(fEntregues)
+                                                  .arg(fTotal)
+                                                  .arg(QString::fromUtf8(e.what()));
+    throw;
+  }
+}
+
 // A failure says how many labels reached the printer, so the clerk knows
 // which to print again.
-bool TrabalhoImpressao::Enviar() {
+bool TrabalhoImpressao::EnviarEtiquetas() {
   fEntregues = 0;
   try {
     return ComPortaAberta([this] {

@@ -130,6 +130,7 @@ class TrabalhoImpressao {
   void Preparar();
   // After Preparar, on any thread: opens the port, draws and sends. False when
   // cancelled. On any failure the driver is left inactive with nothing gathered.
+  // The job and its outcome go to the log, unless it is a copy only looked at.
   bool Enviar();
   // Both halves on the calling thread.
   bool Executar();
@@ -178,6 +179,7 @@ class TrabalhoImpressao {
     int linhaLista = 0;
   };
 
+  bool EnviarEtiquetas();
   void Configurar();
   void ConfigurarDriver(const QString& textoAvanco);
   // Opens the port, runs `imprimir` and closes it; on a failure the driver is
@@ -212,6 +214,8 @@ class TrabalhoImpressao {
   std::vector<EtiquetaTabela> fTabela;
   std::vector<LinhaCodigoDeBarras> fLinhas;
   std::atomic<bool> fCancelado{false};
+  // The preview and the self-check send copies of the job: those are no print job of the user's.
+  bool registrar_ = true;
 };
 
 }  // namespace etiquetas
