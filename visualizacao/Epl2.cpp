@@ -74,102 +74,102 @@ class LeitorEpl2 {
   }
 
  private:
-  void Comando(std::string_view c) {
-    const auto dois = c.substr(0, 2);
-    if (dois == "LO" || dois == "LE") {
-      const auto f = Campos(c.substr(2));
-      if (f.size() < 4) return Desconhecido(c);
-      fQ.Caixa(X(f[0]), Y(f[1]), Numero(f[2]), Numero(f[3]), dois == "LE" ? Modo::Inverter : Modo::Sobrepor);
-      return;
-    }
-    if (dois == "GG") {
-      const auto f = Campos(c.substr(2));
-      if (f.size() < 3) return Desconhecido(c);
-      const Imagem* imagem = fQ.ImagemGuardada(f[2]);
-      if (!imagem) return fQ.Aviso("EPL2: imagem não carregada: " + f[2]);
-      fQ.Bloco(*imagem, {X(f[0]), Y(f[1])}, Modo::Sobrepor);
-      return;
-    }
-    if (dois == "GK") {
-      const auto f = Campos(c.substr(2));
-      fQ.ApagarImagem(f[0]);
-      return;
-    }
-    if (dois == "ZT" || dois == "ZB") {
-      fGirar = dois == "ZT";
-      return;
-    }
-    if (dois == "LS") {
-      // LSx1,y1,thickness,x2,y2: a slanted line.
-      const auto f = Campos(c.substr(2));
-      if (f.size() < 5) return Desconhecido(c);
-      Diagonal(X(f[0]), Y(f[1]), std::clamp(Numero(f[2], 1), 1, 1000), X(f[3]), Y(f[4]));
-      return;
-    }
-    if (dois == "LW") {
-      const auto f = Campos(c.substr(2));
-      if (f.size() < 4) return Desconhecido(c);
-      fQ.Caixa(X(f[0]), Y(f[1]), Numero(f[2]), Numero(f[3]), Modo::Apagar);
-      return;
-    }
-    if (dois == "GW") return;  // read with its data in Ler
-    if (dois == "JF" || dois == "JB" || dois == "JC" || dois == "OD" || dois == "OE" || dois == "UN" || dois == "UQ" ||
-        dois == "UI" || dois == "UP" || dois == "UE" || dois == "UF" || dois == "UG" || dois == "US" || dois == "TS" ||
-        dois == "TT" || dois == "EI" || dois == "ES" || dois == "EK" || dois == "GI" || dois == "oR" || dois == "ZN" ||
-        dois == "ZS" || dois == "AU" || dois == "xa")
-      return;  // settings and queries: nothing to draw
-    switch (c[0]) {
-      case 'N': fQ.Limpar(); return;
-      case 'D':  // density
-      case 'S':  // speed
-      case 'O':  // options
-        return;
-      case 'I': {
-        // I8,A is Windows-1252, I8,1 code page 850; the power-up page is 437.
-        const auto f = Campos(c.substr(1));
-        const std::string pagina = f.size() > 1 ? f[1] : "0";
-        fQ.Pagina(pagina == "A"   ? PaginaCodigo::Windows1252
-                  : pagina == "1" ? PaginaCodigo::Cp850
-                                  : PaginaCodigo::Cp437);
-        return;
-      }
-      case 'R': {
-        const auto f = Campos(c.substr(1));
-        fRefX = Coordenada(Numero(f[0]));
-        fRefY = f.size() > 1 ? Coordenada(Numero(f[1])) : 0;
-        return;
-      }
-      case 'q':
-        fQ.Tamanho(Numero(c.substr(1)), 0);
-        fQ.Limpar();
-        return;
-      case 'Q':
-        fQ.Tamanho(0, Numero(Campos(c.substr(1))[0]));
-        fQ.Limpar();
-        return;
-      case 'P': {
-        const auto f = Campos(c.substr(1));
-        const std::int64_t conjuntos = std::max(1, Numero(f[0], 1));
-        const std::int64_t copias = f.size() > 1 ? std::max(1, Numero(f[1], 1)) : 1;
-        fQ.Imprimir(conjuntos * copias, fGirar);
-        return;
-      }
-      case 'A': return Texto(c);
-      case 'B': return Barras(c);
-      case 'b': return Simbolo2D(c);
-      case 'X': {
-        const auto f = Campos(c.substr(1));
-        if (f.size() < 5) return Desconhecido(c);
-        const int x1 = X(f[0]), y1 = Y(f[1]), t = std::clamp(Numero(f[2]), 1, kCoordenadaMaxima);
-        const int x2 = X(f[3]), y2 = Y(f[4]);
-        fQ.Caixa(x1, y1, x2 - x1, t);
-        fQ.Caixa(x1, y2 - t, x2 - x1, t);
-        fQ.Caixa(x1, y1, t, y2 - y1);
-        fQ.Caixa(x2 - t, y1, t, y2 - y1);
-        return;
-      }
-      default: Desconhecido(c);
-    }
+  using Tratador = void (LeitorEpl2::*)(std::string_view linha);
+  struct Entrada {
+    std::string_view Nome;
+    Tratador Tratar;
+  };
+  // Every command read, by its name of one or two letters (case counts),
+  // sorted for a binary search.
+  static const Entrada kComandos[];
+
+  void Comando(std::string_view c);
+
+  // LOx,y,width,height draws black, LE flips what is below (XOR), LW white.
+  void LinhaPreta(std::string_view c) { Linha(c, Modo::Sobrepor); }
+  void LinhaInvertida(std::string_view c) { Linha(c, Modo::Inverter); }
+  void LinhaBranca(std::string_view c) { Linha(c, Modo::Apagar); }
+
+  void Linha(std::string_view c, Modo modo) {
+    const auto f = Campos(c.substr(2));
+    if (f.size() < 4) return Desconhecido(c);
+    fQ.Caixa(X(f[0]), Y(f[1]), Numero(f[2]), Numero(f[3]), modo);
+  }
+
+  // GGx,y,name
+  void DesenharImagem(std::string_view c) {
+    const auto f = Campos(c.substr(2));
+    if (f.size() < 3) return Desconhecido(c);
+    const Imagem* imagem = fQ.ImagemGuardada(f[2]);
+    if (!imagem) return fQ.Aviso("EPL2: imagem não carregada: " + f[2]);
+    fQ.Bloco(*imagem, {X(f[0]), Y(f[1])}, Modo::Sobrepor);
+  }
+
+  // GKname
+  void ApagarImagem(std::string_view c) { fQ.ApagarImagem(Campos(c.substr(2))[0]); }
+
+  // ZT prints from the top of the image buffer, ZB from the bottom.
+  void ImprimirDoTopo(std::string_view) { fGirar = true; }
+  void ImprimirDaBase(std::string_view) { fGirar = false; }
+
+  // LSx1,y1,thickness,x2,y2: a slanted line.
+  void LinhaInclinada(std::string_view c) {
+    const auto f = Campos(c.substr(2));
+    if (f.size() < 5) return Desconhecido(c);
+    Diagonal(X(f[0]), Y(f[1]), std::clamp(Numero(f[2], 1), 1, 1000), X(f[3]), Y(f[4]));
+  }
+
+  // Settings (D density, S speed, O options, ...) and queries: nothing to
+  // draw.
+  void NadaADesenhar(std::string_view) {}
+
+  // N
+  void Limpar(std::string_view) { fQ.Limpar(); }
+
+  // I8,A is Windows-1252, I8,1 code page 850; the power-up page is 437.
+  void PaginaDeCodigo(std::string_view c) {
+    const auto f = Campos(c.substr(1));
+    const std::string pagina = f.size() > 1 ? f[1] : "0";
+    fQ.Pagina(pagina == "A" ? PaginaCodigo::Windows1252 : pagina == "1" ? PaginaCodigo::Cp850 : PaginaCodigo::Cp437);
+  }
+
+  // Rx,y: the reference point.
+  void Referencia(std::string_view c) {
+    const auto f = Campos(c.substr(1));
+    fRefX = Coordenada(Numero(f[0]));
+    fRefY = f.size() > 1 ? Coordenada(Numero(f[1])) : 0;
+  }
+
+  // q: the label's width.
+  void Largura(std::string_view c) {
+    fQ.Tamanho(Numero(c.substr(1)), 0);
+    fQ.Limpar();
+  }
+
+  // Q: the label's length.
+  void Comprimento(std::string_view c) {
+    fQ.Tamanho(0, Numero(Campos(c.substr(1))[0]));
+    fQ.Limpar();
+  }
+
+  // Psets,copies
+  void Imprimir(std::string_view c) {
+    const auto f = Campos(c.substr(1));
+    const std::int64_t conjuntos = std::max(1, Numero(f[0], 1));
+    const std::int64_t copias = f.size() > 1 ? std::max(1, Numero(f[1], 1)) : 1;
+    fQ.Imprimir(conjuntos * copias, fGirar);
+  }
+
+  // Xx1,y1,thickness,x2,y2: a box.
+  void Caixa(std::string_view c) {
+    const auto f = Campos(c.substr(1));
+    if (f.size() < 5) return Desconhecido(c);
+    const int x1 = X(f[0]), y1 = Y(f[1]), t = std::clamp(Numero(f[2]), 1, kCoordenadaMaxima);
+    const int x2 = X(f[3]), y2 = Y(f[4]);
+    fQ.Caixa(x1, y1, x2 - x1, t);
+    fQ.Caixa(x1, y2 - t, x2 - x1, t);
+    fQ.Caixa(x1, y1, t, y2 - y1);
+    fQ.Caixa(x2 - t, y1, t, y2 - y1);
   }
 
   // GWx,y,bytes per row,rows,raster: 0 bits print black.
@@ -329,6 +329,34 @@ class LeitorEpl2 {
   int fRefX = 0, fRefY = 0;
   bool fGirar = false;
 };
+
+constexpr LeitorEpl2::Entrada LeitorEpl2::kComandos[] = {
+    {"A", &LeitorEpl2::Texto},          {"AU", &LeitorEpl2::NadaADesenhar},  {"B", &LeitorEpl2::Barras},
+    {"D", &LeitorEpl2::NadaADesenhar},  {"EI", &LeitorEpl2::NadaADesenhar},  {"EK", &LeitorEpl2::NadaADesenhar},
+    {"ES", &LeitorEpl2::NadaADesenhar}, {"GG", &LeitorEpl2::DesenharImagem}, {"GI", &LeitorEpl2::NadaADesenhar},
+    {"GK", &LeitorEpl2::ApagarImagem},  {"I", &LeitorEpl2::PaginaDeCodigo},  {"JB", &LeitorEpl2::NadaADesenhar},
+    {"JC", &LeitorEpl2::NadaADesenhar}, {"JF", &LeitorEpl2::NadaADesenhar},  {"LE", &LeitorEpl2::LinhaInvertida},
+    {"LO", &LeitorEpl2::LinhaPreta},    {"LS", &LeitorEpl2::LinhaInclinada}, {"LW", &LeitorEpl2::LinhaBranca},
+    {"N", &LeitorEpl2::Limpar},         {"O", &LeitorEpl2::NadaADesenhar},   {"OD", &LeitorEpl2::NadaADesenhar},
+    {"OE", &LeitorEpl2::NadaADesenhar}, {"P", &LeitorEpl2::Imprimir},        {"Q", &LeitorEpl2::Comprimento},
+    {"R", &LeitorEpl2::Referencia},     {"S", &LeitorEpl2::NadaADesenhar},   {"TS", &LeitorEpl2::NadaADesenhar},
+    {"TT", &LeitorEpl2::NadaADesenhar}, {"UE", &LeitorEpl2::NadaADesenhar},  {"UF", &LeitorEpl2::NadaADesenhar},
+    {"UG", &LeitorEpl2::NadaADesenhar}, {"UI", &LeitorEpl2::NadaADesenhar},  {"UN", &LeitorEpl2::NadaADesenhar},
+    {"UP", &LeitorEpl2::NadaADesenhar}, {"UQ", &LeitorEpl2::NadaADesenhar},  {"US", &LeitorEpl2::NadaADesenhar},
+    {"X", &LeitorEpl2::Caixa},          {"ZB", &LeitorEpl2::ImprimirDaBase}, {"ZN", &LeitorEpl2::NadaADesenhar},
+    {"ZS", &LeitorEpl2::NadaADesenhar}, {"ZT", &LeitorEpl2::ImprimirDoTopo}, {"b", &LeitorEpl2::Simbolo2D},
+    {"oR", &LeitorEpl2::NadaADesenhar}, {"q", &LeitorEpl2::Largura},         {"xa", &LeitorEpl2::NadaADesenhar},
+};
+
+// A two-letter name is looked up before a one-letter one.
+void LeitorEpl2::Comando(std::string_view c) {
+  static_assert(std::ranges::is_sorted(kComandos, {}, &Entrada::Nome));
+  for (const std::string_view nome : {c.substr(0, 2), c.substr(0, 1)}) {
+    const auto e = std::ranges::lower_bound(kComandos, nome, {}, &Entrada::Nome);
+    if (e != std::end(kComandos) && e->Nome == nome) return (this->*e->Tratar)(c);
+  }
+  Desconhecido(c);
+}
 
 }  // namespace
 

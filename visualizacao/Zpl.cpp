@@ -1,8 +1,6 @@
 // ZPL II: ^ and ~ commands between ^XA and ^XZ, in dots from the label home
 // (^LH); a field starts at ^FO or ^FT and is drawn at ^FS.
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -12,6 +10,9 @@
 #include <optional>
 #include <set>
 
+#include "visualizacao/CampoGrafico.h"
+#include "visualizacao/Code128.h"
+#include "visualizacao/Gs1.h"
 #include "visualizacao/Leitores.h"
 
 namespace visualizacao {
@@ -83,322 +84,13 @@ std::string NomeObjeto(std::string nome) {
   return nome;
 }
 
-int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// Pictures larger than any label are refused rather than allocated.
-constexpr std::size_t kMaximoBytesImagem = std::size_t{2} << 20;
 // Stored formats together take at most what a printer keeps for them.
 constexpr std::size_t kMaximoBytesFormatos = std::size_t{1} << 20;
-
-std::string Base64(std::string_view texto) {
-  std::string r;
-  unsigned acumulado = 0;
-  int bits = 0;
-  for (char c : texto) {
-    int v;
-    if (c >= 'A' && c <= 'Z')
-      v = c - 'A';
-    else if (c >= 'a' && c <= 'z')
-      v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9')
-      v = c - '0' + 52;
-    else if (c == '+' || c == '-')
-      v = 62;
-    else if (c == '/' || c == '_')
-      v = 63;
-    else
-      continue;  // padding and line breaks
-    acumulado = (acumulado << 6 | static_cast<unsigned>(v)) & 0xFFFFFF;
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      r += static_cast<char>(acumulado >> bits & 0xFF);
-    }
-  }
-  return r;
-}
-
-// CRC-16 of the CCITT polynomial (0x1021, from 0), as the printer checks the
-// text of ":Z64:" and ":B64:" data.
-unsigned Crc16(std::string_view texto) {
-  unsigned crc = 0;
-  for (const char c : texto) {
-    crc ^= static_cast<unsigned>(static_cast<unsigned char>(c)) << 8;
-    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x8000 ? (crc << 1 ^ 0x1021) & 0xFFFF : crc << 1 & 0xFFFF;
-  }
-  return crc;
-}
-
-// zlib data inflated to at most `total` bytes; nothing when it is not zlib.
-std::optional<std::string> Inflar(std::string_view bytes, std::size_t total) {
-  std::string r(total, '\0');
-  uLongf tamanho = static_cast<uLongf>(total);
-  const int erro = uncompress(reinterpret_cast<Bytef*>(r.data()), &tamanho,
-                              reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()));
-  if (erro != Z_OK && erro != Z_BUF_ERROR) return std::nullopt;
-  r.resize(tamanho);
-  return r;
-}
-
-// The raster of a graphic field: `total` bytes, rows of `porLinha`, in the
-// format named: A, ASCII hexadecimal with the printer's run lengths (G–Y
-// repeat the next digit 1 to 19 times, g–z 20 to 400, "," ends the row with
-// white, "!" with black, ":" repeats the row above); B, the bytes themselves;
-// C, compressed binary, read as zlib data. In any format ":Z64:" (zlib) or
-// ":B64:" base 64 text, with the CRC of the text after the last colon;
-// `crcConfere` is false when that CRC is another. Nothing when the data
-// cannot be read.
-std::optional<std::string> Raster(std::string_view dados, std::size_t total, int porLinha, char formato,
-                                  bool* crcConfere = nullptr) {
-  if (porLinha <= 0 || total == 0 || total > kMaximoBytesImagem) return std::nullopt;
-  std::string_view texto = dados;
-  while (!texto.empty() && (texto.front() == ' ' || texto.front() == '\r' || texto.front() == '\n'))
-    texto.remove_prefix(1);
-  if (texto.size() >= 5 && (texto.substr(0, 5) == ":Z64:" || texto.substr(0, 5) == ":B64:")) {
-    const bool zlib = texto[1] == 'Z';
-    std::string_view corpo = texto.substr(5);
-    if (const auto dois = corpo.find(':'); dois != std::string_view::npos) {
-      std::string_view crc = corpo.substr(dois + 1);
-      while (!crc.empty() && (crc.back() == ' ' || crc.back() == '\r' || crc.back() == '\n')) crc.remove_suffix(1);
-      corpo = corpo.substr(0, dois);
-      unsigned lido = 0;
-      const bool hexadecimal = crc.size() == 4 && std::all_of(crc.begin(), crc.end(), [](char c) {
-                                 return std::isxdigit(static_cast<unsigned char>(c));
-                               });
-      if (hexadecimal) lido = static_cast<unsigned>(std::stoul(std::string(crc), nullptr, 16));
-      if (crcConfere) *crcConfere = hexadecimal && lido == Crc16(corpo);
-    }
-    std::string bytes = Base64(corpo);
-    if (!zlib) return bytes.substr(0, total);
-    return Inflar(bytes, total);
-  }
-  if (formato == 'B') return std::string(dados.substr(0, total));
-  if (formato == 'C') return Inflar(dados, total);
-  const std::size_t nibblesPorLinha = static_cast<std::size_t>(porLinha) * 2;
-  std::string nibbles;  // one hex digit's value per char
-  std::string anterior;
-  std::size_t linha = 0;  // nibbles of the current row so far
-  int repete = 0;
-  auto fimDaLinha = [&] {
-    anterior = nibbles.substr(nibbles.size() - nibblesPorLinha);
-    linha = 0;
-  };
-  for (char c : dados) {
-    if (nibbles.size() >= total * 2) break;
-    if (c >= 'G' && c <= 'Y') {
-      repete += c - 'G' + 1;
-    } else if (c >= 'g' && c <= 'z') {
-      repete += (c - 'g' + 1) * 20;
-    } else if (c == ',' || c == '!') {
-      nibbles.append(nibblesPorLinha - linha, c == ',' ? 0 : 15);
-      fimDaLinha();
-      repete = 0;
-    } else if (c == ':') {
-      if (linha == 0) nibbles += anterior.empty() ? std::string(nibblesPorLinha, '\0') : anterior;
-      if (linha == 0) fimDaLinha();
-      repete = 0;
-    } else if (const int v = Hex(c); v >= 0) {
-      std::size_t n = std::min(static_cast<std::size_t>(std::max(1, repete)), total * 2 + nibblesPorLinha);
-      repete = 0;
-      while (n > 0) {
-        const std::size_t cabe = std::min(n, nibblesPorLinha - linha);
-        nibbles.append(cabe, static_cast<char>(v));
-        linha += cabe;
-        n -= cabe;
-        if (linha == nibblesPorLinha) fimDaLinha();
-      }
-    }
-  }
-  if (linha) nibbles.append(nibblesPorLinha - linha, '\0');
-  std::string r(nibbles.size() / 2, '\0');
-  for (std::size_t i = 0; i < r.size(); ++i) r[i] = static_cast<char>(nibbles[2 * i] << 4 | nibbles[2 * i + 1]);
-  if (r.size() > total) r.resize(total);
-  return r;
-}
 
 struct Barra {
   Simbologia Tipo;
   int IndiceAltura, IndiceLegenda;  // where the height and the interpretation line sit among the fields
 };
-
-bool TipoBarras(std::string_view nome, Barra& b) {
-  static const std::pair<const char*, Barra> kTipos[] = {
-      {"BE", {Simbologia::EAN13, 1, 2}},
-      {"B8", {Simbologia::EAN8, 1, 2}},
-      {"BU", {Simbologia::UPCA, 1, 2}},
-      {"BJ", {Simbologia::Standard2de5, 1, 2}},
-      {"B2", {Simbologia::Interleaved2de5, 1, 2}},
-      {"BI", {Simbologia::Standard2de5, 2, 3}},
-      {"BC", {Simbologia::Code128, 1, 2}},
-      {"BA", {Simbologia::Code93, 1, 2}},
-      {"B3", {Simbologia::Code39, 2, 3}},
-      {"BK", {Simbologia::Codabar, 2, 3}},
-      {"BM", {Simbologia::MSI, 2, 3}},
-      {"B1", {Simbologia::Code11, 2, 3}},
-      {"BQ", {Simbologia::QRCode, 0, 0}},
-      {"BX", {Simbologia::DataMatrix, 0, 0}},
-      {"B7", {Simbologia::PDF417, 0, 0}},
-      {"BO", {Simbologia::Aztec, 0, 0}},
-      {"B0", {Simbologia::Aztec, 0, 0}},
-      {"BD", {Simbologia::MaxiCode, 0, 0}},
-  };
-  for (const auto& [n, t] : kTipos)
-    if (nome == n) {
-      b = t;
-      return true;
-    }
-  return false;
-}
-
-// Digits of a GS1 application identifier, by its first two digits.
-std::size_t DigitosAI(std::string_view d) {
-  const int dois = (d[0] - '0') * 10 + (d[1] - '0');
-  if ((dois >= 23 && dois <= 25) || (dois >= 40 && dois <= 42) || dois == 71) return 3;
-  if ((dois >= 31 && dois <= 36) || dois == 39 || dois == 43 || dois == 70 || (dois >= 72 && dois <= 82)) return 4;
-  return 2;
-}
-
-// The fixed data length of an identifier, 0 when it ends at the next FNC1.
-std::size_t TamanhoFixo(std::string_view ai) {
-  const int dois = (ai[0] - '0') * 10 + (ai[1] - '0');
-  if (dois == 0) return 18;
-  if (dois >= 1 && dois <= 3) return 14;
-  if (dois == 4) return 16;
-  if (dois >= 11 && dois <= 19) return 6;
-  if (dois == 20) return 2;
-  if (dois >= 31 && dois <= 36) return 6;
-  if (dois == 41) return 13;
-  return 0;
-}
-
-// FNC1-separated GS1 data ("\x1d" before each group) as "[AI]data…";
-// nothing when it does not read as application identifiers.
-std::optional<std::string> ComoAIs(const std::string& dados) {
-  std::string r;
-  std::size_t i = 0;
-  while (i < dados.size()) {
-    if (dados[i] == '\x1d') {
-      ++i;
-      continue;
-    }
-    if (i + 2 > dados.size() || !std::isdigit(static_cast<unsigned char>(dados[i])) ||
-        !std::isdigit(static_cast<unsigned char>(dados[i + 1])))
-      return std::nullopt;
-    const std::size_t digitos = DigitosAI(std::string_view(dados).substr(i));
-    if (i + digitos > dados.size()) return std::nullopt;
-    const std::string ai = dados.substr(i, digitos);
-    i += digitos;
-    std::size_t fim = TamanhoFixo(ai) ? std::min(dados.size(), i + TamanhoFixo(ai)) : dados.find('\x1d', i);
-    if (fim == std::string::npos) fim = dados.size();
-    r += "[" + ai + "]" + dados.substr(i, fim - i);
-    i = fim;
-  }
-  if (r.empty()) return std::nullopt;
-  return r;
-}
-
-// Code 128 as the printer builds it from data with invocation codes: the
-// start code the data names (">9" A, ">:" B, ">;" C; B when it names none),
-// ">5" to ">7" changing subset (">6" is FNC4 in B, ">7" in A), ">8" FNC1,
-// ">2" and ">3" FNC3 and FNC2, ">4" SHIFT, "><" and ">0" a ">", ">=" a "~".
-// A character the subset cannot hold changes to one that can.
-struct SimboloCode128 {
-  std::vector<int> Valores;
-  std::string Legivel, Lido;
-  bool Gs1 = false;  // FNC1 first: GS1 data, whose later FNC1 read as GS
-};
-
-SimboloCode128 ValoresCode128(const std::string& dados) {
-  enum { A, B, C };
-  SimboloCode128 s;
-  int subset = B;
-  std::size_t i = 0;
-  if (dados.size() >= 2 && dados[0] == '>' && (dados[1] == '9' || dados[1] == ':' || dados[1] == ';')) {
-    subset = dados[1] == '9' ? A : dados[1] == ':' ? B : C;
-    i = 2;
-  }
-  s.Valores.push_back(103 + subset);
-  auto trocar = [&](int para) {
-    if (subset == para) return;
-    s.Valores.push_back(para == C ? 99 : para == B ? 100 : 101);
-    subset = para;
-  };
-  bool shift = false;
-  auto caractere = [&](unsigned char c) {
-    if (c >= 128) {
-      s.Valores.push_back(subset == A ? 101 : 100);  // FNC4: the upper half
-      c = static_cast<unsigned char>(c - 128);
-    }
-    int em = subset == C ? B : subset;
-    if (shift) em = em == A ? B : A;
-    if (!shift && em == A && c >= 96) trocar(em = B);
-    if (!shift && em == B && c < 32) trocar(em = A);
-    if (subset == C) trocar(em);
-    shift = false;
-    s.Valores.push_back(em == A ? (c < 32 ? c + 64 : c - 32) : std::max(0, c - 32));
-    s.Lido += static_cast<char>(c);
-    if (c >= 32) s.Legivel += static_cast<char>(c);
-  };
-  while (i < dados.size() && s.Valores.size() < 5000) {
-    if (dados[i] == '>' && i + 1 < dados.size()) {
-      const char k = dados[i + 1];
-      i += 2;
-      switch (k) {
-        case '<':
-        case '0': caractere('>'); break;
-        case '=': caractere('~'); break;
-        case '1': trocar(subset == C ? B : subset), s.Valores.push_back(95); break;
-        case '2': s.Valores.push_back(96); break;
-        case '3': s.Valores.push_back(97); break;
-        case '4':
-          if (subset == C) trocar(B);
-          s.Valores.push_back(98);
-          shift = true;
-          break;
-        case '5': trocar(C); break;
-        case '6':
-          if (subset == B)
-            s.Valores.push_back(100);
-          else
-            trocar(B);
-          break;
-        case '7':
-          if (subset == A)
-            s.Valores.push_back(101);
-          else
-            trocar(A);
-          break;
-        case '8':
-          if (s.Valores.size() == 1 || (s.Valores.size() == 2 && s.Valores[1] >= 99 && s.Valores[1] <= 101))
-            s.Gs1 = true;
-          else
-            s.Lido += '\x1d';
-          s.Valores.push_back(102);
-          break;
-        case '9': trocar(A); break;
-        case ':': trocar(B); break;
-        case ';': trocar(C); break;
-        default: caractere('>'); caractere(static_cast<unsigned char>(k));
-      }
-      continue;
-    }
-    const auto digito = [&](std::size_t j) { return j < dados.size() && dados[j] >= '0' && dados[j] <= '9'; };
-    if (subset == C && digito(i) && digito(i + 1)) {
-      s.Valores.push_back((dados[i] - '0') * 10 + (dados[i + 1] - '0'));
-      s.Lido += dados.substr(i, 2);
-      s.Legivel += dados.substr(i, 2);
-      i += 2;
-      continue;
-    }
-    caractere(static_cast<unsigned char>(dados[i++]));
-  }
-  return s;
-}
 
 class LeitorZpl {
  public:
@@ -426,16 +118,8 @@ class LeitorZpl {
         for (char& c : nome) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         inicio = std::min(bytes.size(), i + 3);
       }
-      if (prefixo == '~' && nome == "DY") {
-        i = CarregarDY(bytes, inicio);
-        continue;
-      }
-      if (prefixo == '^' && nome == "GF") {
-        i = GraficoGF(bytes, inicio);
-        continue;
-      }
-      if (prefixo == '^' && nome == "DF" && !fReproduzindo) {
-        i = GuardarFormato(bytes, inicio);
+      if (const auto ler = ComDados(prefixo, nome)) {
+        i = (this->*ler)(bytes, inicio);
         continue;
       }
       // Field data and comments end only at the next caret: a tilde there is
@@ -469,143 +153,226 @@ class LeitorZpl {
     return campos;
   }
 
-  void Comando(char prefixo, const std::string& nome, const std::string& p) {
-    const auto f = Campos(p);
-    if (nome == "XA") {
-      fQ.Limpar();
-      fFormato = true;
-      fDesenhou = false;
-      fCopias = 1;
-      fRecuperado.clear();
-      fValores.clear();
-      NovoCampo();
-    } else if (nome == "XZ") {
-      if (!fRecuperado.empty()) Reproduzir();
-      // A format that only sets the printer up prints no label.
-      if (fFormato && fDesenhou) fQ.Imprimir(fCopias, fGirar, fEspelhar);
-      fFormato = false;
-      fDesenhou = false;
-    } else if (nome == "FO" || nome == "FT") {
-      fBase = nome == "FT";
-      // A position left out stays where the last field was.
-      if (!Campo(f, 0).empty()) fX = fHomeX + Medida(Campo(f, 0)) - fDeslocamentoX;
-      if (!Campo(f, 1).empty()) fY = fHomeY + Medida(Campo(f, 1)) + fDeslocamentoY;
-    } else if (nome == "A") {
-      fOrientacaoCampo = Graus(Letra(Campo(f, 0), ' '), fOrientacaoPadrao);
-      fAlturaCampo = Pontos(Campo(f, 1));
-      fLarguraCampo = Pontos(Campo(f, 2));
-    } else if (nome == "CF") {
-      if (!p.empty() && p[0] != fDelimitador)
-        fFontePadrao = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
-      fAlturaPadrao = Pontos(Campo(f, 1), fAlturaPadrao);
-      fLarguraPadrao = Pontos(Campo(f, 2), fLarguraPadrao);
-    } else if (nome == "CW") {
-      if (!p.empty()) fFontesCarregadas.insert(static_cast<char>(std::toupper(static_cast<unsigned char>(p[0]))));
-    } else if (nome == "FW") {
-      fOrientacaoPadrao = Graus(Letra(Campo(f, 0), 'N'), 0);
-      fOrientacaoCampo = fOrientacaoPadrao;
-    } else if (nome == "FR") {
-      fReverso = true;
-    } else if (nome == "LR") {
-      fReversoRotulo = Letra(p, 'N') == 'Y';
-    } else if (nome == "LS") {
-      fDeslocamentoX = Pontos(p);
-    } else if (nome == "LT") {
-      fDeslocamentoY = std::clamp(Pontos(p), -120, 120);
-    } else if (nome == "FH") {
-      fIndicadorHex = p.empty() ? '_' : p[0];
-    } else if (nome == "FD" || nome == "FV") {
-      fDados = p;
-    } else if (nome == "FB") {
-      fBloco = {std::max(0, Pontos(Campo(f, 0))), std::clamp(Pontos(Campo(f, 1), 1), 1, 9999),
-                std::clamp(Pontos(Campo(f, 2)), -9999, 9999), Letra(Campo(f, 3), 'L')};
-      fTemBloco = fBloco.Largura > 0;
-    } else if (nome == "FN") {
-      // ^FNn"prompt": the field's number; the prompt is for keyboards.
-      std::size_t digitos = 0;
-      while (digitos < p.size() && digitos < 4 && std::isdigit(static_cast<unsigned char>(p[digitos]))) ++digitos;
-      fNumeroCampo = digitos ? std::stoi(p.substr(0, digitos)) : -1;
-    } else if (nome == "XF") {
-      if (fReproduzindo) return fQ.Aviso("ZPL: ^XF dentro de um formato guardado");
-      fRecuperado = NomeObjeto(Campo(f, 0));
-    } else if (nome == "FS") {
-      Desenhar();
-      NovoCampo();
-    } else if (nome == "BY") {
-      fModulo = std::clamp(Pontos(Campo(f, 0), fModulo), 1, 30);
-      fAlturaBarrasPadrao = Pontos(Campo(f, 2), fAlturaBarrasPadrao);
-    } else if (Barra b; TipoBarras(nome, b)) {
-      fBarra = b;
-      fTemBarra = true;
-      fCamposBarra = f;
-    } else if (nome == "GB") {
-      Caixa(f);
-    } else if (nome == "GD") {
-      Diagonal(f);
-    } else if (nome == "GC") {
-      Elipse(Campo(f, 0), Campo(f, 0), Campo(f, 1), Campo(f, 2));
-    } else if (nome == "GE") {
-      Elipse(Campo(f, 0), Campo(f, 1), Campo(f, 2), Campo(f, 3));
-    } else if (nome == "XG") {
-      const Imagem* imagem = fQ.ImagemGuardada(NomeObjeto(Campo(f, 0)));
-      if (!imagem) return fQ.Aviso("ZPL: imagem não carregada: " + Campo(f, 0));
-      Grafico(*imagem, std::clamp(Pontos(Campo(f, 1), 1), 1, 10), std::clamp(Pontos(Campo(f, 2), 1), 1, 10));
-    } else if (nome == "DG") {
-      CarregarDG(p);
-    } else if (nome == "ID") {
-      fQ.ApagarImagem(NomeObjeto(p));
-    } else if (nome == "PQ") {
-      fCopias = std::max(1, Numero(Campo(f, 0), 1));  // the label holds it to what a printer counts
-    } else if (nome == "PO") {
-      fGirar = Letra(p, 'N') == 'I';
-    } else if (nome == "PM") {
-      fEspelhar = Letra(p, 'N') == 'Y';
-    } else if (nome == "LH") {
-      fHomeX = Medida(Campo(f, 0));
-      fHomeY = Medida(Campo(f, 1));
-    } else if (nome == "PW" || nome == "LL") {
-      if (nome == "PW")
-        fQ.Tamanho(Medida(Campo(f, 0)), 0);
-      else
-        fQ.Tamanho(0, Medida(Campo(f, 0)));
-      // The format's own size holds for its own label when it comes first.
-      if (fFormato && !fDesenhou) fQ.Limpar();
-    } else if (nome == "MU") {
-      const char u = Letra(Campo(f, 0), 'D');
-      const double dpi = fQ.Config().Dpi;
-      fUnidade = u == 'M' ? dpi / 25.4 : u == 'I' ? dpi : 1.0;
-    } else if (nome == "CC") {
-      if (!p.empty()) fCircunflexo = p[0];
-    } else if (nome == "CT") {
-      if (!p.empty()) fTil = p[0];
-    } else if (nome == "CD") {
-      if (!p.empty()) fDelimitador = p[0];
-    } else if (nome == "CI") {
-      // 27 is Windows-1252, 28 UTF-8; 0 to 13 are the international sets over
-      // code page 850.
-      const int conjunto = Numero(Campo(f, 0), 0);
-      if (conjunto == 27)
-        fQ.Pagina(PaginaCodigo::Windows1252);
-      else if (conjunto == 28)
-        fQ.Pagina(PaginaCodigo::Utf8);
-      else if (conjunto >= 0 && conjunto <= 13)
-        fQ.Pagina(PaginaCodigo::Cp850);
-      else
-        fQ.Aviso("ZPL: conjunto de caracteres não lido: " + Visivel("^CI" + p));
-    } else if (nome == "MC" || nome == "SD" || nome == "PR" || nome == "PH" || nome == "JS" || nome == "FX" ||
-               nome == "MD" || nome == "HS" || nome == "MN" || nome == "MM" || nome == "MT" || nome == "MF" ||
-               nome == "ML" || nome == "JU" || nome == "JZ" || nome == "JM" || nome == "TA" || nome == "JT" ||
-               nome == "XB" || nome == "PF" || nome == "PP" || nome == "KL" || nome == "JJ" || nome == "SZ" ||
-               nome == "JA" || nome == "JC" || nome == "JD" || nome == "JE" || nome == "JL" || nome == "JR" ||
-               nome == "RO" || nome == "HI" || nome == "HM" || nome == "HQ" || nome == "HH" || nome == "HD" ||
-               nome == "HU" || nome == "WC" || nome == "SS" || nome == "SC" || nome == "NC" || nome == "NI" ||
-               nome == "KD" || nome == "KN" || nome == "KP" || nome == "SL" || nome == "ST" || nome == "PA" ||
-               nome == "PS" || nome == "FP" || nome == "FC") {
-      // print settings, status requests and comments: nothing to draw
-    } else {
-      fQ.Aviso("ZPL: comando desconhecido: " + Visivel(std::string(1, prefixo) + nome + p));
-    }
+  // A command's parameters as read, and split at the delimiter.
+  struct Argumentos {
+    const std::string& Texto;
+    std::vector<std::string> Campos;
+  };
+  using Tratador = void (LeitorZpl::*)(const Argumentos&);
+  struct Entrada {
+    std::string_view Nome;
+    Tratador Tratar;
+  };
+  // Every command read, by name, sorted for a binary search.
+  static const Entrada kComandos[];
+
+  void Comando(char prefixo, const std::string& nome, const std::string& p);
+
+  // Commands whose data may hold any byte, or whole commands, read it
+  // themselves and return where the next command starts.
+  using LeitorDeDados = std::size_t (LeitorZpl::*)(std::string_view bytes, std::size_t inicio);
+  LeitorDeDados ComDados(char prefixo, const std::string& nome) const {
+    if (prefixo == '~' && nome == "DY") return &LeitorZpl::CarregarDY;
+    if (prefixo == '^' && nome == "GF") return &LeitorZpl::GraficoGF;
+    // A stored format being recalled stores no other.
+    if (prefixo == '^' && nome == "DF" && !fReproduzindo) return &LeitorZpl::GuardarFormato;
+    return nullptr;
   }
+
+  // ^XA
+  void IniciarFormato(const Argumentos&) {
+    fQ.Limpar();
+    fFormato = true;
+    fDesenhou = false;
+    fCopias = 1;
+    fRecuperado.clear();
+    fValores.clear();
+    NovoCampo();
+  }
+
+  // ^XZ
+  void FecharFormato(const Argumentos&) {
+    if (!fRecuperado.empty()) Reproduzir();
+    // A format that only sets the printer up prints no label.
+    if (fFormato && fDesenhou) fQ.Imprimir(fCopias, fGirar, fEspelhar);
+    fFormato = false;
+    fDesenhou = false;
+  }
+
+  // ^FO places the field by its top-left corner, ^FT by its baseline.
+  void OrigemDoCampo(const Argumentos& a) { Posicionar(a.Campos, false); }
+  void OrigemDoTexto(const Argumentos& a) { Posicionar(a.Campos, true); }
+
+  void Posicionar(const std::vector<std::string>& f, bool base) {
+    fBase = base;
+    // A position left out stays where the last field was.
+    if (!Campo(f, 0).empty()) fX = fHomeX + Medida(Campo(f, 0)) - fDeslocamentoX;
+    if (!Campo(f, 1).empty()) fY = fHomeY + Medida(Campo(f, 1)) + fDeslocamentoY;
+  }
+
+  // ^Af: the font letter was taken with the name.
+  void FonteDoCampo(const Argumentos& a) {
+    fOrientacaoCampo = Graus(Letra(Campo(a.Campos, 0), ' '), fOrientacaoPadrao);
+    fAlturaCampo = Pontos(Campo(a.Campos, 1));
+    fLarguraCampo = Pontos(Campo(a.Campos, 2));
+  }
+
+  // ^CF
+  void FontePadrao(const Argumentos& a) {
+    if (!a.Texto.empty() && a.Texto[0] != fDelimitador)
+      fFontePadrao = static_cast<char>(std::toupper(static_cast<unsigned char>(a.Texto[0])));
+    fAlturaPadrao = Pontos(Campo(a.Campos, 1), fAlturaPadrao);
+    fLarguraPadrao = Pontos(Campo(a.Campos, 2), fLarguraPadrao);
+  }
+
+  // ^CW
+  void FonteCarregada(const Argumentos& a) {
+    if (!a.Texto.empty())
+      fFontesCarregadas.insert(static_cast<char>(std::toupper(static_cast<unsigned char>(a.Texto[0]))));
+  }
+
+  // ^FW
+  void OrientacaoPadrao(const Argumentos& a) {
+    fOrientacaoPadrao = Graus(Letra(Campo(a.Campos, 0), 'N'), 0);
+    fOrientacaoCampo = fOrientacaoPadrao;
+  }
+
+  // ^FR
+  void CampoReverso(const Argumentos&) { fReverso = true; }
+  // ^LR
+  void RotuloReverso(const Argumentos& a) { fReversoRotulo = Letra(a.Texto, 'N') == 'Y'; }
+  // ^LS
+  void DeslocamentoHorizontal(const Argumentos& a) { fDeslocamentoX = Pontos(a.Texto); }
+  // ^LT
+  void DeslocamentoVertical(const Argumentos& a) { fDeslocamentoY = std::clamp(Pontos(a.Texto), -120, 120); }
+  // ^FH
+  void IndicadorHex(const Argumentos& a) { fIndicadorHex = a.Texto.empty() ? '_' : a.Texto[0]; }
+  // ^FD and ^FV
+  void Dados(const Argumentos& a) { fDados = a.Texto; }
+
+  // ^FB
+  void Bloco(const Argumentos& a) {
+    const auto& f = a.Campos;
+    fBloco = {std::max(0, Pontos(Campo(f, 0))), std::clamp(Pontos(Campo(f, 1), 1), 1, 9999),
+              std::clamp(Pontos(Campo(f, 2)), -9999, 9999), Letra(Campo(f, 3), 'L')};
+    fTemBloco = fBloco.Largura > 0;
+  }
+
+  // ^FNn"prompt": the field's number; the prompt is for keyboards.
+  void NumeroDoCampo(const Argumentos& a) {
+    const std::string& p = a.Texto;
+    std::size_t digitos = 0;
+    while (digitos < p.size() && digitos < 4 && std::isdigit(static_cast<unsigned char>(p[digitos]))) ++digitos;
+    fNumeroCampo = digitos ? std::stoi(p.substr(0, digitos)) : -1;
+  }
+
+  // ^XF
+  void RecuperarFormato(const Argumentos& a) {
+    if (fReproduzindo) return fQ.Aviso("ZPL: ^XF dentro de um formato guardado");
+    fRecuperado = NomeObjeto(Campo(a.Campos, 0));
+  }
+
+  // ^FS
+  void FimDoCampo(const Argumentos&) {
+    Desenhar();
+    NovoCampo();
+  }
+
+  // ^BY
+  void PadraoDasBarras(const Argumentos& a) {
+    fModulo = std::clamp(Pontos(Campo(a.Campos, 0), fModulo), 1, 30);
+    fAlturaBarrasPadrao = Pontos(Campo(a.Campos, 2), fAlturaBarrasPadrao);
+  }
+
+  // ^BC, ^BE, ^BQ, ...: the field is that barcode, drawn at ^FS.
+  template <Barra kBarra>
+  void CodigoDeBarras(const Argumentos& a) {
+    fBarra = kBarra;
+    fTemBarra = true;
+    fCamposBarra = a.Campos;
+  }
+
+  // ^GC diameter,thickness,colour
+  void Circulo(const Argumentos& a) {
+    const auto& f = a.Campos;
+    DesenharElipse(Campo(f, 0), Campo(f, 0), Campo(f, 1), Campo(f, 2));
+  }
+
+  // ^GE width,height,thickness,colour
+  void Elipse(const Argumentos& a) {
+    const auto& f = a.Campos;
+    DesenharElipse(Campo(f, 0), Campo(f, 1), Campo(f, 2), Campo(f, 3));
+  }
+
+  // ^XG
+  void RecuperarImagem(const Argumentos& a) {
+    const auto& f = a.Campos;
+    const Imagem* imagem = fQ.ImagemGuardada(NomeObjeto(Campo(f, 0)));
+    if (!imagem) return fQ.Aviso("ZPL: imagem não carregada: " + Campo(f, 0));
+    Grafico(*imagem, std::clamp(Pontos(Campo(f, 1), 1), 1, 10), std::clamp(Pontos(Campo(f, 2), 1), 1, 10));
+  }
+
+  // ^ID
+  void ApagarImagem(const Argumentos& a) { fQ.ApagarImagem(NomeObjeto(a.Texto)); }
+
+  // ^PQ: the label holds the count to what a printer counts.
+  void Copias(const Argumentos& a) { fCopias = std::max(1, Numero(Campo(a.Campos, 0), 1)); }
+  // ^PO
+  void OrientacaoDaImpressao(const Argumentos& a) { fGirar = Letra(a.Texto, 'N') == 'I'; }
+  // ^PM
+  void Espelhamento(const Argumentos& a) { fEspelhar = Letra(a.Texto, 'N') == 'Y'; }
+
+  // ^LH
+  void OrigemDoRotulo(const Argumentos& a) {
+    fHomeX = Medida(Campo(a.Campos, 0));
+    fHomeY = Medida(Campo(a.Campos, 1));
+  }
+
+  // ^PW
+  void LarguraDoRotulo(const Argumentos& a) { Tamanho(Medida(Campo(a.Campos, 0)), 0); }
+  // ^LL
+  void ComprimentoDoRotulo(const Argumentos& a) { Tamanho(0, Medida(Campo(a.Campos, 0))); }
+
+  void Tamanho(int largura, int altura) {
+    fQ.Tamanho(largura, altura);
+    // The format's own size holds for its own label when it comes first.
+    if (fFormato && !fDesenhou) fQ.Limpar();
+  }
+
+  // ^MU
+  void Unidade(const Argumentos& a) {
+    const char u = Letra(Campo(a.Campos, 0), 'D');
+    const double dpi = fQ.Config().Dpi;
+    fUnidade = u == 'M' ? dpi / 25.4 : u == 'I' ? dpi : 1.0;
+  }
+
+  // ^CC, ^CT and ^CD: the characters that start commands and part fields.
+  void Circunflexo(const Argumentos& a) {
+    if (!a.Texto.empty()) fCircunflexo = a.Texto[0];
+  }
+  void Til(const Argumentos& a) {
+    if (!a.Texto.empty()) fTil = a.Texto[0];
+  }
+  void Delimitador(const Argumentos& a) {
+    if (!a.Texto.empty()) fDelimitador = a.Texto[0];
+  }
+
+  // ^CI: 27 is Windows-1252, 28 UTF-8; 0 to 13 are the international sets
+  // over code page 850.
+  void ConjuntoDeCaracteres(const Argumentos& a) {
+    const int conjunto = Numero(Campo(a.Campos, 0), 0);
+    if (conjunto == 27)
+      fQ.Pagina(PaginaCodigo::Windows1252);
+    else if (conjunto == 28)
+      fQ.Pagina(PaginaCodigo::Utf8);
+    else if (conjunto >= 0 && conjunto <= 13)
+      fQ.Pagina(PaginaCodigo::Cp850);
+    else
+      fQ.Aviso("ZPL: conjunto de caracteres não lido: " + Visivel("^CI" + a.Texto));
+  }
+
+  // Print settings, status requests and comments: nothing to draw.
+  void NadaADesenhar(const Argumentos&) {}
 
   int Medida(const std::string& texto) const {
     const auto v = Decimal(texto);
@@ -646,8 +413,9 @@ class LeitorZpl {
     if (!fIndicadorHex) return fDados;
     std::string r;
     for (std::size_t i = 0; i < fDados.size(); ++i) {
-      if (fDados[i] == fIndicadorHex && i + 2 < fDados.size() && Hex(fDados[i + 1]) >= 0 && Hex(fDados[i + 2]) >= 0) {
-        r += static_cast<char>(Hex(fDados[i + 1]) * 16 + Hex(fDados[i + 2]));
+      if (fDados[i] == fIndicadorHex && i + 2 < fDados.size() && ValorHex(fDados[i + 1]) >= 0 &&
+          ValorHex(fDados[i + 2]) >= 0) {
+        r += static_cast<char>(ValorHex(fDados[i + 1]) * 16 + ValorHex(fDados[i + 2]));
         i += 2;
       } else {
         r += fDados[i];
@@ -959,7 +727,9 @@ class LeitorZpl {
     fQ.Bloco(imagem, Onde(0), ModoCampo(), multH, multV);
   }
 
-  void Caixa(const std::vector<std::string>& f) {
+  // ^GBwidth,height,thickness,colour
+  void Caixa(const Argumentos& a) {
+    const auto& f = a.Campos;
     fDesenhou = true;
     const int t = std::clamp(Pontos(Campo(f, 2), 1), 1, 32000);
     const int w = std::clamp(Pontos(Campo(f, 0), t), t, 32000), h = std::clamp(Pontos(Campo(f, 1), t), t, 32000);
@@ -978,7 +748,8 @@ class LeitorZpl {
 
   // ^GDwidth,height,thickness,colour,orientation: R leans right ("/"), L
   // left ("\").
-  void Diagonal(const std::vector<std::string>& f) {
+  void Diagonal(const Argumentos& a) {
+    const auto& f = a.Campos;
     fDesenhou = true;
     const int t = std::clamp(Pontos(Campo(f, 2), 1), 1, Alcance());
     const int w = std::clamp(Pontos(Campo(f, 0), t), 1, Alcance()),
@@ -993,9 +764,9 @@ class LeitorZpl {
     fQ.Bloco(linha, Onde(0), modo);
   }
 
-  // ^GC diameter,thickness,colour and ^GE width,height,thickness,colour.
-  void Elipse(const std::string& largura, const std::string& altura, const std::string& espessura,
-              const std::string& cor) {
+  // An ellipse of ^GC or ^GE, its line `espessura` dots thick.
+  void DesenharElipse(const std::string& largura, const std::string& altura, const std::string& espessura,
+                      const std::string& cor) {
     fDesenhou = true;
     const int w = std::clamp(Pontos(largura, 3), 3, Alcance()), h = std::clamp(Pontos(altura, 3), 3, Alcance());
     const int t = std::clamp(Pontos(espessura, 1), 1, std::max(w, h));
@@ -1044,7 +815,7 @@ class LeitorZpl {
     }
     bool crcConfere = true;
     const auto raster = porLinha * 8 <= Alcance() + 8 && total / std::max(1, porLinha) <= std::size_t(Alcance())
-                            ? Raster(dados, total, porLinha, formato, &crcConfere)
+                            ? LerCampoGrafico(dados, total, porLinha, formato, &crcConfere)
                             : std::nullopt;
     if (!raster || raster->empty()) {
       fQ.Aviso("ZPL: ^GF inválido");
@@ -1099,7 +870,8 @@ class LeitorZpl {
   }
 
   // ~DGname,total bytes,bytes per row,data (hexadecimal, compressed or not).
-  void CarregarDG(const std::string& p) {
+  void CarregarDG(const Argumentos& a) {
+    const std::string& p = a.Texto;
     std::vector<std::string> f(1);
     std::size_t i = 0;
     for (; i < p.size() && f.size() < 4; ++i) {
@@ -1110,8 +882,8 @@ class LeitorZpl {
     }
     if (f.size() < 4) return fQ.Aviso("ZPL: imagem inválida: " + Campo(f, 0));
     const int porLinha = Pontos(f[2]);
-    const auto raster =
-        Raster(std::string_view(p).substr(i), static_cast<std::size_t>(std::max(0, Pontos(f[1]))), porLinha, 'A');
+    const auto raster = LerCampoGrafico(std::string_view(p).substr(i),
+                                        static_cast<std::size_t>(std::max(0, Pontos(f[1]))), porLinha, 'A');
     Imagem imagem = raster ? LerRaster(*raster, porLinha) : Imagem();
     if (imagem.Pontos.empty()) return fQ.Aviso("ZPL: imagem inválida: " + f[0]);
     fQ.GuardarImagem(NomeObjeto(f[0]), std::move(imagem));
@@ -1146,7 +918,7 @@ class LeitorZpl {
       imagem = LerPcx(dados);
     } else if (extensao == 'G') {
       const int porLinha = Pontos(Campo(f, 4));
-      if (const auto raster = Raster(dados, total, porLinha, formato)) imagem = LerRaster(*raster, porLinha);
+      if (const auto raster = LerCampoGrafico(dados, total, porLinha, formato)) imagem = LerRaster(*raster, porLinha);
     }
     if (imagem.Largura == 0 || imagem.Altura == 0)
       fQ.Aviso("ZPL: imagem ~DY não desenhada: " + Campo(f, 0));
@@ -1195,6 +967,124 @@ class LeitorZpl {
   int fModulo = 2;               // ^BY's default module
   int fAlturaBarrasPadrao = 10;  // ^BY's default bar height
 };
+
+constexpr LeitorZpl::Entrada LeitorZpl::kComandos[] = {
+    {"A", &LeitorZpl::FonteDoCampo},
+    {"B0", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Aztec, 0, 0}>},
+    {"B1", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Code11, 2, 3}>},
+    {"B2", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Interleaved2de5, 1, 2}>},
+    {"B3", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Code39, 2, 3}>},
+    {"B7", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::PDF417, 0, 0}>},
+    {"B8", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::EAN8, 1, 2}>},
+    {"BA", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Code93, 1, 2}>},
+    {"BC", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Code128, 1, 2}>},
+    {"BD", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::MaxiCode, 0, 0}>},
+    {"BE", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::EAN13, 1, 2}>},
+    {"BI", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Standard2de5, 2, 3}>},
+    {"BJ", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Standard2de5, 1, 2}>},
+    {"BK", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Codabar, 2, 3}>},
+    {"BM", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::MSI, 2, 3}>},
+    {"BO", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Aztec, 0, 0}>},
+    {"BQ", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::QRCode, 0, 0}>},
+    {"BU", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::UPCA, 1, 2}>},
+    {"BX", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::DataMatrix, 0, 0}>},
+    {"BY", &LeitorZpl::PadraoDasBarras},
+    {"CC", &LeitorZpl::Circunflexo},
+    {"CD", &LeitorZpl::Delimitador},
+    {"CF", &LeitorZpl::FontePadrao},
+    {"CI", &LeitorZpl::ConjuntoDeCaracteres},
+    {"CT", &LeitorZpl::Til},
+    {"CW", &LeitorZpl::FonteCarregada},
+    {"DG", &LeitorZpl::CarregarDG},
+    {"FB", &LeitorZpl::Bloco},
+    {"FC", &LeitorZpl::NadaADesenhar},
+    {"FD", &LeitorZpl::Dados},
+    {"FH", &LeitorZpl::IndicadorHex},
+    {"FN", &LeitorZpl::NumeroDoCampo},
+    {"FO", &LeitorZpl::OrigemDoCampo},
+    {"FP", &LeitorZpl::NadaADesenhar},
+    {"FR", &LeitorZpl::CampoReverso},
+    {"FS", &LeitorZpl::FimDoCampo},
+    {"FT", &LeitorZpl::OrigemDoTexto},
+    {"FV", &LeitorZpl::Dados},
+    {"FW", &LeitorZpl::OrientacaoPadrao},
+    {"FX", &LeitorZpl::NadaADesenhar},
+    {"GB", &LeitorZpl::Caixa},
+    {"GC", &LeitorZpl::Circulo},
+    {"GD", &LeitorZpl::Diagonal},
+    {"GE", &LeitorZpl::Elipse},
+    {"HD", &LeitorZpl::NadaADesenhar},
+    {"HH", &LeitorZpl::NadaADesenhar},
+    {"HI", &LeitorZpl::NadaADesenhar},
+    {"HM", &LeitorZpl::NadaADesenhar},
+    {"HQ", &LeitorZpl::NadaADesenhar},
+    {"HS", &LeitorZpl::NadaADesenhar},
+    {"HU", &LeitorZpl::NadaADesenhar},
+    {"ID", &LeitorZpl::ApagarImagem},
+    {"JA", &LeitorZpl::NadaADesenhar},
+    {"JC", &LeitorZpl::NadaADesenhar},
+    {"JD", &LeitorZpl::NadaADesenhar},
+    {"JE", &LeitorZpl::NadaADesenhar},
+    {"JJ", &LeitorZpl::NadaADesenhar},
+    {"JL", &LeitorZpl::NadaADesenhar},
+    {"JM", &LeitorZpl::NadaADesenhar},
+    {"JR", &LeitorZpl::NadaADesenhar},
+    {"JS", &LeitorZpl::NadaADesenhar},
+    {"JT", &LeitorZpl::NadaADesenhar},
+    {"JU", &LeitorZpl::NadaADesenhar},
+    {"JZ", &LeitorZpl::NadaADesenhar},
+    {"KD", &LeitorZpl::NadaADesenhar},
+    {"KL", &LeitorZpl::NadaADesenhar},
+    {"KN", &LeitorZpl::NadaADesenhar},
+    {"KP", &LeitorZpl::NadaADesenhar},
+    {"LH", &LeitorZpl::OrigemDoRotulo},
+    {"LL", &LeitorZpl::ComprimentoDoRotulo},
+    {"LR", &LeitorZpl::RotuloReverso},
+    {"LS", &LeitorZpl::DeslocamentoHorizontal},
+    {"LT", &LeitorZpl::DeslocamentoVertical},
+    {"MC", &LeitorZpl::NadaADesenhar},
+    {"MD", &LeitorZpl::NadaADesenhar},
+    {"MF", &LeitorZpl::NadaADesenhar},
+    {"ML", &LeitorZpl::NadaADesenhar},
+    {"MM", &LeitorZpl::NadaADesenhar},
+    {"MN", &LeitorZpl::NadaADesenhar},
+    {"MT", &LeitorZpl::NadaADesenhar},
+    {"MU", &LeitorZpl::Unidade},
+    {"NC", &LeitorZpl::NadaADesenhar},
+    {"NI", &LeitorZpl::NadaADesenhar},
+    {"PA", &LeitorZpl::NadaADesenhar},
+    {"PF", &LeitorZpl::NadaADesenhar},
+    {"PH", &LeitorZpl::NadaADesenhar},
+    {"PM", &LeitorZpl::Espelhamento},
+    {"PO", &LeitorZpl::OrientacaoDaImpressao},
+    {"PP", &LeitorZpl::NadaADesenhar},
+    {"PQ", &LeitorZpl::Copias},
+    {"PR", &LeitorZpl::NadaADesenhar},
+    {"PS", &LeitorZpl::NadaADesenhar},
+    {"PW", &LeitorZpl::LarguraDoRotulo},
+    {"RO", &LeitorZpl::NadaADesenhar},
+    {"SC", &LeitorZpl::NadaADesenhar},
+    {"SD", &LeitorZpl::NadaADesenhar},
+    {"SL", &LeitorZpl::NadaADesenhar},
+    {"SS", &LeitorZpl::NadaADesenhar},
+    {"ST", &LeitorZpl::NadaADesenhar},
+    {"SZ", &LeitorZpl::NadaADesenhar},
+    {"TA", &LeitorZpl::NadaADesenhar},
+    {"WC", &LeitorZpl::NadaADesenhar},
+    {"XA", &LeitorZpl::IniciarFormato},
+    {"XB", &LeitorZpl::NadaADesenhar},
+    {"XF", &LeitorZpl::RecuperarFormato},
+    {"XG", &LeitorZpl::RecuperarImagem},
+    {"XZ", &LeitorZpl::FecharFormato},
+};
+
+void LeitorZpl::Comando(char prefixo, const std::string& nome, const std::string& p) {
+  static_assert(std::ranges::is_sorted(kComandos, {}, &Entrada::Nome));
+  const auto e = std::ranges::lower_bound(kComandos, std::string_view(nome), {}, &Entrada::Nome);
+  if (e == std::end(kComandos) || e->Nome != nome)
+    return fQ.Aviso("ZPL: comando desconhecido: " + Visivel(std::string(1, prefixo) + nome + p));
+  (this->*e->Tratar)({p, Campos(p)});
+}
 
 }  // namespace
 
