@@ -209,7 +209,7 @@ void ImportacaoOrcamento(benchmark::State& estado) {
       estado.SkipWithError("today's quote is not the current one");
       break;
     }
-    Medir(estado, "quote import", [&] { janela.DBGrid1DblClick(); });
+    Medir(estado, "quote import", [&] { janela.Escolher(); });
     if (!b.SoAMensagemDaImportacao(estado)) break;
     if (b.ui().qryLista->RecordCount() != 100) {
       estado.SkipWithError("the quote's 100 items did not reach the list");

@@ -10,7 +10,7 @@
 // Guardar(), usually by connecting Guardado(...):
 //
 //   connect(ui->AdvGlowButton1, &QPushButton::clicked, this,
-//           etiquetas::Guardado([this] { AdvGlowButton1Click(); }));
+//           etiquetas::Guardado([this] { SalvarConfiguracoes(); }));
 
 #include <functional>
 #include <utility>

@@ -41,16 +41,16 @@ std::string ComandoPaginaDeCodigo(TPexETQModelo modelo) {
 }
 
 DesenhoEtiqueta::DesenhoEtiqueta(etq::TPexETQ& driver, TPexETQModelo modelo, const EstoqueEtiqueta& estoque)
-    : fDriver(driver),
-      fModelo(modelo),
-      fAlturaEstoque(int(std::lround(estoque.altura * 10))),
-      fPasso(int(std::lround(estoque.largura * 10 / std::max(1, estoque.colunas)))) {}
+    : driver_(driver),
+      modelo_(modelo),
+      alturaEstoque_(int(std::lround(estoque.altura * 10))),
+      passo_(int(std::lround(estoque.largura * 10 / std::max(1, estoque.colunas)))) {}
 
 // Fonts at 203 dpi. The barcode label's description needs 20 characters in
 // 31 mm (an advance of at most 12 dots); the price table's 36 in 80 mm. Every
 // text is at least 2 mm (16 dots) high.
 FonteDaLinguagem DesenhoEtiqueta::Fonte(PapelTexto papel) const {
-  switch (fModelo) {
+  switch (modelo_) {
     case TPexETQModelo::etqPpla:
       // Fonts 2 (10 x 18 dots, advance 12) and 3 (14 x 27, advance 16).
       if (papel == PapelTexto::DescricaoTabela) return {3, 1, 1, Decimos(27)};
@@ -71,20 +71,20 @@ FonteDaLinguagem DesenhoEtiqueta::Fonte(PapelTexto papel) const {
 
 // PPLA places a field by its bottom edge, counted from the label's bottom.
 int DesenhoEtiqueta::Vertical(int topo, int altura) const {
-  return fModelo == TPexETQModelo::etqPpla ? std::max(0, fAlturaEstoque - topo - altura) : topo;
+  return modelo_ == TPexETQModelo::etqPpla ? std::max(0, alturaEstoque_ - topo - altura) : topo;
 }
 
 void DesenhoEtiqueta::Texto(int coluna, int topo, int esquerda, PapelTexto papel, const QString& texto) {
   if (texto.trimmed().isEmpty()) return;
   const FonteDaLinguagem f = Fonte(papel);
-  fDriver.ImprimirTexto(etq::TPexETQOrientacao::orNormal, f.fonte, f.multH, f.multV, Vertical(topo, f.altura),
-                        coluna * fPasso + esquerda, Utf8(texto), 0, false);
+  driver_.ImprimirTexto(etq::TPexETQOrientacao::orNormal, f.fonte, f.multH, f.multV, Vertical(topo, f.altura),
+                        coluna * passo_ + esquerda, Utf8(texto), 0, false);
 }
 
 void DesenhoEtiqueta::Barras(int coluna, int topo, int esquerda, int alturaBarras, const QString& dados) {
   // Modules of 2 dots (0.25 mm), the narrowest an EAN-13 may have.
-  fDriver.ImprimirBarras(etq::TPexETQOrientacao::orNormal, etq::TPexTipoCodBarra::barEAN13, 2, 2,
-                         Vertical(topo, AlturaComDigitos(alturaBarras)), coluna * fPasso + esquerda, Utf8(dados),
+  driver_.ImprimirBarras(etq::TPexETQOrientacao::orNormal, etq::TPexTipoCodBarra::barEAN13, 2, 2,
+                         Vertical(topo, AlturaComDigitos(alturaBarras)), coluna * passo_ + esquerda, Utf8(dados),
                          alturaBarras, etq::TPexETQBarraExibeCodigo::becSIM);
 }
 

@@ -55,7 +55,7 @@ class DesenhoEtiqueta {
 
   FonteDaLinguagem Fonte(PapelTexto papel) const;
   // Tenths of a millimetre from one label's left edge to the next.
-  int Passo() const { return fPasso; }
+  int Passo() const { return passo_; }
 
   // `topo` and `esquerda` in tenths of a millimetre inside label `coluna` (0 first).
   void Texto(int coluna, int topo, int esquerda, PapelTexto papel, const QString& texto);
@@ -71,10 +71,10 @@ class DesenhoEtiqueta {
  private:
   int Vertical(int topo, int altura) const;
 
-  etq::TPexETQ& fDriver;
-  etq::TPexETQModelo fModelo;
-  int fAlturaEstoque;  // tenths of a millimetre
-  int fPasso;
+  etq::TPexETQ& driver_;
+  etq::TPexETQModelo modelo_;
+  int alturaEstoque_;  // tenths of a millimetre
+  int passo_;
 };
 
 }  // namespace etiquetas

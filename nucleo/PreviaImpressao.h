@@ -60,7 +60,7 @@ bool ImprimirComAchados(const std::vector<AchadoImpressao>& achados);
 PreviaTrabalho GerarPrevia(const TrabalhoImpressao& preparado, int limite = kLimitePrevia);
 
 // The preview of the job the settings make of the list, read on the calling
-// thread as the job reads it; the memo and the message boxes are left alone.
+// thread as the job reads it; the price lines and the message boxes are left alone.
 PreviaTrabalho GerarPrevia(Query& qryLista, Query& qryInsert, ConfiguracaoImpressao configuracao,
                            const QString& textoAvanco, int limite = kLimitePrevia);
 

@@ -22,9 +22,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(RegistroImpressao, "etiquetas.impressao")
 
-// Price rows: the label's texts and the memo's lines.
+// Price rows: the label's texts and the lines the window lists.
 constexpr int kLarguraPrecoEtiqueta = 10;
-constexpr int kLarguraPrecoMemo = 15;
+constexpr int kLarguraPrecoNaJanela = 15;
 
 // Designs, top down in tenths of a millimetre inside one label; every text at
 // least 2 mm high and 0.3 mm from its neighbours.
@@ -142,14 +142,14 @@ TrabalhoImpressao::TrabalhoImpressao(etq::TPexETQ& driver, Query& lista, Query& 
     : PexETQ(driver),
       qryLista(lista),
       qryInsert(scratch),
-      fJanela(janela),
-      fConfiguracao(std::move(configuracao)),
-      fEstoque(fConfiguracao.estoque.value_or(EstoquePadrao(fConfiguracao.layout))) {
-  fEstoque.colunas = std::clamp(fEstoque.colunas, 1, 10);
-  if (fConfiguracao.layout == LayoutTabelaDePrecos) fEstoque.colunas = 1;  // one label per list row
+      janela_(janela),
+      configuracao_(std::move(configuracao)),
+      estoque_(configuracao_.estoque.value_or(EstoquePadrao(configuracao_.layout))) {
+  estoque_.colunas = std::clamp(estoque_.colunas, 1, 10);
+  if (configuracao_.layout == LayoutTabelaDePrecos) estoque_.colunas = 1;  // one label per list row
   // Whole rows only in a send.
-  const qint64 colunas = fEstoque.colunas;
-  fConfiguracao.etiquetasPorEnvio = std::max(colunas, fConfiguracao.etiquetasPorEnvio / colunas * colunas);
+  const qint64 colunas = estoque_.colunas;
+  configuracao_.etiquetasPorEnvio = std::max(colunas, configuracao_.etiquetasPorEnvio / colunas * colunas);
 }
 
 TrabalhoImpressao::TrabalhoImpressao(const TrabalhoImpressao& lido, etq::TPexETQ& driver, JanelaImpressao& janela,
@@ -157,31 +157,31 @@ TrabalhoImpressao::TrabalhoImpressao(const TrabalhoImpressao& lido, etq::TPexETQ
     : PexETQ(driver),
       qryLista(lido.qryLista),
       qryInsert(lido.qryInsert),
-      fJanela(janela),
-      fConfiguracao(lido.fConfiguracao),
-      fEstoque(lido.fEstoque),
-      fTotal(lido.fTotal),
-      fTabela(lido.fTabela),
-      fLinhas(lido.fLinhas),
+      janela_(janela),
+      configuracao_(lido.configuracao_),
+      estoque_(lido.estoque_),
+      total_(lido.total_),
+      tabela_(lido.tabela_),
+      linhas_(lido.linhas_),
       registrar_(false) {
-  fConfiguracao.porta = porta;
-  ConfigurarDriver(QString::number(lido.fAvanco));
+  configuracao_.porta = porta;
+  ConfigurarDriver(QString::number(lido.avanco_));
 }
 
 qint64 TrabalhoImpressao::EtiquetasImpressas() const {
-  if (fConfiguracao.layout == LayoutTabelaDePrecos) return fTotal;
-  return fTotal == 0 ? 1 : (fTotal + fEstoque.colunas - 1) / fEstoque.colunas;
+  if (configuracao_.layout == LayoutTabelaDePrecos) return total_;
+  return total_ == 0 ? 1 : (total_ + estoque_.colunas - 1) / estoque_.colunas;
 }
 
 std::optional<TrabalhoImpressao::ProdutoImpresso> TrabalhoImpressao::ProdutoNa(qint64 etiqueta, int coluna) const {
-  if (etiqueta < 1 || coluna < 0 || coluna >= fEstoque.colunas) return std::nullopt;
-  if (fConfiguracao.layout == LayoutTabelaDePrecos) {
-    if (etiqueta > qint64(fTabela.size())) return std::nullopt;
-    const EtiquetaTabela& e = fTabela[std::size_t(etiqueta - 1)];
+  if (etiqueta < 1 || coluna < 0 || coluna >= estoque_.colunas) return std::nullopt;
+  if (configuracao_.layout == LayoutTabelaDePrecos) {
+    if (etiqueta > qint64(tabela_.size())) return std::nullopt;
+    const EtiquetaTabela& e = tabela_[std::size_t(etiqueta - 1)];
     return ProdutoImpresso{e.descricao, e.linhaLista};
   }
-  qint64 indice = (etiqueta - 1) * fEstoque.colunas + coluna;  // labels before it
-  for (const LinhaCodigoDeBarras& linha : fLinhas) {
+  qint64 indice = (etiqueta - 1) * estoque_.colunas + coluna;  // labels before it
+  for (const LinhaCodigoDeBarras& linha : linhas_) {
     if (indice < linha.quantidade) return ProdutoImpresso{linha.descricao, linha.linhaLista};
     indice -= linha.quantidade;
   }
@@ -198,37 +198,37 @@ void TrabalhoImpressao::Preparar() {
   if (!qryLista.Active()) qryLista.Open();
   qryLista.Refresh();
   qryLista.First();
-  if (fConfiguracao.layout == LayoutTabelaDePrecos)
+  if (configuracao_.layout == LayoutTabelaDePrecos)
     LerTabelaDePrecos();
   else
     LerCodigosDeBarras();
 }
 
 void TrabalhoImpressao::Configurar() {
-  fJanela.LimparMemo();
-  ConfigurarDriver(fJanela.TextoAvanco());
+  janela_.LimparLinhasDePreco();
+  ConfigurarDriver(janela_.TextoAvanco());
 }
 
 // Model and port first: an advance that is not a whole number is refused after them.
 void TrabalhoImpressao::ConfigurarDriver(const QString& textoAvanco) {
   PexETQ.Ativo(false);         // the model can only change while inactive
   PexETQ.DescartarComandos();  // nothing of an earlier job goes out with this one
-  PexETQ.Modelo(static_cast<TPexETQModelo>(fConfiguracao.modelo));
-  PexETQ.Porta(Utf8(fConfiguracao.porta));
+  PexETQ.Modelo(static_cast<TPexETQModelo>(configuracao_.modelo));
+  PexETQ.Porta(Utf8(configuracao_.porta));
   const auto avanco = InteiroDoTexto(textoAvanco);
   if (!avanco) throw std::runtime_error(Utf8(QStringLiteral("'%1' não é um valor inteiro válido").arg(textoAvanco)));
-  fAvanco = *avanco;
-  PexETQ.Avanco(fAvanco);
+  avanco_ = *avanco;
+  PexETQ.Avanco(avanco_);
   PexETQ.LimparMemoria(true);
-  PexETQ.Temperatura(fConfiguracao.temperatura);
-  fDesenho.emplace(PexETQ, static_cast<TPexETQModelo>(fConfiguracao.modelo), fEstoque);
+  PexETQ.Temperatura(configuracao_.temperatura);
+  desenho_.emplace(PexETQ, static_cast<TPexETQModelo>(configuracao_.modelo), estoque_);
 }
 
 QString TrabalhoImpressao::DescricaoImpressa(const QString& descricao) const {
-  return ImprimeAcentos(static_cast<TPexETQModelo>(fConfiguracao.modelo)) ? descricao : RetiraAcentuacao(descricao);
+  return ImprimeAcentos(static_cast<TPexETQModelo>(configuracao_.modelo)) ? descricao : RetiraAcentuacao(descricao);
 }
 
-QStringList TrabalhoImpressao::LerPrecos(QStringList* memo) {
+QStringList TrabalhoImpressao::LerPrecos(QStringList* linhasDePreco) {
   const QString codprod = SoNumeros(qryLista.AsString(QStringLiteral("codprod")));
   qryInsert.Clear();
   for (const QString& linha : SqlPrecosPorQuantidade(codprod)) qryInsert.Add(linha);
@@ -238,24 +238,24 @@ QStringList TrabalhoImpressao::LerPrecos(QStringList* memo) {
     const double qtde = qryInsert.FieldByName(QStringLiteral("qtde")).toDouble();
     const double preco = qryInsert.FieldByName(QStringLiteral("preco")).toDouble();
     precos << LinhaDePreco(qtde, preco, kLarguraPrecoEtiqueta);
-    if (memo) *memo << LinhaDePreco(qtde, preco, kLarguraPrecoMemo);
+    if (linhasDePreco) *linhasDePreco << LinhaDePreco(qtde, preco, kLarguraPrecoNaJanela);
   }
   return precos;
 }
 
 void TrabalhoImpressao::LerTabelaDePrecos() {
-  QStringList memo;
+  QStringList linhasDePreco;
   for (int linhaLista = 1; !qryLista.Eof(); qryLista.Next(), ++linhaLista) {
     EtiquetaTabela etiqueta{DescricaoImpressa(qryLista.AsString(QStringLiteral("descricao"))),
-                            qryLista.AsString(QStringLiteral("ean13")), LerPrecos(&memo), linhaLista};
+                            qryLista.AsString(QStringLiteral("ean13")), LerPrecos(&linhasDePreco), linhaLista};
     // The label still goes out, without prices.
     if (etiqueta.precos.isEmpty())
-      fJanela.AvisarNaoEncontrado(qryLista.AsString(QStringLiteral("descricao")) + QStringLiteral(" (código ") +
+      janela_.AvisarNaoEncontrado(qryLista.AsString(QStringLiteral("descricao")) + QStringLiteral(" (código ") +
                                   qryLista.AsString(QStringLiteral("codprod")) + u')');
-    fTabela.push_back(std::move(etiqueta));
+    tabela_.push_back(std::move(etiqueta));
   }
-  fTotal = qint64(fTabela.size());
-  for (const QString& linha : memo) fJanela.AdicionarAoMemo(linha);
+  total_ = qint64(tabela_.size());
+  for (const QString& linha : linhasDePreco) janela_.AcrescentarLinhaDePreco(linha);
 }
 
 void TrabalhoImpressao::LerCodigosDeBarras() {
@@ -265,7 +265,7 @@ void TrabalhoImpressao::LerCodigosDeBarras() {
     if (quantidade <= 0) continue;
     const QString ean13 = qryLista.AsString(QStringLiteral("ean13"));
     auto dados = DadosEan13(ean13);
-    if (!dados && !fConfiguracao.recusarCodigosInvalidos) dados = ean13;
+    if (!dados && !configuracao_.recusarCodigosInvalidos) dados = ean13;
     if (!dados) {
       recusados << QStringLiteral("%1 (código %2): %3")
                        .arg(qryLista.AsString(QStringLiteral("descricao")),
@@ -276,15 +276,15 @@ void TrabalhoImpressao::LerCodigosDeBarras() {
                                 : u'"' + ean13 + u'"');
       continue;
     }
-    fLinhas.push_back({{qryLista.AsString(QStringLiteral("referencia")).left(80), dados->left(80),
+    linhas_.push_back({{qryLista.AsString(QStringLiteral("referencia")).left(80), dados->left(80),
                         RetiraAcentuacao(qryLista.AsString(QStringLiteral("descricao"))).left(60),
                         qryLista.FieldByName(QStringLiteral("qtembalagem")).toInt(),
                         qryLista.FieldByName(QStringLiteral("prunit")).toDouble()},
                        quantidade,
                        qryLista.AsString(QStringLiteral("descricao")),
-                       fConfiguracao.layout == LayoutPrecoPorQuantidade ? LerPrecos(nullptr) : QStringList(),
+                       configuracao_.layout == LayoutPrecoPorQuantidade ? LerPrecos(nullptr) : QStringList(),
                        linhaLista});
-    fTotal += quantidade;
+    total_ += quantidade;
   }
   if (!recusados.isEmpty())
     throw std::runtime_error(Utf8(
@@ -311,27 +311,27 @@ auto TrabalhoImpressao::ComPortaAberta(Corpo imprimir) {
 }
 
 void TrabalhoImpressao::Cancelar() {
-  fCancelado = true;
+  cancelado_ = true;
   PexETQ.Device().Interromper();
 }
 
 bool TrabalhoImpressao::Enviar() {
   if (!registrar_) return EnviarEtiquetas();
   qCInfo(RegistroImpressao).noquote() << QStringLiteral("trabalho: porta \"%1\", linguagem %2, %3 etiquetas")
-                                             .arg(fConfiguracao.porta, QString::fromStdString(PexETQ.ModeloStr()))
-                                             .arg(fTotal);
+                                             .arg(configuracao_.porta, QString::fromStdString(PexETQ.ModeloStr()))
+                                             .arg(total_);
   try {
     const bool concluido = EnviarEtiquetas();
     if (concluido)
-      qCInfo(RegistroImpressao).noquote() << QStringLiteral("concluído: %1 etiquetas").arg(fTotal);
+      qCInfo(RegistroImpressao).noquote() << QStringLiteral("concluído: %1 etiquetas").arg(total_);
     else
       qCInfo(RegistroImpressao).noquote()
-          << QStringLiteral("cancelado: %1 de %2 etiquetas chegaram à impressora").arg(fEntregues).arg(fTotal);
+          << QStringLiteral("cancelado: %1 de %2 etiquetas chegaram à impressora").arg(entregues_).arg(total_);
     return concluido;
   } catch (const std::exception& e) {
     qCWarning(RegistroImpressao).noquote() << QStringLiteral("falhou: %1 de %2 etiquetas chegaram à impressora: %3")
-                                                  .arg(fEntregues)
-                                                  .arg(fTotal)
+                                                  .arg(entregues_)
+                                                  .arg(total_)
                                                   .arg(QString::fromUtf8(e.what()));
     throw;
   }
@@ -340,16 +340,16 @@ bool TrabalhoImpressao::Enviar() {
 // A failure says how many labels reached the printer, so the clerk knows
 // which to print again.
 bool TrabalhoImpressao::EnviarEtiquetas() {
-  fEntregues = 0;
+  entregues_ = 0;
   try {
     return ComPortaAberta([this] {
-      return fConfiguracao.layout == LayoutTabelaDePrecos ? ImprimirTabelaDePrecos() : ImprimirCodigosDeBarras();
+      return configuracao_.layout == LayoutTabelaDePrecos ? ImprimirTabelaDePrecos() : ImprimirCodigosDeBarras();
     });
   } catch (const etq::EPexETQ& e) {
-    if (fCancelado) return false;
+    if (cancelado_) return false;
     // A value refused before anything went out says all by itself.
-    if (e.Falha() == etq::TPexETQFalha::flValorRecusado && fEntregues == 0) throw;
-    throw etq::EPexETQ(e.Falha(), e.Motivo() + "\n" + Utf8(TextoEtiquetasEntregues(fEntregues, fTotal)));
+    if (e.Falha() == etq::TPexETQFalha::flValorRecusado && entregues_ == 0) throw;
+    throw etq::EPexETQ(e.Falha(), e.Motivo() + "\n" + Utf8(TextoEtiquetasEntregues(entregues_, total_)));
   }
 }
 
@@ -367,19 +367,19 @@ std::pair<std::size_t, std::size_t> Fatia(std::size_t total, int parte, int part
 
 std::vector<qint64> TrabalhoImpressao::EnviarDistintas(int parte, int partes) {
   return ComPortaAberta([this, parte, partes] {
-    if (fConfiguracao.layout != LayoutTabelaDePrecos) return ImprimirCodigosDeBarrasDistintos(parte, partes);
+    if (configuracao_.layout != LayoutTabelaDePrecos) return ImprimirCodigosDeBarrasDistintos(parte, partes);
     // One label per list row: all differ.
-    const auto [de, ate] = Fatia(fTabela.size(), parte, partes);
-    if (de == ate && !fTabela.empty()) EnviarPaginaDeCodigo();  // the start of the job alone
-    const std::vector<EtiquetaTabela> todas = std::exchange(fTabela, {});
-    fTabela.assign(todas.begin() + std::ptrdiff_t(de), todas.begin() + std::ptrdiff_t(ate));
+    const auto [de, ate] = Fatia(tabela_.size(), parte, partes);
+    if (de == ate && !tabela_.empty()) EnviarPaginaDeCodigo();  // the start of the job alone
+    const std::vector<EtiquetaTabela> todas = std::exchange(tabela_, {});
+    tabela_.assign(todas.begin() + std::ptrdiff_t(de), todas.begin() + std::ptrdiff_t(ate));
     try {
       ImprimirTabelaDePrecos();
     } catch (...) {
-      fTabela = todas;
+      tabela_ = todas;
       throw;
     }
-    fTabela = todas;
+    tabela_ = todas;
     std::vector<qint64> numeros;
     for (std::size_t i = de; i < ate; ++i) numeros.push_back(qint64(i) + 1);
     return numeros;
@@ -389,30 +389,30 @@ std::vector<qint64> TrabalhoImpressao::EnviarDistintas(int parte, int partes) {
 // Texts with accents go out as the driver's Windows-1252 bytes: the printer
 // is told to read them so before the first label.
 void TrabalhoImpressao::EnviarPaginaDeCodigo() {
-  const std::string comando = ComandoPaginaDeCodigo(static_cast<TPexETQModelo>(fConfiguracao.modelo));
+  const std::string comando = ComandoPaginaDeCodigo(static_cast<TPexETQModelo>(configuracao_.modelo));
   if (!comando.empty()) PexETQ.Device().EnviaString(comando);
 }
 
-void TrabalhoImpressao::FinalizarEtiquetaComCopiasEAvanco() { PexETQ.FinalizarEtiqueta(1, fAvanco); }
+void TrabalhoImpressao::FinalizarEtiquetaComCopiasEAvanco() { PexETQ.FinalizarEtiqueta(1, avanco_); }
 
 void TrabalhoImpressao::Imprimir(qint64 ate) {
   try {
-    PexETQ.Imprimir(1, fAvanco);
+    PexETQ.Imprimir(1, avanco_);
   } catch (const etq::EPexETQ& e) {
-    const qint64 porLinha = fConfiguracao.layout == LayoutTabelaDePrecos ? 1 : 3;
-    fEntregues += std::min<qint64>(qint64(e.EtiquetasEntregues().value_or(0)) * porLinha, ate - fEntregues);
+    const qint64 porLinha = configuracao_.layout == LayoutTabelaDePrecos ? 1 : 3;
+    entregues_ += std::min<qint64>(qint64(e.EtiquetasEntregues().value_or(0)) * porLinha, ate - entregues_);
     throw;
   }
-  fEntregues = ate;
-  fJanela.EtiquetasEnviadas(ate, fTotal);
+  entregues_ = ate;
+  janela_.EtiquetasEnviadas(ate, total_);
 }
 
 bool TrabalhoImpressao::ImprimirTabelaDePrecos() {
-  DesenhoEtiqueta& d = *fDesenho;
-  if (!fTabela.empty()) EnviarPaginaDeCodigo();
+  DesenhoEtiqueta& d = *desenho_;
+  if (!tabela_.empty()) EnviarPaginaDeCodigo();
   qint64 enviadas = 0;
-  for (const EtiquetaTabela& etiqueta : fTabela) {
-    if (fCancelado) return false;
+  for (const EtiquetaTabela& etiqueta : tabela_) {
+    if (cancelado_) return false;
     PexETQ.IniciarEtiqueta();
     d.Texto(0, kTabelaTopo, kTabelaEsquerda, PapelTexto::DescricaoTabela, etiqueta.descricao.mid(0, kTabelaCaracteres));
     d.Texto(0, kTabelaLinha2, kTabelaEsquerda, PapelTexto::DescricaoTabela,
@@ -429,8 +429,8 @@ bool TrabalhoImpressao::ImprimirTabelaDePrecos() {
 }
 
 void TrabalhoImpressao::DesenharEtiquetaCodigoDeBarras(const LinhaCodigoDeBarras& linha, int coluna) {
-  DesenhoEtiqueta& d = *fDesenho;
-  if (fConfiguracao.layout == LayoutPrecoPorQuantidade) {
+  DesenhoEtiqueta& d = *desenho_;
+  if (configuracao_.layout == LayoutPrecoPorQuantidade) {
     const QString descricao = DescricaoImpressa(linha.descricao);
     d.Texto(coluna, kQtdMargem, kQtdMargem, PapelTexto::Descricao, descricao.mid(0, kQtdCaracteres));
     d.Texto(coluna, kQtdLinha2, kQtdMargem, PapelTexto::Descricao, descricao.mid(kQtdCaracteres, kQtdCaracteres));
@@ -452,25 +452,25 @@ void TrabalhoImpressao::DesenharEtiquetaCodigoDeBarras(const LinhaCodigoDeBarras
 // holds more than one send.
 bool TrabalhoImpressao::ImprimirCodigosDeBarras() {
   EnviarPaginaDeCodigo();
-  if (fTotal == 0) {
-    PexETQ.Imprimir(1, fAvanco);  // an empty list still feeds its one blank label
+  if (total_ == 0) {
+    PexETQ.Imprimir(1, avanco_);  // an empty list still feeds its one blank label
     return true;
   }
   qint64 desenhadas = 0;
   qint64 enviadas = 0;
   int coluna = 0;
-  for (const LinhaCodigoDeBarras& linha : fLinhas) {
+  for (const LinhaCodigoDeBarras& linha : linhas_) {
     for (qint64 i = 0; i < linha.quantidade; ++i) {
       if (coluna == 0) {
-        if (desenhadas == enviadas && fCancelado) return false;
+        if (desenhadas == enviadas && cancelado_) return false;
         PexETQ.IniciarEtiqueta();
       }
       DesenharEtiquetaCodigoDeBarras(linha, coluna);
       ++desenhadas;
-      if (++coluna < fEstoque.colunas && desenhadas < fTotal) continue;
+      if (++coluna < estoque_.colunas && desenhadas < total_) continue;
       FinalizarEtiquetaComCopiasEAvanco();
       coluna = 0;
-      if (desenhadas - enviadas >= fConfiguracao.etiquetasPorEnvio || desenhadas == fTotal) {
+      if (desenhadas - enviadas >= configuracao_.etiquetasPorEnvio || desenhadas == total_) {
         enviadas = desenhadas;
         Imprimir(enviadas);
       }
@@ -484,12 +484,12 @@ bool TrabalhoImpressao::ImprimirCodigosDeBarras() {
 // are the only ones that repeat, and they are skipped in one step.
 std::vector<qint64> TrabalhoImpressao::ImprimirCodigosDeBarrasDistintos(int parte, int partes) {
   EnviarPaginaDeCodigo();
-  if (fTotal == 0) {
+  if (total_ == 0) {
     if (const auto [de, ate] = Fatia(1, parte, partes); de == ate) return {};
-    PexETQ.Imprimir(1, fAvanco);
+    PexETQ.Imprimir(1, avanco_);
     return {1};
   }
-  const int colunas = fEstoque.colunas;
+  const int colunas = estoque_.colunas;
   using Linha = std::vector<std::size_t>;
   std::vector<std::pair<Linha, qint64>> distintas;  // the list rows of each, and its job number
   qint64 numero = 0;
@@ -497,20 +497,20 @@ std::vector<qint64> TrabalhoImpressao::ImprimirCodigosDeBarrasDistintos(int part
   qint64 usadas = 0;  // labels of list row i already framed
   auto avancar = [&](qint64 etiquetas) {
     usadas += etiquetas;
-    if (usadas == fLinhas[i].quantidade) {
+    if (usadas == linhas_[i].quantidade) {
       ++i;
       usadas = 0;
     }
   };
-  while (i < fLinhas.size()) {
-    const qint64 restantes = fLinhas[i].quantidade - usadas;
+  while (i < linhas_.size()) {
+    const qint64 restantes = linhas_[i].quantidade - usadas;
     if (!distintas.empty() && distintas.back().first == Linha(std::size_t(colunas), i) && restantes >= colunas) {
       numero += restantes / colunas;
       avancar(restantes / colunas * colunas);
       continue;
     }
     Linha atual;
-    while (int(atual.size()) < colunas && i < fLinhas.size()) {
+    while (int(atual.size()) < colunas && i < linhas_.size()) {
       atual.push_back(i);
       avancar(1);
     }
@@ -522,11 +522,11 @@ std::vector<qint64> TrabalhoImpressao::ImprimirCodigosDeBarrasDistintos(int part
     const Linha& atual = distintas[k].first;
     PexETQ.IniciarEtiqueta();
     for (std::size_t coluna = 0; coluna < atual.size(); ++coluna)
-      DesenharEtiquetaCodigoDeBarras(fLinhas[atual[coluna]], int(coluna));
+      DesenharEtiquetaCodigoDeBarras(linhas_[atual[coluna]], int(coluna));
     FinalizarEtiquetaComCopiasEAvanco();
     numeros.push_back(distintas[k].second);
   }
-  if (!numeros.empty()) PexETQ.Imprimir(1, fAvanco);
+  if (!numeros.empty()) PexETQ.Imprimir(1, avanco_);
   return numeros;
 }
 

@@ -56,8 +56,10 @@ class JanelaImpressao {
   virtual ~JanelaImpressao() = default;
   // Read once by Preparar: the window keeps its settings still while the job runs.
   virtual QString TextoAvanco() const = 0;
-  virtual void LimparMemo() = 0;
-  virtual void AdicionarAoMemo(const QString& linha) = 0;
+  // The price-table job's rows of prices by quantity, listed for the clerk:
+  // emptied at the start of every job, then one line per price row.
+  virtual void LimparLinhasDePreco() = 0;
+  virtual void AcrescentarLinhaDePreco(const QString& linha) = 0;
   // The "Nao encontrado" box of a product without prices by quantity.
   virtual void AvisarNaoEncontrado(const QString& produto) = 0;
   // Called by Enviar, on its thread, after every send.
@@ -68,18 +70,18 @@ class JanelaImpressao {
 class JanelaSemTela final : public JanelaImpressao {
  public:
   explicit JanelaSemTela(std::function<void(qint64)> aoEnviar = {}, QString textoAvanco = {})
-      : fAoEnviar(std::move(aoEnviar)), fTextoAvanco(std::move(textoAvanco)) {}
-  QString TextoAvanco() const override { return fTextoAvanco; }
-  void LimparMemo() override {}
-  void AdicionarAoMemo(const QString&) override {}
+      : aoEnviar_(std::move(aoEnviar)), textoAvanco_(std::move(textoAvanco)) {}
+  QString TextoAvanco() const override { return textoAvanco_; }
+  void LimparLinhasDePreco() override {}
+  void AcrescentarLinhaDePreco(const QString&) override {}
   void AvisarNaoEncontrado(const QString&) override {}  // the label shows it has no prices
   void EtiquetasEnviadas(qint64 enviadas, qint64) override {
-    if (fAoEnviar) fAoEnviar(enviadas);
+    if (aoEnviar_) aoEnviar_(enviadas);
   }
 
  private:
-  std::function<void(qint64)> fAoEnviar;
-  QString fTextoAvanco;
+  std::function<void(qint64)> aoEnviar_;
+  QString textoAvanco_;
 };
 
 // One label of the barcode path.
@@ -146,14 +148,14 @@ class TrabalhoImpressao {
   // Any thread: the job stops at once; a send under way is cut off and what
   // the printer had not yet taken is dropped.
   void Cancelar();
-  qint64 TotalEtiquetas() const { return fTotal; }
+  qint64 TotalEtiquetas() const { return total_; }
   // After Enviar: the labels the printer has taken (whole rows), also when it
   // failed or was cancelled.
-  qint64 EtiquetasEntregues() const { return fEntregues; }
+  qint64 EtiquetasEntregues() const { return entregues_; }
   // Printed labels: a barcode-path row of three is one, and an empty list still feeds one.
   qint64 EtiquetasImpressas() const;
-  int Layout() const { return fConfiguracao.layout; }
-  const EstoqueEtiqueta& Estoque() const { return fEstoque; }
+  int Layout() const { return configuracao_.layout; }
+  const EstoqueEtiqueta& Estoque() const { return estoque_; }
 
   // The product on label `coluna` (0 first) of printed label `etiqueta`
   // (counted as the job prints them), and its row in the list (1 first).
@@ -189,8 +191,8 @@ class TrabalhoImpressao {
   std::vector<qint64> ImprimirCodigosDeBarrasDistintos(int parte, int partes);
   void LerTabelaDePrecos();
   void LerCodigosDeBarras();
-  // The price rows of the list's current product, as label texts and memo lines.
-  QStringList LerPrecos(QStringList* memo);
+  // The price rows of the list's current product, as label texts and the lines the window lists.
+  QStringList LerPrecos(QStringList* linhasDePreco);
   QString DescricaoImpressa(const QString& descricao) const;
   bool ImprimirTabelaDePrecos();
   bool ImprimirCodigosDeBarras();
@@ -204,16 +206,16 @@ class TrabalhoImpressao {
   etq::TPexETQ& PexETQ;
   Query& qryLista;
   Query& qryInsert;
-  JanelaImpressao& fJanela;
-  ConfiguracaoImpressao fConfiguracao;
-  EstoqueEtiqueta fEstoque;
-  std::optional<DesenhoEtiqueta> fDesenho;
-  int fAvanco = 0;
-  qint64 fTotal = 0;
-  qint64 fEntregues = 0;
-  std::vector<EtiquetaTabela> fTabela;
-  std::vector<LinhaCodigoDeBarras> fLinhas;
-  std::atomic<bool> fCancelado{false};
+  JanelaImpressao& janela_;
+  ConfiguracaoImpressao configuracao_;
+  EstoqueEtiqueta estoque_;
+  std::optional<DesenhoEtiqueta> desenho_;
+  int avanco_ = 0;
+  qint64 total_ = 0;
+  qint64 entregues_ = 0;
+  std::vector<EtiquetaTabela> tabela_;
+  std::vector<LinhaCodigoDeBarras> linhas_;
+  std::atomic<bool> cancelado_{false};
   // The preview and the self-check send copies of the job: those are no print job of the user's.
   bool registrar_ = true;
 };

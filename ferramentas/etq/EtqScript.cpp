@@ -69,23 +69,23 @@ std::size_t Separar(std::string_view linha, int numero, std::vector<Argumento>& 
 // Reads the arguments of one call, telling which one is wrong.
 class Leitor {
  public:
-  Leitor(std::span<const Argumento> args, int linha, std::string_view nome) : fArgs(args), fLinha(linha), fNome(nome) {}
+  Leitor(std::span<const Argumento> args, int linha, std::string_view nome) : args_(args), linha_(linha), nome_(nome) {}
 
   [[noreturn]] void Erro(std::size_t i, const std::string& esperado) const {
-    throw ErroSintaxe(fLinha, std::string(fNome) + ": argumento " + std::to_string(i + 1) + " (" + fArgs[i].Texto +
+    throw ErroSintaxe(linha_, std::string(nome_) + ": argumento " + std::to_string(i + 1) + " (" + args_[i].Texto +
                                   ") deve ser " + esperado);
   }
 
   void Quantidade(std::size_t n) const {
-    if (fArgs.size() != n)
-      throw ErroSintaxe(fLinha, std::string(fNome) + " espera " + std::to_string(n) + " argumento(s), recebeu " +
-                                    std::to_string(fArgs.size()));
+    if (args_.size() != n)
+      throw ErroSintaxe(linha_, std::string(nome_) + " espera " + std::to_string(n) + " argumento(s), recebeu " +
+                                    std::to_string(args_.size()));
   }
 
   bool EhNumero(std::size_t i) const {
-    if (fArgs[i].Aspas) return false;
+    if (args_[i].Aspas) return false;
     int v;
-    const std::string& t = fArgs[i].Texto;
+    const std::string& t = args_[i].Texto;
     const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), v);
     return erro == std::errc() && fim == t.data() + t.size();
   }
@@ -93,29 +93,29 @@ class Leitor {
   int Numero(std::size_t i) const {
     if (!EhNumero(i)) Erro(i, "um número inteiro");
     int v = 0;
-    std::from_chars(fArgs[i].Texto.data(), fArgs[i].Texto.data() + fArgs[i].Texto.size(), v);
+    std::from_chars(args_[i].Texto.data(), args_[i].Texto.data() + args_[i].Texto.size(), v);
     return v;
   }
 
-  const std::string& Texto(std::size_t i) const { return fArgs[i].Texto; }
-  bool Aspas(std::size_t i) const { return fArgs[i].Aspas; }
+  const std::string& Texto(std::size_t i) const { return args_[i].Texto; }
+  bool Aspas(std::size_t i) const { return args_[i].Aspas; }
 
   bool Booleano(std::size_t i) const {
-    if (!fArgs[i].Aspas) {
-      if (fArgs[i].Texto == "True") return true;
-      if (fArgs[i].Texto == "False") return false;
+    if (!args_[i].Aspas) {
+      if (args_[i].Texto == "True") return true;
+      if (args_[i].Texto == "False") return false;
     }
     Erro(i, "True ou False");
   }
 
   template <typename E, int N>
   bool EhMembro(std::size_t i) const {
-    return !fArgs[i].Aspas && Procurar<E, N>(fArgs[i].Texto) >= 0;
+    return !args_[i].Aspas && Procurar<E, N>(args_[i].Texto) >= 0;
   }
 
   template <typename E, int N>
   int Membro(std::size_t i, const char* tipo) const {
-    const int v = fArgs[i].Aspas ? -1 : Procurar<E, N>(fArgs[i].Texto);
+    const int v = args_[i].Aspas ? -1 : Procurar<E, N>(args_[i].Texto);
     if (v < 0) Erro(i, std::string("um membro de ") + tipo);
     return v;
   }
@@ -133,9 +133,9 @@ class Leitor {
     return -1;
   }
 
-  std::span<const Argumento> fArgs;
-  int fLinha;
-  std::string_view fNome;
+  std::span<const Argumento> args_;
+  int linha_;
+  std::string_view nome_;
 };
 
 using Modelo = TPexETQModelo;
@@ -225,53 +225,53 @@ AnsiString LerArquivoImagem(const std::string& caminho) {
 // allocation per call.
 class Roteiro {
  public:
-  std::size_t Quantidade() const { return fInicios.size(); }
-  int Linha(std::size_t i) const { return fDados[fInicios[i] + 1]; }
-  std::string_view Nome(std::size_t i) const { return NomeDe(static_cast<Op>(fDados[fInicios[i]])); }
+  std::size_t Quantidade() const { return inicios_.size(); }
+  int Linha(std::size_t i) const { return dados_[inicios_[i] + 1]; }
+  std::string_view Nome(std::size_t i) const { return NomeDe(static_cast<Op>(dados_[inicios_[i]])); }
 
   void Nova(Op op, int linha) {
-    fInicios.push_back(fDados.size());
-    fDados.push_back(static_cast<std::int32_t>(op));
-    fDados.push_back(linha);
+    inicios_.push_back(dados_.size());
+    dados_.push_back(static_cast<std::int32_t>(op));
+    dados_.push_back(linha);
   }
-  void Numero(int v) { fDados.push_back(v); }
+  void Numero(int v) { dados_.push_back(v); }
   void Texto(std::string_view t, int linha) {
-    if (fTextos.size() + t.size() > std::numeric_limits<std::int32_t>::max())
+    if (textos_.size() + t.size() > std::numeric_limits<std::int32_t>::max())
       throw ErroSintaxe(linha, "textos demais no script");
-    fDados.push_back(static_cast<std::int32_t>(fTextos.size()));
-    fDados.push_back(static_cast<std::int32_t>(t.size()));
-    fTextos += t;
+    dados_.push_back(static_cast<std::int32_t>(textos_.size()));
+    dados_.push_back(static_cast<std::int32_t>(t.size()));
+    textos_ += t;
   }
 
   void Executar(std::size_t i, TPexETQ& e, std::ostream& saida);
 
   // Forgets the calls read, keeping the memory for the next slice.
   void Limpar() {
-    fInicios.clear();
-    fDados.clear();
-    fTextos.clear();
+    inicios_.clear();
+    dados_.clear();
+    textos_.clear();
   }
 
  private:
-  std::vector<std::size_t> fInicios;
-  std::vector<std::int32_t> fDados;
-  std::string fTextos;
+  std::vector<std::size_t> inicios_;
+  std::vector<std::int32_t> dados_;
+  std::string textos_;
   // The texts of the call running, kept so their memory serves every call.
-  std::string fT[4];
+  std::string textosDaChamada_[4];
 };
 
 void Roteiro::Executar(std::size_t i, TPexETQ& e, std::ostream& saida) {
-  const std::int32_t* a = &fDados[fInicios[i] + 2];
+  const std::int32_t* a = &dados_[inicios_[i] + 2];
   int textos = 0;
   // Arguments in order: n() a number, t() a text.
   auto n = [&] { return *a++; };
   auto t = [&]() -> const std::string& {
-    std::string& texto = fT[textos++];
-    texto.assign(fTextos, static_cast<std::size_t>(a[0]), static_cast<std::size_t>(a[1]));
+    std::string& texto = textosDaChamada_[textos++];
+    texto.assign(textos_, static_cast<std::size_t>(a[0]), static_cast<std::size_t>(a[1]));
     a += 2;
     return texto;
   };
-  switch (static_cast<Op>(fDados[fInicios[i]])) {
+  switch (static_cast<Op>(dados_[inicios_[i]])) {
     case Op::Modelo: e.Modelo(static_cast<Modelo>(n())); break;
     case Op::Porta: e.Porta(t()); break;
     case Op::Unidade: e.Unidade(static_cast<Unidade>(n())); break;
@@ -307,7 +307,7 @@ void Roteiro::Executar(std::size_t i, TPexETQ& e, std::ostream& saida) {
       const int subFonte = n();
       const bool reverso = n() != 0;
       // The font last, in either form.
-      if (static_cast<Op>(fDados[fInicios[i]]) == Op::TextoFonteNumero)
+      if (static_cast<Op>(dados_[inicios_[i]]) == Op::TextoFonteNumero)
         e.ImprimirTexto(o, n(), mh, mv, v, h, texto, subFonte, reverso);
       else
         e.ImprimirTexto(o, t(), mh, mv, v, h, texto, subFonte, reverso);

@@ -24,11 +24,11 @@ namespace etq::script {
 class ErroSintaxe : public std::runtime_error {
  public:
   ErroSintaxe(int aLinha, const std::string& aMotivo)
-      : std::runtime_error("linha " + std::to_string(aLinha) + ": " + aMotivo), fLinha(aLinha) {}
-  int Linha() const { return fLinha; }
+      : std::runtime_error("linha " + std::to_string(aLinha) + ": " + aMotivo), linha_(aLinha) {}
+  int Linha() const { return linha_; }
 
  private:
-  int fLinha;
+  int linha_;
 };
 
 // One call read from a script, ready to run on a driver.

@@ -50,12 +50,12 @@ class Impressora;
 class Conexao : public std::enable_shared_from_this<Conexao> {
  public:
   Conexao(tcp::socket socket, Impressora& impressora)
-      : fSocket(std::move(socket)), fTimer(fSocket.get_executor()), fImpressora(impressora) {}
+      : socket_(std::move(socket)), timer_(socket_.get_executor()), impressora_(impressora) {}
 
   void Iniciar() { Ler(); }
   void Fechar() {
     std::error_code ignorado;
-    fSocket.close(ignorado);
+    socket_.close(ignorado);
   }
 
  private:
@@ -64,60 +64,60 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   void Silencio(const std::error_code& erro);
   void FimDoTrabalho();
 
-  tcp::socket fSocket;
-  asio::steady_timer fTimer;
-  Impressora& fImpressora;
-  std::array<char, 65536> fBloco{};
-  std::string fBytes;
-  std::size_t fVerificado = 0;  // where the search for ~HS goes on
-  bool fExcedeu = false;
+  tcp::socket socket_;
+  asio::steady_timer timer_;
+  Impressora& impressora_;
+  std::array<char, 65536> bloco_{};
+  std::string bytes_;
+  std::size_t verificado_ = 0;  // where the search for ~HS goes on
+  bool excedeu_ = false;
 };
 
 class Impressora {
  public:
   Impressora(asio::io_context& io, const OpcoesImpressora& o, std::ostream& saida, std::ostream& erros)
-      : fAceitador(io),
-        fSinais(io, SIGINT, SIGTERM),
-        fOpcoes(o),
-        fSaida(saida),
-        fErros(erros),
-        fTrabalhos(UltimoTrabalho(o.Pasta)) {}
+      : aceitador_(io),
+        sinais_(io, SIGINT, SIGTERM),
+        opcoes_(o),
+        saida_(saida),
+        erros_(erros),
+        trabalhos_(UltimoTrabalho(o.Pasta)) {}
 
   bool Abrir() {
     std::error_code erro;
-    const auto endereco = asio::ip::make_address(fOpcoes.Endereco, erro);
+    const auto endereco = asio::ip::make_address(opcoes_.Endereco, erro);
     if (erro) {
-      fErros << "endereço inválido: " << fOpcoes.Endereco << '\n';
+      erros_ << "endereço inválido: " << opcoes_.Endereco << '\n';
       return false;
     }
-    const tcp::endpoint ponto(endereco, fOpcoes.Porta);
-    fAceitador.open(ponto.protocol(), erro);
-    if (!erro) fAceitador.set_option(tcp::acceptor::reuse_address(true), erro);
-    if (!erro) fAceitador.bind(ponto, erro);
-    if (!erro) fAceitador.listen(asio::socket_base::max_listen_connections, erro);
+    const tcp::endpoint ponto(endereco, opcoes_.Porta);
+    aceitador_.open(ponto.protocol(), erro);
+    if (!erro) aceitador_.set_option(tcp::acceptor::reuse_address(true), erro);
+    if (!erro) aceitador_.bind(ponto, erro);
+    if (!erro) aceitador_.listen(asio::socket_base::max_listen_connections, erro);
     if (erro) {
-      fErros << "não foi possível ouvir em " << fOpcoes.Endereco << ':' << fOpcoes.Porta << ": " << erro.message()
+      erros_ << "não foi possível ouvir em " << opcoes_.Endereco << ':' << opcoes_.Porta << ": " << erro.message()
              << '\n';
       return false;
     }
-    const auto local = fAceitador.local_endpoint();
-    fSaida << "impressora virtual em " << local.address().to_string() << ':' << local.port() << ", trabalhos em "
-           << fOpcoes.Pasta << std::endl;
-    fSinais.async_wait([this](const std::error_code& e, int) {
+    const auto local = aceitador_.local_endpoint();
+    saida_ << "impressora virtual em " << local.address().to_string() << ':' << local.port() << ", trabalhos em "
+           << opcoes_.Pasta << std::endl;
+    sinais_.async_wait([this](const std::error_code& e, int) {
       if (!e) Parar();
     });
     Aceitar();
     return true;
   }
 
-  const OpcoesImpressora& Opcoes() const { return fOpcoes; }
-  void Saiu(const std::shared_ptr<Conexao>& c) { fConexoes.erase(c); }
+  const OpcoesImpressora& Opcoes() const { return opcoes_; }
+  void Saiu(const std::shared_ptr<Conexao>& c) { conexoes_.erase(c); }
 
   // Renders one job into its own folder.
   void Trabalho(std::string_view bytes, bool excedeu) {
     char nome[32];
-    std::snprintf(nome, sizeof nome, "job-%04d", ++fTrabalhos);
-    const fs::path pasta = fs::path(fOpcoes.Pasta) / nome;
+    std::snprintf(nome, sizeof nome, "job-%04d", ++trabalhos_);
+    const fs::path pasta = fs::path(opcoes_.Pasta) / nome;
     std::ostringstream achados;
     if (excedeu) achados << "trabalho cortado em " << (kMaximoBytes >> 20) << " MiB\n";
     int etiquetas = 0;
@@ -125,7 +125,7 @@ class Impressora {
       fs::create_directories(pasta);
       std::ofstream(pasta / "job.prn", std::ios::binary)
           .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      visualizacao::GravarPrevia(bytes, ParametrosPara(bytes, fOpcoes.Previa), pasta.string(), achados);
+      visualizacao::GravarPrevia(bytes, ParametrosPara(bytes, opcoes_.Previa), pasta.string(), achados);
       for (const auto& e : fs::directory_iterator(pasta)) etiquetas += e.path().extension() == ".png";
     } catch (const std::exception& e) {
       achados << e.what() << '\n';
@@ -133,20 +133,20 @@ class Impressora {
     std::ofstream(pasta / "achados.txt") << achados.str();
     const std::string texto = achados.str();
     const long nAchados = std::count(texto.begin(), texto.end(), '\n');
-    fSaida << nome << ": " << bytes.size() << " bytes, " << etiquetas << " etiqueta(s), " << nAchados << " achado(s)"
+    saida_ << nome << ": " << bytes.size() << " bytes, " << etiquetas << " etiqueta(s), " << nAchados << " achado(s)"
            << std::endl;
-    fErros << texto << std::flush;
+    erros_ << texto << std::flush;
   }
 
  private:
   void Aceitar() {
-    fAceitador.async_accept([this](const std::error_code& erro, tcp::socket socket) {
+    aceitador_.async_accept([this](const std::error_code& erro, tcp::socket socket) {
       if (erro) {
-        if (fAceitador.is_open() && erro != asio::error::operation_aborted) Aceitar();
+        if (aceitador_.is_open() && erro != asio::error::operation_aborted) Aceitar();
         return;
       }
       auto conexao = std::make_shared<Conexao>(std::move(socket), *this);
-      fConexoes.insert(conexao);
+      conexoes_.insert(conexao);
       conexao->Iniciar();
       Aceitar();
     });
@@ -156,27 +156,27 @@ class Impressora {
   // their reads are cancelled.
   void Parar() {
     std::error_code ignorado;
-    fAceitador.close(ignorado);
-    const auto conexoes = fConexoes;
+    aceitador_.close(ignorado);
+    const auto conexoes = conexoes_;
     for (const auto& c : conexoes) c->Fechar();
   }
 
-  tcp::acceptor fAceitador;
-  asio::signal_set fSinais;
-  OpcoesImpressora fOpcoes;
-  std::ostream& fSaida;
-  std::ostream& fErros;
-  std::set<std::shared_ptr<Conexao>> fConexoes;
-  int fTrabalhos;
+  tcp::acceptor aceitador_;
+  asio::signal_set sinais_;
+  OpcoesImpressora opcoes_;
+  std::ostream& saida_;
+  std::ostream& erros_;
+  std::set<std::shared_ptr<Conexao>> conexoes_;
+  int trabalhos_;
 };
 
 void Conexao::Ler() {
-  fSocket.async_read_some(asio::buffer(fBloco),
+  socket_.async_read_some(asio::buffer(bloco_),
                           [self = shared_from_this()](const std::error_code& erro, std::size_t n) {
                             if (erro) {
-                              self->fTimer.cancel();
+                              self->timer_.cancel();
                               self->FimDoTrabalho();
-                              self->fImpressora.Saiu(self);
+                              self->impressora_.Saiu(self);
                               return;
                             }
                             self->Recebido(n);
@@ -185,18 +185,18 @@ void Conexao::Ler() {
 }
 
 void Conexao::Recebido(std::size_t n) {
-  const std::size_t cabe = std::min(n, kMaximoBytes - std::min(kMaximoBytes, fBytes.size()));
-  fBytes.append(fBloco.data(), cabe);
-  fExcedeu = fExcedeu || cabe < n;
+  const std::size_t cabe = std::min(n, kMaximoBytes - std::min(kMaximoBytes, bytes_.size()));
+  bytes_.append(bloco_.data(), cabe);
+  excedeu_ = excedeu_ || cabe < n;
   // A host status request may be split between reads.
-  for (std::size_t p; (p = fBytes.find("~HS", fVerificado)) != std::string::npos;) {
-    fVerificado = p + 3;
+  for (std::size_t p; (p = bytes_.find("~HS", verificado_)) != std::string::npos;) {
+    verificado_ = p + 3;
     std::error_code ignorado;
-    asio::write(fSocket, asio::buffer(kEstadoPronto), ignorado);
+    asio::write(socket_, asio::buffer(kEstadoPronto), ignorado);
   }
-  fVerificado = std::max(fVerificado, fBytes.size() >= 2 ? fBytes.size() - 2 : 0);
-  fTimer.expires_after(std::chrono::milliseconds(fImpressora.Opcoes().SilencioMs));
-  fTimer.async_wait([self = shared_from_this()](const std::error_code& erro) { self->Silencio(erro); });
+  verificado_ = std::max(verificado_, bytes_.size() >= 2 ? bytes_.size() - 2 : 0);
+  timer_.expires_after(std::chrono::milliseconds(impressora_.Opcoes().SilencioMs));
+  timer_.async_wait([self = shared_from_this()](const std::error_code& erro) { self->Silencio(erro); });
 }
 
 void Conexao::Silencio(const std::error_code& erro) {
@@ -217,10 +217,10 @@ bool SoConsultas(std::string_view bytes) {
 }
 
 void Conexao::FimDoTrabalho() {
-  if (!SoConsultas(fBytes)) fImpressora.Trabalho(fBytes, fExcedeu);
-  fBytes.clear();
-  fVerificado = 0;
-  fExcedeu = false;
+  if (!SoConsultas(bytes_)) impressora_.Trabalho(bytes_, excedeu_);
+  bytes_.clear();
+  verificado_ = 0;
+  excedeu_ = false;
 }
 
 }  // namespace

@@ -36,11 +36,11 @@ void TfrmModelo::hideEvent(QHideEvent* evento) {
   QDialog::hideEvent(evento);
 }
 
-bool TfrmModelo::FormKeyDown(QKeyEvent*) { return false; }
+bool TfrmModelo::TeclaNaJanela(QKeyEvent*) { return false; }
 
-bool TfrmModelo::ControleKeyDown(QWidget*, QKeyEvent*) { return false; }
+bool TfrmModelo::TeclaNoControle(QWidget*, QKeyEvent*) { return false; }
 
-void TfrmModelo::FormKeyPress(QKeyEvent* tecla) {
+void TfrmModelo::AvancarComEnter(QKeyEvent* tecla) {
   if (etiquetas::EhEnter(tecla->key())) focusNextChild();
 }
 
@@ -53,8 +53,8 @@ bool TfrmModelo::eventFilter(QObject* objeto, QEvent* evento) {
   QWidget* alvo = focusWidget() ? focusWidget() : this;
   if (controle != alvo) return false;
   auto* tecla = static_cast<QKeyEvent*>(evento);
-  if (FormKeyDown(tecla)) return true;
-  if (ControleKeyDown(controle, tecla)) return true;
-  FormKeyPress(tecla);
+  if (TeclaNaJanela(tecla)) return true;
+  if (TeclaNoControle(controle, tecla)) return true;
+  AvancarComEnter(tecla);
   return false;
 }

@@ -27,11 +27,11 @@ class TfrmModelo : public QDialog {
   // Keys the window sees before the control that has the focus, in the order
   // key down of the window, key down of the control, key press of the window.
   // Each returns true when it consumed the key.
-  virtual bool FormKeyDown(QKeyEvent* tecla);
-  virtual bool ControleKeyDown(QWidget* controle, QKeyEvent* tecla);
+  virtual bool TeclaNaJanela(QKeyEvent* tecla);
+  virtual bool TeclaNoControle(QWidget* controle, QKeyEvent* tecla);
   // Enter moves the focus to the next control in tab order; the key goes on
   // to the control.
-  void FormKeyPress(QKeyEvent* tecla);
+  void AvancarComEnter(QKeyEvent* tecla);
 
   void showEvent(QShowEvent* evento) override;
   void hideEvent(QHideEvent* evento) override;

@@ -27,9 +27,9 @@ void TfrmProcura::Montar(QLineEdit* edit1, QPushButton* btnSair, QTableView* dbG
   modelo_ = std::make_unique<etiquetas::QueryModel>(query, std::move(colunas));
   LigarGrade(*modelo_, *dbGrid1);
 
-  connect(edit1, &QLineEdit::textChanged, this, Guardado([this] { Edit1Change(); }));
-  connect(btnSair, &QPushButton::clicked, this, Guardado([this] { btnSairClick(); }));
-  etiquetas::Guardar([this] { FormCreate(); });
+  connect(edit1, &QLineEdit::textChanged, this, Guardado([this] { ExecutarProcura(); }));
+  connect(btnSair, &QPushButton::clicked, this, Guardado([this] { Sair(); }));
+  etiquetas::Guardar([this] { ProcurarAoCriar(); });
 }
 
 etiquetas::GridColumn TfrmProcura::Coluna(const QString& titulo, const QString& campo, int largura) {
@@ -40,7 +40,7 @@ etiquetas::GridColumn TfrmProcura::Coluna(const QString& titulo, const QString& 
   return coluna;
 }
 
-void TfrmProcura::FormCreate() { Edit1Change(); }
+void TfrmProcura::ProcurarAoCriar() { ExecutarProcura(); }
 
 void TfrmProcura::Procurar(const QString& texto) {
   edit1_->setText(texto);
@@ -48,33 +48,33 @@ void TfrmProcura::Procurar(const QString& texto) {
   edit1_->setFocus(Qt::OtherFocusReason);
 }
 
-void TfrmProcura::Edit1KeyDown(QKeyEvent* tecla) {
+void TfrmProcura::DescerParaGrade(QKeyEvent* tecla) {
   if (tecla->key() == Qt::Key_Down) dbGrid1_->setFocus(Qt::OtherFocusReason);
 }
 
-void TfrmProcura::btnSairClick() { close(); }
+void TfrmProcura::Sair() { close(); }
 
-bool TfrmProcura::FormKeyDown(QKeyEvent* tecla) {
+bool TfrmProcura::TeclaNaJanela(QKeyEvent* tecla) {
   if (tecla->key() != Qt::Key_Escape) return false;
   btnSair_->click();
   return true;
 }
 
-bool TfrmProcura::ControleKeyDown(QWidget* controle, QKeyEvent* tecla) {
+bool TfrmProcura::TeclaNoControle(QWidget* controle, QKeyEvent* tecla) {
   // Enter on the grid chooses, as the double click does.
   if (controle == dbGrid1_ && etiquetas::EhEnter(tecla->key())) {
-    etiquetas::Guardar([this] { DBGrid1DblClick(); });
+    etiquetas::Guardar([this] { Escolher(); });
     return true;
   }
   if (controle != edit1_ || tecla->key() != Qt::Key_Down) return false;
-  etiquetas::Guardar([&] { Edit1KeyDown(tecla); });
+  etiquetas::Guardar([&] { DescerParaGrade(tecla); });
   return true;
 }
 
 bool TfrmProcura::eventFilter(QObject* objeto, QEvent* evento) {
   // A double click anywhere on the grid chooses, also on an empty one.
   if (evento->type() == QEvent::MouseButtonDblClick && dbGrid1_ && objeto == dbGrid1_->viewport()) {
-    etiquetas::Guardar([this] { DBGrid1DblClick(); });
+    etiquetas::Guardar([this] { Escolher(); });
     return true;
   }
   return TfrmModelo::eventFilter(objeto, evento);

@@ -41,14 +41,14 @@ class TfrmProcura : public TfrmModelo {
     janela->exec();
   }
 
-  virtual void FormCreate();
+  virtual void ProcurarAoCriar();
   // Starts with `texto` in the search box (the code typed in the main window),
   // selected, so typing replaces it.
   void Procurar(const QString& texto);
-  virtual void Edit1Change() = 0;
-  void Edit1KeyDown(QKeyEvent* tecla);
-  void btnSairClick();
-  virtual void DBGrid1DblClick() = 0;
+  virtual void ExecutarProcura() = 0;
+  void DescerParaGrade(QKeyEvent* tecla);
+  void Sair();
+  virtual void Escolher() = 0;
 
  protected:
   explicit TfrmProcura(etiquetas::JanelaEscolha& dono);
@@ -61,8 +61,8 @@ class TfrmProcura : public TfrmModelo {
   // A grid column showing `campo` as it is stored.
   static etiquetas::GridColumn Coluna(const QString& titulo, const QString& campo, int largura = -1);
 
-  bool FormKeyDown(QKeyEvent* tecla) override;
-  bool ControleKeyDown(QWidget* controle, QKeyEvent* tecla) override;
+  bool TeclaNaJanela(QKeyEvent* tecla) override;
+  bool TeclaNoControle(QWidget* controle, QKeyEvent* tecla) override;
   bool eventFilter(QObject* objeto, QEvent* evento) override;
 
   etiquetas::JanelaEscolha& dono_;

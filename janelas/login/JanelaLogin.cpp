@@ -50,8 +50,8 @@ TLogin::TLogin(QWidget* principal, etiquetas::Query& queryLogin, QString conexao
   for (QWidget* controle :
        {static_cast<QWidget*>(ui->ValorNome), static_cast<QWidget*>(ui->ValorSenha), static_cast<QWidget*>(ui->Label1)})
     controle->installEventFilter(this);
-  connect(ui->BitBtn1, &QPushButton::clicked, this, etiquetas::Guardado([this] { BitBtn1Click(); }));
-  connect(ui->BitBtn2, &QPushButton::clicked, this, etiquetas::Guardado([this] { BitBtn2Click(); }));
+  connect(ui->BitBtn1, &QPushButton::clicked, this, etiquetas::Guardado([this] { ConfirmarLogin(); }));
+  connect(ui->BitBtn2, &QPushButton::clicked, this, etiquetas::Guardado([this] { CancelarLogin(); }));
 }
 
 TLogin::~TLogin() = default;
@@ -62,14 +62,14 @@ void TLogin::showEvent(QShowEvent* evento) {
 }
 
 bool TLogin::event(QEvent* evento) {
-  if (evento->type() == QEvent::WindowActivate) etiquetas::Guardar([this] { FormActivate(); });
+  if (evento->type() == QEvent::WindowActivate) etiquetas::Guardar([this] { FocarNomeAoAtivar(); });
   return QDialog::event(evento);
 }
 
 bool TLogin::eventFilter(QObject* objeto, QEvent* evento) {
   const QEvent::Type tipo = evento->type();
   if (objeto == ui->Label1) {
-    if (tipo == QEvent::MouseButtonRelease) etiquetas::Guardar([this] { Label1Click(); });
+    if (tipo == QEvent::MouseButtonRelease) etiquetas::Guardar([this] { AbrirEndereco(); });
     return false;
   }
   if (tipo != QEvent::FocusIn && tipo != QEvent::FocusOut) return false;
@@ -78,29 +78,29 @@ bool TLogin::eventFilter(QObject* objeto, QEvent* evento) {
   const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
   if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason) return false;
   if (objeto == ui->ValorNome)
-    etiquetas::Guardar([&] { tipo == QEvent::FocusIn ? ValorNomeEnter() : ValorNomeExit(); });
+    etiquetas::Guardar([&] { tipo == QEvent::FocusIn ? DestacarNome() : ApagarDestaqueNome(); });
   else if (objeto == ui->ValorSenha)
-    etiquetas::Guardar([&] { tipo == QEvent::FocusIn ? ValorSenhaEnter() : ValorSenhaExit(); });
+    etiquetas::Guardar([&] { tipo == QEvent::FocusIn ? DestacarSenha() : SairDaSenha(); });
   return false;
 }
 
-void TLogin::FormActivate() {
+void TLogin::FocarNomeAoAtivar() {
   if (!ui->ValorNome->hasFocus() && !ui->ValorSenha->hasFocus()) ui->ValorNome->setFocus(Qt::OtherFocusReason);
 }
 
-void TLogin::ValorNomeEnter() { PintarFundo(ui->ValorNome, Qt::yellow); }
+void TLogin::DestacarNome() { PintarFundo(ui->ValorNome, Qt::yellow); }
 
-void TLogin::ValorNomeExit() { PintarFundo(ui->ValorNome, Qt::white); }
+void TLogin::ApagarDestaqueNome() { PintarFundo(ui->ValorNome, Qt::white); }
 
-void TLogin::ValorSenhaEnter() { PintarFundo(ui->ValorSenha, Qt::yellow); }
+void TLogin::DestacarSenha() { PintarFundo(ui->ValorSenha, Qt::yellow); }
 
-void TLogin::ValorSenhaExit() {
+void TLogin::SairDaSenha() {
   PintarFundo(ui->ValorSenha, Qt::white);
   // Leaving the password box by any means submits the login.
   ui->BitBtn1->click();
 }
 
-void TLogin::BitBtn1Click() {
+void TLogin::ConfirmarLogin() {
   const QString chave = etiquetas::ConfiguracaoConexao::Ler(ini_).chaveAes;
   etiquetas::VerificacaoLogin verificacao(queryLogin_, chave);
   const auto usuario = verificacao.Verificar(ui->ValorNome->text(), ui->ValorSenha->text());
@@ -125,7 +125,7 @@ void TLogin::BitBtn1Click() {
   accept();
 }
 
-void TLogin::BitBtn2Click() {
+void TLogin::CancelarLogin() {
   QSqlDatabase::database(conexao_, false).close();
   etiquetas::Terminar();
   QDialog::reject();
@@ -133,4 +133,4 @@ void TLogin::BitBtn2Click() {
 
 void TLogin::reject() { ui->BitBtn2->click(); }
 
-void TLogin::Label1Click() { QDesktopServices::openUrl(QUrl::fromUserInput(ui->Label1->text())); }
+void TLogin::AbrirEndereco() { QDesktopServices::openUrl(QUrl::fromUserInput(ui->Label1->text())); }

@@ -34,14 +34,14 @@ class TLogin : public QDialog {
 
   std::unique_ptr<Ui::TLogin> ui;
 
-  void FormActivate();
-  void ValorNomeEnter();
-  void ValorNomeExit();
-  void ValorSenhaEnter();
-  void ValorSenhaExit();
-  void BitBtn1Click();
-  void BitBtn2Click();
-  void Label1Click();
+  void FocarNomeAoAtivar();
+  void DestacarNome();
+  void ApagarDestaqueNome();
+  void DestacarSenha();
+  void SairDaSenha();
+  void ConfirmarLogin();
+  void CancelarLogin();
+  void AbrirEndereco();
 
   // The system's close command (and Escape) cancel the login.
   void reject() override;

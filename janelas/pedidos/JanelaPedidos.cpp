@@ -59,14 +59,12 @@ TfrmPedidos::TfrmPedidos(etiquetas::JanelaEscolha& dono)
                                              {QStringLiteral("QUANTIDADE"), QStringLiteral("qt")}});
   LigarGrade(*modeloItens_, *ui->DBGrid2);
 
-  connect(&qryPedido, &etiquetas::Query::CurrentRowChanged, this, Guardado([this] { DataSource1DataChange(); }));
+  connect(&qryPedido, &etiquetas::Query::CurrentRowChanged, this, Guardado([this] { MostrarItensDoPedido(); }));
   // A day picked in the calendar searches; typing into the box does not.
-  const auto diaEscolhido = [this](QCalendarWidget* calendario, void (TfrmPedidos::*handler)()) {
-    connect(calendario, &QCalendarWidget::clicked, this, Guardado([this, handler] { (this->*handler)(); }));
-    connect(calendario, &QCalendarWidget::activated, this, Guardado([this, handler] { (this->*handler)(); }));
-  };
-  diaEscolhido(ui->dt1->calendarWidget(), &TfrmPedidos::dt1DaySelect);
-  diaEscolhido(ui->dt2->calendarWidget(), &TfrmPedidos::dt2DaySelect);
+  for (QCalendarWidget* calendario : {ui->dt1->calendarWidget(), ui->dt2->calendarWidget()}) {
+    connect(calendario, &QCalendarWidget::clicked, this, Guardado([this] { ExecutarProcura(); }));
+    connect(calendario, &QCalendarWidget::activated, this, Guardado([this] { ExecutarProcura(); }));
+  }
 
   Montar(ui->Edit1, ui->btnSair, ui->DBGrid1, qryPedido,
          {{QStringLiteral("PEDIDO"), QStringLiteral("numped")},
@@ -78,25 +76,21 @@ TfrmPedidos::TfrmPedidos(etiquetas::JanelaEscolha& dono)
 
 TfrmPedidos::~TfrmPedidos() = default;
 
-void TfrmPedidos::FormCreate() {
+void TfrmPedidos::ProcurarAoCriar() {
   const QDate hoje = QDate::currentDate();
   ui->dt1->setDate(hoje.addDays(-10));
   ui->dt2->setDate(hoje);
-  Edit1Change();
+  ExecutarProcura();
 }
 
-void TfrmPedidos::Edit1Change() {
+void TfrmPedidos::ExecutarProcura() {
   qryPedido.Close();
   qryPedido.Clear();
   qryPedido.Add(etiquetas::SqlProcuraPedidos(ui->Edit1->text(), ui->dt1->date(), ui->dt2->date()));
   qryPedido.Open();
 }
 
-void TfrmPedidos::dt1DaySelect() { Edit1Change(); }
-
-void TfrmPedidos::dt2DaySelect() { Edit1Change(); }
-
-void TfrmPedidos::DataSource1DataChange() {
+void TfrmPedidos::MostrarItensDoPedido() {
   // Closing the quotes before a new search leaves the items for the reopening.
   if (!qryPedido.Active()) return;
   CarregarItens(etiquetas::SoNumeros(qryPedido.AsString(QStringLiteral("numped"))));
@@ -109,7 +103,7 @@ void TfrmPedidos::CarregarItens(const QString& numero) {
   qryItens.Open();
 }
 
-void TfrmPedidos::DBGrid1DblClick() {
+void TfrmPedidos::Escolher() {
   if (importando_) return;
   const QString numped = qryPedido.Active() ? qryPedido.AsString(QStringLiteral("numped")) : QString();
   if (numped.isEmpty()) throw etiquetas::ValorInvalido("Não há orçamento selecionado");
@@ -121,13 +115,13 @@ void TfrmPedidos::DBGrid1DblClick() {
   close();
 }
 
-void TfrmPedidos::DBGrid2DblClick() {
+void TfrmPedidos::ImportarItem() {
   if (importando_) return;
   const Importacao importacao(*this);
-  ImportarItem();
+  LancarItemAtual();
 }
 
-void TfrmPedidos::ImportarItem() {
+void TfrmPedidos::LancarItemAtual() {
   // The quantity as its edit text: the locale's decimal separator, no grouping.
   const auto campo = [this](const QString& nome) { return qryItens.Active() ? qryItens.AsString(nome) : QString(); };
   // The item's own product, not whichever product its reference reads as a barcode.
@@ -142,17 +136,17 @@ void TfrmPedidos::ImportarItem() {
 
 bool TfrmPedidos::eventFilter(QObject* objeto, QEvent* evento) {
   if (evento->type() == QEvent::MouseButtonDblClick && objeto == ui->DBGrid2->viewport()) {
-    etiquetas::Guardar([this] { DBGrid2DblClick(); });
+    etiquetas::Guardar([this] { ImportarItem(); });
     return true;
   }
   return TfrmProcura::eventFilter(objeto, evento);
 }
 
-bool TfrmPedidos::ControleKeyDown(QWidget* controle, QKeyEvent* tecla) {
+bool TfrmPedidos::TeclaNoControle(QWidget* controle, QKeyEvent* tecla) {
   // Enter on an item does what the double click does.
   if (controle == ui->DBGrid2 && etiquetas::EhEnter(tecla->key())) {
-    etiquetas::Guardar([this] { DBGrid2DblClick(); });
+    etiquetas::Guardar([this] { ImportarItem(); });
     return true;
   }
-  return TfrmProcura::ControleKeyDown(controle, tecla);
+  return TfrmProcura::TeclaNoControle(controle, tecla);
 }

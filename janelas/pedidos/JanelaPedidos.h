@@ -25,30 +25,28 @@ class TfrmPedidos : public TfrmProcura {
   etiquetas::Query qryItens;
 
   // The last ten days up to today, then the search.
-  void FormCreate() override;
-  void Edit1Change() override;
-  void dt1DaySelect();
-  void dt2DaySelect();
+  void ProcurarAoCriar() override;
+  void ExecutarProcura() override;
   // Loads the items of the current quote.
-  void DataSource1DataChange();
+  void MostrarItensDoPedido();
   // Imports every item of the current quote not yet in the list, for its
   // customer, then closes.
-  void DBGrid1DblClick() override;
+  void Escolher() override;
   // Imports the current item; the next one becomes current.
-  void DBGrid2DblClick();
+  void ImportarItem();
 
   bool Importando() const { return importando_; }
 
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
-  bool ControleKeyDown(QWidget* controle, QKeyEvent* tecla) override;
+  bool TeclaNoControle(QWidget* controle, QKeyEvent* tecla) override;
 
  private:
   class Importacao;
 
   void CarregarItens(const QString& numero);
   // The main window's entry for the current item, then the next item.
-  void ImportarItem();
+  void LancarItemAtual();
 
   std::unique_ptr<etiquetas::QueryModel> modeloItens_;
   // An import lets pending events run after each item; a second one started

@@ -89,7 +89,7 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
   new etiquetas::EnterAsTab(this);
 
   conexao_.AposReabrir([this] {
-    ConnectionAfterConnect();
+    AcrescentarColunaQtEmbalagem();
     // The server forgot the reservation with the old connection.
     if (!etiquetas::CODUSUARIO.isEmpty()) etiquetas::ReservarUsuario(Connection, etiquetas::CODUSUARIO);
     // A lost connection may have moved on to another server.
@@ -112,7 +112,7 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
   atalho(Qt::Key_F8, [this] { ui->btnVisualizar->click(); });
   atalho(Qt::Key_F9, [this] { ui->AdvGlowButton3->click(); });
 
-  connect(ui->AdvGlowButton1, &QPushButton::clicked, this, Guardado([this] { AdvGlowButton1Click(); }));
+  connect(ui->AdvGlowButton1, &QPushButton::clicked, this, Guardado([this] { SalvarConfiguracoes(); }));
   // The stock boxes show and change the stock of the layout chosen in "MODELO ETIQUETA".
   connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, [this] { MostrarEstoque(); });
   for (QSpinBox* caixa : {ui->spnLarguraEtiqueta, ui->spnAlturaEtiqueta, ui->spnColunasEtiqueta})
@@ -122,18 +122,18 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
       estoques_[std::size_t(layout)] = {double(ui->spnLarguraEtiqueta->value()), double(ui->spnAlturaEtiqueta->value()),
                                         ui->spnColunasEtiqueta->value()};
     });
-  connect(ui->btnLogoff, &QPushButton::clicked, this, Guardado([this] { btnLogoffClick(); }));
+  connect(ui->btnLogoff, &QPushButton::clicked, this, Guardado([this] { TrocarUsuario(); }));
   PrepararLista();
   PrepararPedidos();
   PrepararImpressao();
   PrepararExcel();
 
-  etiquetas::Guardar([this] { FormCreate(); });
+  etiquetas::Guardar([this] { IniciarPrograma(); });
 }
 
 TfrmEtiquetas::~TfrmEtiquetas() = default;
 
-void TfrmEtiquetas::FormCreate() {
+void TfrmEtiquetas::IniciarPrograma() {
   ui->SpinEdit1->setValue(15);
   ui->cbModelo->setCurrentIndex(1);
   ui->PageControl1->setCurrentWidget(ui->TabSheet2);
@@ -146,7 +146,7 @@ void TfrmEtiquetas::FormCreate() {
         QStringLiteral("Atenção!"), MsgIcon::Erro);
     etiquetas::Terminar();
   } else if (!etiquetas::Conectar(conexao_.Banco(), *servidores, etiquetas::ConfiguracaoConexao::Ler(Caminhos.ini),
-                                  [this] { ConnectionAfterConnect(); })) {
+                                  [this] { AcrescentarColunaQtEmbalagem(); })) {
     // Without a connection the remaining steps could do nothing visible.
     MessageService::Mostrar(QStringLiteral("Não foi possível conectar ao banco de dados"), QStringLiteral("Atenção"),
                             MsgIcon::Informacao);
@@ -194,7 +194,7 @@ void TfrmEtiquetas::FormCreate() {
   LerINI();
 }
 
-void TfrmEtiquetas::ConnectionAfterConnect() {
+void TfrmEtiquetas::AcrescentarColunaQtEmbalagem() {
   // Fails harmlessly once the column exists.
   QSqlQuery(conexao_.Banco()).exec(etiquetas::kUpgradeQtEmbalagem);
 }
@@ -256,7 +256,7 @@ void TfrmEtiquetas::GravarINI() {
   }
 }
 
-void TfrmEtiquetas::AdvGlowButton1Click() {
+void TfrmEtiquetas::SalvarConfiguracoes() {
   GravarINI();
   LerINI();
 }
@@ -289,19 +289,19 @@ void TfrmEtiquetas::Entrar(const etiquetas::UsuarioEncontrado& usuario) {
         QStringLiteral("Atenção"), MsgIcon::Aviso);
 }
 
-void TfrmEtiquetas::btnLogoffClick() {
+void TfrmEtiquetas::TrocarUsuario() {
   QueryLogin.Close();
   QueryLogin.Clear();
   MostrarLogin();
 }
 
-void TfrmEtiquetas::FormClose() {
+void TfrmEtiquetas::EncerrarPrograma() {
   conexao_.Banco().close();
   etiquetas::Terminar();
 }
 
 void TfrmEtiquetas::closeEvent(QCloseEvent* evento) {
-  if (impressao) {
+  if (impressao_) {
     // Closing would drop the labels not yet sent: the clerk decides.
     if (!MessageService::Perguntar(QStringLiteral("Há etiquetas sendo enviadas à impressora.\n\n"
                                                   "Sim: cancela a impressão e fecha o programa.\n"
@@ -310,9 +310,9 @@ void TfrmEtiquetas::closeEvent(QCloseEvent* evento) {
       evento->ignore();
       return;
     }
-    impressao.reset();
+    impressao_.reset();
   }
-  etiquetas::Guardar([this] { FormClose(); });
+  etiquetas::Guardar([this] { EncerrarPrograma(); });
   evento->accept();
 }
 

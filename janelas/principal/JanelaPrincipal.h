@@ -24,6 +24,7 @@ class TfrmEtiquetas;
 }
 
 namespace etiquetas {
+struct ConfiguracaoImpressao;
 class ImpressaoEmAndamento;
 // Stops the job (between sends) and waits for it; defined with the print job.
 struct EncerrarImpressao {
@@ -38,7 +39,7 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   Q_OBJECT
 
  public:
-  // Creating the window runs FormCreate: configuration, connection, schema
+  // Creating the window runs IniciarPrograma: configuration, connection, schema
   // upgrade, caption, port list and printer settings.
   explicit TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos = etiquetas::CaminhosPrograma::Padrao(),
                          QWidget* parent = nullptr);
@@ -51,11 +52,11 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   // The label driver, as the print job left it.
   const etq::TPexETQ& Driver() const { return PexETQ; }
   // A job is being sent.
-  bool Imprimindo() const { return bool(impressao); }
+  bool Imprimindo() const { return bool(impressao_); }
 
   // Start-up and printer settings.
-  void FormCreate();
-  void ConnectionAfterConnect();
+  void IniciarPrograma();
+  void AcrescentarColunaQtEmbalagem();
   // The status line: which database server the program is on.
   void MostrarServidor();
   void LerINI();
@@ -63,9 +64,9 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   // The label stock of the layout chosen in "MODELO ETIQUETA", as set on the settings tab.
   etiquetas::EstoqueEtiqueta EstoqueDoLayout() const;
   void MostrarEstoque();
-  void AdvGlowButton1Click();
-  void btnLogoffClick();
-  void FormClose();
+  void SalvarConfiguracoes();
+  void TrocarUsuario();
+  void EncerrarPrograma();
 
   // Shows the login window modally; true when a user logged in.
   bool MostrarLogin();
@@ -133,13 +134,13 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
 
   // Print job (janelas/principal/JanelaPrincipalImpressao.cpp).
   void PrepararImpressao();
-  void AdvGlowButton3Click();
+  void Imprimir();
   // "VISUALIZAR": the job's labels on screen.
-  void btnVisualizarClick();
+  void Visualizar();
 
   // Spreadsheet export (janelas/principal/JanelaPrincipalPlanilha.cpp).
   void PrepararExcel();
-  void AdvGlowButton5Click();
+  void ExportarPlanilha();
 
  protected:
   void closeEvent(QCloseEvent* evento) override;
@@ -172,7 +173,7 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
                                                       etiquetas::EstoquePadrao(2)};
   // The job being sent on its own thread; declared after PexETQ, so it is
   // stopped before the driver it uses goes.
-  std::unique_ptr<etiquetas::ImpressaoEmAndamento, etiquetas::EncerrarImpressao> impressao;
+  std::unique_ptr<etiquetas::ImpressaoEmAndamento, etiquetas::EncerrarImpressao> impressao_;
 
   // The label entry over the queries above.
   etiquetas::EntradaEtiquetas entrada_;
@@ -187,6 +188,9 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   // The quote window changed the entry (customer, quantity).
   bool entradaDoPedido_ = false;
 
+  // The job the settings tab describes: to print, or only to look at (no
+  // port, and codes that are no valid EAN-13 drawn for the self-check).
+  etiquetas::ConfiguracaoImpressao ConfiguracaoDaTela(bool imprimir) const;
   void MostrarProdutoConfirmado(const etiquetas::EntradaEtiquetas::ProdutoConfirmado& produto);
   // `leitura`: the code in CÓDIGO came from the scanner.
   void ConfirmarCodigo(bool leitura);
@@ -197,6 +201,8 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   void LerNoCodigo(const QString& codigo);
   // Empties CÓDIGO, and so the current product.
   void EsvaziarCodigo();
+  // After an insert: no price, no reference, an empty CÓDIGO.
+  void EsvaziarEntrada();
 
   // The key of the product chosen by EscolherProduto while the code box still
   // shows the code it was handed back with; the code alone may name another

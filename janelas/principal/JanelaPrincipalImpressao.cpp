@@ -93,8 +93,8 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
   // JanelaImpressao: the window's side, on the window's thread, except for
   // the progress, which comes from the sending thread.
   QString TextoAvanco() const override { return janela_.ui->eAvanco->text(); }
-  void LimparMemo() override { janela_.ui->Memo1->clear(); }
-  void AdicionarAoMemo(const QString& linha) override { janela_.ui->Memo1->appendPlainText(linha); }
+  void LimparLinhasDePreco() override { janela_.ui->Memo1->clear(); }
+  void AcrescentarLinhaDePreco(const QString& linha) override { janela_.ui->Memo1->appendPlainText(linha); }
   void AvisarNaoEncontrado(const QString& produto) override {
     MessageService::Mensagem(QStringLiteral("Nao encontrado\n\nPreços por quantidade de ") + produto);
   }
@@ -164,7 +164,7 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
     QMetaObject::invokeMethod(
         &janela_,
         [janela = &janela_, erro, concluido, entregues, total, desistiu = desistiu_] {
-          janela->impressao.reset();
+          janela->impressao_.reset();
           if (erro) {
             Guardar([erro] { RelancarComDica(erro); });
           } else if (!concluido && !desistiu) {
@@ -190,36 +190,36 @@ void EncerrarImpressao::operator()(ImpressaoEmAndamento* impressao) const { dele
 }  // namespace etiquetas
 
 void TfrmEtiquetas::PrepararImpressao() {
-  connect(ui->AdvGlowButton3, &QPushButton::clicked, this, etiquetas::Guardado([this] { AdvGlowButton3Click(); }));
-  connect(ui->btnVisualizar, &QPushButton::clicked, this, etiquetas::Guardado([this] { btnVisualizarClick(); }));
+  connect(ui->AdvGlowButton3, &QPushButton::clicked, this, etiquetas::Guardado([this] { Imprimir(); }));
+  connect(ui->btnVisualizar, &QPushButton::clicked, this, etiquetas::Guardado([this] { Visualizar(); }));
 }
 
-void TfrmEtiquetas::AdvGlowButton3Click() {
-  if (impressao) return;  // one job at a time; the button is locked meanwhile
+etiquetas::ConfiguracaoImpressao TfrmEtiquetas::ConfiguracaoDaTela(bool imprimir) const {
+  return {ui->cbModelo->currentIndex(),
+          imprimir ? ui->cbPorta->currentText() : QString(),
+          ui->SpinEdit1->value(),
+          ui->ComboBox1->currentIndex(),
+          etiquetas::kEtiquetasPorEnvio,
+          imprimir,
+          EstoqueDoLayout()};
+}
+
+void TfrmEtiquetas::Imprimir() {
+  if (impressao_) return;  // one job at a time; the button is locked meanwhile
   std::unique_ptr<etiquetas::ImpressaoEmAndamento, etiquetas::EncerrarImpressao> nova(
-      new etiquetas::ImpressaoEmAndamento(
-          *this, {ui->cbModelo->currentIndex(), ui->cbPorta->currentText(), ui->SpinEdit1->value(),
-                  ui->ComboBox1->currentIndex(), etiquetas::kEtiquetasPorEnvio, true, EstoqueDoLayout()}));
+      new etiquetas::ImpressaoEmAndamento(*this, ConfiguracaoDaTela(true)));
   nova->Preparar();
-  impressao = std::move(nova);
-  impressao->Iniciar();
+  impressao_ = std::move(nova);
+  impressao_->Iniciar();
 }
 
-void TfrmEtiquetas::btnVisualizarClick() {
+void TfrmEtiquetas::Visualizar() {
   etiquetas::PreviaTrabalho previa;
   {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
-    previa = etiquetas::GerarPrevia(qryLista, qryInsert,
-                                    {ui->cbModelo->currentIndex(),
-                                     {},
-                                     ui->SpinEdit1->value(),
-                                     ui->ComboBox1->currentIndex(),
-                                     etiquetas::kEtiquetasPorEnvio,
-                                     false,
-                                     EstoqueDoLayout()},
-                                    ui->eAvanco->text());
+    previa = etiquetas::GerarPrevia(qryLista, qryInsert, ConfiguracaoDaTela(false), ui->eAvanco->text());
   }
   auto* janela = new TfrmVisualizacao(std::move(previa), this);
   janela->setAttribute(Qt::WA_DeleteOnClose);

@@ -50,100 +50,101 @@ class EventosLista : public QObject {
 
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override {
-    const auto& ui = ui_;
     switch (evento->type()) {
-      case QEvent::ShortcutOverride:
-        // Ctrl+Z in an empty code box brings back the rows just removed.
-        if (objeto == ui.edtCodProd && static_cast<QKeyEvent*>(evento)->matches(QKeySequence::Undo) &&
-            ui.edtCodProd->text().isEmpty())
-          return true;
-        return false;
-      case QEvent::FocusIn:
-        // A burst counts from the keys typed since the box took the focus.
-        if (CaixaForaDoCodigo(objeto)) leituraForaDoCodigo_.Reiniciar();
-        return false;
-      case QEvent::KeyPress: {
-        auto* evTecla = static_cast<QKeyEvent*>(evento);
-        const int tecla = evTecla->key();
-        if (objeto == ui.edtCodProd) {
-          if (etiquetas::EhEnter(tecla)) {
-            Guardar([&] { janela_->ConfirmarCodigo(); });
-            return true;
-          }
-          if (etiquetas::DigitaCaractere(*evTecla)) {
-            const QLineEdit* caixa = ui.edtCodProd;
-            leitura_.Tecla(etiquetas::InstanteDaTecla(*evTecla),
-                           caixa->text().isEmpty() || caixa->selectedText() == caixa->text());
-          }
-          return false;
-        }
-        // A scan landing in another box spends its Enter on the code it read.
-        if (QLineEdit* caixa = CaixaForaDoCodigo(objeto)) {
-          if (!etiquetas::EhEnter(tecla)) {
-            leituraForaDoCodigo_.Tecla(*evTecla, caixa->text());
-          } else if (const auto lida = leituraForaDoCodigo_.Enter()) {
-            Guardar([&] { janela_->LerForaDoCodigo(*caixa, *lida); });
-            return true;
-          }
-        }
-        if (objeto == ui.edtQt) {
-          if (etiquetas::EhEnter(tecla)) {
-            Guardar([&] { janela_->InserirItens(); });
-            return true;
-          }
-          return false;
-        }
-        if (objeto == ui.Edit4) {
-          if (etiquetas::EhEnter(tecla)) {
-            Guardar([&] { janela_->SalvarQuantidade(); });
-            return true;
-          }
-          if (tecla == Qt::Key_Escape) {
-            Guardar([&] { janela_->FecharPainelQuantidade(); });
-            return true;
-          }
-          return false;
-        }
-        if (objeto == ui.DBGrid1) {
-          // Enter on a row does what the double click does.
-          if (etiquetas::EhEnter(tecla)) {
-            Guardar([&] { janela_->AbrirPainelQuantidade(); });
-            return true;
-          }
-          if (tecla == Qt::Key_Delete) {
-            Guardar([&] { janela_->ExcluirLinha(); });
-            return true;
-          }
-          return false;
-        }
-        if (objeto == ui.edtCodCli && etiquetas::EhEnter(tecla)) {
-          // A scan landing in the customer search went to CÓDIGO: the Enter
-          // is spent there. Otherwise it goes on to the next box.
-          bool leuNaProcura = false;
-          Guardar([&] { leuNaProcura = janela_->ConfirmarCliente(); });
-          return leuNaProcura;
-        }
-        return false;
-      }
-      case QEvent::MouseButtonDblClick:
-        if (objeto == ui.DBGrid1->viewport()) {
-          Guardar([&] { janela_->AbrirPainelQuantidade(); });
-          return true;
-        }
-        return false;
-      case QEvent::MouseButtonPress: {
-        const QPointF global = static_cast<QMouseEvent*>(evento)->globalPosition();
-        if (objeto == ui.Panel1 || objeto == ui.Panel2) {
-          Guardar([&] { janela_->ArrastarPainelQuantidade(global); });
-          return true;
-        }
-        return false;
-      }
+      case QEvent::ShortcutOverride: return DesfazerNoCodigoVazio(objeto, *static_cast<QKeyEvent*>(evento));
+      case QEvent::FocusIn: ComecarLeituraForaDoCodigo(objeto); return false;
+      case QEvent::KeyPress: return Tecla(objeto, *static_cast<QKeyEvent*>(evento));
+      case QEvent::MouseButtonDblClick: return DuploCliqueNaGrade(objeto);
+      case QEvent::MouseButtonPress: return CliqueNoPainel(objeto, static_cast<QMouseEvent*>(evento)->globalPosition());
       default: return false;
     }
   }
 
  private:
+  // Runs the window's handler, guarded; the event goes no further.
+  static bool Tratar(const std::function<void()>& acao) {
+    Guardar(acao);
+    return true;
+  }
+
+  // Ctrl+Z in an empty code box brings back the rows just removed.
+  bool DesfazerNoCodigoVazio(QObject* objeto, const QKeyEvent& tecla) const {
+    return objeto == ui_.edtCodProd && tecla.matches(QKeySequence::Undo) && ui_.edtCodProd->text().isEmpty();
+  }
+
+  // A burst counts from the keys typed since the box took the focus.
+  void ComecarLeituraForaDoCodigo(QObject* objeto) {
+    if (CaixaForaDoCodigo(objeto)) leituraForaDoCodigo_.Reiniciar();
+  }
+
+  bool Tecla(QObject* objeto, const QKeyEvent& tecla) {
+    if (objeto == ui_.edtCodProd) return TeclaNoCodigo(tecla);
+    if (QLineEdit* caixa = CaixaForaDoCodigo(objeto); caixa && LidoForaDoCodigo(*caixa, tecla)) return true;
+    if (objeto == ui_.edtQt) return TeclaNaQuantidade(tecla);
+    if (objeto == ui_.Edit4) return TeclaNoPainelQuantidade(tecla);
+    if (objeto == ui_.DBGrid1) return TeclaNaGrade(tecla);
+    if (objeto == ui_.edtCodCli) return TeclaNoCliente(tecla);
+    return false;
+  }
+
+  // CÓDIGO: Enter confirms; the pace of the other keys tells a scan from typing.
+  bool TeclaNoCodigo(const QKeyEvent& tecla) {
+    if (etiquetas::EhEnter(tecla.key())) return Tratar([&] { janela_->ConfirmarCodigo(); });
+    if (etiquetas::DigitaCaractere(tecla)) {
+      const QLineEdit* caixa = ui_.edtCodProd;
+      leitura_.Tecla(etiquetas::InstanteDaTecla(tecla),
+                     caixa->text().isEmpty() || caixa->selectedText() == caixa->text());
+    }
+    return false;
+  }
+
+  // A scan landing in another box spends its Enter on the code it read.
+  bool LidoForaDoCodigo(QLineEdit& caixa, const QKeyEvent& tecla) {
+    if (!etiquetas::EhEnter(tecla.key())) {
+      leituraForaDoCodigo_.Tecla(tecla, caixa.text());
+      return false;
+    }
+    const auto lida = leituraForaDoCodigo_.Enter();
+    return lida && Tratar([&] { janela_->LerForaDoCodigo(caixa, *lida); });
+  }
+
+  // QTDE: Enter adds the current product to the list.
+  bool TeclaNaQuantidade(const QKeyEvent& tecla) {
+    return etiquetas::EhEnter(tecla.key()) && Tratar([&] { janela_->InserirItens(); });
+  }
+
+  // The quantity panel: Enter saves, Escape closes it.
+  bool TeclaNoPainelQuantidade(const QKeyEvent& tecla) {
+    if (etiquetas::EhEnter(tecla.key())) return Tratar([&] { janela_->SalvarQuantidade(); });
+    if (tecla.key() == Qt::Key_Escape) return Tratar([&] { janela_->FecharPainelQuantidade(); });
+    return false;
+  }
+
+  // The list: Enter on a row does what the double click does; Delete removes it.
+  bool TeclaNaGrade(const QKeyEvent& tecla) {
+    if (etiquetas::EhEnter(tecla.key())) return Tratar([&] { janela_->AbrirPainelQuantidade(); });
+    if (tecla.key() == Qt::Key_Delete) return Tratar([&] { janela_->ExcluirLinha(); });
+    return false;
+  }
+
+  // The customer code: a scan landing in the customer search went to CÓDIGO,
+  // and the Enter is spent there. Otherwise it goes on to the next box.
+  bool TeclaNoCliente(const QKeyEvent& tecla) {
+    if (!etiquetas::EhEnter(tecla.key())) return false;
+    bool leuNaProcura = false;
+    Guardar([&] { leuNaProcura = janela_->ConfirmarCliente(); });
+    return leuNaProcura;
+  }
+
+  bool DuploCliqueNaGrade(QObject* objeto) {
+    return objeto == ui_.DBGrid1->viewport() && Tratar([&] { janela_->AbrirPainelQuantidade(); });
+  }
+
+  // The quantity panel moves with its caption.
+  bool CliqueNoPainel(QObject* objeto, const QPointF& global) {
+    return (objeto == ui_.Panel1 || objeto == ui_.Panel2) && Tratar([&] { janela_->ArrastarPainelQuantidade(global); });
+  }
+
   // The boxes a scan may land in, besides CÓDIGO, that are no place for a
   // product's code: QTDE, the quantity panel's box, the customer code.
   QLineEdit* CaixaForaDoCodigo(QObject* objeto) const {
@@ -341,9 +342,7 @@ void TfrmEtiquetas::InserirLido() {
   } else {
     ui->lblAviso->clear();
   }
-  ui->edtPreco->clear();
-  EsvaziarCodigo();
-  ui->edtPr->setText(QStringLiteral("0,00"));
+  EsvaziarEntrada();
   ui->edtCodProd->setFocus(Qt::OtherFocusReason);
   leitura_.Reiniciar();
 }
@@ -366,10 +365,7 @@ void TfrmEtiquetas::InserirItens() {
     throw;
   }
   ui->lblAviso->clear();
-
-  ui->edtPreco->clear();
-  EsvaziarCodigo();
-  ui->edtPr->setText(QStringLiteral("0,00"));
+  EsvaziarEntrada();
   proximoCodigo();
 }
 
@@ -421,6 +417,12 @@ void TfrmEtiquetas::EsvaziarCodigo() {
   ConsultarCodigoDigitado();
 }
 
+void TfrmEtiquetas::EsvaziarEntrada() {
+  ui->edtPreco->clear();
+  EsvaziarCodigo();
+  ui->edtPr->setText(QStringLiteral("0,00"));
+}
+
 void TfrmEtiquetas::AbrirPainelQuantidade() {
   if (!qryLista.Active() || qryLista.IsEmpty()) return;
   QWidget* painel = ui->Panel1;
@@ -428,14 +430,17 @@ void TfrmEtiquetas::AbrirPainelQuantidade() {
   painel->move(grade->width() / 2 - painel->width() / 2, grade->height() / 2 - painel->height() / 2);
   painel->raise();
   painel->show();
-  ui->Edit4->setText(qryLista.AsString(QStringLiteral("QT")));
-  ui->Label19->setText(qryLista.AsString(QStringLiteral("descricao")));
-  ui->Label21->setText(QStringLiteral("REFERENCIA: ") + qryLista.AsString(QStringLiteral("referencia")));
+  QLineEdit& quantidade = *ui->Edit4;
+  quantidade.setText(qryLista.AsString(QStringLiteral("QT")));
+  QLabel& descricao = *ui->Label19;
+  descricao.setText(qryLista.AsString(QStringLiteral("descricao")));
+  QLabel& referencia = *ui->Label21;
+  referencia.setText(QStringLiteral("REFERENCIA: ") + qryLista.AsString(QStringLiteral("referencia")));
   ui->DBGrid1->setEnabled(false);
   ui->DBGrid1->update();
   // The new quantity is typed at once, over the old one.
-  ui->Edit4->setFocus(Qt::OtherFocusReason);
-  ui->Edit4->selectAll();
+  quantidade.setFocus(Qt::OtherFocusReason);
+  quantidade.selectAll();
 }
 
 void TfrmEtiquetas::SalvarQuantidade() {
@@ -484,7 +489,7 @@ void TfrmEtiquetas::MostrarContagem() { ui->Label13->setText(etiquetas::TextoReg
 void TfrmEtiquetas::RelerListaDeOutraJanela() {
   // Another window of the same user may have changed the list meanwhile. Not
   // while a job reads it, a panel edits a row of it, or the server is away.
-  if (impressao || !qryLista.Active() || ui->Panel1->isVisible() || etiquetas::Perdida(Connection) ||
+  if (impressao_ || !qryLista.Active() || ui->Panel1->isVisible() || etiquetas::Perdida(Connection) ||
       QApplication::activeModalWidget())
     return;
   etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));

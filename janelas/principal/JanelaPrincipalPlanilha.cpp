@@ -8,10 +8,10 @@
 #include "ui_JanelaPrincipal.h"
 
 void TfrmEtiquetas::PrepararExcel() {
-  connect(ui->AdvGlowButton5, &QPushButton::clicked, this, etiquetas::Guardado([this] { AdvGlowButton5Click(); }));
+  connect(ui->AdvGlowButton5, &QPushButton::clicked, this, etiquetas::Guardado([this] { ExportarPlanilha(); }));
 }
 
-void TfrmEtiquetas::AdvGlowButton5Click() {
+void TfrmEtiquetas::ExportarPlanilha() {
   const etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));  // the grid keeps the user's row
   // Named after the login; a list opened without one (never in the program) by the code.
   const QString usuario = etiquetas::LOGINUSUARIO.isEmpty() ? etiquetas::CODUSUARIO : etiquetas::LOGINUSUARIO;

@@ -36,20 +36,16 @@ TfrmCadCliente::TfrmCadCliente(etiquetas::JanelaEscolha& dono)
 
 TfrmCadCliente::~TfrmCadCliente() = default;
 
-void TfrmCadCliente::Edit1Change() {
+void TfrmCadCliente::ExecutarProcura() {
   qryLista.Close();
   qryLista.Clear();
   for (const QString& linha : etiquetas::SqlProcuraCliente(ui->Edit1->text())) qryLista.Add(linha);
   qryLista.Open();
 }
 
-void TfrmCadCliente::DBGrid1DblClick() {
+void TfrmCadCliente::Escolher() {
   dono_.EscolherCliente(qryLista.AsString(QStringLiteral("codcli")));
   close();
-}
-
-void TfrmCadCliente::DBGrid1KeyDown(QKeyEvent* tecla) {
-  if (etiquetas::EhEnter(tecla->key())) DBGrid1DblClick();
 }
 
 void TfrmCadCliente::LerCodigos(int intervaloMs, std::function<void(const QString&)> lida) {
@@ -57,7 +53,7 @@ void TfrmCadCliente::LerCodigos(int intervaloMs, std::function<void(const QStrin
   lida_ = std::move(lida);
 }
 
-bool TfrmCadCliente::ControleKeyDown(QWidget* controle, QKeyEvent* tecla) {
+bool TfrmCadCliente::TeclaNoControle(QWidget* controle, QKeyEvent* tecla) {
   if (controle == ui->Edit1 && lida_) {
     if (!etiquetas::EhEnter(tecla->key())) {
       leitura_.Tecla(*tecla, ui->Edit1->text());
@@ -67,14 +63,10 @@ bool TfrmCadCliente::ControleKeyDown(QWidget* controle, QKeyEvent* tecla) {
         const QSignalBlocker semProcura(ui->Edit1);
         ui->Edit1->setText(lida->caixaAntes);
       }
-      etiquetas::Guardar([this] { btnSairClick(); });
+      etiquetas::Guardar([this] { Sair(); });
       lida_(lida->codigo);
       return true;
     }
   }
-  if (controle == ui->DBGrid1 && etiquetas::EhEnter(tecla->key())) {
-    etiquetas::Guardar([&] { DBGrid1KeyDown(tecla); });
-    return true;
-  }
-  return TfrmProcura::ControleKeyDown(controle, tecla);
+  return TfrmProcura::TeclaNoControle(controle, tecla);
 }

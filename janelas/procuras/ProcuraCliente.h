@@ -23,18 +23,16 @@ class TfrmCadCliente : public TfrmProcura {
   std::unique_ptr<Ui::TfrmCadCliente> ui;
   etiquetas::Query qryLista;
 
-  void Edit1Change() override;
+  void ExecutarProcura() override;
   // Hands the row's customer code to the main window and closes.
-  void DBGrid1DblClick() override;
-  // Enter on the grid chooses like the double click.
-  void DBGrid1KeyDown(QKeyEvent* tecla);
+  void Escolher() override;
   // A burst of keys in the search box (keys under `intervaloMs` apart, as for
   // CÓDIGO) is a product's code, not a name: Enter closes the search as
   // Escape does and hands the code to `lida`.
   void LerCodigos(int intervaloMs, std::function<void(const QString&)> lida);
 
  protected:
-  bool ControleKeyDown(QWidget* controle, QKeyEvent* tecla) override;
+  bool TeclaNoControle(QWidget* controle, QKeyEvent* tecla) override;
 
  private:
   etiquetas::LeituraForaDoCodigo leitura_;

@@ -23,14 +23,14 @@ TfrmProcProd::TfrmProcProd(etiquetas::JanelaEscolha& dono)
 
 TfrmProcProd::~TfrmProcProd() = default;
 
-void TfrmProcProd::FormCreate() {
+void TfrmProcProd::ProcurarAoCriar() {
   qryCont.Close();
   qryCont.Clear();
   qryCont.Add(etiquetas::SqlProcuraProduto(ui->Edit1->text()));
   qryCont.Open();
 }
 
-void TfrmProcProd::Edit1Change() { procura_.Pedir(etiquetas::SqlProcuraProduto(ui->Edit1->text())); }
+void TfrmProcProd::ExecutarProcura() { procura_.Pedir(etiquetas::SqlProcuraProduto(ui->Edit1->text())); }
 
 void TfrmProcProd::MostrarProcura(const QString& sql, std::shared_ptr<etiquetas::FonteLinhas> linhas,
                                   const QString& erro) {
@@ -41,7 +41,7 @@ void TfrmProcProd::MostrarProcura(const QString& sql, std::shared_ptr<etiquetas:
   qryCont.Open(std::move(linhas));
 }
 
-void TfrmProcProd::DBGrid1DblClick() {
+void TfrmProcProd::Escolher() {
   // By its key: the barcode may be empty or another product's too.
   if (qryCont.Active() && !qryCont.IsEmpty()) dono_.EscolherProduto(qryCont.AsString(QStringLiteral("codprod")));
   close();

@@ -23,15 +23,15 @@ class TfrmProcProd : public TfrmProcura {
   etiquetas::Query qryCont;
 
   // The search at creation, before the window shows: its grid starts filled.
-  void FormCreate() override;
+  void ProcurarAoCriar() override;
   // The search of the typed text runs apart from the window, which keeps
   // taking keys; the grid shows the newest text's rows once they come.
-  void Edit1Change() override;
+  void ExecutarProcura() override;
   // A typed text whose rows have not come yet.
   bool Procurando() const { return procura_.Pendente(); }
   // Makes the row's product current on the main window and closes; an empty
   // grid chooses nothing.
-  void DBGrid1DblClick() override;
+  void Escolher() override;
 
  private:
   void MostrarProcura(const QString& sql, std::shared_ptr<etiquetas::FonteLinhas> linhas, const QString& erro);

@@ -89,8 +89,8 @@ std::string LerArquivo(const QString& caminho) {
 class JanelaTeste final : public JanelaImpressao {
  public:
   QString TextoAvanco() const override { return avanco; }
-  void LimparMemo() override { memo.clear(); }
-  void AdicionarAoMemo(const QString& linha) override { memo << linha; }
+  void LimparLinhasDePreco() override { linhasDePreco.clear(); }
+  void AcrescentarLinhaDePreco(const QString& linha) override { linhasDePreco << linha; }
   void AvisarNaoEncontrado(const QString& produto) override { naoEncontrados << produto; }
   void EtiquetasEnviadas(qint64 enviadas, qint64 total) override {
     progresso.emplace_back(enviadas, total);
@@ -98,7 +98,7 @@ class JanelaTeste final : public JanelaImpressao {
   }
 
   QString avanco = QString::number(kAvanco);
-  QStringList memo{QStringLiteral("linha do trabalho anterior")};
+  QStringList linhasDePreco{QStringLiteral("linha do trabalho anterior")};
   QStringList naoEncontrados;
   std::vector<std::pair<qint64, qint64>> progresso;
   std::function<void()> aoEnviar;
@@ -214,7 +214,7 @@ TEST_P(PorLinguagem, FourLabelsMakeTwoRowsClosedOnceEachInOneSend) {
   EXPECT_EQ(Fechamentos(), 2);
   EXPECT_EQ(Envios(), 1);
   EXPECT_FALSE(PexETQ.Ativo());
-  EXPECT_TRUE(janela.memo.isEmpty());
+  EXPECT_TRUE(janela.linhasDePreco.isEmpty());
 }
 
 TEST_P(PorLinguagem, FiveLabelsInListOrderWithoutAccentsAndNoneForQuantityZero) {
@@ -361,7 +361,7 @@ TEST_P(PorLinguagem, PriceTableSendsEachLabelWithItsPricesInTwoColumns) {
   EXPECT_EQ(Envios(), 2);
   EXPECT_EQ(janela.naoEncontrados, QStringList{QStringLiteral("SEM PRECOS (código 2)")});
   EXPECT_EQ(janela.progresso, (std::vector<std::pair<qint64, qint64>>{{1, 2}, {2, 2}}));
-  EXPECT_EQ(janela.memo, QStringList({"05           3,50", "10       1.234,50", "20           3,00"}));
+  EXPECT_EQ(janela.linhasDePreco, QStringList({"05           3,50", "10       1.234,50", "20           3,00"}));
   EXPECT_FALSE(PexETQ.Ativo());
 }
 
@@ -636,7 +636,7 @@ TEST_F(TrabalhoImpressaoTest, AnAdvanceThatIsNotAWholeNumberStopsBeforeThePortOp
     EXPECT_EQ(PexETQ.Porta(), Arquivo().toStdString());
     EXPECT_FALSE(PexETQ.Ativo());
     EXPECT_FALSE(QFile::exists(Arquivo()));
-    EXPECT_TRUE(janela.memo.isEmpty());
+    EXPECT_TRUE(janela.linhasDePreco.isEmpty());
   }
 }
 

@@ -382,8 +382,8 @@ TEST_F(PedidosTest, SecondImportStartedWhileOneRunsIsIgnored) {
     EXPECT_TRUE(janela->Importando());
     DuploClique(ui.DBGrid2);
     DuploClique(ui.DBGrid1);
-    janela->DBGrid2DblClick();
-    janela->DBGrid1DblClick();
+    janela->ImportarItem();
+    janela->Escolher();
   });
   DuploClique(ui.DBGrid2);
 

@@ -737,7 +737,7 @@ TEST_F(ListaTest, UnknownCodeOpensTheProductSearchWhoseChoiceIsConfirmed) {
     abriu = janela == frmProcProd;
     ASSERT_NE(frmProcProd, nullptr);
     frmProcProd->qryCont.Locate(QStringLiteral("codprod"), 2);
-    frmProcProd->DBGrid1DblClick();
+    frmProcProd->Escolher();
   });
   QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
   EXPECT_TRUE(abriu);
@@ -767,7 +767,7 @@ TEST_F(ListaTest, UnknownCustomerOpensTheCustomerSearch) {
     EXPECT_EQ(frmCadCliente->ui->Edit1->text(), QStringLiteral("TRINTA"));
     EXPECT_EQ(frmCadCliente->ui->DBGrid1->model()->rowCount(), 1);
     frmCadCliente->qryLista.Locate(QStringLiteral("codcli"), 10);
-    frmCadCliente->DBGrid1DblClick();
+    frmCadCliente->Escolher();
   });
   QTest::keyClick(ui().edtCodCli, Qt::Key_Return);
   EXPECT_TRUE(abriu);
