@@ -151,56 +151,56 @@ void TPexDevice::Porta(const std::string& nome) {
   const std::string up = Maiusculas(nome);
   const std::string guardado = (Comeca(up, "LPT") || Comeca(up, "COM")) ? up : nome;
   if (Ativo()) {
-    if (guardado == fPorta) return;
+    if (guardado == porta_) return;
     throw EPexETQ("Não é possível mudar a Porta com o Dispositivo Ativo");
   }
   // Classified again even when unchanged, so a printer installed meanwhile is found.
-  fPorta = guardado;
-  fErroServidor.reset();
-  fDeviceType = TPexDeviceType::dtNenhum;
-  if (fPorta.empty()) return;
-  Classificacao c = Classificar(fPorta, TimeOutMs);
-  fDeviceType = c.tipo;
-  fErroServidor = std::move(c.erroServidor);
+  porta_ = guardado;
+  erroServidor_.reset();
+  deviceType_ = TPexDeviceType::dtNenhum;
+  if (porta_.empty()) return;
+  Classificacao c = Classificar(porta_, TimeOutMs);
+  deviceType_ = c.tipo;
+  erroServidor_ = std::move(c.erroServidor);
 }
 
 void TPexDevice::Ativar() {
   if (Ativo()) return;
-  if (fPorta.empty() || fDeviceType == TPexDeviceType::dtNenhum)
+  if (porta_.empty() || deviceType_ == TPexDeviceType::dtNenhum)
     throw EPexETQ(TPexETQFalha::flPortaInexistente, "Porta não definida");
 
   std::unique_ptr<PexPortBackend> backend;
-  const std::string up = Maiusculas(fPorta);
-  switch (fDeviceType) {
+  const std::string up = Maiusculas(porta_);
+  switch (deviceType_) {
     case TPexDeviceType::dtFile:
-      backend = portas::CriarPortaArquivo(Comeca(up, "FILE:") ? fPorta.substr(5) : fPorta, true);
+      backend = portas::CriarPortaArquivo(Comeca(up, "FILE:") ? porta_.substr(5) : porta_, true);
       break;
     case TPexDeviceType::dtParallel:
-      backend = portas::CriarPortaArquivo(DispositivoNumerado(fPorta, "/dev/lp"), false);
+      backend = portas::CriarPortaArquivo(DispositivoNumerado(porta_, "/dev/lp"), false);
       break;
     case TPexDeviceType::dtSerial: {
-      const std::string dispositivo = Comeca(up, "COM") ? DispositivoNumerado(fPorta, "/dev/ttyS") : fPorta;
-      backend = portas::CriarPortaSerial(dispositivo, fPorta, *this);
+      const std::string dispositivo = Comeca(up, "COM") ? DispositivoNumerado(porta_, "/dev/ttyS") : porta_;
+      backend = portas::CriarPortaSerial(dispositivo, porta_, *this);
       break;
     }
     case TPexDeviceType::dtTCP: {
-      auto [host, porta] = EnderecoTCP(fPorta);
-      backend = portas::CriarPortaTCP(std::move(host), std::move(porta), fPorta, TimeOutMs);
+      auto [host, porta] = EnderecoTCP(porta_);
+      backend = portas::CriarPortaTCP(std::move(host), std::move(porta), porta_, TimeOutMs);
       break;
     }
     case TPexDeviceType::dtRawPrinter:
       // The server already failed to answer when the name was set; asking it
       // again would double the wait.
-      if (fErroServidor) throw *fErroServidor;
+      if (erroServidor_) throw *erroServidor_;
       backend = portas::CriarPortaImpressora(
-          ResolverImpressora(Comeca(up, "RAW:") ? fPorta.substr(4) : fPorta, TimeOutMs), TimeOutMs);
+          ResolverImpressora(Comeca(up, "RAW:") ? porta_.substr(4) : porta_, TimeOutMs), TimeOutMs);
       break;
     case TPexDeviceType::dtHook: backend = portas::CriarPortaHook(*this); break;
     case TPexDeviceType::dtNenhum: break;
   }
   backend->Abrir();
-  std::lock_guard trava(fTravaBackend);
-  fBackend = std::move(backend);
+  std::lock_guard trava(travaBackend_);
+  backend_ = std::move(backend);
 }
 
 void TPexDevice::Desativar() {
@@ -208,28 +208,28 @@ void TPexDevice::Desativar() {
   // The device counts as closed even when closing fails.
   std::unique_ptr<PexPortBackend> backend;
   {
-    std::lock_guard trava(fTravaBackend);
-    backend = std::move(fBackend);
+    std::lock_guard trava(travaBackend_);
+    backend = std::move(backend_);
   }
   backend->Fechar();
 }
 
 void TPexDevice::Interromper() {
-  std::lock_guard trava(fTravaBackend);
-  if (fBackend) fBackend->Interromper();
+  std::lock_guard trava(travaBackend_);
+  if (backend_) backend_->Interromper();
 }
 
 void TPexDevice::EnviaString(const AnsiString& bytes) {
-  if (fPorta.empty()) throw EPexETQ(TPexETQFalha::flPortaInexistente, "Porta não definida");
+  if (porta_.empty()) throw EPexETQ(TPexETQFalha::flPortaInexistente, "Porta não definida");
   // Sending before opening is the caller's mistake, not the printer's.
-  if (!Ativo()) throw EPexETQ("Porta " + fPorta + " não está ativa");
-  fBackend->Enviar(bytes);
+  if (!Ativo()) throw EPexETQ("Porta " + porta_ + " não está ativa");
+  backend_->Enviar(bytes);
 }
 
 void TPexDevice::EnviaPartes(TPartesEnvio partes) {
-  if (fPorta.empty()) throw EPexETQ(TPexETQFalha::flPortaInexistente, "Porta não definida");
-  if (!Ativo()) throw EPexETQ("Porta " + fPorta + " não está ativa");
-  fBackend->EnviarPartes(partes);
+  if (porta_.empty()) throw EPexETQ(TPexETQFalha::flPortaInexistente, "Porta não definida");
+  if (!Ativo()) throw EPexETQ("Porta " + porta_ + " não está ativa");
+  backend_->EnviarPartes(partes);
 }
 
 void PexPortBackend::EnviarPartes(TPartesEnvio partes) {

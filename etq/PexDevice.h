@@ -44,12 +44,12 @@ class TPexDevice {
   TPexDevice& operator=(const TPexDevice&) = delete;
 
   // The port name as kept after classification ("LPT"/"COM" names upper-cased).
-  const std::string& Porta() const { return fPorta; }
+  const std::string& Porta() const { return porta_; }
   // Classifies the name. A different name while open fails with
   // "Não é possível mudar a Porta com o Dispositivo Ativo".
   void Porta(const std::string& nome);
-  TPexDeviceType DeviceType() const { return fDeviceType; }
-  bool Ativo() const { return fBackend != nullptr; }
+  TPexDeviceType DeviceType() const { return deviceType_; }
+  bool Ativo() const { return backend_ != nullptr; }
 
   // Opens the port; an empty or unknown name fails with "Porta não definida".
   void Ativar();
@@ -82,13 +82,13 @@ class TPexDevice {
   int TimeOutMs = 3000;
 
  private:
-  std::string fPorta;
-  TPexDeviceType fDeviceType = TPexDeviceType::dtNenhum;
+  std::string porta_;
+  TPexDeviceType deviceType_ = TPexDeviceType::dtNenhum;
   // The printer server's failure while the name was classified, reported on opening.
-  std::optional<EPexETQ> fErroServidor;
-  std::unique_ptr<PexPortBackend> fBackend;
-  // Guards fBackend against Interromper from another thread.
-  std::mutex fTravaBackend;
+  std::optional<EPexETQ> erroServidor_;
+  std::unique_ptr<PexPortBackend> backend_;
+  // Guards backend_ against Interromper from another thread.
+  std::mutex travaBackend_;
 };
 
 // Names of the installed printers (CUPS destinations; Windows printers there),

@@ -143,21 +143,21 @@ std::unique_ptr<TPexETQClass> CriarWriter(TPexETQModelo aModelo, TPexETQ* aOwner
 class FimDeImpressao {
  public:
   FimDeImpressao(TPexETQCmdList& lista, std::deque<std::uint32_t>& fins, bool& inicializada, bool& finalizada)
-      : fLista(lista), fFins(fins), fInicializada(inicializada), fFinalizada(finalizada) {}
+      : lista_(lista), fins_(fins), inicializada_(inicializada), finalizada_(finalizada) {}
   ~FimDeImpressao() {
-    fLista.Clear();
-    fFins.clear();
-    fInicializada = false;
-    fFinalizada = false;
+    lista_.Clear();
+    fins_.clear();
+    inicializada_ = false;
+    finalizada_ = false;
   }
   FimDeImpressao(const FimDeImpressao&) = delete;
   FimDeImpressao& operator=(const FimDeImpressao&) = delete;
 
  private:
-  TPexETQCmdList& fLista;
-  std::deque<std::uint32_t>& fFins;
-  bool& fInicializada;
-  bool& fFinalizada;
+  TPexETQCmdList& lista_;
+  std::deque<std::uint32_t>& fins_;
+  bool& inicializada_;
+  bool& finalizada_;
 };
 
 }  // namespace

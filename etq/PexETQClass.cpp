@@ -33,9 +33,9 @@ TPexETQClass::TPexETQClass(TPexETQ* AOwner) {
 // the real-number steps decide which neighbour a value rounds to.
 int TPexETQClass::ConverterUnidadeReal(TPexETQUnidade UnidadeSaida, int AValue) const {
   double dotsPI = 203;
-  if (fDPI == TPexETQDPI::dpi300)
+  if (dpi_ == TPexETQDPI::dpi300)
     dotsPI = 300;
-  else if (fDPI == TPexETQDPI::dpi600)
+  else if (dpi_ == TPexETQDPI::dpi600)
     dotsPI = 600;
   const double dotsMM = dotsPI / 2.54 / 10;
   const double v = AValue;
@@ -43,27 +43,27 @@ int TPexETQClass::ConverterUnidadeReal(TPexETQUnidade UnidadeSaida, int AValue) 
   double r = v;  // no conversion is defined into tenths of a millimetre
   switch (UnidadeSaida) {
     case TPexETQUnidade::etqMilimetros:
-      if (fUnidade == TPexETQUnidade::etqPolegadas)
+      if (unidade_ == TPexETQUnidade::etqPolegadas)
         r = v * 10 * 2.54;
-      else if (fUnidade == TPexETQUnidade::etqDots)
+      else if (unidade_ == TPexETQUnidade::etqDots)
         r = v / dotsMM;
-      else if (fUnidade == TPexETQUnidade::etqDecimoDeMilimetros)
+      else if (unidade_ == TPexETQUnidade::etqDecimoDeMilimetros)
         r = v / 10;
       break;
     case TPexETQUnidade::etqPolegadas:
-      if (fUnidade == TPexETQUnidade::etqMilimetros)
+      if (unidade_ == TPexETQUnidade::etqMilimetros)
         r = v / 10 / 2.54;
-      else if (fUnidade == TPexETQUnidade::etqDots)
+      else if (unidade_ == TPexETQUnidade::etqDots)
         r = v / dotsPI;
-      else if (fUnidade == TPexETQUnidade::etqDecimoDeMilimetros)
+      else if (unidade_ == TPexETQUnidade::etqDecimoDeMilimetros)
         r = v / 100 / 2.54;
       break;
     case TPexETQUnidade::etqDots:
-      if (fUnidade == TPexETQUnidade::etqMilimetros)
+      if (unidade_ == TPexETQUnidade::etqMilimetros)
         r = v * dotsMM;
-      else if (fUnidade == TPexETQUnidade::etqPolegadas)
+      else if (unidade_ == TPexETQUnidade::etqPolegadas)
         r = v * dotsPI;
-      else if (fUnidade == TPexETQUnidade::etqDecimoDeMilimetros)
+      else if (unidade_ == TPexETQUnidade::etqDecimoDeMilimetros)
         r = (v / 10) * dotsMM;
       break;
     case TPexETQUnidade::etqDecimoDeMilimetros: break;
@@ -91,12 +91,12 @@ int TPexETQClass::Arredondar(long long aNumerador, long long aDenominador, TPexE
 // step errs by far less than the fraction's distance from a half (at least
 // 1/254 of a unit). Exact halves go the real-number way.
 int TPexETQClass::ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
-  if (UnidadeSaida == fUnidade) return AValue;
+  if (UnidadeSaida == unidade_) return AValue;
   // The system's own case, every coordinate of a label: a fixed divisor,
   // which the compiler turns into a multiplication; the rest apart, so this
   // path stays short.
-  if (UnidadeSaida == TPexETQUnidade::etqDots && fUnidade == TPexETQUnidade::etqDecimoDeMilimetros) {
-    const long long dpi = fDPI == TPexETQDPI::dpi300 ? 300 : fDPI == TPexETQDPI::dpi600 ? 600 : 203;
+  if (UnidadeSaida == TPexETQUnidade::etqDots && unidade_ == TPexETQUnidade::etqDecimoDeMilimetros) {
+    const long long dpi = dpi_ == TPexETQDPI::dpi300 ? 300 : dpi_ == TPexETQDPI::dpi600 ? 600 : 203;
     const long long numerador = AValue * dpi;
     long long quociente = numerador / 254;
     long long resto = numerador % 254;
@@ -113,38 +113,38 @@ int TPexETQClass::ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
 }
 
 int TPexETQClass::ConverterUnidadeFracao(TPexETQUnidade UnidadeSaida, int AValue) const {
-  const long long dpi = fDPI == TPexETQDPI::dpi300 ? 300 : fDPI == TPexETQDPI::dpi600 ? 600 : 203;
+  const long long dpi = dpi_ == TPexETQDPI::dpi300 ? 300 : dpi_ == TPexETQDPI::dpi600 ? 600 : 203;
   long long numerador = AValue;
   long long denominador = 1;
   switch (UnidadeSaida) {
     case TPexETQUnidade::etqMilimetros:
-      if (fUnidade == TPexETQUnidade::etqPolegadas) {
+      if (unidade_ == TPexETQUnidade::etqPolegadas) {
         numerador *= 254;
         denominador = 10;
-      } else if (fUnidade == TPexETQUnidade::etqDots) {
+      } else if (unidade_ == TPexETQUnidade::etqDots) {
         numerador *= 254;
         denominador = dpi * 10;
-      } else if (fUnidade == TPexETQUnidade::etqDecimoDeMilimetros) {
+      } else if (unidade_ == TPexETQUnidade::etqDecimoDeMilimetros) {
         denominador = 10;
       }
       break;
     case TPexETQUnidade::etqPolegadas:
-      if (fUnidade == TPexETQUnidade::etqMilimetros) {
+      if (unidade_ == TPexETQUnidade::etqMilimetros) {
         numerador *= 10;
         denominador = 254;
-      } else if (fUnidade == TPexETQUnidade::etqDots) {
+      } else if (unidade_ == TPexETQUnidade::etqDots) {
         denominador = dpi;
-      } else if (fUnidade == TPexETQUnidade::etqDecimoDeMilimetros) {
+      } else if (unidade_ == TPexETQUnidade::etqDecimoDeMilimetros) {
         denominador = 254;
       }
       break;
     case TPexETQUnidade::etqDots:
-      if (fUnidade == TPexETQUnidade::etqMilimetros) {
+      if (unidade_ == TPexETQUnidade::etqMilimetros) {
         numerador *= dpi * 10;
         denominador = 254;
-      } else if (fUnidade == TPexETQUnidade::etqPolegadas) {
+      } else if (unidade_ == TPexETQUnidade::etqPolegadas) {
         numerador *= dpi;
-      } else if (fUnidade == TPexETQUnidade::etqDecimoDeMilimetros) {
+      } else if (unidade_ == TPexETQUnidade::etqDecimoDeMilimetros) {
         numerador *= dpi;
         denominador = 254;
       }
@@ -259,7 +259,7 @@ TPexETQClass::Configuracoes TPexETQClass::ConfiguracoesAtuais(std::string_view a
                                                               int aAvanco) const {
   std::uint32_t quebra = 0;
   std::memcpy(&quebra, aQuebra.data(), std::min<std::size_t>(aQuebra.size(), sizeof quebra));
-  return {fUnidade, fTemperatura, fVelocidade, fDPI,   fpBackFeed,    fpLimparMemoria,
+  return {unidade_, temperatura_, velocidade_, dpi_,   fpBackFeed,    fpLimparMemoria,
           fpOrigem, aCopias,      aAvanco,     quebra, aQuebra.size()};
 }
 
@@ -281,7 +281,7 @@ void TPexETQClass::AnexarGuardado(TBlocoComandos& aBloco, BlocoGuardado& aGuarda
 
 void TPexETQClass::AnexarIniciarEtiqueta(TBlocoComandos& aBloco) {
   if (fpAberturaFechamentoDasConfiguracoes)
-    AnexarGuardado(aBloco, fAbertura, ConfiguracoesAtuais(aBloco.Quebra(), 0, 0), [&] { EscreverAbertura(aBloco); });
+    AnexarGuardado(aBloco, abertura_, ConfiguracoesAtuais(aBloco.Quebra(), 0, 0), [&] { EscreverAbertura(aBloco); });
   else
     EscreverAbertura(aBloco);
 }
@@ -300,7 +300,7 @@ void TPexETQClass::EscreverAbertura(TBlocoComandos& aBloco) {
 
 void TPexETQClass::AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias, int aAvancoEtq) {
   if (NumCopias <= 0) NumCopias = 1;
-  if (aAvancoEtq <= 0) aAvancoEtq = fAvanco;
+  if (aAvancoEtq <= 0) aAvancoEtq = avanco_;
   auto escrever = [&] {
     const std::size_t inicio = aBloco.Tamanho();
     AnexarLinha(aBloco, inicio, ComandoCopias(NumCopias));
@@ -308,7 +308,7 @@ void TPexETQClass::AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias
     AnexarLinha(aBloco, inicio, ComandoAvancarEtiqueta(aAvancoEtq));
   };
   if (fpAberturaFechamentoDasConfiguracoes)
-    AnexarGuardado(aBloco, fFechamento, ConfiguracoesAtuais(aBloco.Quebra(), NumCopias, aAvancoEtq), escrever);
+    AnexarGuardado(aBloco, fechamento_, ConfiguracoesAtuais(aBloco.Quebra(), NumCopias, aAvancoEtq), escrever);
   else
     escrever();
 }

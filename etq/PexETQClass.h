@@ -27,22 +27,22 @@ class TPexETQClass {
 
   // Properties.
   const std::string& ModeloStr() const { return fpModeloStr; }
-  int Temperatura() const { return fTemperatura; }
-  void Temperatura(int v) { fTemperatura = v; }
-  int Velocidade() const { return fVelocidade; }
-  void Velocidade(int v) { fVelocidade = v; }
+  int Temperatura() const { return temperatura_; }
+  void Temperatura(int v) { temperatura_ = v; }
+  int Velocidade() const { return velocidade_; }
+  void Velocidade(int v) { velocidade_ = v; }
   TPexETQBackFeed BackFeed() const { return fpBackFeed; }
   void BackFeed(TPexETQBackFeed v) { fpBackFeed = v; }
   bool LimparMemoria() const { return fpLimparMemoria; }
   void LimparMemoria(bool v) { fpLimparMemoria = v; }
-  TPexETQUnidade Unidade() const { return fUnidade; }
-  void Unidade(TPexETQUnidade v) { fUnidade = v; }
+  TPexETQUnidade Unidade() const { return unidade_; }
+  void Unidade(TPexETQUnidade v) { unidade_ = v; }
   TPexETQOrigem Origem() const { return fpOrigem; }
   void Origem(TPexETQOrigem v) { fpOrigem = v; }
-  int Avanco() const { return fAvanco; }
-  void Avanco(int v) { fAvanco = v; }
-  TPexETQDPI DPI() const { return fDPI; }
-  void DPI(TPexETQDPI v) { fDPI = v; }
+  int Avanco() const { return avanco_; }
+  void Avanco(int v) { avanco_ = v; }
+  TPexETQDPI DPI() const { return dpi_; }
+  void DPI(TPexETQDPI v) { dpi_ = v; }
   int LimiteCopias() const { return fpLimiteCopias; }
 
   // The line end of the printer language: the driver writes the commands of
@@ -111,11 +111,11 @@ class TPexETQClass {
   void VerificarLimiteCopias(int NumCopias) const;
 
  protected:
-  TPexETQUnidade fUnidade = TPexETQUnidade::etqDecimoDeMilimetros;
-  int fTemperatura = 10;
-  int fVelocidade = -1;
-  TPexETQDPI fDPI = TPexETQDPI::dpi203;
-  int fAvanco = 0;
+  TPexETQUnidade unidade_ = TPexETQUnidade::etqDecimoDeMilimetros;
+  int temperatura_ = 10;
+  int velocidade_ = -1;
+  TPexETQDPI dpi_ = TPexETQDPI::dpi203;
+  int avanco_ = 0;
   TPexETQBackFeed fpBackFeed = TPexETQBackFeed::bfNone;
   bool fpLimparMemoria = true;
   TPexETQOrigem fpOrigem = TPexETQOrigem::ogNone;
@@ -159,7 +159,7 @@ class TPexETQClass {
   template <typename Escritor>
   void AnexarGuardado(TBlocoComandos& aBloco, BlocoGuardado& aGuardado, const Configuracoes& aChave,
                       Escritor&& escrever);
-  BlocoGuardado fAbertura, fFechamento;
+  BlocoGuardado abertura_, fechamento_;
 
   // aNumerador / aDenominador rounded to the nearest whole number, halves as
   // the conversion in real numbers rounds AValue.

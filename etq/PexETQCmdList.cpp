@@ -56,20 +56,20 @@ void TPexETQCmdList::Insert(int Index, std::string_view ACmd) {
     return;
   }
   TPexETQCmdList nova;
-  nova.fQuebra = fQuebra;
+  nova.quebra_ = quebra_;
   auto copiar = [&](std::size_t i) { nova.Escrever([&](TBlocoComandos& bloco) { bloco += BytesEntrada(i); }); };
   for (std::size_t i = 0; i < static_cast<std::size_t>(Index); ++i) copiar(i);
   nova.Add(ACmd);
-  for (std::size_t i = static_cast<std::size_t>(Index); i < fEntradas; ++i) copiar(i);
+  for (std::size_t i = static_cast<std::size_t>(Index); i < entradas_; ++i) copiar(i);
   *this = std::move(nova);
 }
 
 TPexETQCmdList::Pagina& TPexETQCmdList::ProximaPagina() {
-  if (!fPaginas.empty()) ++fAtual;
-  if (fAtual == fPaginas.size()) fPaginas.push_back(NovaPagina());
-  Pagina& pagina = fPaginas[fAtual];
+  if (!paginas_.empty()) ++atual_;
+  if (atual_ == paginas_.size()) paginas_.push_back(NovaPagina());
+  Pagina& pagina = paginas_[atual_];
   pagina.usados = 0;
-  pagina.inicio = fTamanho;
+  pagina.inicio = tamanho_;
   return pagina;
 }
 
@@ -77,7 +77,7 @@ TPexETQCmdList::Pagina& TPexETQCmdList::ProximaPagina() {
 // free room stays small beside it; from 16 MiB on they are 2 MiB pages of
 // the system.
 TPexETQCmdList::Pagina TPexETQCmdList::NovaPagina() const {
-  std::size_t capacidade = std::clamp(fTamanho / 8, kPaginaMinima, kPaginaGrande);
+  std::size_t capacidade = std::clamp(tamanho_ / 8, kPaginaMinima, kPaginaGrande);
   if (capacidade == kPaginaGrande) capacidade -= kCabecalhoAlocacao;
   Pagina pagina;
   pagina.bytes.reserve(capacidade);
@@ -86,49 +86,49 @@ TPexETQCmdList::Pagina TPexETQCmdList::NovaPagina() const {
 }
 
 int TPexETQCmdList::Fechar(TBlocoComandos& aBloco) {
-  Pagina& pagina = fPaginas[fAtual];
+  Pagina& pagina = paginas_[atual_];
   const std::size_t inicio = pagina.usados;
   if (aBloco.Tamanho() == inicio) return -1;
   aBloco.AnexarQuebra();
   const std::size_t tamanho = aBloco.Tamanho() - inicio;
-  if (fTamanho + tamanho > kLimiteBuffer) throw EPexETQ("Lista de comandos excede o limite de 4 GiB");
-  const std::size_t indice = fEntradas;
-  if (indice % kEntradasPorBloco == 0 && indice / kEntradasPorBloco == fTamanhos.size())
-    fTamanhos.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kEntradasPorBloco));
-  if (indice % kEntradasPorMarco == 0) fMarcos.push_back(static_cast<std::uint32_t>(fTamanho));
-  std::uint8_t& tamanhoIndice = fTamanhos[indice >> kBitsBloco][indice & (kEntradasPorBloco - 1)];
+  if (tamanho_ + tamanho > kLimiteBuffer) throw EPexETQ("Lista de comandos excede o limite de 4 GiB");
+  const std::size_t indice = entradas_;
+  if (indice % kEntradasPorBloco == 0 && indice / kEntradasPorBloco == tamanhos_.size())
+    tamanhos_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kEntradasPorBloco));
+  if (indice % kEntradasPorMarco == 0) marcos_.push_back(static_cast<std::uint32_t>(tamanho_));
+  std::uint8_t& tamanhoIndice = tamanhos_[indice >> kBitsBloco][indice & (kEntradasPorBloco - 1)];
   if (tamanho < kTamanhoLongo) {
     tamanhoIndice = static_cast<std::uint8_t>(tamanho);
   } else {
-    fTamanhosLongos.emplace_back(static_cast<std::uint32_t>(indice), static_cast<std::uint32_t>(tamanho));
+    tamanhosLongos_.emplace_back(static_cast<std::uint32_t>(indice), static_cast<std::uint32_t>(tamanho));
     tamanhoIndice = kTamanhoLongo;
   }
-  ++fEntradas;
+  ++entradas_;
   pagina.usados += tamanho;
-  fTamanho += tamanho;
+  tamanho_ += tamanho;
   return static_cast<int>(indice);
 }
 
 void TPexETQCmdList::Clear() {
-  fAtual = 0;
-  fTamanho = 0;
-  for (Pagina& pagina : fPaginas) pagina.usados = 0;
-  fEntradas = 0;
-  fTamanhosLongos.clear();
-  fMarcos.clear();
-  AnsiString().swap(fTexto);
+  atual_ = 0;
+  tamanho_ = 0;
+  for (Pagina& pagina : paginas_) pagina.usados = 0;
+  entradas_ = 0;
+  tamanhosLongos_.clear();
+  marcos_.clear();
+  AnsiString().swap(texto_);
 }
 
 std::size_t TPexETQCmdList::TamanhoEntrada(std::size_t aIndice) const {
-  const std::uint8_t tamanho = fTamanhos[aIndice >> kBitsBloco][aIndice & (kEntradasPorBloco - 1)];
+  const std::uint8_t tamanho = tamanhos_[aIndice >> kBitsBloco][aIndice & (kEntradasPorBloco - 1)];
   if (tamanho != kTamanhoLongo) return tamanho;
-  const auto longo = std::lower_bound(fTamanhosLongos.begin(), fTamanhosLongos.end(),
+  const auto longo = std::lower_bound(tamanhosLongos_.begin(), tamanhosLongos_.end(),
                                       std::pair<std::uint32_t, std::uint32_t>(static_cast<std::uint32_t>(aIndice), 0));
   return longo->second;
 }
 
 std::size_t TPexETQCmdList::InicioEntrada(std::size_t aIndice) const {
-  std::size_t inicio = fMarcos[aIndice / kEntradasPorMarco];
+  std::size_t inicio = marcos_[aIndice / kEntradasPorMarco];
   for (std::size_t i = aIndice / kEntradasPorMarco * kEntradasPorMarco; i < aIndice; ++i) inicio += TamanhoEntrada(i);
   return inicio;
 }
@@ -137,10 +137,10 @@ std::string_view TPexETQCmdList::BytesEntrada(std::size_t aIndice) const {
   const std::size_t inicio = InicioEntrada(aIndice);
   // The last page beginning at or before the entry: entries never straddle
   // pages.
-  const auto fimPaginas = fPaginas.begin() + static_cast<std::ptrdiff_t>(fAtual) + 1;
-  const auto pagina = std::prev(std::upper_bound(fPaginas.begin(), fimPaginas, inicio,
+  const auto fimPaginas = paginas_.begin() + static_cast<std::ptrdiff_t>(atual_) + 1;
+  const auto pagina = std::prev(std::upper_bound(paginas_.begin(), fimPaginas, inicio,
                                                  [](std::size_t v, const Pagina& p) { return v < p.inicio; }));
-  return std::string_view(pagina->bytes).substr(inicio - pagina->inicio, TamanhoEntrada(aIndice) - fQuebra.size());
+  return std::string_view(pagina->bytes).substr(inicio - pagina->inicio, TamanhoEntrada(aIndice) - quebra_.size());
 }
 
 void TPexETQCmdList::VerificarIndice(int Index) const {
@@ -150,7 +150,7 @@ void TPexETQCmdList::VerificarIndice(int Index) const {
 AnsiString TPexETQCmdList::operator[](int Index) const {
   VerificarIndice(Index);
   const std::string_view bytes = BytesEntrada(static_cast<std::size_t>(Index));
-  if (fQuebra == kQuebraLista) return AnsiString(bytes);
+  if (quebra_ == kQuebraLista) return AnsiString(bytes);
   // Inside an entry the line end stands only where its lines break.
   AnsiString bloco;
   TBlocoComandos escrita(bloco, 0, kQuebraLista);
@@ -166,31 +166,31 @@ std::size_t TPexETQCmdList::FimDaEntrada(int Index) const {
 }
 
 void TPexETQCmdList::QuebraDeLinha(std::string_view aQuebra) {
-  if (aQuebra == fQuebra) return;
+  if (aQuebra == quebra_) return;
   TPexETQCmdList nova;
-  nova.fQuebra = aQuebra;
+  nova.quebra_ = aQuebra;
   for (int i = 0; i < Count(); ++i) nova.Add((*this)[i]);
   *this = std::move(nova);
 }
 
 std::vector<std::string_view> TPexETQCmdList::Partes() const {
   std::vector<std::string_view> partes;
-  if (fTamanho == 0) return partes;
-  partes.reserve(fAtual + 1);
-  for (std::size_t i = 0; i <= fAtual; ++i)
-    if (fPaginas[i].usados > 0) partes.emplace_back(fPaginas[i].bytes.data(), fPaginas[i].usados);
+  if (tamanho_ == 0) return partes;
+  partes.reserve(atual_ + 1);
+  for (std::size_t i = 0; i <= atual_; ++i)
+    if (paginas_[i].usados > 0) partes.emplace_back(paginas_[i].bytes.data(), paginas_[i].usados);
   return partes;
 }
 
 const AnsiString& TPexETQCmdList::Text() const {
-  if (fAtual == 0 && !fPaginas.empty()) {
-    fPaginas[0].bytes.resize(fPaginas[0].usados);
-    return fPaginas[0].bytes;
+  if (atual_ == 0 && !paginas_.empty()) {
+    paginas_[0].bytes.resize(paginas_[0].usados);
+    return paginas_[0].bytes;
   }
-  fTexto.clear();
-  fTexto.reserve(fTamanho);
-  for (const std::string_view parte : Partes()) fTexto += parte;
-  return fTexto;
+  texto_.clear();
+  texto_.reserve(tamanho_);
+  for (const std::string_view parte : Partes()) texto_ += parte;
+  return texto_;
 }
 
 }  // namespace etq

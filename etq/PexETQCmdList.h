@@ -37,8 +37,8 @@ class TPexETQCmdList {
   // then already in place.
   void Clear();
 
-  int Count() const { return static_cast<int>(fEntradas); }
-  bool Empty() const { return fEntradas == 0; }
+  int Count() const { return static_cast<int>(entradas_); }
+  bool Empty() const { return entradas_ == 0; }
   // The block at Index, its lines separated by CR LF.
   AnsiString operator[](int Index) const;
   // Bytes of the text up to the end of the block at Index, its line end
@@ -47,7 +47,7 @@ class TPexETQCmdList {
 
   // The line end after every entry and between the lines of one (CR LF
   // unless set). Setting it rewrites the entries already in the list.
-  std::string_view QuebraDeLinha() const { return fQuebra; }
+  std::string_view QuebraDeLinha() const { return quebra_; }
   void QuebraDeLinha(std::string_view aQuebra);
 
   // Every entry followed by the line end, in order, in the pieces the list
@@ -57,7 +57,7 @@ class TPexETQCmdList {
   // in one, a joined copy (kept until Clear) otherwise.
   const AnsiString& Text() const;
   // Bytes of Text().
-  std::size_t Tamanho() const { return fTamanho; }
+  std::size_t Tamanho() const { return tamanho_; }
 
  private:
   struct Pagina {
@@ -74,8 +74,8 @@ class TPexETQCmdList {
   // The page the next block goes to, with kFolgaBloco free: the current one
   // while it has that much, else the next.
   Pagina& PaginaParaBloco() {
-    if (!fPaginas.empty() && fPaginas[fAtual].bytes.capacity() - fPaginas[fAtual].usados >= kFolgaBloco)
-      return fPaginas[fAtual];
+    if (!paginas_.empty() && paginas_[atual_].bytes.capacity() - paginas_[atual_].usados >= kFolgaBloco)
+      return paginas_[atual_];
     return ProximaPagina();
   }
   Pagina& ProximaPagina();
@@ -89,24 +89,24 @@ class TPexETQCmdList {
   void VerificarIndice(int Index) const;
 
   // Mutable: Text() trims the scratch off a lone page to hand it over as it is.
-  mutable std::vector<Pagina> fPaginas;
-  std::size_t fAtual = 0;
-  std::size_t fTamanho = 0;
+  mutable std::vector<Pagina> paginas_;
+  std::size_t atual_ = 0;
+  std::size_t tamanho_ = 0;
   // Size of every entry, its line end included, in a byte, in blocks of
   // kEntradasPorBloco that are kept between batches; kTamanhoLongo marks one
-  // whose size is in fTamanhosLongos (entry, size), in entry order.
+  // whose size is in tamanhosLongos_ (entry, size), in entry order.
   static constexpr std::uint8_t kTamanhoLongo = 255;
   static constexpr std::size_t kBitsBloco = 12;
   static constexpr std::size_t kEntradasPorBloco = std::size_t{1} << kBitsBloco;
-  std::vector<std::unique_ptr<std::uint8_t[]>> fTamanhos;
-  std::size_t fEntradas = 0;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> fTamanhosLongos;
+  std::vector<std::unique_ptr<std::uint8_t[]>> tamanhos_;
+  std::size_t entradas_ = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> tamanhosLongos_;
   // Where every kEntradasPorMarco-th entry begins, so an entry is found
   // adding up at most that many sizes.
   static constexpr std::size_t kEntradasPorMarco = 64;
-  std::vector<std::uint32_t> fMarcos;
-  mutable AnsiString fTexto;
-  std::string_view fQuebra = kQuebraLista;
+  std::vector<std::uint32_t> marcos_;
+  mutable AnsiString texto_;
+  std::string_view quebra_ = kQuebraLista;
 };
 
 template <typename Escritor>
@@ -114,7 +114,7 @@ int TPexETQCmdList::Escrever(Escritor&& escrever) {
   Pagina& pagina = PaginaParaBloco();
   // A block that throws leaves the entries as they were: its bytes lie past
   // their end.
-  TBlocoComandos bloco(pagina.bytes, pagina.usados, fQuebra);
+  TBlocoComandos bloco(pagina.bytes, pagina.usados, quebra_);
   escrever(bloco);
   return Fechar(bloco);
 }

@@ -41,7 +41,7 @@ char ConverterExibeCodigo(TPexETQBarraExibeCodigo aExibeCodigo) {
 
 TPexETQEpl2::TPexETQEpl2(TPexETQ* AOwner) : TPexETQClass(AOwner) {
   fpAberturaFechamentoDasConfiguracoes = true;
-  fUnidade = TPexETQUnidade::etqDots;
+  unidade_ = TPexETQUnidade::etqDots;
   fpModeloStr = "EPL2";
   fpLimiteCopias = 65535;
 }
@@ -57,19 +57,19 @@ AnsiString TPexETQEpl2::ComandoBackFeed() {
 }
 
 AnsiString TPexETQEpl2::ComandoTemperatura() {
-  if (fTemperatura < 0 || fTemperatura > 15) throw EPexETQ("Temperatura deve ser de 0 a 15");
+  if (temperatura_ < 0 || temperatura_ > 15) throw EPexETQ("Temperatura deve ser de 0 a 15");
   AnsiString cmd = "D";
-  AnexarNumero(cmd, fTemperatura);
+  AnexarNumero(cmd, temperatura_);
   return cmd;
 }
 
 AnsiString TPexETQEpl2::ComandoOrigemCoordenadas() { return fpOrigem == TPexETQOrigem::ogTop ? "ZT" : "ZB"; }
 
 AnsiString TPexETQEpl2::ComandoVelocidade() {
-  if (fVelocidade < 0) return {};
-  if (fVelocidade > 6) throw EPexETQ("Velocidade deve ser de 0 a 6");
+  if (velocidade_ < 0) return {};
+  if (velocidade_ > 6) throw EPexETQ("Velocidade deve ser de 0 a 6");
   AnsiString cmd = "S";
-  AnexarNumero(cmd, fVelocidade);
+  AnexarNumero(cmd, velocidade_);
   return cmd;
 }
 
@@ -107,22 +107,22 @@ void TPexETQEpl2::VerificarTipoBarras(const std::string& aTipoBarras, int aBarra
   // Selections whose narrow bar is limited; a selection found anywhere in
   // this text counts, so "2", "3" and "E" fall under it too.
   static constexpr std::string_view kRestritos = "E80;E82;E85;E30;E32;E35;UA0;UA2;UA5;UE0;UE2;UE5;2G";
-  if (aTipoBarras.empty() || aTipoBarras != fTipoVerificado) {
+  if (aTipoBarras.empty() || aTipoBarras != tipoVerificado_) {
     // The selection is written as it is, so it may hold nothing but a name.
     if (!NomeDeTipoBarras(aTipoBarras)) throw EPexETQ("Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
-    fFinaMinima = 1;
-    fFinaMaxima = 10;
+    finaMinima_ = 1;
+    finaMaxima_ = 10;
     if (aTipoBarras == "2G") {
-      fFinaMinima = 3;
-      fFinaMaxima = 4;
+      finaMinima_ = 3;
+      finaMaxima_ = 4;
     } else if (kRestritos.find(aTipoBarras) != std::string_view::npos) {
-      fFinaMinima = 2;
-      fFinaMaxima = 4;
+      finaMinima_ = 2;
+      finaMaxima_ = 4;
     }
-    fTipoVerificado = aTipoBarras;
+    tipoVerificado_ = aTipoBarras;
   }
-  const int minimo = fFinaMinima;
-  const int maximo = fFinaMaxima;
+  const int minimo = finaMinima_;
+  const int maximo = finaMaxima_;
   if (aBarraFina < minimo || aBarraFina > maximo) {
     char msg[160];
     std::snprintf(msg, sizeof msg, "Barra Fina para o Cod.Barras %s deve ser de %d a %d", aTipoBarras.c_str(), minimo,

@@ -50,9 +50,9 @@ class TPexETQEpl2 : public TPexETQClass {
 
   // The narrow bar limits of the last barcode type checked: a job repeats
   // its type on every label.
-  std::string fTipoVerificado;
-  int fFinaMinima = 1;
-  int fFinaMaxima = 10;
+  std::string tipoVerificado_;
+  int finaMinima_ = 1;
+  int finaMaxima_ = 10;
 };
 
 }  // namespace etq

@@ -72,14 +72,14 @@ char MinusculaAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(
 
 TPexETQPpla::TPexETQPpla(TPexETQ* AOwner) : TPexETQClass(AOwner) {
   fpAberturaFechamentoDasConfiguracoes = true;
-  fUnidade = TPexETQUnidade::etqMilimetros;
+  unidade_ = TPexETQUnidade::etqMilimetros;
   fpModeloStr = "PPLA";
   fpLimiteCopias = 9999;
   fpQuebraDeLinha = "\r";
 }
 
 long long TPexETQPpla::ConverterUnidade(int AValue) {
-  switch (fUnidade) {
+  switch (unidade_) {
     case TPexETQUnidade::etqMilimetros: return AValue * 10LL;
     case TPexETQUnidade::etqPolegadas: return AValue * 100LL;
     case TPexETQUnidade::etqDots: return TPexETQClass::ConverterUnidade(TPexETQUnidade::etqMilimetros, AValue) * 10LL;
@@ -90,22 +90,22 @@ long long TPexETQPpla::ConverterUnidade(int AValue) {
 
 AnsiString TPexETQPpla::ComandoAbertura() { return {STX, 'L'}; }
 
-AnsiString TPexETQPpla::ComandoUnidade() { return {STX, fUnidade == TPexETQUnidade::etqPolegadas ? 'n' : 'm'}; }
+AnsiString TPexETQPpla::ComandoUnidade() { return {STX, unidade_ == TPexETQUnidade::etqPolegadas ? 'n' : 'm'}; }
 
 AnsiString TPexETQPpla::ComandoTemperatura() {
-  ValidarFaixa(fTemperatura, 0, 20, "Temperatura deve ser de 0 a 20");
-  if (fTemperatura == 0) return {};
+  ValidarFaixa(temperatura_, 0, 20, "Temperatura deve ser de 0 a 20");
+  if (temperatura_ == 0) return {};
   AnsiString cmd = "H";
-  AnexarZeros(cmd, fTemperatura, 2);
+  AnexarZeros(cmd, temperatura_, 2);
   return cmd;
 }
 
 AnsiString TPexETQPpla::ComandoResolucao() { return "D11"; }
 
 AnsiString TPexETQPpla::ComandoVelocidade() {
-  if (fVelocidade <= 0) return {};
-  if (fVelocidade > 4) throw EPexETQ("Velocidade deve ser de 1 a 4 ");
-  return {'P', ConverterVelocidade(fVelocidade)};
+  if (velocidade_ <= 0) return {};
+  if (velocidade_ > 4) throw EPexETQ("Velocidade deve ser de 1 a 4 ");
+  return {'P', ConverterVelocidade(velocidade_)};
 }
 
 AnsiString TPexETQPpla::ComandoLimparMemoria() { return {STX, 'Q'}; }
@@ -140,7 +140,7 @@ void TPexETQPpla::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao 
   if (fonte < '0' || fonte > '9') throw EPexETQ("Fonte deve ser de 0 a 9");
 
   TBlocoComandos& cmd = aBloco;
-  if (aImprimirReverso != fImprimirReverso) {
+  if (aImprimirReverso != imprimirReverso_) {
     cmd += aImprimirReverso ? "A5" : "A1";
     cmd += aBloco.Quebra();
   }
@@ -157,7 +157,7 @@ void TPexETQPpla::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao 
   AnexarAnsiSemControles(cmd, aTexto);
   // Kept only once the record is whole: a refused text sends no attribute
   // change, so the printer's attribute is still the old one.
-  fImprimirReverso = aImprimirReverso;
+  imprimirReverso_ = aImprimirReverso;
 }
 
 std::string TPexETQPpla::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {

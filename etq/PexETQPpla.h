@@ -44,14 +44,14 @@ class TPexETQPpla : public TPexETQClass {
   static AnsiString AjustarNomeArquivoImagem(const std::string& aNomeImagem);
 
   // The reverse attribute most recently written.
-  bool ImprimirReverso() const { return fImprimirReverso; }
+  bool ImprimirReverso() const { return imprimirReverso_; }
 
  private:
   void AnexarCoordenadas(TBlocoComandos& aCmd, int aVertical, int aHorizontal);
   void RegistroLinhaOuCaixa(TBlocoComandos& aCmd, char aTipo, int aVertical, int aHorizontal, int aLargura,
                             int aAltura);
 
-  bool fImprimirReverso = false;
+  bool imprimirReverso_ = false;
 };
 
 }  // namespace etq

@@ -83,10 +83,10 @@ EPexETQ EPexETQ::ComEtiquetasEntregues(int entregues, int total) const {
   const std::string texto = entregues == 0   ? "Nenhuma das " + de + " etiquetas deste envio chegou à impressora."
                             : entregues == 1 ? "Chegou à impressora 1 de " + de + " etiquetas deste envio."
                                              : "Chegaram à impressora " + n + " de " + de + " etiquetas deste envio.";
-  EPexETQ r(fFalha, Motivo() + "\n" + texto);
-  r.fBytesEntregues = fBytesEntregues;
-  r.fEtiquetasEntregues = entregues;
-  r.fTamanhoMotivo = fTamanhoMotivo;
+  EPexETQ r(falha_, Motivo() + "\n" + texto);
+  r.bytesEntregues_ = bytesEntregues_;
+  r.etiquetasEntregues_ = entregues;
+  r.tamanhoMotivo_ = tamanhoMotivo_;
   return r;
 }
 
@@ -136,9 +136,9 @@ std::string DeAnsi(std::string_view ansi) {
 // where its owner reserved no room.
 void TBlocoComandos::Alongar(std::size_t aTamanho) {
   constexpr std::size_t kFatia = 16 * 1024;
-  std::size_t tamanho = fEscritos + aTamanho;
-  if (fBytes.capacity() > tamanho) tamanho = std::min(fBytes.capacity(), tamanho + kFatia);
-  fBytes.resize(tamanho);
+  std::size_t tamanho = escritos_ + aTamanho;
+  if (bytes_.capacity() > tamanho) tamanho = std::min(bytes_.capacity(), tamanho + kFatia);
+  bytes_.resize(tamanho);
 }
 
 void AnexarComQuebras(TBlocoComandos& aSaida, std::string_view aTexto) {

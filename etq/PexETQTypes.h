@@ -31,53 +31,53 @@ class TBlocoComandos {
  public:
   // Writes from aInicio on, over whatever the string holds there.
   TBlocoComandos(AnsiString& aBytes, std::size_t aInicio, std::string_view aQuebra)
-      : fBytes(aBytes), fQuebra(aQuebra), fEscritos(aInicio) {}
+      : bytes_(aBytes), quebra_(aQuebra), escritos_(aInicio) {}
   TBlocoComandos(const TBlocoComandos&) = delete;
   TBlocoComandos& operator=(const TBlocoComandos&) = delete;
 
   // The string ends where the writing does.
-  void Aparar() { fBytes.resize(fEscritos); }
+  void Aparar() { bytes_.resize(escritos_); }
 
-  std::string_view Quebra() const { return fQuebra; }
+  std::string_view Quebra() const { return quebra_; }
   // Bytes in the string, this block's included.
-  std::size_t Tamanho() const { return fEscritos; }
+  std::size_t Tamanho() const { return escritos_; }
   // Drops what was written from aPosicao on.
-  void Voltar(std::size_t aPosicao) { fEscritos = aPosicao; }
+  void Voltar(std::size_t aPosicao) { escritos_ = aPosicao; }
   // A byte already written, to change it.
-  char& operator[](std::size_t aPosicao) { return fBytes[aPosicao]; }
+  char& operator[](std::size_t aPosicao) { return bytes_[aPosicao]; }
 
   TBlocoComandos& operator+=(char c) {
     Garantir(1);
-    fBytes[fEscritos++] = c;
+    bytes_[escritos_++] = c;
     return *this;
   }
   TBlocoComandos& operator+=(std::string_view s) {
     Garantir(s.size());
-    Copiar(fBytes.data() + fEscritos, s.data(), s.size());
-    fEscritos += s.size();
+    Copiar(bytes_.data() + escritos_, s.data(), s.size());
+    escritos_ += s.size();
     return *this;
   }
   // The line end, in the usual case of one or two bytes without a copy loop.
   void AnexarQuebra() {
-    if (fQuebra.size() - 1 >= 2) {
-      *this += fQuebra;
+    if (quebra_.size() - 1 >= 2) {
+      *this += quebra_;
       return;
     }
     char* const p = Livre(2);
-    p[0] = fQuebra[0];
-    p[1] = fQuebra.back();
-    Avancar(fQuebra.size());
+    p[0] = quebra_[0];
+    p[1] = quebra_.back();
+    Avancar(quebra_.size());
   }
   // Room for aTamanho bytes at Livre(); Avancar() then keeps those written.
   char* Livre(std::size_t aTamanho) {
     Garantir(aTamanho);
-    return fBytes.data() + fEscritos;
+    return bytes_.data() + escritos_;
   }
-  void Avancar(std::size_t aEscritos) { fEscritos += aEscritos; }
+  void Avancar(std::size_t aEscritos) { escritos_ += aEscritos; }
 
  private:
   void Garantir(std::size_t aTamanho) {
-    if (fBytes.size() - fEscritos < aTamanho) Alongar(aTamanho);
+    if (bytes_.size() - escritos_ < aTamanho) Alongar(aTamanho);
   }
   void Alongar(std::size_t aTamanho);
   // Most pieces are a few bytes to a few dozen: two overlapping fixed-size
@@ -96,9 +96,9 @@ class TBlocoComandos {
     }
   }
 
-  AnsiString& fBytes;
-  std::string_view fQuebra;
-  std::size_t fEscritos;
+  AnsiString& bytes_;
+  std::string_view quebra_;
+  std::size_t escritos_;
 };
 
 // Line ends between the lines of a command list's entries.
@@ -164,26 +164,26 @@ class EPexETQ : public std::runtime_error {
  public:
   explicit EPexETQ(const std::string& mensagem) : EPexETQ(TPexETQFalha::flValorRecusado, mensagem) {}
   explicit EPexETQ(const char* mensagem) : EPexETQ(std::string(mensagem)) {}
-  EPexETQ(TPexETQFalha falha, const std::string& mensagem) : std::runtime_error(mensagem), fFalha(falha) {}
+  EPexETQ(TPexETQFalha falha, const std::string& mensagem) : std::runtime_error(mensagem), falha_(falha) {}
 
-  TPexETQFalha Falha() const { return fFalha; }
+  TPexETQFalha Falha() const { return falha_; }
 
   // A send that stopped midway. The port says how many of its bytes the
   // printer took; the driver turns them into whole labels (an opening to its
   // closing) and adds them to the message, after Motivo().
-  std::optional<std::size_t> BytesEntregues() const { return fBytesEntregues; }
-  void BytesEntregues(std::size_t n) { fBytesEntregues = n; }
-  std::optional<int> EtiquetasEntregues() const { return fEtiquetasEntregues; }
+  std::optional<std::size_t> BytesEntregues() const { return bytesEntregues_; }
+  void BytesEntregues(std::size_t n) { bytesEntregues_ = n; }
+  std::optional<int> EtiquetasEntregues() const { return etiquetasEntregues_; }
   // The message without what the driver added to it.
-  std::string Motivo() const { return std::string(what(), fTamanhoMotivo); }
+  std::string Motivo() const { return std::string(what(), tamanhoMotivo_); }
   // This error with the labels of its send that reached the printer.
   EPexETQ ComEtiquetasEntregues(int entregues, int total) const;
 
  private:
-  TPexETQFalha fFalha;
-  std::optional<std::size_t> fBytesEntregues;
-  std::optional<int> fEtiquetasEntregues;
-  std::size_t fTamanhoMotivo = std::char_traits<char>::length(what());
+  TPexETQFalha falha_;
+  std::optional<std::size_t> bytesEntregues_;
+  std::optional<int> etiquetasEntregues_;
+  std::size_t tamanhoMotivo_ = std::char_traits<char>::length(what());
 };
 
 // Image conversion errors, refused values.

@@ -63,20 +63,20 @@ AnsiString TPexETQZplII::ComandoUnidade() { return {}; }
 AnsiString TPexETQZplII::ComandoResolucao() { return {}; }
 
 AnsiString TPexETQZplII::ComandoTemperatura() {
-  if (fTemperatura < 0 || fTemperatura > 30) throw EPexETQ("Temperatura deve ser de 0 a 30");
+  if (temperatura_ < 0 || temperatura_ > 30) throw EPexETQ("Temperatura deve ser de 0 a 30");
   AnsiString cmd = "~SD";
-  cmd += static_cast<char>('0' + fTemperatura / 10);
-  cmd += static_cast<char>('0' + fTemperatura % 10);
+  cmd += static_cast<char>('0' + temperatura_ / 10);
+  cmd += static_cast<char>('0' + temperatura_ % 10);
   return cmd;
 }
 
 AnsiString TPexETQZplII::ComandoOrigemCoordenadas() { return fpOrigem == TPexETQOrigem::ogBottom ? "^POI" : "^PON"; }
 
 AnsiString TPexETQZplII::ComandoVelocidade() {
-  if (fVelocidade > 12) throw EPexETQ("Velocidade deve ser de 2 a 12 ");
-  if (fVelocidade <= 0) return {};
+  if (velocidade_ > 12) throw EPexETQ("Velocidade deve ser de 2 a 12 ");
+  if (velocidade_ <= 0) return {};
   AnsiString cmd = "^PR";
-  AnexarNumero(cmd, std::max(fVelocidade, 2));
+  AnexarNumero(cmd, std::max(velocidade_, 2));
   return cmd;
 }
 

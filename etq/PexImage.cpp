@@ -27,17 +27,17 @@ std::uint32_t LerUInt(std::istream& S, std::int64_t offset, std::size_t bytes) {
 // Restores the caller's position on every way out.
 class PosicaoGuardada {
  public:
-  explicit PosicaoGuardada(std::istream& s) : fS(s), fPos(s.tellg()) {}
+  explicit PosicaoGuardada(std::istream& s) : s_(s), pos_(s.tellg()) {}
   ~PosicaoGuardada() {
-    fS.clear();
-    if (fPos != std::streampos(-1)) fS.seekg(fPos);
+    s_.clear();
+    if (pos_ != std::streampos(-1)) s_.seekg(pos_);
   }
   PosicaoGuardada(const PosicaoGuardada&) = delete;
   PosicaoGuardada& operator=(const PosicaoGuardada&) = delete;
 
  private:
-  std::istream& fS;
-  std::streampos fPos;
+  std::istream& s_;
+  std::streampos pos_;
 };
 
 std::uint32_t Ler(std::string_view d, std::size_t offset, std::size_t bytes) {

@@ -241,13 +241,13 @@ std::vector<Achado> ConferenciaBarras::Conferir(const Etiqueta& e) {
       achar("passa da borda da etiqueta");
     if (!TemLeitor(b.Tipo)) continue;
     const Chave chave{b.Tipo, b.Dados, b.Modulo, b.Largura, b.Altura, b.Graus};
-    auto lido = fLidos.find(chave);
-    if (lido == fLidos.end()) {
+    auto lido = lidos_.find(chave);
+    if (lido == lidos_.end()) {
       // A job repeats its codes close together; one of many thousand
       // different codes would otherwise keep them all.
-      if (fLidos.size() >= kLidosLembrados) fLidos.clear();
+      if (lidos_.size() >= kLidosLembrados) lidos_.clear();
       const auto leitura = e.Figura ? LerBarras(*e.Figura, b) : e.Pecas ? LerBarras(*e.Pecas, b) : std::nullopt;
-      lido = fLidos.emplace(chave, leitura ? std::optional(leitura->Texto) : std::nullopt).first;
+      lido = lidos_.emplace(chave, leitura ? std::optional(leitura->Texto) : std::nullopt).first;
     }
     if (!lido->second)
       achar("não foi lido");

@@ -71,7 +71,7 @@ class ConferenciaBarras {
   using Chave = std::tuple<Simbologia, std::string, int, int, int, int>;
   // Barcodes read, each once while remembered; at most this many are.
   static constexpr std::size_t kLidosLembrados = 4096;
-  std::map<Chave, std::optional<std::string>> fLidos;
+  std::map<Chave, std::optional<std::string>> lidos_;
 };
 
 // The findings of one printed label's barcodes, each read.

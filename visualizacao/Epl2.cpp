@@ -48,7 +48,7 @@ std::vector<std::string> Campos(std::string_view c) {
 
 class LeitorEpl2 {
  public:
-  explicit LeitorEpl2(Quadro& q) : fQ(q) {}
+  explicit LeitorEpl2(Quadro& q) : q_(q) {}
 
   void Ler(std::string_view bytes) {
     std::size_t i = 0;
@@ -93,24 +93,24 @@ class LeitorEpl2 {
   void Linha(std::string_view c, Modo modo) {
     const auto f = Campos(c.substr(2));
     if (f.size() < 4) return Desconhecido(c);
-    fQ.Caixa(X(f[0]), Y(f[1]), Numero(f[2]), Numero(f[3]), modo);
+    q_.Caixa(X(f[0]), Y(f[1]), Numero(f[2]), Numero(f[3]), modo);
   }
 
   // GGx,y,name
   void DesenharImagem(std::string_view c) {
     const auto f = Campos(c.substr(2));
     if (f.size() < 3) return Desconhecido(c);
-    const Imagem* imagem = fQ.ImagemGuardada(f[2]);
-    if (!imagem) return fQ.Aviso("EPL2: imagem não carregada: " + f[2]);
-    fQ.Bloco(*imagem, {X(f[0]), Y(f[1])}, Modo::Sobrepor);
+    const Imagem* imagem = q_.ImagemGuardada(f[2]);
+    if (!imagem) return q_.Aviso("EPL2: imagem não carregada: " + f[2]);
+    q_.Bloco(*imagem, {X(f[0]), Y(f[1])}, Modo::Sobrepor);
   }
 
   // GKname
-  void ApagarImagem(std::string_view c) { fQ.ApagarImagem(Campos(c.substr(2))[0]); }
+  void ApagarImagem(std::string_view c) { q_.ApagarImagem(Campos(c.substr(2))[0]); }
 
   // ZT prints from the top of the image buffer, ZB from the bottom.
-  void ImprimirDoTopo(std::string_view) { fGirar = true; }
-  void ImprimirDaBase(std::string_view) { fGirar = false; }
+  void ImprimirDoTopo(std::string_view) { girar_ = true; }
+  void ImprimirDaBase(std::string_view) { girar_ = false; }
 
   // LSx1,y1,thickness,x2,y2: a slanted line.
   void LinhaInclinada(std::string_view c) {
@@ -124,32 +124,32 @@ class LeitorEpl2 {
   void NadaADesenhar(std::string_view) {}
 
   // N
-  void Limpar(std::string_view) { fQ.Limpar(); }
+  void Limpar(std::string_view) { q_.Limpar(); }
 
   // I8,A is Windows-1252, I8,1 code page 850; the power-up page is 437.
   void PaginaDeCodigo(std::string_view c) {
     const auto f = Campos(c.substr(1));
     const std::string pagina = f.size() > 1 ? f[1] : "0";
-    fQ.Pagina(pagina == "A" ? PaginaCodigo::Windows1252 : pagina == "1" ? PaginaCodigo::Cp850 : PaginaCodigo::Cp437);
+    q_.Pagina(pagina == "A" ? PaginaCodigo::Windows1252 : pagina == "1" ? PaginaCodigo::Cp850 : PaginaCodigo::Cp437);
   }
 
   // Rx,y: the reference point.
   void Referencia(std::string_view c) {
     const auto f = Campos(c.substr(1));
-    fRefX = Coordenada(Numero(f[0]));
-    fRefY = f.size() > 1 ? Coordenada(Numero(f[1])) : 0;
+    refX_ = Coordenada(Numero(f[0]));
+    refY_ = f.size() > 1 ? Coordenada(Numero(f[1])) : 0;
   }
 
   // q: the label's width.
   void Largura(std::string_view c) {
-    fQ.Tamanho(Numero(c.substr(1)), 0);
-    fQ.Limpar();
+    q_.Tamanho(Numero(c.substr(1)), 0);
+    q_.Limpar();
   }
 
   // Q: the label's length.
   void Comprimento(std::string_view c) {
-    fQ.Tamanho(0, Numero(Campos(c.substr(1))[0]));
-    fQ.Limpar();
+    q_.Tamanho(0, Numero(Campos(c.substr(1))[0]));
+    q_.Limpar();
   }
 
   // Psets,copies
@@ -157,7 +157,7 @@ class LeitorEpl2 {
     const auto f = Campos(c.substr(1));
     const std::int64_t conjuntos = std::max(1, Numero(f[0], 1));
     const std::int64_t copias = f.size() > 1 ? std::max(1, Numero(f[1], 1)) : 1;
-    fQ.Imprimir(conjuntos * copias, fGirar);
+    q_.Imprimir(conjuntos * copias, girar_);
   }
 
   // Xx1,y1,thickness,x2,y2: a box.
@@ -166,10 +166,10 @@ class LeitorEpl2 {
     if (f.size() < 5) return Desconhecido(c);
     const int x1 = X(f[0]), y1 = Y(f[1]), t = std::clamp(Numero(f[2]), 1, kCoordenadaMaxima);
     const int x2 = X(f[3]), y2 = Y(f[4]);
-    fQ.Caixa(x1, y1, x2 - x1, t);
-    fQ.Caixa(x1, y2 - t, x2 - x1, t);
-    fQ.Caixa(x1, y1, t, y2 - y1);
-    fQ.Caixa(x2 - t, y1, t, y2 - y1);
+    q_.Caixa(x1, y1, x2 - x1, t);
+    q_.Caixa(x1, y2 - t, x2 - x1, t);
+    q_.Caixa(x1, y1, t, y2 - y1);
+    q_.Caixa(x2 - t, y1, t, y2 - y1);
   }
 
   // GWx,y,bytes per row,rows,raster: 0 bits print black.
@@ -191,7 +191,7 @@ class LeitorEpl2 {
     }
     std::string raster(bytes.substr(i, static_cast<std::size_t>(porLinha) * linhas));
     for (char& b : raster) b = static_cast<char>(~b);
-    fQ.Bloco(LerRaster(raster, porLinha), {X(f[0]), Y(f[1])}, Modo::Sobrepor);
+    q_.Bloco(LerRaster(raster, porLinha), {X(f[0]), Y(f[1])}, Modo::Sobrepor);
     std::size_t fim = i + raster.size();
     if (fim < bytes.size() && bytes[fim] == '\r') ++fim;
     if (fim < bytes.size() && bytes[fim] == '\n') ++fim;
@@ -204,7 +204,7 @@ class LeitorEpl2 {
     for (long i = 0; i <= passos; ++i) {
       const int x = x1 + static_cast<int>(passos ? (x2 - x1) * i / passos : 0);
       const int y = y1 + static_cast<int>(passos ? (y2 - y1) * i / passos : 0);
-      fQ.Caixa(x, y, espessura, espessura);
+      q_.Caixa(x, y, espessura, espessura);
     }
   }
 
@@ -230,30 +230,30 @@ class LeitorEpl2 {
         const char ec = letraOpcao('e');
         const int nivel = ec == 'L' ? 1 : ec == 'Q' ? 3 : ec == 'H' ? 4 : 2;
         const int escala = std::clamp(opcao('s', 3), 1, 99);
-        return fQ.Simbolo2D(Simbologia::QRCode, dados, escala, escala, nivel, 0, p, Modo::Sobrepor);
+        return q_.Simbolo2D(Simbologia::QRCode, dados, escala, escala, nivel, 0, p, Modo::Sobrepor);
       }
       case 'P': {
         const int modulo = std::clamp(opcao('x', 2), 1, 30);
-        return fQ.Simbolo2D(Simbologia::PDF417, dados, modulo, std::clamp(opcao('y', modulo * 4), 1, 255),
+        return q_.Simbolo2D(Simbologia::PDF417, dados, modulo, std::clamp(opcao('y', modulo * 4), 1, 255),
                             opcao('s', -1) + 1, opcao('c', 0), p, Modo::Sobrepor);
       }
       case 'D': {
         const int modulo = std::clamp(opcao('h', 4), 1, 30);
-        return fQ.Simbolo2D(Simbologia::DataMatrix, dados, modulo, modulo, 0, 0, p, Modo::Sobrepor);
+        return q_.Simbolo2D(Simbologia::DataMatrix, dados, modulo, modulo, 0, 0, p, Modo::Sobrepor);
       }
       case 'A': {
         const int modulo = std::clamp(opcao('m', 4), 1, 30);
-        return fQ.Simbolo2D(Simbologia::Aztec, dados, modulo, modulo, 0, 0, p, Modo::Sobrepor);
+        return q_.Simbolo2D(Simbologia::Aztec, dados, modulo, modulo, 0, 0, p, Modo::Sobrepor);
       }
-      default: fQ.Aviso("EPL2: tipo de código 2D não desenhado: " + Visivel(c));
+      default: q_.Aviso("EPL2: tipo de código 2D não desenhado: " + Visivel(c));
     }
   }
 
-  void Desconhecido(std::string_view c) { fQ.Aviso("EPL2: comando desconhecido: " + Visivel(c)); }
+  void Desconhecido(std::string_view c) { q_.Aviso("EPL2: comando desconhecido: " + Visivel(c)); }
 
   // Positions from the reference point.
-  int X(const std::string& x) const { return Coordenada(std::int64_t{fRefX} + Numero(x)); }
-  int Y(const std::string& y) const { return Coordenada(std::int64_t{fRefY} + Numero(y)); }
+  int X(const std::string& x) const { return Coordenada(std::int64_t{refX_} + Numero(x)); }
+  int Y(const std::string& y) const { return Coordenada(std::int64_t{refY_} + Numero(y)); }
 
   Posicao Onde(const std::string& x, const std::string& y, const std::string& rotacao) const {
     return {X(x), Y(y), (Numero(rotacao) & 3) * 90, Ancora::SuperiorEsquerda};
@@ -266,9 +266,9 @@ class LeitorEpl2 {
     // printer (a letter) is drawn in font 3, the usual body size.
     const int numero = Numero(f[3]);
     const int fonte = numero >= 1 && numero <= 5 ? numero : 3;
-    const int dpi = fQ.Config().Dpi;
+    const int dpi = q_.Config().Dpi;
     const Celula celula = dpi >= 300 ? Escalar(kFontes300[fonte - 1], dpi * 203 / 300) : kFontes203[fonte - 1];
-    fQ.Texto(f[7], celula, std::clamp(Numero(f[4], 1), 1, 9), std::clamp(Numero(f[5], 1), 1, 9), Onde(f[0], f[1], f[2]),
+    q_.Texto(f[7], celula, std::clamp(Numero(f[4], 1), 1, 9), std::clamp(Numero(f[5], 1), 1, 9), Onde(f[0], f[1], f[2]),
              f[6] == "R" ? Modo::Negativo : Modo::Sobrepor);
   }
 
@@ -298,8 +298,8 @@ class LeitorEpl2 {
     else if (sel == "2" || sel == "2C" || sel == "2D")
       s = Simbologia::Interleaved2de5;
     else
-      return fQ.Aviso("EPL2: tipo de código de barras não desenhado: " + Visivel(c));
-    fQ.Barras(s, f[8], Numero(f[4], 1), Numero(f[6]), f[7] == "B", Onde(f[0], f[1], f[2]));
+      return q_.Aviso("EPL2: tipo de código de barras não desenhado: " + Visivel(c));
+    q_.Barras(s, f[8], Numero(f[4], 1), Numero(f[6]), f[7] == "B", Onde(f[0], f[1], f[2]));
   }
 
   // GM"NAME",size then the PCX file.
@@ -314,20 +314,20 @@ class LeitorEpl2 {
     if (!tamanhoTexto.empty() && tamanhoTexto[0] == ',')
       tamanhoTexto.remove_prefix(1);
     else
-      fQ.Aviso("EPL2: GM sem a vírgula entre o nome e o tamanho: " + Visivel(std::string("GM") + std::string(c)));
+      q_.Aviso("EPL2: GM sem a vírgula entre o nome e o tamanho: " + Visivel(std::string("GM") + std::string(c)));
     const std::size_t tamanho = static_cast<std::size_t>(std::max(0, Numero(tamanhoTexto)));
     const std::string_view arquivo = bytes.substr(std::min(dados, bytes.size()), tamanho);
     Imagem imagem = LerPcx(arquivo);
     if (imagem.Largura == 0)
-      fQ.Aviso("EPL2: imagem inválida: " + nome);
+      q_.Aviso("EPL2: imagem inválida: " + nome);
     else
-      fQ.GuardarImagem(nome, std::move(imagem));
+      q_.GuardarImagem(nome, std::move(imagem));
     return dados + arquivo.size();
   }
 
-  Quadro& fQ;
-  int fRefX = 0, fRefY = 0;
-  bool fGirar = false;
+  Quadro& q_;
+  int refX_ = 0, refY_ = 0;
+  bool girar_ = false;
 };
 
 constexpr LeitorEpl2::Entrada LeitorEpl2::kComandos[] = {

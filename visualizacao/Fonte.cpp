@@ -101,12 +101,12 @@ struct Origem {
 class Faces {
  public:
   Faces() {
-    if (FT_Init_FreeType(&fBiblioteca) != 0) fBiblioteca = nullptr;
+    if (FT_Init_FreeType(&biblioteca_) != 0) biblioteca_ = nullptr;
   }
   ~Faces() {
-    for (auto& [caminho, face] : fFaces)
+    for (auto& [caminho, face] : faces_)
       if (face) FT_Done_Face(face);
-    if (fBiblioteca) FT_Done_FreeType(fBiblioteca);
+    if (biblioteca_) FT_Done_FreeType(biblioteca_);
   }
   Faces(const Faces&) = delete;
   Faces& operator=(const Faces&) = delete;
@@ -119,15 +119,15 @@ class Faces {
   std::mutex Trava;
 
   FT_Face Face(const std::string& caminho) {
-    const auto it = fFaces.find(caminho);
-    if (it != fFaces.end()) return it->second;
+    const auto it = faces_.find(caminho);
+    if (it != faces_.end()) return it->second;
     FT_Face face = nullptr;
-    if (fBiblioteca && FT_New_Face(fBiblioteca, caminho.c_str(), 0, &face) != 0) face = nullptr;
+    if (biblioteca_ && FT_New_Face(biblioteca_, caminho.c_str(), 0, &face) != 0) face = nullptr;
     if (face) {
       FT_Select_Charmap(face, FT_ENCODING_UNICODE);
       if (face->num_fixed_sizes > 0) FT_Select_Size(face, 0);  // a bitmap face's one strike
     }
-    return fFaces[caminho] = face;
+    return faces_[caminho] = face;
   }
 
   // A bitmap face's glyphs scaled into a printer's glyph box of `gl` x `ga`
@@ -144,11 +144,11 @@ class Faces {
   };
   // Valid until the next call.
   Escala& EscalaDe(FT_Face face, const FaceFixa& fixa, int ascendente, int gl, int ga) {
-    if (fCaixas > 50000) {  // bounded: a job uses a few hundred
-      fEscalas.clear();
-      fCaixas = 0;
+    if (caixas_ > 50000) {  // bounded: a job uses a few hundred
+      escalas_.clear();
+      caixas_ = 0;
     }
-    Escala& e = fEscalas[std::make_tuple(face, fixa.largura, fixa.altura, ascendente, gl, ga)];
+    Escala& e = escalas_[std::make_tuple(face, fixa.largura, fixa.altura, ascendente, gl, ga)];
     e.face = face;
     e.fixa = &fixa;
     e.ascendente = ascendente;
@@ -162,7 +162,7 @@ class Faces {
     auto it = e.caixas.find(caractere);
     if (it == e.caixas.end()) {
       it = e.caixas.emplace(caractere, Escalar(e, caractere)).first;
-      ++fCaixas;
+      ++caixas_;
     }
     const Imagem* caixa = it->second ? &*it->second : nullptr;
     if (caractere < 256) {
@@ -178,8 +178,8 @@ class Faces {
   // monospaced outline face drawn at about that size.
   const Origem& OrigemPara(int gl, int b) {
     const auto chave = std::make_pair(gl, b);
-    if (const auto it = fOrigens.find(chave); it != fOrigens.end()) return it->second;
-    if (fOrigens.size() > 1000) fOrigens.clear();
+    if (const auto it = origens_.find(chave); it != origens_.end()) return it->second;
+    if (origens_.size() > 1000) origens_.clear();
     Origem melhor;
     int distancia = 1 << 30;
     for (const auto& f : kFixas) {
@@ -201,7 +201,7 @@ class Faces {
           std::max(1, int(std::lround(double(alturaEm) * gl / std::max(1, quadrada.Direita - quadrada.Esquerda))));
       if (mono) melhor = Medir(mono, larguraEm, alturaEm);
     }
-    return fOrigens[chave] = melhor;
+    return origens_[chave] = melhor;
   }
 
   // A glyph of `o` fitted into a box `gl` x `ga` whose baseline is row `b`:
@@ -212,10 +212,10 @@ class Faces {
   // whole glyph is. Nothing when the face has no such glyph.
   const Imagem* Ajustado(const Origem& o, int gl, int ga, int b, char32_t caractere) {
     const auto chave = std::make_tuple(o.Face, o.LarguraEm, o.AlturaEm, gl, ga, b, caractere);
-    if (const auto it = fAjustados.find(chave); it != fAjustados.end()) return &it->second;
+    if (const auto it = ajustados_.find(chave); it != ajustados_.end()) return &it->second;
     const std::shared_ptr<const Glifo> g = Desenhar(o.Face, o.LarguraEm, o.AlturaEm, caractere);
     if (!g) return nullptr;
-    if (fAjustados.size() > 50000) fAjustados.clear();
+    if (ajustados_.size() > 50000) ajustados_.clear();
     const Imagem& figura = g->Figura;
     const int acima = std::max({o.Maiusculas, g->Topo, 1});
     const int abaixo = std::max(o.Descida, figura.Altura - g->Topo);
@@ -239,15 +239,15 @@ class Faces {
         if (fx >= 0 && fx < figura.Largura && origem[fx]) caixa.Ponto(x, y) = 1;
       }
     }
-    return &fAjustados.emplace(chave, std::move(caixa)).first->second;
+    return &ajustados_.emplace(chave, std::move(caixa)).first->second;
   }
 
   // A glyph of `face` at pixel size `larguraEm` x `alturaEm` (0 x 0: its bitmap strike).
   std::shared_ptr<const Glifo> Desenhar(FT_Face face, int larguraEm, int alturaEm, char32_t caractere) {
     const auto chave = std::make_tuple(face, larguraEm, alturaEm, caractere);
-    if (const auto it = fGlifos.find(chave); it != fGlifos.end()) return it->second;
+    if (const auto it = glifos_.find(chave); it != glifos_.end()) return it->second;
     if (!face) return nullptr;
-    if (fGlifos.size() > 50000) fGlifos.clear();  // bounded: a job uses a few hundred
+    if (glifos_.size() > 50000) glifos_.clear();  // bounded: a job uses a few hundred
     const FT_Error tamanho = alturaEm > 0 ? FT_Set_Pixel_Sizes(face, FT_UInt(larguraEm), FT_UInt(alturaEm))
                                           : (face->num_fixed_sizes > 0 ? FT_Select_Size(face, 0) : 1);
     if (tamanho != 0) return nullptr;
@@ -284,7 +284,7 @@ class Faces {
       glifo.Esquerda += x0;
       glifo.Topo -= y0;
     }
-    return fGlifos[chave] = std::move(novo);
+    return glifos_[chave] = std::move(novo);
   }
 
  private:
@@ -306,11 +306,11 @@ class Faces {
     return o;
   }
 
-  FT_Library fBiblioteca = nullptr;
-  std::map<std::string, FT_Face> fFaces;
-  std::map<std::tuple<FT_Face, int, int, char32_t>, std::shared_ptr<const Glifo>> fGlifos;
-  std::map<std::tuple<FT_Face, int, int, int, int, int>, Escala> fEscalas;
-  std::size_t fCaixas = 0;
+  FT_Library biblioteca_ = nullptr;
+  std::map<std::string, FT_Face> faces_;
+  std::map<std::tuple<FT_Face, int, int, char32_t>, std::shared_ptr<const Glifo>> glifos_;
+  std::map<std::tuple<FT_Face, int, int, int, int, int>, Escala> escalas_;
+  std::size_t caixas_ = 0;
 
   std::optional<Imagem> Escalar(const Escala& e, char32_t caractere) {
     const std::shared_ptr<const Glifo> glifo = Desenhar(e.face, 0, 0, caractere);
@@ -329,8 +329,8 @@ class Faces {
     }
     return caixa;
   }
-  std::map<std::pair<int, int>, Origem> fOrigens;
-  std::map<std::tuple<FT_Face, int, int, int, int, int, char32_t>, Imagem> fAjustados;
+  std::map<std::pair<int, int>, Origem> origens_;
+  std::map<std::tuple<FT_Face, int, int, int, int, int, char32_t>, Imagem> ajustados_;
 };
 
 std::string CaminhoContorno(Contorno face) {

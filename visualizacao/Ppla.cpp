@@ -40,7 +40,7 @@ int Graus(char rotacao) {
 
 class LeitorPpla {
  public:
-  explicit LeitorPpla(Quadro& q) : fQ(q) {}
+  explicit LeitorPpla(Quadro& q) : q_(q) {}
 
   void Ler(std::string_view bytes) {
     std::size_t i = 0;
@@ -57,10 +57,10 @@ class LeitorPpla {
       if (linha[0] == 0x01) continue;  // SOH: immediate status and reset commands
       if (linha[0] == STX)
         Sistema(linha.substr(1));
-      else if (fFormato)
+      else if (formato_)
         Formato(linha);
       else
-        fQ.Aviso("PPLA: comando fora de um formato de etiqueta: " + Visivel(linha));
+        q_.Aviso("PPLA: comando fora de um formato de etiqueta: " + Visivel(linha));
     }
   }
 
@@ -69,15 +69,15 @@ class LeitorPpla {
     if (c.empty()) return;
     switch (c[0]) {
       case 'L':
-        fFormato = true;
-        fCopias = 1;
-        fModo = Modo::Inverter;  // XOR is the printer's default attribute
-        fLinhaOffset = fColunaOffset = 0;
-        fPontoH = fPontoV = 1;
-        fQ.Limpar();
+        formato_ = true;
+        copias_ = 1;
+        modo_ = Modo::Inverter;  // XOR is the printer's default attribute
+        linhaOffset_ = colunaOffset_ = 0;
+        pontoH_ = pontoV_ = 1;
+        q_.Limpar();
         return;
-      case 'm': fMetrico = true; return;
-      case 'n': fMetrico = false; return;
+      case 'm': metrico_ = true; return;
+      case 'n': metrico_ = false; return;
       case 'Q':  // clear memory
       case 'f':  // stop position (label advance)
       case 'c':  // continuous label length
@@ -94,12 +94,12 @@ class LeitorPpla {
         break;
       default: break;
     }
-    fQ.Aviso("PPLA: comando desconhecido: " + Visivel(std::string(1, STX) + std::string(c)));
+    q_.Aviso("PPLA: comando desconhecido: " + Visivel(std::string(1, STX) + std::string(c)));
   }
 
   // ySxx: W1 is Windows-1252 (Latin 1), PM code page 850; the power-up set is 437.
   void ConjuntoDeSimbolos(std::string_view conjunto) {
-    fQ.Pagina(conjunto == "W1"   ? PaginaCodigo::Windows1252
+    q_.Pagina(conjunto == "W1"   ? PaginaCodigo::Windows1252
               : conjunto == "PM" ? PaginaCodigo::Cp850
                                  : PaginaCodigo::Cp437);
   }
@@ -111,10 +111,10 @@ class LeitorPpla {
     }
     switch (c[0]) {
       case 'E':
-        fQ.Imprimir(fCopias);
-        fFormato = false;
+        q_.Imprimir(copias_);
+        formato_ = false;
         return;
-      case 'Q': fCopias = std::max(1, Numero(c.substr(1), 1)); return;
+      case 'Q': copias_ = std::max(1, Numero(c.substr(1), 1)); return;
       case 'H':  // heat
       case 'P':  // print speed
       case 'S':  // slew speed
@@ -127,33 +127,33 @@ class LeitorPpla {
         return;
       case 'D':
         if (c.size() == 3) {
-          fPontoH = std::max(1, c[1] - '0');
-          fPontoV = std::max(1, c[2] - '0');
+          pontoH_ = std::max(1, c[1] - '0');
+          pontoV_ = std::max(1, c[2] - '0');
         }
         return;
       case 'A': {
         const int a = Numero(c.substr(1), 1);
-        fModo = a == 5 ? Modo::Negativo : a == 1 ? Modo::Inverter : Modo::Sobrepor;
+        modo_ = a == 5 ? Modo::Negativo : a == 1 ? Modo::Inverter : Modo::Sobrepor;
         return;
       }
-      case 'C': fColunaOffset = Pontos(Numero(c.substr(1))); return;
-      case 'R': fLinhaOffset = Pontos(Numero(c.substr(1))); return;
-      case 'm': fMetrico = true; return;
-      case 'n': fMetrico = false; return;
-      default: fQ.Aviso("PPLA: comando desconhecido: " + Visivel(c));
+      case 'C': colunaOffset_ = Pontos(Numero(c.substr(1))); return;
+      case 'R': linhaOffset_ = Pontos(Numero(c.substr(1))); return;
+      case 'm': metrico_ = true; return;
+      case 'n': metrico_ = false; return;
+      default: q_.Aviso("PPLA: comando desconhecido: " + Visivel(c));
     }
   }
 
   int Pontos(int unidades) const {
-    const double dpi = fQ.Config().Dpi;
-    return Coordenada(std::llround(unidades * dpi / (fMetrico ? 254.0 : 100.0)));
+    const double dpi = q_.Config().Dpi;
+    return Coordenada(std::llround(unidades * dpi / (metrico_ ? 254.0 : 100.0)));
   }
 
   // Row and column give the field's bottom-left corner.
   Posicao Onde(std::string_view c, char rotacao) const {
-    const int linha = Pontos(Numero(c.substr(7, 4))) + fLinhaOffset;
-    const int coluna = Pontos(Numero(c.substr(11, 4))) + fColunaOffset;
-    return {coluna, fQ.Altura() - linha, Graus(rotacao), Ancora::InferiorEsquerda};
+    const int linha = Pontos(Numero(c.substr(7, 4))) + linhaOffset_;
+    const int coluna = Pontos(Numero(c.substr(11, 4))) + colunaOffset_;
+    return {coluna, q_.Altura() - linha, Graus(rotacao), Ancora::InferiorEsquerda};
   }
 
   void Registro(std::string_view c) {
@@ -164,14 +164,14 @@ class LeitorPpla {
       // The scalable font: its sub-font is the height in points.
       const int pontos = std::max(4, Numero(c.substr(4, 3), 10));
       // The multipliers stretch it as they do the bitmap fonts.
-      const int altura = pontos * fQ.Config().Dpi / 72;
-      const int mh = Multiplicador(c[2]) * fPontoH, mv = Multiplicador(c[3]) * fPontoV;
-      fQ.TextoContorno(dados, altura * mv, mh == mv ? 0 : altura * mh, Contorno::Condensada, p, fModo);
+      const int altura = pontos * q_.Config().Dpi / 72;
+      const int mh = Multiplicador(c[2]) * pontoH_, mv = Multiplicador(c[3]) * pontoV_;
+      q_.TextoContorno(dados, altura * mv, mh == mv ? 0 : altura * mh, Contorno::Condensada, p, modo_);
       return;
     }
     if (tipo >= '0' && tipo <= '8') {
-      fQ.Texto(dados, Escalar(kFontes[tipo - '0'], fQ.Config().Dpi), Multiplicador(c[2]) * fPontoH,
-               Multiplicador(c[3]) * fPontoV, p, fModo);
+      q_.Texto(dados, Escalar(kFontes[tipo - '0'], q_.Config().Dpi), Multiplicador(c[2]) * pontoH_,
+               Multiplicador(c[3]) * pontoV_, p, modo_);
       return;
     }
     if (tipo == 'X' && c.size() >= 16) {
@@ -179,12 +179,12 @@ class LeitorPpla {
       return;
     }
     if (tipo == 'Y') {
-      const Imagem* imagem = fQ.ImagemGuardada(dados);
+      const Imagem* imagem = q_.ImagemGuardada(dados);
       if (!imagem) {
-        fQ.Aviso("PPLA: imagem não carregada: " + dados);
+        q_.Aviso("PPLA: imagem não carregada: " + dados);
         return;
       }
-      fQ.Bloco(*imagem, p, fModo, Multiplicador(c[2]), Multiplicador(c[3]));
+      q_.Bloco(*imagem, p, modo_, Multiplicador(c[2]), Multiplicador(c[3]));
       return;
     }
     if (tipo == 'W' || tipo == 'z') {
@@ -209,10 +209,10 @@ class LeitorPpla {
       case 'I': s = Simbologia::Codabar; break;
       case 'K': s = Simbologia::MSI; break;
       case 'O': s = Simbologia::Code93; break;
-      default: fQ.Aviso("PPLA: registro desconhecido: " + Visivel(c)); return;
+      default: q_.Aviso("PPLA: registro desconhecido: " + Visivel(c)); return;
     }
     const int altura = Pontos(Numero(c.substr(4, 3)));
-    fQ.Barras(s, dados, Multiplicador(c[3]) * fPontoH, altura, tipo == maiuscula, p);
+    q_.Barras(s, dados, Multiplicador(c[3]) * pontoH_, altura, tipo == maiuscula, p);
   }
 
   // Two-dimensional symbols: W1c/W1C Data Matrix, W1d/W1D QR Code, W1f/W1F
@@ -222,14 +222,14 @@ class LeitorPpla {
   void Simbolo2D(std::string_view c) {
     const bool w = c[1] == 'W';
     if (w && c.size() < 17) {
-      fQ.Aviso("PPLA: registro desconhecido: " + Visivel(c));
+      q_.Aviso("PPLA: registro desconhecido: " + Visivel(c));
       return;
     }
     const std::string_view r = w ? c.substr(2) : c;  // aligned as the other records
-    const int modulo = std::max(1, Multiplicador(r[3]) * fPontoH);
-    const int linha = Pontos(Numero(r.substr(7, 4))) + fLinhaOffset;
-    const int coluna = Pontos(Numero(r.substr(11, 4))) + fColunaOffset;
-    const Posicao p{coluna, fQ.Altura() - linha, Graus(c[0]), Ancora::InferiorEsquerda};
+    const int modulo = std::max(1, Multiplicador(r[3]) * pontoH_);
+    const int linha = Pontos(Numero(r.substr(7, 4))) + linhaOffset_;
+    const int coluna = Pontos(Numero(r.substr(11, 4))) + colunaOffset_;
+    const Posicao p{coluna, q_.Altura() - linha, Graus(c[0]), Ancora::InferiorEsquerda};
     std::string dados(r.substr(15));
     Simbologia tipo;
     int nivel = 0, colunas = 0;
@@ -258,10 +258,10 @@ class LeitorPpla {
         }
         case 'f':
         case 'F': tipo = Simbologia::Aztec; break;
-        default: fQ.Aviso("PPLA: registro desconhecido: " + Visivel(c)); return;
+        default: q_.Aviso("PPLA: registro desconhecido: " + Visivel(c)); return;
       }
     }
-    fQ.Simbolo2D(tipo, dados, modulo, tipo == Simbologia::PDF417 ? modulo * 3 : modulo, nivel, colunas, p, fModo);
+    q_.Simbolo2D(tipo, dados, modulo, tipo == Simbologia::PDF417 ? modulo * 3 : modulo, nivel, colunas, p, modo_);
   }
 
   void LinhaOuCaixa(std::string_view c, const Posicao& p) {
@@ -269,7 +269,7 @@ class LeitorPpla {
     const std::string_view n = c.substr(16);
     if ((c[15] == 'l' || c[15] == 'L') && n.size() >= 6) {
       const int largura = Pontos(Numero(n.substr(0, 3))), altura = Pontos(Numero(n.substr(3, 3)));
-      fQ.Caixa(x, base - altura, largura, altura);
+      q_.Caixa(x, base - altura, largura, altura);
       return;
     }
     if ((c[15] == 'b' || c[15] == 'B') && n.size() >= 12) {
@@ -277,13 +277,13 @@ class LeitorPpla {
       const int topo = std::max(1, Pontos(Numero(n.substr(6, 3))));
       const int lado = std::max(1, Pontos(Numero(n.substr(9, 3))));
       const int y = base - altura;
-      fQ.Caixa(x, y, largura, topo);
-      fQ.Caixa(x, base - topo, largura, topo);
-      fQ.Caixa(x, y, lado, altura);
-      fQ.Caixa(x + largura - lado, y, lado, altura);
+      q_.Caixa(x, y, largura, topo);
+      q_.Caixa(x, base - topo, largura, topo);
+      q_.Caixa(x, y, lado, altura);
+      q_.Caixa(x + largura - lado, y, lado, altura);
       return;
     }
-    fQ.Aviso("PPLA: registro desconhecido: " + Visivel(c));
+    q_.Aviso("PPLA: registro desconhecido: " + Visivel(c));
   }
 
   // STX I A, format letter, name, CR, then the file; returns where the next
@@ -291,7 +291,7 @@ class LeitorPpla {
   std::size_t CarregarImagem(std::string_view linha, std::string_view bytes, std::size_t dados) {
     const std::size_t p = linha[2] == 'A' || linha[2] == 'B' || linha[2] == 'C' || linha[2] == 'D' ? 3 : 2;
     if (linha.size() <= p) {
-      fQ.Aviso("PPLA: carga de imagem sem formato");
+      q_.Aviso("PPLA: carga de imagem sem formato");
       return dados;
     }
     const char formato = linha[p];
@@ -312,25 +312,25 @@ class LeitorPpla {
       // out of the picture.
       const std::size_t fimImagem = resto.find("FFFF");
       usados = fimImagem == std::string_view::npos ? resto.size() : fimImagem + 4;
-      fQ.Aviso("PPLA: imagem no formato '" + std::string(1, formato) + "' não desenhada: " + nome);
+      q_.Aviso("PPLA: imagem no formato '" + std::string(1, formato) + "' não desenhada: " + nome);
       return dados + usados;
     }
     if (imagem.Largura == 0) {
-      fQ.Aviso("PPLA: imagem inválida: " + nome);
+      q_.Aviso("PPLA: imagem inválida: " + nome);
       return bytes.size();
     }
     // A flipped upload (capital letter) is stored upside down.
-    fQ.GuardarImagem(nome, formato == 'B' || formato == 'P' ? Girar(imagem, 180) : std::move(imagem));
+    q_.GuardarImagem(nome, formato == 'B' || formato == 'P' ? Girar(imagem, 180) : std::move(imagem));
     return dados + usados;
   }
 
-  Quadro& fQ;
-  bool fFormato = false;
-  bool fMetrico = false;  // the printer starts in inches
-  int fCopias = 1;
-  Modo fModo = Modo::Inverter;
-  int fLinhaOffset = 0, fColunaOffset = 0;
-  int fPontoH = 1, fPontoV = 1;
+  Quadro& q_;
+  bool formato_ = false;
+  bool metrico_ = false;  // the printer starts in inches
+  int copias_ = 1;
+  Modo modo_ = Modo::Inverter;
+  int linhaOffset_ = 0, colunaOffset_ = 0;
+  int pontoH_ = 1, pontoV_ = 1;
 };
 
 }  // namespace

@@ -72,13 +72,13 @@ int Numero(std::string_view texto, int padrao) {
 }
 
 Quadro::Quadro(const Parametros& parametros, const std::function<void(Etiqueta&&)>& aoImprimir)
-    : fParametros(parametros), fLimites(LimitesDa(parametros.Dpi)), fAoImprimir(aoImprimir) {
-  if (fParametros.Dpi < kDpiMinimo || fParametros.Dpi > kDpiMaximo) {
-    Aviso("resolução de " + std::to_string(fParametros.Dpi) + " dpi lida como " +
-          std::to_string(std::clamp(fParametros.Dpi, kDpiMinimo, kDpiMaximo)) + " dpi");
-    fParametros.Dpi = std::clamp(fParametros.Dpi, kDpiMinimo, kDpiMaximo);
+    : parametros_(parametros), limites_(LimitesDa(parametros.Dpi)), aoImprimir_(aoImprimir) {
+  if (parametros_.Dpi < kDpiMinimo || parametros_.Dpi > kDpiMaximo) {
+    Aviso("resolução de " + std::to_string(parametros_.Dpi) + " dpi lida como " +
+          std::to_string(std::clamp(parametros_.Dpi, kDpiMinimo, kDpiMaximo)) + " dpi");
+    parametros_.Dpi = std::clamp(parametros_.Dpi, kDpiMinimo, kDpiMaximo);
   }
-  fParametros.Largura = fParametros.Altura = 1;
+  parametros_.Largura = parametros_.Altura = 1;
   Tamanho(std::max(1, parametros.Largura), std::max(1, parametros.Altura));
   Limpar();
 }
@@ -91,31 +91,31 @@ void Quadro::Tamanho(std::int64_t largura, std::int64_t altura) {
             std::to_string(maximo) + " pontos)");
     lado = static_cast<int>(std::min<std::int64_t>(valor, maximo));
   };
-  lado(largura, fLimites.LarguraMaxima, "largura", fParametros.Largura);
-  lado(altura, fLimites.AlturaMaxima, "comprimento", fParametros.Altura);
+  lado(largura, limites_.LarguraMaxima, "largura", parametros_.Largura);
+  lado(altura, limites_.AlturaMaxima, "comprimento", parametros_.Altura);
 }
 
 bool Quadro::Cabe(std::int64_t largura, std::int64_t altura, std::string_view oQue,
                   std::optional<std::string_view> citado) {
-  if (fLimites.Cabe(static_cast<double>(largura), static_cast<double>(altura))) return true;
+  if (limites_.Cabe(static_cast<double>(largura), static_cast<double>(altura))) return true;
   Aviso(std::string(oQue) + (citado ? " " + Citado(*citado) : std::string()) + " de " + std::to_string(largura) +
         " x " + std::to_string(altura) + " pontos não cabe na maior etiqueta da impressora: não desenhado");
   return false;
 }
 
-void Quadro::Aviso(const std::string& mensagem) { fAvisos.push_back({fImpressas + 1, mensagem}); }
+void Quadro::Aviso(const std::string& mensagem) { avisos_.push_back({impressas_ + 1, mensagem}); }
 
 void Quadro::Limpar() {
-  fLargura = fParametros.Largura;
-  fAltura = fParametros.Altura;
-  if (fParametros.SobDemanda)
-    fPecas.clear();
-  else if (fTela.Largura == fLargura && fTela.Altura == fAltura)
-    std::fill(fTela.Pontos.begin(), fTela.Pontos.end(), 0);
+  largura_ = parametros_.Largura;
+  altura_ = parametros_.Altura;
+  if (parametros_.SobDemanda)
+    pecas_.clear();
+  else if (tela_.Largura == largura_ && tela_.Altura == altura_)
+    std::fill(tela_.Pontos.begin(), tela_.Pontos.end(), 0);
   else
-    fTela = Imagem(fLargura, fAltura);
-  fBarras.clear();
-  fTextos.clear();
+    tela_ = Imagem(largura_, altura_);
+  barras_.clear();
+  textos_.clear();
 }
 
 void Quadro::Imprimir(std::int64_t copias, bool girar, bool espelhar) {
@@ -127,65 +127,65 @@ void Quadro::Imprimir(std::int64_t copias, bool girar, bool espelhar) {
   const bool propria = !girar && !espelhar;
   std::shared_ptr<Imagem> imagem;
   std::shared_ptr<Desenho> pecas;
-  if (fParametros.SobDemanda) {
-    pecas = std::make_shared<Desenho>(Desenho{fLargura, fAltura, fPecas});
+  if (parametros_.SobDemanda) {
+    pecas = std::make_shared<Desenho>(Desenho{largura_, altura_, pecas_});
     if (!propria) {
       // Turned or mirrored whole: kept as one piece, drawn.
       Imagem inteira = pecas->Inteira();
       if (girar) inteira = Girar(inteira, 180);
       if (espelhar) inteira = Espelhar(inteira);
-      pecas->Pecas = {{std::make_shared<const Imagem>(std::move(inteira)), 0, 0, fLargura, fAltura, Modo::Sobrepor}};
+      pecas->Pecas = {{std::make_shared<const Imagem>(std::move(inteira)), 0, 0, largura_, altura_, Modo::Sobrepor}};
     }
   } else {
     // The picture is handed over without a copy; the label stays drawn until
     // the next one starts, so it comes back afterwards (copied only when the
     // receiver kept it).
-    imagem = std::make_shared<Imagem>(propria ? std::move(fTela) : girar ? Girar(fTela, 180) : fTela);
+    imagem = std::make_shared<Imagem>(propria ? std::move(tela_) : girar ? Girar(tela_, 180) : tela_);
     if (espelhar) *imagem = Espelhar(*imagem);
   }
-  std::vector<CodigoBarras> barras = fBarras;
-  std::vector<TextoImpresso> textos = fTextos;
+  std::vector<CodigoBarras> barras = barras_;
+  std::vector<TextoImpresso> textos = textos_;
   if (espelhar) {
-    for (auto& b : barras) b.X = fLargura - b.X - b.Largura;
-    for (auto& t : textos) t.X = fLargura - t.X;
+    for (auto& b : barras) b.X = largura_ - b.X - b.Largura;
+    for (auto& t : textos) t.X = largura_ - t.X;
   }
   if (girar) {
     for (auto& b : barras) {
-      b.X = fLargura - b.X - b.Largura;
-      b.Y = fAltura - b.Y - b.Altura;
+      b.X = largura_ - b.X - b.Largura;
+      b.Y = altura_ - b.Y - b.Altura;
       b.Graus = (b.Graus + 180) % 360;
     }
     for (auto& t : textos) {
-      t.X = fLargura - t.X;
-      t.Y = fAltura - t.Y;
+      t.X = largura_ - t.X;
+      t.Y = altura_ - t.Y;
     }
   }
-  fAoImprimir(Etiqueta{fImpressas + 1, copias, imagem, std::move(pecas), std::move(barras), std::move(textos)});
-  fImpressas += copias;
-  if (propria && imagem) fTela = imagem.use_count() == 1 ? std::move(*imagem) : *imagem;
+  aoImprimir_(Etiqueta{impressas_ + 1, copias, imagem, std::move(pecas), std::move(barras), std::move(textos)});
+  impressas_ += copias;
+  if (propria && imagem) tela_ = imagem.use_count() == 1 ? std::move(*imagem) : *imagem;
 }
 
 void Quadro::AbrirEspaco(std::size_t pontos) {
-  if (fTextosProntos.size() + fSimbolosProntos.size() >= kProntosLembrados ||
-      fPontosProntos + pontos > kPontosProntos) {
-    fTextosProntos.clear();
-    fSimbolosProntos.clear();
-    fPontosProntos = 0;
+  if (textosProntos_.size() + simbolosProntos_.size() >= kProntosLembrados ||
+      pontosProntos_ + pontos > kPontosProntos) {
+    textosProntos_.clear();
+    simbolosProntos_.clear();
+    pontosProntos_ = 0;
   }
-  fPontosProntos += pontos;
+  pontosProntos_ += pontos;
 }
 
 void Quadro::Pousar(std::shared_ptr<const Imagem> bloco, int x, int y, Modo modo) {
-  if (!fParametros.SobDemanda) return visualizacao::Colocar(fTela, *bloco, x, y, modo);
+  if (!parametros_.SobDemanda) return visualizacao::Colocar(tela_, *bloco, x, y, modo);
   const int largura = bloco->Largura, altura = bloco->Altura;
-  fPecas.push_back({std::move(bloco), x, y, largura, altura, modo});
+  pecas_.push_back({std::move(bloco), x, y, largura, altura, modo});
 }
 
 void Quadro::Caixa(int x, int y, int largura, int altura, Modo modo) {
-  if (fParametros.SobDemanda)
-    fPecas.push_back({nullptr, x, y, largura, altura, modo});
+  if (parametros_.SobDemanda)
+    pecas_.push_back({nullptr, x, y, largura, altura, modo});
   else
-    Retangulo(fTela, x, y, largura, altura, modo);
+    Retangulo(tela_, x, y, largura, altura, modo);
 }
 
 std::pair<int, int> Quadro::Lugar(int w, int h, const Posicao& p, int base, int acima) const {
@@ -222,7 +222,7 @@ void Quadro::Texto(std::string_view texto, const Celula& celula, int multH, int 
   multV = std::max(1, multV);
   const std::int64_t largura = std::int64_t{celula.Avanco} * multH, altura = std::int64_t{celula.Altura} * multV;
   if (!Cabe(largura * static_cast<std::int64_t>(texto.size()), altura, "texto", texto)) return;
-  const TextoPronto& pronto = TextoDesenhado(texto, celula, multH, multV, fPagina, Graus(p.Graus));
+  const TextoPronto& pronto = TextoDesenhado(texto, celula, multH, multV, pagina_, Graus(p.Graus));
   Assentar(texto, pronto, p, modo, 0, pronto.Altura);
 }
 
@@ -230,11 +230,11 @@ const Quadro::TextoPronto& Quadro::TextoDesenhado(std::string_view texto, const 
                                                   PaginaCodigo pagina, int graus) {
   std::string chave =
       Chave(texto, celula.Avanco, celula.Altura, celula.GlifoLargura, celula.GlifoAltura, multH, multV, pagina, graus);
-  auto pronto = fTextosProntos.find(chave);
-  if (pronto == fTextosProntos.end()) {
+  auto pronto = textosProntos_.find(chave);
+  if (pronto == textosProntos_.end()) {
     TextoPronto novo = Preparar(DesenharTexto(texto, celula, multH, multV, pagina), graus, 0);
     AbrirEspaco(novo.Girado->Pontos.size());
-    pronto = fTextosProntos.emplace(std::move(chave), std::move(novo)).first;
+    pronto = textosProntos_.emplace(std::move(chave), std::move(novo)).first;
   }
   return pronto->second;
 }
@@ -246,12 +246,12 @@ void Quadro::TextoContorno(std::string_view texto, int altura, int largura, Cont
   if (!Cabe(avanco * static_cast<std::int64_t>(texto.size()), altura, "texto", texto)) return;
   const int acima = MargemAcima(altura, face);
   const int graus = Graus(p.Graus);
-  std::string chave = Chave(texto, altura, largura, face, fPagina, graus);
-  auto pronto = fTextosProntos.find(chave);
-  if (pronto == fTextosProntos.end()) {
-    TextoPronto novo = Preparar(DesenharTextoContorno(texto, altura, largura, face, fPagina), graus, acima);
+  std::string chave = Chave(texto, altura, largura, face, pagina_, graus);
+  auto pronto = textosProntos_.find(chave);
+  if (pronto == textosProntos_.end()) {
+    TextoPronto novo = Preparar(DesenharTextoContorno(texto, altura, largura, face, pagina_), graus, acima);
     AbrirEspaco(novo.Girado->Pontos.size());
-    pronto = fTextosProntos.emplace(std::move(chave), std::move(novo)).first;
+    pronto = textosProntos_.emplace(std::move(chave), std::move(novo)).first;
   }
   Assentar(texto, pronto->second, p, modo, acima, acima + LinhaBase(altura, face));
 }
@@ -290,7 +290,7 @@ void Quadro::Assentar(std::string_view texto, const TextoPronto& pronto, const P
                       int base) {
   const auto [x, y] = Lugar(pronto.Largura, pronto.Altura, p, base, acima);
   if (pronto.Ultima >= 0)
-    fTextos.push_back({x + pronto.Primeira, y + pronto.Y0, std::string(texto), pronto.Ultima - pronto.Primeira + 1,
+    textos_.push_back({x + pronto.Primeira, y + pronto.Y0, std::string(texto), pronto.Ultima - pronto.Primeira + 1,
                        pronto.Y1 - pronto.Y0});
   Pousar(pronto.Girado, x, y, modo);
 }
@@ -391,14 +391,14 @@ Imagem Quadro::BarrasEanUpc(Simbologia tipo, const std::string& dados, int m, in
     if (modulos[i] == '1' && longos[i] == '1') Retangulo(bloco, recuo + int(i) * m, alturaBarras, m, extensao);
   if (!legenda) return bloco;
   // The ten digits of this module, drawn once.
-  auto digitos = std::find_if(fDigitos.begin(), fDigitos.end(), [m](const auto& d) { return d.first == m; });
-  if (digitos == fDigitos.end()) {
+  auto digitos = std::find_if(digitos_.begin(), digitos_.end(), [m](const auto& d) { return d.first == m; });
+  if (digitos == digitos_.end()) {
     const Celula celula{7 * m, alturaDigito, 5 * m, alturaDigito};
     std::array<Imagem, 10> desenhados;
     for (char c = '0'; c <= '9'; ++c)
       desenhados[std::size_t(c - '0')] = DesenharTexto(std::string_view(&c, 1), celula, 1, 1);
-    fDigitos.emplace_back(m, std::move(desenhados));
-    digitos = fDigitos.end() - 1;
+    digitos_.emplace_back(m, std::move(desenhados));
+    digitos = digitos_.end() - 1;
   }
   auto digito = [&](char c, int x) {
     Colocar(bloco, digitos->second[std::size_t(c - '0')], x + m, alturaBarras + m, Modo::Sobrepor);
@@ -428,19 +428,19 @@ void Quadro::Barras(Simbologia tipo, const std::string& dados, int modulo, int a
   if (tipo == Simbologia::EAN13 || tipo == Simbologia::EAN8 || tipo == Simbologia::UPCA) {
     alturaBarras = std::clamp(alturaBarras, 1, 10000);
     std::string chave = Chave(dados, tipo, modulo, alturaBarras, legenda);
-    auto pronto = fSimbolosProntos.find(chave);
-    if (pronto == fSimbolosProntos.end()) {
+    auto pronto = simbolosProntos_.find(chave);
+    if (pronto == simbolosProntos_.end()) {
       SimboloPronto novo;
       novo.Bloco = std::make_shared<const Imagem>(BarrasEanUpc(tipo, dados, modulo, alturaBarras, legenda, novo.Recuo));
       AbrirEspaco(novo.Bloco->Pontos.size());
-      pronto = fSimbolosProntos.emplace(std::move(chave), std::move(novo)).first;
+      pronto = simbolosProntos_.emplace(std::move(chave), std::move(novo)).first;
     }
     ColocarSimbolo(pronto->second.Bloco, "não tem os dígitos que o tipo pede", tipo, dados, modulo, alturaBarras, p,
                    modo, pronto->second.Recuo);
     return;
   }
   Zint simbolo = NovoSimbolo(TipoZint(tipo), modulo, alturaBarras, legenda);
-  ColocarSimbolo(std::make_shared<const Imagem>(Desenhar(*simbolo, dados, fLimites)), simbolo->errtxt, tipo, dados,
+  ColocarSimbolo(std::make_shared<const Imagem>(Desenhar(*simbolo, dados, limites_)), simbolo->errtxt, tipo, dados,
                  modulo, std::max(1, alturaBarras), p, modo);
 }
 
@@ -486,7 +486,7 @@ void Quadro::BarrasCode128(const std::vector<int>& valores, const std::string& l
   }
   if (legenda && !legivel.empty()) {
     const Celula celula{6 * m, alturaTexto, 5 * m, alturaTexto};
-    const Imagem texto = DesenharTexto(legivel, celula, 1, 1, fPagina);
+    const Imagem texto = DesenharTexto(legivel, celula, 1, 1, pagina_);
     Colocar(bloco, texto, (bloco.Largura - texto.Largura) / 2, alturaBarras + m, Modo::Sobrepor);
   }
   ColocarSimbolo(std::make_shared<const Imagem>(std::move(bloco)), "", Simbologia::Code128, dados, m, alturaBarras, p,
@@ -498,7 +498,7 @@ void Quadro::BarrasGs1(const std::string& dados, const std::string& legivel, int
   modulo = std::clamp(modulo, 1, 30);
   Zint simbolo = NovoSimbolo(BARCODE_GS1_128, modulo, alturaBarras, legenda);
   simbolo->input_mode = GS1_MODE | GS1NOCHECK_MODE | (dados.find('(') != std::string::npos ? GS1PARENS_MODE : 0);
-  ColocarSimbolo(std::make_shared<const Imagem>(Desenhar(*simbolo, dados, fLimites)), simbolo->errtxt,
+  ColocarSimbolo(std::make_shared<const Imagem>(Desenhar(*simbolo, dados, limites_)), simbolo->errtxt,
                  Simbologia::Code128, legivel, modulo, std::max(1, alturaBarras), p, modo);
 }
 
@@ -526,11 +526,11 @@ void Quadro::Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, in
     for (std::size_t i = 0; i < std::size(kTamanhos); ++i)
       if (kTamanhos[i] == std::pair(linhas, colunas)) simbolo->option_2 = static_cast<int>(i) + 1;
   }
-  Imagem modulos = Desenhar(*simbolo, dados, fLimites);
+  Imagem modulos = Desenhar(*simbolo, dados, limites_);
   if (modulos.Largura == 0 && simbolo->option_2 > 0 && tipo == Simbologia::DataMatrix) {
     // Data larger than the size asked: the smallest size that holds it.
     simbolo->option_2 = 0;
-    modulos = Desenhar(*simbolo, dados, fLimites);
+    modulos = Desenhar(*simbolo, dados, limites_);
   }
   if (tipo == Simbologia::PDF417 && modulos.Altura > 0) {
     // libzint draws each PDF417 row three modules high; the printer makes a
@@ -562,14 +562,14 @@ void Quadro::MaxiCode(int modo, const std::string& primaria, const std::string& 
   // The symbol is 1.11 inches wide on paper: drawn once to learn libzint's
   // width at one scale, then at the scale that gives it.
   Zint medida = simbolo(1.0f);
-  const Imagem amostra = Desenhar(*medida, secundaria, fLimites);
+  const Imagem amostra = Desenhar(*medida, secundaria, limites_);
   if (amostra.Largura == 0)
     return ColocarSimbolo(std::make_shared<const Imagem>(), medida->errtxt, Simbologia::MaxiCode, lido, 1, 0, p,
                           modoDesenho);
-  const float escala = static_cast<float>(1.11 * fParametros.Dpi / amostra.Largura);
+  const float escala = static_cast<float>(1.11 * parametros_.Dpi / amostra.Largura);
   Zint final = simbolo(std::clamp(escala, 0.5f, 20.0f));
-  const int modulo = std::max(1, fParametros.Dpi / 100);
-  ColocarSimbolo(std::make_shared<const Imagem>(Desenhar(*final, secundaria, fLimites)), final->errtxt,
+  const int modulo = std::max(1, parametros_.Dpi / 100);
+  ColocarSimbolo(std::make_shared<const Imagem>(Desenhar(*final, secundaria, limites_)), final->errtxt,
                  Simbologia::MaxiCode, lido, modulo, 0, p, modoDesenho);
 }
 
@@ -593,36 +593,36 @@ void Quadro::ColocarSimbolo(std::shared_ptr<const Imagem> simbolo, const char* e
     default: x -= recuo; break;
   }
   if (graus) simbolo = std::make_shared<const Imagem>(Girar(bloco, graus));
-  fBarras.push_back({tipo, dados, x, y, simbolo->Largura, simbolo->Altura, modulo, graus});
+  barras_.push_back({tipo, dados, x, y, simbolo->Largura, simbolo->Altura, modulo, graus});
   Pousar(std::move(simbolo), x, y, modo);
 }
 
 void Quadro::GuardarImagem(const std::string& nome, Imagem imagem) {
-  if (imagem.Largura > fLimites.LarguraMaxima || imagem.Altura > fLimites.AlturaMaxima) {
+  if (imagem.Largura > limites_.LarguraMaxima || imagem.Altura > limites_.AlturaMaxima) {
     Aviso("imagem " + nome + " de " + std::to_string(imagem.Largura) + " x " + std::to_string(imagem.Altura) +
           " pontos não cabe na maior etiqueta da impressora: não guardada");
     return;
   }
   ApagarImagem(nome);
   const auto pontos = static_cast<std::int64_t>(imagem.Pontos.size());
-  if (fPontosDeImagens + pontos > fLimites.PontosDeImagens) {
+  if (pontosDeImagens_ + pontos > limites_.PontosDeImagens) {
     Aviso("imagem " + nome + " não cabe na memória de imagens da impressora: não guardada");
     return;
   }
-  fPontosDeImagens += pontos;
-  fImagens[nome] = std::move(imagem);
+  pontosDeImagens_ += pontos;
+  imagens_[nome] = std::move(imagem);
 }
 
 void Quadro::ApagarImagem(const std::string& nome) {
-  const auto it = fImagens.find(nome);
-  if (it == fImagens.end()) return;
-  fPontosDeImagens -= static_cast<std::int64_t>(it->second.Pontos.size());
-  fImagens.erase(it);
+  const auto it = imagens_.find(nome);
+  if (it == imagens_.end()) return;
+  pontosDeImagens_ -= static_cast<std::int64_t>(it->second.Pontos.size());
+  imagens_.erase(it);
 }
 
 const Imagem* Quadro::ImagemGuardada(const std::string& nome) const {
-  const auto it = fImagens.find(nome);
-  return it == fImagens.end() ? nullptr : &it->second;
+  const auto it = imagens_.find(nome);
+  return it == imagens_.end() ? nullptr : &it->second;
 }
 
 Imagem LerPcx(std::string_view d, std::size_t* usados) {

@@ -37,16 +37,16 @@ class Quadro {
  public:
   Quadro(const Parametros& parametros, const std::function<void(Etiqueta&&)>& aoImprimir);
 
-  const Parametros& Config() const { return fParametros; }
-  const Limites& Limite() const { return fLimites; }
+  const Parametros& Config() const { return parametros_; }
+  const Limites& Limite() const { return limites_; }
   // The stock changed (0 leaves a side as it is); takes effect on the next
   // label. A side past the printer's largest is a finding and stays at it.
   void Tamanho(std::int64_t largura, std::int64_t altura);
-  int Largura() const { return fLargura; }
-  int Altura() const { return fAltura; }
+  int Largura() const { return largura_; }
+  int Altura() const { return altura_; }
 
   void Aviso(const std::string& mensagem);
-  std::vector<visualizacao::Aviso> Avisos() && { return std::move(fAvisos); }
+  std::vector<visualizacao::Aviso> Avisos() && { return std::move(avisos_); }
 
   // Starts an empty label.
   void Limpar();
@@ -55,8 +55,8 @@ class Quadro {
   void Imprimir(std::int64_t copias, bool girar = false, bool espelhar = false);
 
   // The code page the printer reads text in, from the reader's code page command on.
-  void Pagina(PaginaCodigo pagina) { fPagina = pagina; }
-  PaginaCodigo Pagina() const { return fPagina; }
+  void Pagina(PaginaCodigo pagina) { pagina_ = pagina; }
+  PaginaCodigo Pagina() const { return pagina_; }
 
   void Texto(std::string_view texto, const Celula& celula, int multH, int multV, const Posicao& p, Modo modo);
   // A scalable font's text: height and character width in dots (0: the face's own).
@@ -137,34 +137,34 @@ class Quadro {
   Imagem BarrasEanUpc(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda,
                       int& recuo);
 
-  Parametros fParametros;
-  Limites fLimites;
-  const std::function<void(Etiqueta&&)>& fAoImprimir;
+  Parametros parametros_;
+  Limites limites_;
+  const std::function<void(Etiqueta&&)>& aoImprimir_;
   // The label being drawn: its dots, or drawing on demand, its pieces.
-  int fLargura = 0, fAltura = 0;
-  Imagem fTela;
-  std::vector<Desenho::Peca> fPecas;
+  int largura_ = 0, altura_ = 0;
+  Imagem tela_;
+  std::vector<Desenho::Peca> pecas_;
   // What a job draws again and again (its rows repeat its products and
   // codes) is kept drawn: texts by their bytes, font and turn, EAN and UPC
   // symbols by their data and sizes. All is forgotten at once when full.
   static constexpr std::size_t kProntosLembrados = 256;
   static constexpr std::size_t kPontosProntos = std::size_t{4} << 20;
-  std::size_t fPontosProntos = 0;
-  std::unordered_map<std::string, TextoPronto> fTextosProntos;
+  std::size_t pontosProntos_ = 0;
+  std::unordered_map<std::string, TextoPronto> textosProntos_;
   struct SimboloPronto {
     std::shared_ptr<const Imagem> Bloco;
     int Recuo = 0;
   };
-  std::unordered_map<std::string, SimboloPronto> fSimbolosProntos;
+  std::unordered_map<std::string, SimboloPronto> simbolosProntos_;
   // The digits under EAN and UPC bars, by module.
-  std::vector<std::pair<int, std::array<Imagem, 10>>> fDigitos;
-  std::vector<CodigoBarras> fBarras;
-  std::vector<TextoImpresso> fTextos;
-  std::vector<visualizacao::Aviso> fAvisos;
-  std::map<std::string, Imagem> fImagens;
-  std::int64_t fPontosDeImagens = 0;
-  std::int64_t fImpressas = 0;
-  PaginaCodigo fPagina = PaginaCodigo::Cp437;
+  std::vector<std::pair<int, std::array<Imagem, 10>>> digitos_;
+  std::vector<CodigoBarras> barras_;
+  std::vector<TextoImpresso> textos_;
+  std::vector<visualizacao::Aviso> avisos_;
+  std::map<std::string, Imagem> imagens_;
+  std::int64_t pontosDeImagens_ = 0;
+  std::int64_t impressas_ = 0;
+  PaginaCodigo pagina_ = PaginaCodigo::Cp437;
 };
 
 // Image files as the printers store them. Each returns the picture, or an

@@ -94,24 +94,24 @@ struct Barra {
 
 class LeitorZpl {
  public:
-  explicit LeitorZpl(Quadro& q) : fQ(q) { fQ.Pagina(PaginaCodigo::Cp850); }
+  explicit LeitorZpl(Quadro& q) : q_(q) { q_.Pagina(PaginaCodigo::Cp850); }
 
   // Recalling a stored format reads it again: a job may read at most a few
   // times its own size that way, so a short recall of a long format does not
   // make a job endless.
-  void Orcamento(std::size_t bytesDoTrabalho) { fOrcamento = (std::size_t{1} << 24) + 32 * bytesDoTrabalho; }
+  void Orcamento(std::size_t bytesDoTrabalho) { orcamento_ = (std::size_t{1} << 24) + 32 * bytesDoTrabalho; }
 
   void Ler(std::string_view bytes) {
     std::size_t i = Proximo(bytes, 0);
     while (i < bytes.size()) {
-      const char prefixo = bytes[i] == fTil ? '~' : '^';
+      const char prefixo = bytes[i] == til_ ? '~' : '^';
       std::string nome;
       std::size_t inicio;
       const char segundo =
           i + 1 < bytes.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(bytes[i + 1]))) : 0;
-      if (prefixo == '^' && segundo == 'A' && i + 2 < bytes.size() && bytes[i + 2] != fDelimitador) {
+      if (prefixo == '^' && segundo == 'A' && i + 2 < bytes.size() && bytes[i + 2] != delimitador_) {
         nome = "A";
-        fFonteCampo = static_cast<char>(std::toupper(static_cast<unsigned char>(bytes[i + 2])));
+        fonteCampo_ = static_cast<char>(std::toupper(static_cast<unsigned char>(bytes[i + 2])));
         inicio = i + 3;
       } else {
         nome = std::string(bytes.substr(i + 1, 2));
@@ -125,7 +125,7 @@ class LeitorZpl {
       // Field data and comments end only at the next caret: a tilde there is
       // text.
       const bool texto = prefixo == '^' && (nome == "FD" || nome == "FV" || nome == "FX");
-      std::size_t fim = texto ? bytes.find(fCircunflexo, inicio) : Proximo(bytes, inicio);
+      std::size_t fim = texto ? bytes.find(circunflexo_, inicio) : Proximo(bytes, inicio);
       if (fim == std::string_view::npos) fim = bytes.size();
       std::string parametros;
       for (char c : bytes.substr(inicio, fim - inicio))
@@ -137,7 +137,7 @@ class LeitorZpl {
 
  private:
   std::size_t Proximo(std::string_view bytes, std::size_t de) const {
-    const char prefixos[] = {fCircunflexo, fTil};
+    const char prefixos[] = {circunflexo_, til_};
     const std::size_t p = bytes.find_first_of(std::string_view(prefixos, 2), de);
     return p == std::string_view::npos ? bytes.size() : p;
   }
@@ -145,7 +145,7 @@ class LeitorZpl {
   std::vector<std::string> Campos(std::string_view c) const {
     std::vector<std::string> campos(1);
     for (char ch : c) {
-      if (ch == fDelimitador)
+      if (ch == delimitador_)
         campos.emplace_back();
       else
         campos.back() += ch;
@@ -175,28 +175,28 @@ class LeitorZpl {
     if (prefixo == '~' && nome == "DY") return &LeitorZpl::CarregarDY;
     if (prefixo == '^' && nome == "GF") return &LeitorZpl::GraficoGF;
     // A stored format being recalled stores no other.
-    if (prefixo == '^' && nome == "DF" && !fReproduzindo) return &LeitorZpl::GuardarFormato;
+    if (prefixo == '^' && nome == "DF" && !reproduzindo_) return &LeitorZpl::GuardarFormato;
     return nullptr;
   }
 
   // ^XA
   void IniciarFormato(const Argumentos&) {
-    fQ.Limpar();
-    fFormato = true;
-    fDesenhou = false;
-    fCopias = 1;
-    fRecuperado.clear();
-    fValores.clear();
+    q_.Limpar();
+    formato_ = true;
+    desenhou_ = false;
+    copias_ = 1;
+    recuperado_.clear();
+    valores_.clear();
     NovoCampo();
   }
 
   // ^XZ
   void FecharFormato(const Argumentos&) {
-    if (!fRecuperado.empty()) Reproduzir();
+    if (!recuperado_.empty()) Reproduzir();
     // A format that only sets the printer up prints no label.
-    if (fFormato && fDesenhou) fQ.Imprimir(fCopias, fGirar, fEspelhar);
-    fFormato = false;
-    fDesenhou = false;
+    if (formato_ && desenhou_) q_.Imprimir(copias_, girar_, espelhar_);
+    formato_ = false;
+    desenhou_ = false;
   }
 
   // ^FO places the field by its top-left corner, ^FT by its baseline.
@@ -204,58 +204,58 @@ class LeitorZpl {
   void OrigemDoTexto(const Argumentos& a) { Posicionar(a.Campos, true); }
 
   void Posicionar(const std::vector<std::string>& f, bool base) {
-    fBase = base;
+    base_ = base;
     // A position left out stays where the last field was.
-    if (!Campo(f, 0).empty()) fX = fHomeX + Medida(Campo(f, 0)) - fDeslocamentoX;
-    if (!Campo(f, 1).empty()) fY = fHomeY + Medida(Campo(f, 1)) + fDeslocamentoY;
+    if (!Campo(f, 0).empty()) x_ = homeX_ + Medida(Campo(f, 0)) - deslocamentoX_;
+    if (!Campo(f, 1).empty()) y_ = homeY_ + Medida(Campo(f, 1)) + deslocamentoY_;
   }
 
   // ^Af: the font letter was taken with the name.
   void FonteDoCampo(const Argumentos& a) {
-    fOrientacaoCampo = Graus(Letra(Campo(a.Campos, 0), ' '), fOrientacaoPadrao);
-    fAlturaCampo = Pontos(Campo(a.Campos, 1));
-    fLarguraCampo = Pontos(Campo(a.Campos, 2));
+    orientacaoCampo_ = Graus(Letra(Campo(a.Campos, 0), ' '), orientacaoPadrao_);
+    alturaCampo_ = Pontos(Campo(a.Campos, 1));
+    larguraCampo_ = Pontos(Campo(a.Campos, 2));
   }
 
   // ^CF
   void FontePadrao(const Argumentos& a) {
-    if (!a.Texto.empty() && a.Texto[0] != fDelimitador)
-      fFontePadrao = static_cast<char>(std::toupper(static_cast<unsigned char>(a.Texto[0])));
-    fAlturaPadrao = Pontos(Campo(a.Campos, 1), fAlturaPadrao);
-    fLarguraPadrao = Pontos(Campo(a.Campos, 2), fLarguraPadrao);
+    if (!a.Texto.empty() && a.Texto[0] != delimitador_)
+      fontePadrao_ = static_cast<char>(std::toupper(static_cast<unsigned char>(a.Texto[0])));
+    alturaPadrao_ = Pontos(Campo(a.Campos, 1), alturaPadrao_);
+    larguraPadrao_ = Pontos(Campo(a.Campos, 2), larguraPadrao_);
   }
 
   // ^CW
   void FonteCarregada(const Argumentos& a) {
     if (!a.Texto.empty())
-      fFontesCarregadas.insert(static_cast<char>(std::toupper(static_cast<unsigned char>(a.Texto[0]))));
+      fontesCarregadas_.insert(static_cast<char>(std::toupper(static_cast<unsigned char>(a.Texto[0]))));
   }
 
   // ^FW
   void OrientacaoPadrao(const Argumentos& a) {
-    fOrientacaoPadrao = Graus(Letra(Campo(a.Campos, 0), 'N'), 0);
-    fOrientacaoCampo = fOrientacaoPadrao;
+    orientacaoPadrao_ = Graus(Letra(Campo(a.Campos, 0), 'N'), 0);
+    orientacaoCampo_ = orientacaoPadrao_;
   }
 
   // ^FR
-  void CampoReverso(const Argumentos&) { fReverso = true; }
+  void CampoReverso(const Argumentos&) { reverso_ = true; }
   // ^LR
-  void RotuloReverso(const Argumentos& a) { fReversoRotulo = Letra(a.Texto, 'N') == 'Y'; }
+  void RotuloReverso(const Argumentos& a) { reversoRotulo_ = Letra(a.Texto, 'N') == 'Y'; }
   // ^LS
-  void DeslocamentoHorizontal(const Argumentos& a) { fDeslocamentoX = Pontos(a.Texto); }
+  void DeslocamentoHorizontal(const Argumentos& a) { deslocamentoX_ = Pontos(a.Texto); }
   // ^LT
-  void DeslocamentoVertical(const Argumentos& a) { fDeslocamentoY = std::clamp(Pontos(a.Texto), -120, 120); }
+  void DeslocamentoVertical(const Argumentos& a) { deslocamentoY_ = std::clamp(Pontos(a.Texto), -120, 120); }
   // ^FH
-  void IndicadorHex(const Argumentos& a) { fIndicadorHex = a.Texto.empty() ? '_' : a.Texto[0]; }
+  void IndicadorHex(const Argumentos& a) { indicadorHex_ = a.Texto.empty() ? '_' : a.Texto[0]; }
   // ^FD and ^FV
-  void Dados(const Argumentos& a) { fDados = a.Texto; }
+  void Dados(const Argumentos& a) { dados_ = a.Texto; }
 
   // ^FB
   void Bloco(const Argumentos& a) {
     const auto& f = a.Campos;
-    fBloco = {std::max(0, Pontos(Campo(f, 0))), std::clamp(Pontos(Campo(f, 1), 1), 1, 9999),
+    bloco_ = {std::max(0, Pontos(Campo(f, 0))), std::clamp(Pontos(Campo(f, 1), 1), 1, 9999),
               std::clamp(Pontos(Campo(f, 2)), -9999, 9999), Letra(Campo(f, 3), 'L')};
-    fTemBloco = fBloco.Largura > 0;
+    temBloco_ = bloco_.Largura > 0;
   }
 
   // ^FNn"prompt": the field's number; the prompt is for keyboards.
@@ -263,13 +263,13 @@ class LeitorZpl {
     const std::string& p = a.Texto;
     std::size_t digitos = 0;
     while (digitos < p.size() && digitos < 4 && std::isdigit(static_cast<unsigned char>(p[digitos]))) ++digitos;
-    fNumeroCampo = digitos ? std::stoi(p.substr(0, digitos)) : -1;
+    numeroCampo_ = digitos ? std::stoi(p.substr(0, digitos)) : -1;
   }
 
   // ^XF
   void RecuperarFormato(const Argumentos& a) {
-    if (fReproduzindo) return fQ.Aviso("ZPL: ^XF dentro de um formato guardado");
-    fRecuperado = NomeObjeto(Campo(a.Campos, 0));
+    if (reproduzindo_) return q_.Aviso("ZPL: ^XF dentro de um formato guardado");
+    recuperado_ = NomeObjeto(Campo(a.Campos, 0));
   }
 
   // ^FS
@@ -280,16 +280,16 @@ class LeitorZpl {
 
   // ^BY
   void PadraoDasBarras(const Argumentos& a) {
-    fModulo = std::clamp(Pontos(Campo(a.Campos, 0), fModulo), 1, 30);
-    fAlturaBarrasPadrao = Pontos(Campo(a.Campos, 2), fAlturaBarrasPadrao);
+    modulo_ = std::clamp(Pontos(Campo(a.Campos, 0), modulo_), 1, 30);
+    alturaBarrasPadrao_ = Pontos(Campo(a.Campos, 2), alturaBarrasPadrao_);
   }
 
   // ^BC, ^BE, ^BQ, ...: the field is that barcode, drawn at ^FS.
   template <Barra kBarra>
   void CodigoDeBarras(const Argumentos& a) {
-    fBarra = kBarra;
-    fTemBarra = true;
-    fCamposBarra = a.Campos;
+    barra_ = kBarra;
+    temBarra_ = true;
+    camposBarra_ = a.Campos;
   }
 
   // ^GC diameter,thickness,colour
@@ -307,25 +307,25 @@ class LeitorZpl {
   // ^XG
   void RecuperarImagem(const Argumentos& a) {
     const auto& f = a.Campos;
-    const Imagem* imagem = fQ.ImagemGuardada(NomeObjeto(Campo(f, 0)));
-    if (!imagem) return fQ.Aviso("ZPL: imagem não carregada: " + Campo(f, 0));
+    const Imagem* imagem = q_.ImagemGuardada(NomeObjeto(Campo(f, 0)));
+    if (!imagem) return q_.Aviso("ZPL: imagem não carregada: " + Campo(f, 0));
     Grafico(*imagem, std::clamp(Pontos(Campo(f, 1), 1), 1, 10), std::clamp(Pontos(Campo(f, 2), 1), 1, 10));
   }
 
   // ^ID
-  void ApagarImagem(const Argumentos& a) { fQ.ApagarImagem(NomeObjeto(a.Texto)); }
+  void ApagarImagem(const Argumentos& a) { q_.ApagarImagem(NomeObjeto(a.Texto)); }
 
   // ^PQ: the label holds the count to what a printer counts.
-  void Copias(const Argumentos& a) { fCopias = std::max(1, Numero(Campo(a.Campos, 0), 1)); }
+  void Copias(const Argumentos& a) { copias_ = std::max(1, Numero(Campo(a.Campos, 0), 1)); }
   // ^PO
-  void OrientacaoDaImpressao(const Argumentos& a) { fGirar = Letra(a.Texto, 'N') == 'I'; }
+  void OrientacaoDaImpressao(const Argumentos& a) { girar_ = Letra(a.Texto, 'N') == 'I'; }
   // ^PM
-  void Espelhamento(const Argumentos& a) { fEspelhar = Letra(a.Texto, 'N') == 'Y'; }
+  void Espelhamento(const Argumentos& a) { espelhar_ = Letra(a.Texto, 'N') == 'Y'; }
 
   // ^LH
   void OrigemDoRotulo(const Argumentos& a) {
-    fHomeX = Medida(Campo(a.Campos, 0));
-    fHomeY = Medida(Campo(a.Campos, 1));
+    homeX_ = Medida(Campo(a.Campos, 0));
+    homeY_ = Medida(Campo(a.Campos, 1));
   }
 
   // ^PW
@@ -334,27 +334,27 @@ class LeitorZpl {
   void ComprimentoDoRotulo(const Argumentos& a) { Tamanho(0, Medida(Campo(a.Campos, 0))); }
 
   void Tamanho(int largura, int altura) {
-    fQ.Tamanho(largura, altura);
+    q_.Tamanho(largura, altura);
     // The format's own size holds for its own label when it comes first.
-    if (fFormato && !fDesenhou) fQ.Limpar();
+    if (formato_ && !desenhou_) q_.Limpar();
   }
 
   // ^MU
   void Unidade(const Argumentos& a) {
     const char u = Letra(Campo(a.Campos, 0), 'D');
-    const double dpi = fQ.Config().Dpi;
-    fUnidade = u == 'M' ? dpi / 25.4 : u == 'I' ? dpi : 1.0;
+    const double dpi = q_.Config().Dpi;
+    unidade_ = u == 'M' ? dpi / 25.4 : u == 'I' ? dpi : 1.0;
   }
 
   // ^CC, ^CT and ^CD: the characters that start commands and part fields.
   void Circunflexo(const Argumentos& a) {
-    if (!a.Texto.empty()) fCircunflexo = a.Texto[0];
+    if (!a.Texto.empty()) circunflexo_ = a.Texto[0];
   }
   void Til(const Argumentos& a) {
-    if (!a.Texto.empty()) fTil = a.Texto[0];
+    if (!a.Texto.empty()) til_ = a.Texto[0];
   }
   void Delimitador(const Argumentos& a) {
-    if (!a.Texto.empty()) fDelimitador = a.Texto[0];
+    if (!a.Texto.empty()) delimitador_ = a.Texto[0];
   }
 
   // ^CI: 27 is Windows-1252, 28 UTF-8; 0 to 13 are the international sets
@@ -362,13 +362,13 @@ class LeitorZpl {
   void ConjuntoDeCaracteres(const Argumentos& a) {
     const int conjunto = Numero(Campo(a.Campos, 0), 0);
     if (conjunto == 27)
-      fQ.Pagina(PaginaCodigo::Windows1252);
+      q_.Pagina(PaginaCodigo::Windows1252);
     else if (conjunto == 28)
-      fQ.Pagina(PaginaCodigo::Utf8);
+      q_.Pagina(PaginaCodigo::Utf8);
     else if (conjunto >= 0 && conjunto <= 13)
-      fQ.Pagina(PaginaCodigo::Cp850);
+      q_.Pagina(PaginaCodigo::Cp850);
     else
-      fQ.Aviso("ZPL: conjunto de caracteres não lido: " + Visivel("^CI" + a.Texto));
+      q_.Aviso("ZPL: conjunto de caracteres não lido: " + Visivel("^CI" + a.Texto));
   }
 
   // Print settings, status requests and comments: nothing to draw.
@@ -376,12 +376,12 @@ class LeitorZpl {
 
   int Medida(const std::string& texto) const {
     const auto v = Decimal(texto);
-    return v ? static_cast<int>(std::clamp(std::round(*v * fUnidade), -1e6, 1e6)) : 0;
+    return v ? static_cast<int>(std::clamp(std::round(*v * unidade_), -1e6, 1e6)) : 0;
   }
 
   // The bytes of the first `n` characters: in UTF-8 one may take up to four.
   std::size_t Caracteres(const std::string& texto, std::size_t n) const {
-    if (fQ.Pagina() != PaginaCodigo::Utf8) return std::min(n, texto.size());
+    if (q_.Pagina() != PaginaCodigo::Utf8) return std::min(n, texto.size());
     std::size_t i = 0;
     for (std::size_t contados = 0; i < texto.size() && contados < n; ++contados) do
         ++i;
@@ -391,34 +391,34 @@ class LeitorZpl {
 
   // The farthest a field can reach and still be on the label, whichever way
   // it turns: what lies beyond is not drawn.
-  int Alcance() const { return 2 * std::max({fQ.Largura(), fQ.Altura(), 1}); }
+  int Alcance() const { return 2 * std::max({q_.Largura(), q_.Altura(), 1}); }
 
-  Modo ModoCampo() const { return fReverso || fReversoRotulo ? Modo::Inverter : Modo::Sobrepor; }
+  Modo ModoCampo() const { return reverso_ || reversoRotulo_ ? Modo::Inverter : Modo::Sobrepor; }
 
-  Posicao Onde(int graus) const { return {fX, fY, graus, fBase ? Ancora::Base : Ancora::CaixaSuperiorEsquerda}; }
+  Posicao Onde(int graus) const { return {x_, y_, graus, base_ ? Ancora::Base : Ancora::CaixaSuperiorEsquerda}; }
 
   void NovoCampo() {
-    fNumeroCampo = -1;
-    fReverso = false;
-    fIndicadorHex = 0;
-    fDados.clear();
-    fTemBarra = false;
-    fTemBloco = false;
-    fFonteCampo = 0;
-    fAlturaCampo = fLarguraCampo = 0;
-    fOrientacaoCampo = fOrientacaoPadrao;
+    numeroCampo_ = -1;
+    reverso_ = false;
+    indicadorHex_ = 0;
+    dados_.clear();
+    temBarra_ = false;
+    temBloco_ = false;
+    fonteCampo_ = 0;
+    alturaCampo_ = larguraCampo_ = 0;
+    orientacaoCampo_ = orientacaoPadrao_;
   }
 
   std::string DadosDoCampo() const {
-    if (!fIndicadorHex) return fDados;
+    if (!indicadorHex_) return dados_;
     std::string r;
-    for (std::size_t i = 0; i < fDados.size(); ++i) {
-      if (fDados[i] == fIndicadorHex && i + 2 < fDados.size() && ValorHex(fDados[i + 1]) >= 0 &&
-          ValorHex(fDados[i + 2]) >= 0) {
-        r += static_cast<char>(ValorHex(fDados[i + 1]) * 16 + ValorHex(fDados[i + 2]));
+    for (std::size_t i = 0; i < dados_.size(); ++i) {
+      if (dados_[i] == indicadorHex_ && i + 2 < dados_.size() && ValorHex(dados_[i + 1]) >= 0 &&
+          ValorHex(dados_[i + 2]) >= 0) {
+        r += static_cast<char>(ValorHex(dados_[i + 1]) * 16 + ValorHex(dados_[i + 2]));
         i += 2;
       } else {
-        r += fDados[i];
+        r += dados_[i];
       }
     }
     return r;
@@ -427,21 +427,21 @@ class LeitorZpl {
   void Desenhar() {
     // In a format that recalls a stored one, a numbered field gives that
     // field its data; in the stored format, the data given replaces its own.
-    if (fNumeroCampo >= 0 && !fRecuperado.empty() && !fReproduzindo) {
-      if (fValores.size() < 10000) fValores[fNumeroCampo] = DadosDoCampo();
+    if (numeroCampo_ >= 0 && !recuperado_.empty() && !reproduzindo_) {
+      if (valores_.size() < 10000) valores_[numeroCampo_] = DadosDoCampo();
       return;
     }
-    const auto valor = fReproduzindo && fNumeroCampo >= 0 ? fValores.find(fNumeroCampo) : fValores.end();
-    const std::string dados = valor != fValores.end() ? valor->second : DadosDoCampo();
-    if (fTemBarra) {
-      fDesenhou = true;
+    const auto valor = reproduzindo_ && numeroCampo_ >= 0 ? valores_.find(numeroCampo_) : valores_.end();
+    const std::string dados = valor != valores_.end() ? valor->second : DadosDoCampo();
+    if (temBarra_) {
+      desenhou_ = true;
       return DesenharBarras(dados);
     }
     if (dados.empty()) return;
-    fDesenhou = true;
-    const char fonte = fFonteCampo ? fFonteCampo : fFontePadrao;
-    const int h = fFonteCampo ? fAlturaCampo : fAlturaPadrao;
-    const int w = fFonteCampo ? fLarguraCampo : fLarguraPadrao;
+    desenhou_ = true;
+    const char fonte = fonteCampo_ ? fonteCampo_ : fontePadrao_;
+    const int h = fonteCampo_ ? alturaCampo_ : alturaPadrao_;
+    const int w = fonteCampo_ ? larguraCampo_ : larguraPadrao_;
     Celula celula;
     int mh = 1, mv = 1;
     int acima = 0, base = 0;  // rows over a line's cell; its baseline in the cell
@@ -449,18 +449,18 @@ class LeitorZpl {
     // font 0 and any font the printer was given (downloaded or mapped by ^CW,
     // most often outline fonts) from a bold condensed outline.
     std::function<Imagem(const std::string&)> linha;
-    if (Bitmap(fonte) && !fFontesCarregadas.count(fonte)) {
+    if (Bitmap(fonte) && !fontesCarregadas_.count(fonte)) {
       // Bitmap fonts grow by whole multiples of their matrix.
-      celula = Escalar(FonteBitmap(fonte), fQ.Config().Dpi);
+      celula = Escalar(FonteBitmap(fonte), q_.Config().Dpi);
       mv = std::clamp(h / std::max(1, celula.Altura), 1, 10);
       mh = w > 0 ? std::clamp(w / std::max(1, celula.GlifoLargura), 1, 10) : mv;
       base = celula.LinhaBase * mv;
-      linha = [&](const std::string& t) { return DesenharTexto(t, celula, mh, mv, fQ.Pagina()); };
+      linha = [&](const std::string& t) { return DesenharTexto(t, celula, mh, mv, q_.Pagina()); };
     } else {
       // The height in dots as asked; the width as asked, or the face's own.
       const int altura = std::clamp(h > 0   ? h
                                     : w > 0 ? w
-                                            : Escalar({0, 15, 0, 0}, fQ.Config().Dpi).Altura,
+                                            : Escalar({0, 15, 0, 0}, q_.Config().Dpi).Altura,
                                     1, Alcance());
       const int largura = std::clamp(w > 0 ? w : altura, 1, Alcance());
       // The cell a line is wrapped by: about the face's average character.
@@ -469,21 +469,21 @@ class LeitorZpl {
       acima = MargemAcima(altura, Contorno::CondensadaNegrito);
       base = LinhaBase(altura, Contorno::CondensadaNegrito);
       linha = [&, altura, largura = w > 0 ? largura : 0](const std::string& t) {
-        return DesenharTextoContorno(t, altura, largura, Contorno::CondensadaNegrito, fQ.Pagina());
+        return DesenharTextoContorno(t, altura, largura, Contorno::CondensadaNegrito, q_.Pagina());
       };
     }
-    if (!fTemBloco) {
+    if (!temBloco_) {
       // Characters past any edge of the label are not drawn.
       const std::size_t cabem = static_cast<std::size_t>(Alcance() / std::max(1, celula.Avanco * mh) + 1);
       const std::string visiveis = dados.substr(0, Caracteres(dados, cabem));
-      fQ.Texto(visiveis, linha(visiveis), Onde(fOrientacaoCampo), ModoCampo(), acima, acima + base);
+      q_.Texto(visiveis, linha(visiveis), Onde(orientacaoCampo_), ModoCampo(), acima, acima + base);
       return;
     }
     std::string texto = dados;
     for (std::size_t q; (q = texto.find("\\&")) != std::string::npos;) texto.replace(q, 2, " ");
     // ^FT names the baseline of the block's last line.
-    const int ultima = std::max(1, celula.Altura * mv + fBloco.Espaco) * (fBloco.Linhas - 1);
-    fQ.Texto(texto, BlocoDeTexto(dados, celula, mh, mv, acima, linha), Onde(fOrientacaoCampo), ModoCampo(), acima,
+    const int ultima = std::max(1, celula.Altura * mv + bloco_.Espaco) * (bloco_.Linhas - 1);
+    q_.Texto(texto, BlocoDeTexto(dados, celula, mh, mv, acima, linha), Onde(orientacaoCampo_), ModoCampo(), acima,
              acima + ultima + base);
   }
 
@@ -494,7 +494,7 @@ class LeitorZpl {
                       const std::function<Imagem(const std::string&)>& desenhar) const {
     const int avanco = std::max(1, celula.Avanco * mh);
     // A word longer than a line is cut by the font's average character.
-    const std::size_t porLinha = static_cast<std::size_t>(std::max(1, fBloco.Largura / avanco));
+    const std::size_t porLinha = static_cast<std::size_t>(std::max(1, bloco_.Largura / avanco));
     // Widths add up character by character (the fonts have no kerning), so a
     // line is measured as it grows.
     const int espaco = desenhar(" ").Largura;
@@ -512,12 +512,12 @@ class LeitorZpl {
     auto fecharPalavra = [&] {
       if (palavra.empty()) return;
       int lp = desenhar(palavra).Largura;
-      if (!linhas.back().empty() && largura + espaco + lp > fBloco.Largura) novaLinha(false);
+      if (!linhas.back().empty() && largura + espaco + lp > bloco_.Largura) novaLinha(false);
       if (!linhas.back().empty()) {
         linhas.back() += ' ';
         largura += espaco;
       }
-      while (lp > fBloco.Largura && palavra.size() > 1) {
+      while (lp > bloco_.Largura && palavra.size() > 1) {
         const std::size_t corte = std::max<std::size_t>(1, Caracteres(palavra, porLinha));
         linhas.back() += palavra.substr(0, corte);
         palavra.erase(0, corte);
@@ -530,7 +530,7 @@ class LeitorZpl {
     };
     // Lines past the block's last one all land on it: a few more than it has
     // are enough to show that.
-    const std::size_t maximo = static_cast<std::size_t>(fBloco.Linhas) + 8;
+    const std::size_t maximo = static_cast<std::size_t>(bloco_.Linhas) + 8;
     for (std::size_t i = 0; i < dados.size() && linhas.size() <= maximo; ++i) {
       if (dados[i] == '\\' && i + 1 < dados.size() && dados[i + 1] == '&') {
         fecharPalavra();
@@ -544,21 +544,21 @@ class LeitorZpl {
     }
     fecharPalavra();
     const int alturaLinha = celula.Altura * mv;
-    const int passo = std::max(1, alturaLinha + fBloco.Espaco);
-    const int nLinhas = fBloco.Linhas;
-    Imagem bloco(std::min(fBloco.Largura, Alcance()),
+    const int passo = std::max(1, alturaLinha + bloco_.Espaco);
+    const int nLinhas = bloco_.Linhas;
+    Imagem bloco(std::min(bloco_.Largura, Alcance()),
                  static_cast<int>(std::clamp(static_cast<long>(passo) * (nLinhas - 1) + alturaLinha + acima, 1L,
                                              static_cast<long>(Alcance()))));
     for (std::size_t l = 0; l < linhas.size(); ++l) {
       const int y = passo * std::min(static_cast<int>(l), nLinhas - 1);
       const bool ultima = l + 1 == linhas.size() || fimDeParagrafo[l];
-      if (fBloco.Justificar == 'J' && !ultima && linhas[l].find(' ') != std::string::npos) {
+      if (bloco_.Justificar == 'J' && !ultima && linhas[l].find(' ') != std::string::npos) {
         Justificada(bloco, linhas[l], y, desenhar);
         continue;
       }
       const Imagem linha = desenhar(linhas[l]);
-      const int sobra = fBloco.Largura - linha.Largura;
-      const int x = fBloco.Justificar == 'C' ? sobra / 2 : fBloco.Justificar == 'R' ? sobra : 0;
+      const int sobra = bloco_.Largura - linha.Largura;
+      const int x = bloco_.Justificar == 'C' ? sobra / 2 : bloco_.Justificar == 'R' ? sobra : 0;
       Colocar(bloco, linha, x, y, Modo::Sobrepor);
     }
     return bloco;
@@ -579,7 +579,7 @@ class LeitorZpl {
       inicio = fim + 1;
     }
     const int vaos = static_cast<int>(palavras.size()) - 1;
-    const int sobra = std::max(0, fBloco.Largura - ocupado);
+    const int sobra = std::max(0, bloco_.Largura - ocupado);
     int x = 0;
     for (int i = 0; i <= vaos; ++i) {
       Colocar(bloco, palavras[i], x, y, Modo::Sobrepor);
@@ -588,17 +588,17 @@ class LeitorZpl {
   }
 
   void DesenharBarras(const std::string& dados) {
-    const auto& f = fCamposBarra;
+    const auto& f = camposBarra_;
     // A QR code is always upright: the printer takes no turn for it, ^FW's
     // neither.
-    const int graus = fBarra.Tipo == Simbologia::QRCode ? 0 : Graus(Letra(Campo(f, 0), ' '), fOrientacaoPadrao);
+    const int graus = barra_.Tipo == Simbologia::QRCode ? 0 : Graus(Letra(Campo(f, 0), ' '), orientacaoPadrao_);
     const Posicao p = Onde(graus);
-    switch (fBarra.Tipo) {
+    switch (barra_.Tipo) {
       case Simbologia::QRCode: {
         // ^BQo,model,magnification,… with data "QA,text": error correction
         // (H, Q, M, L), then the input mode; manual mode names the
         // character mode before the text.
-        const int ampliacao = std::clamp(Pontos(Campo(f, 2), fQ.Config().Dpi >= 300 ? 3 : 2), 1, 10);
+        const int ampliacao = std::clamp(Pontos(Campo(f, 2), q_.Config().Dpi >= 300 ? 3 : 2), 1, 10);
         std::string texto = dados;
         int nivel = 2;
         if (const auto virgula = dados.find(','); virgula != std::string::npos && virgula <= 3) {
@@ -610,32 +610,32 @@ class LeitorZpl {
             texto.erase(0, modo == 'B' ? std::min<std::size_t>(5, texto.size()) : 1);
           }
         }
-        return fQ.Simbolo2D(Simbologia::QRCode, texto, ampliacao, ampliacao, nivel, 0, p, ModoCampo());
+        return q_.Simbolo2D(Simbologia::QRCode, texto, ampliacao, ampliacao, nivel, 0, p, ModoCampo());
       }
       case Simbologia::DataMatrix: {
         // ^BXo,module,quality,columns,rows,…
-        const int modulo = std::clamp(Pontos(Campo(f, 1), fModulo), 1, 30);
-        return fQ.Simbolo2D(Simbologia::DataMatrix, dados, modulo, modulo, 0, Pontos(Campo(f, 3)), p, ModoCampo(),
+        const int modulo = std::clamp(Pontos(Campo(f, 1), modulo_), 1, 30);
+        return q_.Simbolo2D(Simbologia::DataMatrix, dados, modulo, modulo, 0, Pontos(Campo(f, 3)), p, ModoCampo(),
                             Pontos(Campo(f, 4)));
       }
       case Simbologia::PDF417: {
         // ^B7o,row height,security,columns,rows,…; the module is ^BY's.
-        const int linha = std::clamp(Pontos(Campo(f, 1), fModulo * 3), 1, 255);
+        const int linha = std::clamp(Pontos(Campo(f, 1), modulo_ * 3), 1, 255);
         const int seguranca = Pontos(Campo(f, 2), 0);
-        return fQ.Simbolo2D(Simbologia::PDF417, dados, fModulo, linha, seguranca > 0 ? seguranca + 1 : 0,
+        return q_.Simbolo2D(Simbologia::PDF417, dados, modulo_, linha, seguranca > 0 ? seguranca + 1 : 0,
                             Pontos(Campo(f, 3), 0), p, ModoCampo(), Pontos(Campo(f, 4), 0));
       }
       case Simbologia::MaxiCode: return MaxiCode(dados, p);
       case Simbologia::Aztec: {
-        const int ampliacao = std::clamp(Pontos(Campo(f, 1), fQ.Config().Dpi >= 300 ? 3 : 2), 1, 10);
-        return fQ.Simbolo2D(Simbologia::Aztec, dados, ampliacao, ampliacao, 0, 0, p, ModoCampo());
+        const int ampliacao = std::clamp(Pontos(Campo(f, 1), q_.Config().Dpi >= 300 ? 3 : 2), 1, 10);
+        return q_.Simbolo2D(Simbologia::Aztec, dados, ampliacao, ampliacao, 0, 0, p, ModoCampo());
       }
       default: break;
     }
-    const int altura = std::clamp(Pontos(Campo(f, fBarra.IndiceAltura), fAlturaBarrasPadrao), 1, 32000);
-    const bool legenda = Letra(Campo(f, fBarra.IndiceLegenda), 'Y') != 'N';
-    if (fBarra.Tipo == Simbologia::Code128) return Code128(dados, Letra(Campo(f, 5), 'N'), altura, legenda, p);
-    fQ.Barras(fBarra.Tipo, dados, fModulo, altura, legenda, p, ModoCampo());
+    const int altura = std::clamp(Pontos(Campo(f, barra_.IndiceAltura), alturaBarrasPadrao_), 1, 32000);
+    const bool legenda = Letra(Campo(f, barra_.IndiceLegenda), 'Y') != 'N';
+    if (barra_.Tipo == Simbologia::Code128) return Code128(dados, Letra(Campo(f, 5), 'N'), altura, legenda, p);
+    q_.Barras(barra_.Tipo, dados, modulo_, altura, legenda, p, ModoCampo());
   }
 
   // ^BDmode: in modes 2 and 3 the data starts with the primary message,
@@ -644,11 +644,11 @@ class LeitorZpl {
   // reader gives the postal code, country and class back after the carrier
   // header "[)>RS01GSyy" when there is one, else first, each ended by GS.
   void MaxiCode(const std::string& dados, const Posicao& p) {
-    const int modo = std::clamp(Pontos(Campo(fCamposBarra, 0), 2), 2, 6);
-    if (modo > 3) return fQ.MaxiCode(modo, "", dados, dados, p, ModoCampo());
+    const int modo = std::clamp(Pontos(Campo(camposBarra_, 0), 2), 2, 6);
+    if (modo > 3) return q_.MaxiCode(modo, "", dados, dados, p, ModoCampo());
     const std::size_t postal = modo == 2 ? 9 : 6;
     if (dados.size() < 6 + postal) {
-      return fQ.Aviso("ZPL: MaxiCode no modo " + std::to_string(modo) + " sem a mensagem primária: " + Visivel(dados));
+      return q_.Aviso("ZPL: MaxiCode no modo " + std::to_string(modo) + " sem a mensagem primária: " + Visivel(dados));
     }
     const std::string classe = dados.substr(0, 3), pais = dados.substr(3, 3), cep = dados.substr(6, postal);
     const std::string secundaria = dados.substr(6 + postal);
@@ -658,7 +658,7 @@ class LeitorZpl {
                                                                         "01\x1d") == 0;
     const std::string lido =
         cabecalho ? secundaria.substr(0, 9) + primaria + secundaria.substr(9) : primaria + secundaria;
-    fQ.MaxiCode(modo, cep + pais + classe, secundaria, lido, p, ModoCampo());
+    q_.MaxiCode(modo, cep + pais + classe, secundaria, lido, p, ModoCampo());
   }
 
   // Code 128 data may carry the printer's invocation codes: ">;" starts in
@@ -670,12 +670,12 @@ class LeitorZpl {
     // only the automatic mode packs digits in pairs.
     const bool soB = modo == 'N' && dados.find('>') == std::string::npos &&
                      std::all_of(dados.begin(), dados.end(), [](char c) { return c >= 32 && c < 127; });
-    if (soB) return fQ.Barras(Simbologia::Code128B, dados, fModulo, altura, legenda, p, ModoCampo());
+    if (soB) return q_.Barras(Simbologia::Code128B, dados, modulo_, altura, legenda, p, ModoCampo());
     if (modo == 'N' && dados.find('>') != std::string::npos) {
       // The subsets and function codes exactly where the data puts them.
       const SimboloCode128 s = ValoresCode128(dados);
       const auto ais = s.Gs1 ? ComoAIs(s.Lido) : std::nullopt;
-      return fQ.BarrasCode128(s.Valores, s.Legivel, ais ? *ais : s.Lido, fModulo, altura, legenda, p, ModoCampo());
+      return q_.BarrasCode128(s.Valores, s.Legivel, ais ? *ais : s.Lido, modulo_, altura, legenda, p, ModoCampo());
     }
     std::string texto;
     bool gs1 = modo == 'D' || modo == 'U';
@@ -709,48 +709,48 @@ class LeitorZpl {
       int soma = 0;
       for (std::size_t i = 0; i < digitos.size(); ++i) soma += (digitos[18 - i] - '0') * (i % 2 == 0 ? 3 : 1);
       digitos += static_cast<char>('0' + (10 - soma % 10) % 10);
-      return fQ.BarrasGs1("[" + digitos.substr(0, 2) + "]" + digitos.substr(2), digitos, fModulo, altura, legenda, p,
+      return q_.BarrasGs1("[" + digitos.substr(0, 2) + "]" + digitos.substr(2), digitos, modulo_, altura, legenda, p,
                           ModoCampo());
     }
     if (gs1) {
       if (modo == 'D' && texto.find('(') != std::string::npos)
-        return fQ.BarrasGs1(texto, texto, fModulo, altura, legenda, p, ModoCampo());
-      if (const auto ais = ComoAIs(texto)) return fQ.BarrasGs1(*ais, *ais, fModulo, altura, legenda, p, ModoCampo());
+        return q_.BarrasGs1(texto, texto, modulo_, altura, legenda, p, ModoCampo());
+      if (const auto ais = ComoAIs(texto)) return q_.BarrasGs1(*ais, *ais, modulo_, altura, legenda, p, ModoCampo());
       texto.erase(std::remove(texto.begin(), texto.end(), '\x1d'), texto.end());
     }
-    fQ.Barras(Simbologia::Code128, texto, fModulo, altura, legenda, p, ModoCampo());
+    q_.Barras(Simbologia::Code128, texto, modulo_, altura, legenda, p, ModoCampo());
   }
 
   // A graphic at the field's place, each dot made multH by multV dots.
   void Grafico(const Imagem& imagem, int multH = 1, int multV = 1) {
-    fDesenhou = true;
-    fQ.Bloco(imagem, Onde(0), ModoCampo(), multH, multV);
+    desenhou_ = true;
+    q_.Bloco(imagem, Onde(0), ModoCampo(), multH, multV);
   }
 
   // ^GBwidth,height,thickness,colour
   void Caixa(const Argumentos& a) {
     const auto& f = a.Campos;
-    fDesenhou = true;
+    desenhou_ = true;
     const int t = std::clamp(Pontos(Campo(f, 2), 1), 1, 32000);
     const int w = std::clamp(Pontos(Campo(f, 0), t), t, 32000), h = std::clamp(Pontos(Campo(f, 1), t), t, 32000);
-    const Modo modo = Letra(Campo(f, 3), 'B') == 'W' && !fReverso && !fReversoRotulo ? Modo::Apagar : ModoCampo();
+    const Modo modo = Letra(Campo(f, 3), 'B') == 'W' && !reverso_ && !reversoRotulo_ ? Modo::Apagar : ModoCampo();
     // ^FT places the box by its bottom-left corner.
-    const int x = fX, y = fBase ? fY - h : fY;
+    const int x = x_, y = base_ ? y_ - h : y_;
     if (w <= 2 * t || h <= 2 * t) {
-      fQ.Caixa(x, y, w, h, modo);
+      q_.Caixa(x, y, w, h, modo);
       return;
     }
-    fQ.Caixa(x, y, w, t, modo);
-    fQ.Caixa(x, y + h - t, w, t, modo);
-    fQ.Caixa(x, y + t, t, h - 2 * t, modo);
-    fQ.Caixa(x + w - t, y + t, t, h - 2 * t, modo);
+    q_.Caixa(x, y, w, t, modo);
+    q_.Caixa(x, y + h - t, w, t, modo);
+    q_.Caixa(x, y + t, t, h - 2 * t, modo);
+    q_.Caixa(x + w - t, y + t, t, h - 2 * t, modo);
   }
 
   // ^GDwidth,height,thickness,colour,orientation: R leans right ("/"), L
   // left ("\").
   void Diagonal(const Argumentos& a) {
     const auto& f = a.Campos;
-    fDesenhou = true;
+    desenhou_ = true;
     const int t = std::clamp(Pontos(Campo(f, 2), 1), 1, Alcance());
     const int w = std::clamp(Pontos(Campo(f, 0), t), 1, Alcance()),
               h = std::clamp(Pontos(Campo(f, 1), t), 1, Alcance());
@@ -761,13 +761,13 @@ class LeitorZpl {
       for (int x = x0; x < x0 + t && x < linha.Largura; ++x) linha.Ponto(x, y) = 1;
     }
     const Modo modo = Letra(Campo(f, 3), 'B') == 'W' ? Modo::Apagar : ModoCampo();
-    fQ.Bloco(linha, Onde(0), modo);
+    q_.Bloco(linha, Onde(0), modo);
   }
 
   // An ellipse of ^GC or ^GE, its line `espessura` dots thick.
   void DesenharElipse(const std::string& largura, const std::string& altura, const std::string& espessura,
                       const std::string& cor) {
-    fDesenhou = true;
+    desenhou_ = true;
     const int w = std::clamp(Pontos(largura, 3), 3, Alcance()), h = std::clamp(Pontos(altura, 3), 3, Alcance());
     const int t = std::clamp(Pontos(espessura, 1), 1, std::max(w, h));
     Imagem elipse(w, h);
@@ -779,7 +779,7 @@ class LeitorZpl {
         const bool dentro = ai > 0 && bi > 0 && dx * dx / (ai * ai) + dy * dy / (bi * bi) < 1.0;
         if (!fora && !dentro) elipse.Ponto(x, y) = 1;
       }
-    fQ.Bloco(elipse, Onde(0), Letra(cor, 'B') == 'W' ? Modo::Apagar : ModoCampo());
+    q_.Bloco(elipse, Onde(0), Letra(cor, 'B') == 'W' ? Modo::Apagar : ModoCampo());
   }
 
   // ^GFformat,data bytes,total bytes,bytes per row,data: drawn at once at the
@@ -788,15 +788,15 @@ class LeitorZpl {
   std::size_t GraficoGF(std::string_view bytes, std::size_t inicio) {
     std::vector<std::string> f(1);
     std::size_t i = inicio;
-    while (i < bytes.size() && f.size() < 5 && bytes[i] != fCircunflexo) {
-      if (bytes[i] == fDelimitador)
+    while (i < bytes.size() && f.size() < 5 && bytes[i] != circunflexo_) {
+      if (bytes[i] == delimitador_)
         f.emplace_back();
       else if (bytes[i] != '\r' && bytes[i] != '\n')
         f.back() += bytes[i];
       ++i;
     }
     if (f.size() < 5) {
-      fQ.Aviso("ZPL: ^GF incompleto");
+      q_.Aviso("ZPL: ^GF incompleto");
       return Proximo(bytes, i);
     }
     const char formato = Letra(f[0], 'A');
@@ -809,7 +809,7 @@ class LeitorZpl {
       dados = bytes.substr(i, dadosBytes);
       fim = Proximo(bytes, i + dados.size());
     } else {
-      fim = bytes.find(fCircunflexo, i);
+      fim = bytes.find(circunflexo_, i);
       if (fim == std::string_view::npos) fim = bytes.size();
       dados = bytes.substr(i, fim - i);
     }
@@ -818,11 +818,11 @@ class LeitorZpl {
                             ? LerCampoGrafico(dados, total, porLinha, formato, &crcConfere)
                             : std::nullopt;
     if (!raster || raster->empty()) {
-      fQ.Aviso("ZPL: ^GF inválido");
+      q_.Aviso("ZPL: ^GF inválido");
       return fim;
     }
     // Drawn all the same: the picture shows what the data holds.
-    if (!crcConfere) fQ.Aviso("ZPL: ^GF com CRC que não confere: a impressora pode recusar o gráfico");
+    if (!crcConfere) q_.Aviso("ZPL: ^GF com CRC que não confere: a impressora pode recusar o gráfico");
     Grafico(LerRaster(*raster, porLinha));
     return fim;
   }
@@ -836,37 +836,37 @@ class LeitorZpl {
       if (c != '\r' && c != '\n') nome += c;
     std::size_t fim = fimNome;
     for (; fim < bytes.size(); ++fim)
-      if (bytes[fim] == fCircunflexo && fim + 2 < bytes.size() &&
+      if (bytes[fim] == circunflexo_ && fim + 2 < bytes.size() &&
           std::toupper(static_cast<unsigned char>(bytes[fim + 1])) == 'X' &&
           std::toupper(static_cast<unsigned char>(bytes[fim + 2])) == 'Z')
         break;
     const std::string_view formato = bytes.substr(fimNome, fim - fimNome);
     std::size_t guardados = formato.size();
-    for (const auto& [n, f] : fFormatos)
+    for (const auto& [n, f] : formatos_)
       if (n != NomeObjeto(nome)) guardados += f.size();
     if (guardados > kMaximoBytesFormatos)
-      fQ.Aviso("ZPL: formato " + Visivel(nome) + " não cabe na memória da impressora: não guardado");
+      q_.Aviso("ZPL: formato " + Visivel(nome) + " não cabe na memória da impressora: não guardado");
     else
-      fFormatos[NomeObjeto(nome)] = std::string(formato);
+      formatos_[NomeObjeto(nome)] = std::string(formato);
     return fim;
   }
 
   // The stored format ^XF named, its numbered fields with the data given.
   void Reproduzir() {
-    const auto it = fFormatos.find(fRecuperado);
-    if (it == fFormatos.end()) return fQ.Aviso("ZPL: formato não guardado: " + Visivel(fRecuperado));
-    if (it->second.size() > fOrcamento) {
-      if (fOrcamento > 0) fQ.Aviso("ZPL: formatos guardados chamados vezes demais: os demais não são desenhados");
-      fOrcamento = 0;
-      fRecuperado.clear();
+    const auto it = formatos_.find(recuperado_);
+    if (it == formatos_.end()) return q_.Aviso("ZPL: formato não guardado: " + Visivel(recuperado_));
+    if (it->second.size() > orcamento_) {
+      if (orcamento_ > 0) q_.Aviso("ZPL: formatos guardados chamados vezes demais: os demais não são desenhados");
+      orcamento_ = 0;
+      recuperado_.clear();
       return;
     }
-    fOrcamento -= it->second.size();
+    orcamento_ -= it->second.size();
     NovoCampo();
-    fReproduzindo = true;
+    reproduzindo_ = true;
     Ler(it->second);
-    fReproduzindo = false;
-    fRecuperado.clear();
+    reproduzindo_ = false;
+    recuperado_.clear();
   }
 
   // ~DGname,total bytes,bytes per row,data (hexadecimal, compressed or not).
@@ -875,18 +875,18 @@ class LeitorZpl {
     std::vector<std::string> f(1);
     std::size_t i = 0;
     for (; i < p.size() && f.size() < 4; ++i) {
-      if (p[i] == fDelimitador)
+      if (p[i] == delimitador_)
         f.emplace_back();
       else
         f.back() += p[i];
     }
-    if (f.size() < 4) return fQ.Aviso("ZPL: imagem inválida: " + Campo(f, 0));
+    if (f.size() < 4) return q_.Aviso("ZPL: imagem inválida: " + Campo(f, 0));
     const int porLinha = Pontos(f[2]);
     const auto raster = LerCampoGrafico(std::string_view(p).substr(i),
                                         static_cast<std::size_t>(std::max(0, Pontos(f[1]))), porLinha, 'A');
     Imagem imagem = raster ? LerRaster(*raster, porLinha) : Imagem();
-    if (imagem.Pontos.empty()) return fQ.Aviso("ZPL: imagem inválida: " + f[0]);
-    fQ.GuardarImagem(NomeObjeto(f[0]), std::move(imagem));
+    if (imagem.Pontos.empty()) return q_.Aviso("ZPL: imagem inválida: " + f[0]);
+    q_.GuardarImagem(NomeObjeto(f[0]), std::move(imagem));
   }
 
   // ~DY name,format,extension,total bytes,bytes per row,data: binary data may
@@ -895,7 +895,7 @@ class LeitorZpl {
     std::vector<std::string> f(1);
     std::size_t i = inicio;
     while (i < bytes.size() && f.size() < 6) {
-      if (bytes[i] == fDelimitador)
+      if (bytes[i] == delimitador_)
         f.emplace_back();
       else
         f.back() += bytes[i];
@@ -921,9 +921,9 @@ class LeitorZpl {
       if (const auto raster = LerCampoGrafico(dados, total, porLinha, formato)) imagem = LerRaster(*raster, porLinha);
     }
     if (imagem.Largura == 0 || imagem.Altura == 0)
-      fQ.Aviso("ZPL: imagem ~DY não desenhada: " + Campo(f, 0));
+      q_.Aviso("ZPL: imagem ~DY não desenhada: " + Campo(f, 0));
     else
-      fQ.GuardarImagem(nome, std::move(imagem));
+      q_.GuardarImagem(nome, std::move(imagem));
     return fim;
   }
 
@@ -932,40 +932,40 @@ class LeitorZpl {
     char Justificar = 'L';
   };
 
-  Quadro& fQ;
-  char fCircunflexo = '^', fTil = '~', fDelimitador = ',';
-  bool fFormato = false, fDesenhou = false;
-  int fCopias = 1;
-  bool fGirar = false, fEspelhar = false;
-  double fUnidade = 1.0;
-  int fHomeX = 0, fHomeY = 0;
-  int fDeslocamentoX = 0, fDeslocamentoY = 0;
-  bool fReversoRotulo = false;
-  int fX = 0, fY = 0;
-  bool fBase = false;
-  char fFontePadrao = 'A';
-  std::set<char> fFontesCarregadas;
-  int fAlturaPadrao = 0, fLarguraPadrao = 0;
-  int fOrientacaoPadrao = 0;
-  char fFonteCampo = 0;
-  int fAlturaCampo = 0, fLarguraCampo = 0;
-  int fOrientacaoCampo = 0;
-  bool fReverso = false;
-  char fIndicadorHex = 0;
-  std::string fDados;
-  int fNumeroCampo = -1;                         // ^FN
-  std::map<std::string, std::string> fFormatos;  // by ^DF, for ^XF
-  std::string fRecuperado;                       // the format ^XF recalls
-  std::map<int, std::string> fValores;           // its fields' data, by number
-  bool fReproduzindo = false;
-  std::size_t fOrcamento = 0;  // bytes of stored formats the job may still read
-  bool fTemBarra = false;
-  Barra fBarra{};
-  std::vector<std::string> fCamposBarra;
-  bool fTemBloco = false;
-  BlocoTexto fBloco;
-  int fModulo = 2;               // ^BY's default module
-  int fAlturaBarrasPadrao = 10;  // ^BY's default bar height
+  Quadro& q_;
+  char circunflexo_ = '^', til_ = '~', delimitador_ = ',';
+  bool formato_ = false, desenhou_ = false;
+  int copias_ = 1;
+  bool girar_ = false, espelhar_ = false;
+  double unidade_ = 1.0;
+  int homeX_ = 0, homeY_ = 0;
+  int deslocamentoX_ = 0, deslocamentoY_ = 0;
+  bool reversoRotulo_ = false;
+  int x_ = 0, y_ = 0;
+  bool base_ = false;
+  char fontePadrao_ = 'A';
+  std::set<char> fontesCarregadas_;
+  int alturaPadrao_ = 0, larguraPadrao_ = 0;
+  int orientacaoPadrao_ = 0;
+  char fonteCampo_ = 0;
+  int alturaCampo_ = 0, larguraCampo_ = 0;
+  int orientacaoCampo_ = 0;
+  bool reverso_ = false;
+  char indicadorHex_ = 0;
+  std::string dados_;
+  int numeroCampo_ = -1;                         // ^FN
+  std::map<std::string, std::string> formatos_;  // by ^DF, for ^XF
+  std::string recuperado_;                       // the format ^XF recalls
+  std::map<int, std::string> valores_;           // its fields' data, by number
+  bool reproduzindo_ = false;
+  std::size_t orcamento_ = 0;  // bytes of stored formats the job may still read
+  bool temBarra_ = false;
+  Barra barra_{};
+  std::vector<std::string> camposBarra_;
+  bool temBloco_ = false;
+  BlocoTexto bloco_;
+  int modulo_ = 2;               // ^BY's default module
+  int alturaBarrasPadrao_ = 10;  // ^BY's default bar height
 };
 
 constexpr LeitorZpl::Entrada LeitorZpl::kComandos[] = {
@@ -1082,7 +1082,7 @@ void LeitorZpl::Comando(char prefixo, const std::string& nome, const std::string
   static_assert(std::ranges::is_sorted(kComandos, {}, &Entrada::Nome));
   const auto e = std::ranges::lower_bound(kComandos, std::string_view(nome), {}, &Entrada::Nome);
   if (e == std::end(kComandos) || e->Nome != nome)
-    return fQ.Aviso("ZPL: comando desconhecido: " + Visivel(std::string(1, prefixo) + nome + p));
+    return q_.Aviso("ZPL: comando desconhecido: " + Visivel(std::string(1, prefixo) + nome + p));
   (this->*e->Tratar)({p, Campos(p)});
 }
 

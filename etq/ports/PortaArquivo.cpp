@@ -49,12 +49,12 @@ std::FILE* Abrir(const std::string& caminho, const char* modo) {
 
 class PortaArquivo final : public PexPortBackend {
  public:
-  PortaArquivo(std::string caminho, bool anexar) : fCaminho(std::move(caminho)), fAnexar(anexar) {}
+  PortaArquivo(std::string caminho, bool anexar) : caminho_(std::move(caminho)), anexar_(anexar) {}
 
   void Abrir() override {
-    if (fAnexar) ApagarArquivoAnterior();
+    if (anexar_) ApagarArquivoAnterior();
     // A parallel port is a device: never create it, only check it opens for writing.
-    FecharArquivo(AbrirOuFalhar(fAnexar ? "wb" : "r+b"));
+    FecharArquivo(AbrirOuFalhar(anexar_ ? "wb" : "r+b"));
   }
 
   void Enviar(const AnsiString& bytes) override {
@@ -63,14 +63,14 @@ class PortaArquivo final : public PexPortBackend {
   }
 
   void EnviarPartes(TPartesEnvio partes) override {
-    std::FILE* f = AbrirOuFalhar(fAnexar ? "ab" : "r+b");
+    std::FILE* f = AbrirOuFalhar(anexar_ ? "ab" : "r+b");
     bool escrito = true;
     for (const std::string_view parte : partes)
       escrito = escrito && std::fwrite(parte.data(), 1, parte.size(), f) == parte.size();
     escrito = escrito && std::fflush(f) == 0;
     const int erro = errno;
     FecharArquivo(f);
-    if (!escrito) throw ErroDoSistema(erro, fCaminho);
+    if (!escrito) throw ErroDoSistema(erro, caminho_);
   }
 
   void Fechar() override {}
@@ -81,25 +81,25 @@ class PortaArquivo final : public PexPortBackend {
   // to nothing is removed too: opening it would create its target, wherever
   // that points.
   void ApagarArquivoAnterior() const {
-    const fs::path p(std::u8string(fCaminho.begin(), fCaminho.end()));
+    const fs::path p(std::u8string(caminho_.begin(), caminho_.end()));
     std::error_code ec;
     const bool linkSemAlvo = fs::is_symlink(p, ec) && !fs::exists(p, ec);
     if (!linkSemAlvo && !fs::is_regular_file(p, ec)) return;
-    if (!fs::remove(p, ec) && ec) throw ErroDoSistema(ec.default_error_condition().value(), fCaminho);
+    if (!fs::remove(p, ec) && ec) throw ErroDoSistema(ec.default_error_condition().value(), caminho_);
   }
 
   std::FILE* AbrirOuFalhar(const char* modo) const {
-    std::FILE* f = portas::Abrir(fCaminho, modo);
-    if (!f) throw ErroDoSistema(errno, fCaminho);
+    std::FILE* f = portas::Abrir(caminho_, modo);
+    if (!f) throw ErroDoSistema(errno, caminho_);
     return f;
   }
 
   void FecharArquivo(std::FILE* f) const {
-    if (std::fclose(f) != 0) throw ErroDoSistema(errno, fCaminho);
+    if (std::fclose(f) != 0) throw ErroDoSistema(errno, caminho_);
   }
 
-  std::string fCaminho;
-  bool fAnexar;
+  std::string caminho_;
+  bool anexar_;
 };
 
 }  // namespace

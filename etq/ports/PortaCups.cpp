@@ -39,28 +39,28 @@ TPexETQFalha FalhaDoCups(ipp_status_t status) {
 // the time-out, and once it is over the connection is shut, so nothing more waits.
 class ConexaoCups {
  public:
-  explicit ConexaoCups(int timeOutMs) : fTimeOutMs(timeOutMs) {
+  explicit ConexaoCups(int timeOutMs) : timeOutMs_(timeOutMs) {
     NovoPrazo();
     // Connected apart from its creation, to tell a missing server (no
     // printers) from one that does not answer.
-    fHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 0, nullptr);
-    if (!fHttp) throw EPexETQ(TPexETQFalha::flPortaInexistente, MensagemServidor("não foi encontrado"));
-    if (httpReconnect2(fHttp, timeOutMs, nullptr) != 0) {
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 0, nullptr);
+    if (!http_) throw EPexETQ(TPexETQFalha::flPortaInexistente, MensagemServidor("não foi encontrado"));
+    if (httpReconnect2(http_, timeOutMs, nullptr) != 0) {
       // libcups reports a refused or missing server as EHOSTDOWN; only a
       // connection that got no answer in time is the server's fault.
-      if (httpError(fHttp) == ETIMEDOUT) {
-        httpClose(fHttp);
+      if (httpError(http_) == ETIMEDOUT) {
+        httpClose(http_);
         throw EPexETQ(TPexETQFalha::flTempoEsgotado, MensagemServidor("não respondeu em " + Duracao(timeOutMs)));
       }
-      fSemServidor = true;
+      semServidor_ = true;
     }
     // Asked after every short wait without an answer: go on until the time-out.
     httpSetTimeout(
-        fHttp, std::min(fTimeOutMs, kPassoMs) / 1000.0,
+        http_, std::min(timeOutMs_, kPassoMs) / 1000.0,
         [](http_t* http, void* dados) {
           auto* conexao = static_cast<ConexaoCups*>(dados);
-          if (!conexao->fEsgotada && Relogio::now() < conexao->fPrazo) return 1;
-          conexao->fEsgotada = true;
+          if (!conexao->esgotada_ && Relogio::now() < conexao->prazo_) return 1;
+          conexao->esgotada_ = true;
           httpShutdown(http);
           return 0;
         },
@@ -68,22 +68,22 @@ class ConexaoCups {
   }
 
   // A step that makes progress (a block of the document written) gets a whole time-out again.
-  void NovoPrazo() { fPrazo = Relogio::now() + std::chrono::milliseconds(fTimeOutMs); }
-  ~ConexaoCups() { httpClose(fHttp); }
+  void NovoPrazo() { prazo_ = Relogio::now() + std::chrono::milliseconds(timeOutMs_); }
+  ~ConexaoCups() { httpClose(http_); }
   ConexaoCups(const ConexaoCups&) = delete;
   ConexaoCups& operator=(const ConexaoCups&) = delete;
 
-  http_t* Http() const { return fHttp; }
-  bool SemServidor() const { return fSemServidor; }
+  http_t* Http() const { return http_; }
+  bool SemServidor() const { return semServidor_; }
 
   // The error of the last request: about the server when it stopped
   // answering, else what CUPS said.
   [[noreturn]] void Falhar() const {
-    if (fEsgotada)
-      throw EPexETQ(TPexETQFalha::flTempoEsgotado, MensagemServidor("não respondeu em " + Duracao(fTimeOutMs)));
+    if (esgotada_)
+      throw EPexETQ(TPexETQFalha::flTempoEsgotado, MensagemServidor("não respondeu em " + Duracao(timeOutMs_)));
     throw EPexETQ(FalhaDoCups(cupsLastError()), cupsLastErrorString());
   }
-  bool Esgotada() const { return fEsgotada; }
+  bool Esgotada() const { return esgotada_; }
 
  private:
   static std::string MensagemServidor(const std::string& falha) {
@@ -92,11 +92,11 @@ class ConexaoCups {
 
   static constexpr int kPassoMs = 100;
 
-  http_t* fHttp = nullptr;
-  int fTimeOutMs;
-  Relogio::time_point fPrazo;
-  bool fSemServidor = false;
-  bool fEsgotada = false;
+  http_t* http_ = nullptr;
+  int timeOutMs_;
+  Relogio::time_point prazo_;
+  bool semServidor_ = false;
+  bool esgotada_ = false;
 };
 
 std::string UriDaFila(const std::string& fila) {
@@ -115,7 +115,7 @@ ipp_t* Perguntar(const ConexaoCups& conexao, ipp_t* pedido, const std::string& r
 
 class PortaCups final : public PexPortBackend {
  public:
-  PortaCups(std::string fila, int timeOutMs) : fFila(std::move(fila)), fTimeOutMs(timeOutMs) {}
+  PortaCups(std::string fila, int timeOutMs) : fila_(std::move(fila)), timeOutMs_(timeOutMs) {}
 
   void Abrir() override {}
 
@@ -125,14 +125,14 @@ class PortaCups final : public PexPortBackend {
   }
 
   void EnviarPartes(TPartesEnvio partes) override {
-    ConexaoCups conexao(fTimeOutMs);
+    ConexaoCups conexao(timeOutMs_);
     if (conexao.SemServidor())
-      throw EPexETQ(TPexETQFalha::flPortaInexistente, "Impressora não encontrada [" + fFila + "]");
+      throw EPexETQ(TPexETQFalha::flPortaInexistente, "Impressora não encontrada [" + fila_ + "]");
     VerificarFila(conexao);
     http_t* http = conexao.Http();
-    const int job = cupsCreateJob(http, fFila.c_str(), kNomeDocumento, 0, nullptr);
+    const int job = cupsCreateJob(http, fila_.c_str(), kNomeDocumento, 0, nullptr);
     if (job == 0) conexao.Falhar();
-    bool ok = cupsStartDocument(http, fFila.c_str(), job, kNomeDocumento, CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE;
+    bool ok = cupsStartDocument(http, fila_.c_str(), job, kNomeDocumento, CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE;
     // A server that takes the document slowly but steadily is not stalled.
     for (const std::string_view bytes : partes) {
       for (std::size_t feito = 0; ok && feito < bytes.size(); feito += kBloco) {
@@ -143,21 +143,21 @@ class PortaCups final : public PexPortBackend {
     }
     conexao.NovoPrazo();
     // The document is always finished, so a failed write leaves no request half-open.
-    const bool terminado = !conexao.Esgotada() && cupsFinishDocument(http, fFila.c_str()) == IPP_STATUS_OK;
+    const bool terminado = !conexao.Esgotada() && cupsFinishDocument(http, fila_.c_str()) == IPP_STATUS_OK;
     if (!ok || !terminado) {
       const ipp_status_t status = cupsLastError();
       const std::string erro = cupsLastErrorString();
       // A server that stopped answering would not take the cancel either.
       if (conexao.Esgotada()) conexao.Falhar();
-      cupsCancelJob2(http, fFila.c_str(), job, 0);
+      cupsCancelJob2(http, fila_.c_str(), job, 0);
       throw EPexETQ(FalhaDoCups(status), erro);
     }
     // A held job would print whenever someone releases it, maybe after the
     // labels were printed again: it is cancelled and reported.
     if (EstadoDoTrabalho(conexao, job) == IPP_JSTATE_HELD) {
-      cupsCancelJob2(http, fFila.c_str(), job, 0);
+      cupsCancelJob2(http, fila_.c_str(), job, 0);
       throw EPexETQ(TPexETQFalha::flPortaOcupada,
-                    "A fila " + fFila + " retém os trabalhos: as etiquetas não foram impressas");
+                    "A fila " + fila_ + " retém os trabalhos: as etiquetas não foram impressas");
     }
   }
 
@@ -168,7 +168,7 @@ class PortaCups final : public PexPortBackend {
   // would not print now, and perhaps twice later.
   void VerificarFila(const ConexaoCups& conexao) const {
     ipp_t* pedido = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, UriDaFila(fFila).c_str());
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, UriDaFila(fila_).c_str());
     ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     static const char* const kAtributos[] = {"printer-state", "printer-is-accepting-jobs", "printer-state-message"};
     ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kAtributos);
@@ -176,7 +176,7 @@ class PortaCups final : public PexPortBackend {
     if (!resposta || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
       ippDelete(resposta);
       if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
-        throw EPexETQ(TPexETQFalha::flPortaInexistente, "Impressora não encontrada [" + fFila + "]");
+        throw EPexETQ(TPexETQFalha::flPortaInexistente, "Impressora não encontrada [" + fila_ + "]");
       conexao.Falhar();
     }
     ipp_attribute_t* estado = ippFindAttribute(resposta, "printer-state", IPP_TAG_ENUM);
@@ -187,7 +187,7 @@ class PortaCups final : public PexPortBackend {
     std::string motivo = mensagem && ippGetString(mensagem, 0, nullptr) ? ippGetString(mensagem, 0, nullptr) : "";
     ippDelete(resposta);
     if (!parada && !recusa) return;
-    std::string erro = "A fila " + fFila + (parada ? " está parada" : " não está aceitando trabalhos");
+    std::string erro = "A fila " + fila_ + (parada ? " está parada" : " não está aceitando trabalhos");
     if (!motivo.empty()) erro += " (" + motivo + ")";
     throw EPexETQ(TPexETQFalha::flPortaOcupada, erro + ": as etiquetas não foram impressas");
   }
@@ -206,8 +206,8 @@ class PortaCups final : public PexPortBackend {
     return valor;
   }
 
-  std::string fFila;
-  int fTimeOutMs;
+  std::string fila_;
+  int timeOutMs_;
 };
 
 }  // namespace

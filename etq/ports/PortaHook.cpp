@@ -7,26 +7,26 @@ namespace {
 
 class PortaHook final : public PexPortBackend {
  public:
-  explicit PortaHook(const TPexDevice& device) : fDevice(device) {}
+  explicit PortaHook(const TPexDevice& device) : device_(device) {}
 
   void Abrir() override {
-    if (fDevice.HookAtivar) fDevice.HookAtivar(fDevice.Porta());
+    if (device_.HookAtivar) device_.HookAtivar(device_.Porta());
   }
   void Enviar(const AnsiString& bytes) override {
-    if (fDevice.HookEnviaString) fDevice.HookEnviaString(fDevice.Porta(), bytes);
+    if (device_.HookEnviaString) device_.HookEnviaString(device_.Porta(), bytes);
   }
   void EnviarPartes(TPartesEnvio partes) override {
-    if (fDevice.HookEnviaPartes)
-      fDevice.HookEnviaPartes(fDevice.Porta(), partes);
+    if (device_.HookEnviaPartes)
+      device_.HookEnviaPartes(device_.Porta(), partes);
     else
       PexPortBackend::EnviarPartes(partes);
   }
   void Fechar() override {
-    if (fDevice.HookDesativar) fDevice.HookDesativar(fDevice.Porta());
+    if (device_.HookDesativar) device_.HookDesativar(device_.Porta());
   }
 
  private:
-  const TPexDevice& fDevice;
+  const TPexDevice& device_;
 };
 
 }  // namespace

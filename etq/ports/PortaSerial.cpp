@@ -51,15 +51,15 @@ asio::serial_port_base::stop_bits BitsDeParada(int n) {
 class PortaSerial final : public PexPortBackend {
  public:
   PortaSerial(std::string dispositivo, std::string porta, const TPexDevice& config)
-      : fDispositivo(std::move(dispositivo)), fPorta(std::move(porta)), fConfig(config), fSerial(fIo) {}
+      : dispositivo_(std::move(dispositivo)), porta_(std::move(porta)), config_(config), serial_(io_) {}
 
   // Asio opens the device without blocking, so a missing or busy device
   // fails at once instead of waiting for the time-out.
   void Abrir() override {
     std::error_code ec;
-    fSerial.open(fDispositivo, ec);
+    serial_.open(dispositivo_, ec);
     if (DispositivoInexistente(ec))
-      throw EPexETQ(TPexETQFalha::flPortaInexistente, "Porta " + fPorta + " não encontrada");
+      throw EPexETQ(TPexETQFalha::flPortaInexistente, "Porta " + porta_ + " não encontrada");
     TPexETQFalha falha = DispositivoOcupado(ec) ? TPexETQFalha::flPortaOcupada : TPexETQFalha::flEnvioFalhou;
     if (!ec) {
       Configurar(ec);
@@ -68,7 +68,7 @@ class PortaSerial final : public PexPortBackend {
     }
     if (ec) {
       std::error_code ignorado;
-      fSerial.close(ignorado);
+      serial_.close(ignorado);
       throw EPexETQ(falha, ec.message());
     }
   }
@@ -82,7 +82,7 @@ class PortaSerial final : public PexPortBackend {
 
   void EnviarPartes(TPartesEnvio partes) override {
     try {
-      EscreverComPrazo(fIo, fSerial, partes, fConfig.TimeOutMs, fPorta, [](std::size_t escritos) { return escritos; });
+      EscreverComPrazo(io_, serial_, partes, config_.TimeOutMs, porta_, [](std::size_t escritos) { return escritos; });
     } catch (const EPexETQ&) {
       Fechar();
       throw;
@@ -90,32 +90,32 @@ class PortaSerial final : public PexPortBackend {
   }
 
   void Interromper() override {
-    asio::post(fIo, [this] {
+    asio::post(io_, [this] {
       std::error_code ignorado;
-      fSerial.cancel(ignorado);
+      serial_.cancel(ignorado);
     });
   }
 
   void Fechar() override {
     std::error_code ignorado;
-    fSerial.close(ignorado);
+    serial_.close(ignorado);
   }
 
  private:
   void Configurar(std::error_code& ec) {
     using B = asio::serial_port_base;
-    fSerial.set_option(B::baud_rate(static_cast<unsigned>(fConfig.Baud)), ec);
-    if (!ec) fSerial.set_option(B::character_size(static_cast<unsigned>(fConfig.DataBits)), ec);
-    if (!ec) fSerial.set_option(Paridade(fConfig.Parity), ec);
-    if (!ec) fSerial.set_option(BitsDeParada(fConfig.StopBits), ec);
-    if (!ec) fSerial.set_option(B::flow_control(B::flow_control::none), ec);
+    serial_.set_option(B::baud_rate(static_cast<unsigned>(config_.Baud)), ec);
+    if (!ec) serial_.set_option(B::character_size(static_cast<unsigned>(config_.DataBits)), ec);
+    if (!ec) serial_.set_option(Paridade(config_.Parity), ec);
+    if (!ec) serial_.set_option(BitsDeParada(config_.StopBits), ec);
+    if (!ec) serial_.set_option(B::flow_control(B::flow_control::none), ec);
   }
 
-  std::string fDispositivo;
-  std::string fPorta;
-  const TPexDevice& fConfig;
-  asio::io_context fIo;
-  asio::serial_port fSerial;
+  std::string dispositivo_;
+  std::string porta_;
+  const TPexDevice& config_;
+  asio::io_context io_;
+  asio::serial_port serial_;
 };
 
 }  // namespace

@@ -72,38 +72,38 @@ TPexETQFalha FalhaAoConectar(const std::error_code& erro) {
 class PortaTCP final : public PexPortBackend {
  public:
   PortaTCP(std::string host, std::string porta, std::string nome, int timeOutMs)
-      : fHost(std::move(host)),
-        fPorta(std::move(porta)),
-        fNome(std::move(nome)),
-        fTimeOutMs(timeOutMs),
-        fSocket(fIo),
-        fEspera(fIo) {}
+      : host_(std::move(host)),
+        porta_(std::move(porta)),
+        nome_(std::move(nome)),
+        timeOutMs_(timeOutMs),
+        socket_(io_),
+        espera_(io_) {}
 
   // Looking up and connecting run under one deadline, so a printer that is
   // off, refuses or has a name nobody answers for cannot hold the window
   // longer than the time-out.
   void Abrir() override {
-    const auto prazo = Relogio::now() + std::chrono::milliseconds(fTimeOutMs);
+    const auto prazo = Relogio::now() + std::chrono::milliseconds(timeOutMs_);
     tcp::resolver::results_type destinos;
-    std::error_code resultado = Resolver(fHost, fPorta, prazo, destinos);
+    std::error_code resultado = Resolver(host_, porta_, prazo, destinos);
     if (!resultado) {
-      asio::async_connect(fSocket, destinos,
+      asio::async_connect(socket_, destinos,
                           [&](const std::error_code& ecConexao, const tcp::endpoint&) { resultado = ecConexao; });
-      fIo.run_until(prazo);
-      if (!fIo.stopped()) {
+      io_.run_until(prazo);
+      if (!io_.stopped()) {
         // Time-out: cancel what is pending and let the handler finish.
         std::error_code ignorado;
-        fSocket.close(ignorado);
-        fIo.run();
+        socket_.close(ignorado);
+        io_.run();
         resultado = asio::error::timed_out;
       }
     }
     if (resultado) {
       std::error_code ignorado;
-      fSocket.close(ignorado);
-      throw EPexETQ(FalhaAoConectar(resultado), MensagemErroConexao(fNome, resultado));
+      socket_.close(ignorado);
+      throw EPexETQ(FalhaAoConectar(resultado), MensagemErroConexao(nome_, resultado));
     }
-    fAntesDoEnvio = Confirmados();
+    antesDoEnvio_ = Confirmados();
   }
 
   // The job is done when the printer has taken every byte, not when the
@@ -115,14 +115,14 @@ class PortaTCP final : public PexPortBackend {
   }
 
   void EnviarPartes(TPartesEnvio partes) override {
-    if (fInterrompido) throw EPexETQ(TPexETQFalha::flEnvioFalhou, MensagemEnvioInterrompido(fNome));
-    fAntesDoEnvio = Confirmados();
+    if (interrompido_) throw EPexETQ(TPexETQFalha::flEnvioFalhou, MensagemEnvioInterrompido(nome_));
+    antesDoEnvio_ = Confirmados();
     auto entregues = [this](std::size_t escritos) {
       const std::size_t confirmados = Confirmados();
-      return std::min(escritos, confirmados > fAntesDoEnvio ? confirmados - fAntesDoEnvio : 0);
+      return std::min(escritos, confirmados > antesDoEnvio_ ? confirmados - antesDoEnvio_ : 0);
     };
     try {
-      EsperarConfirmacao(EscreverComPrazo(fIo, fSocket, partes, fTimeOutMs, fNome, entregues), entregues);
+      EsperarConfirmacao(EscreverComPrazo(io_, socket_, partes, timeOutMs_, nome_, entregues), entregues);
     } catch (const EPexETQ&) {
       Abortar();
       throw;
@@ -130,21 +130,21 @@ class PortaTCP final : public PexPortBackend {
   }
 
   void Fechar() override {
-    if (!fSocket.is_open()) return;  // already dropped by a failure
+    if (!socket_.is_open()) return;  // already dropped by a failure
     std::error_code ignorado;
-    fSocket.shutdown(tcp::socket::shutdown_send, ignorado);
+    socket_.shutdown(tcp::socket::shutdown_send, ignorado);
 #ifndef ETQ_CONFIRMACAO_PELO_SISTEMA
     EsperarFimDoOutroLado();
 #endif
-    fSocket.close(ignorado);
+    socket_.close(ignorado);
   }
 
   void Interromper() override {
-    fInterrompido = true;
-    asio::post(fIo, [this] {
+    interrompido_ = true;
+    asio::post(io_, [this] {
       std::error_code ignorado;
-      fSocket.cancel(ignorado);
-      fEspera.cancel();
+      socket_.cancel(ignorado);
+      espera_.cancel();
     });
   }
 
@@ -154,16 +154,16 @@ class PortaTCP final : public PexPortBackend {
   // what did was taken.
   void Abortar() {
     std::error_code ignorado;
-    fSocket.set_option(asio::socket_base::linger(true, 0), ignorado);
-    fSocket.close(ignorado);
+    socket_.set_option(asio::socket_base::linger(true, 0), ignorado);
+    socket_.close(ignorado);
   }
 
   // Bytes of this connection the printer has acknowledged.
   std::size_t Confirmados() {
 #ifdef ETQ_CONFIRMACAO_PELO_SISTEMA
-    return static_cast<std::size_t>(BytesConfirmadosTCP(fSocket.native_handle()).value_or(0));
+    return static_cast<std::size_t>(BytesConfirmadosTCP(socket_.native_handle()).value_or(0));
 #else
-    return fEnviadosTotal;
+    return enviadosTotal_;
 #endif
   }
 
@@ -176,25 +176,25 @@ class PortaTCP final : public PexPortBackend {
     auto ultimoProgresso = Relogio::now();
     auto passo = std::chrono::milliseconds(1);
     while (confirmados < escritos) {
-      fEspera.expires_after(passo);
-      fEspera.async_wait([](const std::error_code&){});
-      fIo.restart();
-      fIo.run();
+      espera_.expires_after(passo);
+      espera_.async_wait([](const std::error_code&){});
+      io_.restart();
+      io_.run();
       passo = std::min(passo * 2, std::chrono::milliseconds(50));
       int erroSocket = 0;
       socklen_t tamanho = sizeof erroSocket;
-      ::getsockopt(fSocket.native_handle(), SOL_SOCKET, SO_ERROR, &erroSocket, &tamanho);
+      ::getsockopt(socket_.native_handle(), SOL_SOCKET, SO_ERROR, &erroSocket, &tamanho);
       std::optional<EPexETQ> falha;
-      if (fInterrompido) {
-        falha.emplace(TPexETQFalha::flEnvioFalhou, MensagemEnvioInterrompido(fNome));
+      if (interrompido_) {
+        falha.emplace(TPexETQFalha::flEnvioFalhou, MensagemEnvioInterrompido(nome_));
       } else if (erroSocket != 0) {
         falha.emplace(TPexETQFalha::flEnvioFalhou,
-                      MensagemErroConexao(fNome, std::error_code(erroSocket, asio::error::get_system_category())));
+                      MensagemErroConexao(nome_, std::error_code(erroSocket, asio::error::get_system_category())));
       } else if (const std::size_t agora = entregues(escritos); agora > confirmados) {
         confirmados = agora;
         ultimoProgresso = Relogio::now();
-      } else if (Relogio::now() - ultimoProgresso >= std::chrono::milliseconds(fTimeOutMs)) {
-        falha.emplace(TPexETQFalha::flTempoEsgotado, MensagemEnvioParado(fNome, fTimeOutMs));
+      } else if (Relogio::now() - ultimoProgresso >= std::chrono::milliseconds(timeOutMs_)) {
+        falha.emplace(TPexETQFalha::flTempoEsgotado, MensagemEnvioParado(nome_, timeOutMs_));
       }
       if (falha) {
         falha->BytesEntregues(entregues(escritos));
@@ -202,7 +202,7 @@ class PortaTCP final : public PexPortBackend {
       }
     }
 #else
-    fEnviadosTotal += escritos;
+    enviadosTotal_ += escritos;
     (void)entregues;
 #endif
   }
@@ -216,45 +216,45 @@ class PortaTCP final : public PexPortBackend {
     for (;;) {
       bool pronto = false;
       std::error_code erro;
-      fSocket.async_read_some(asio::buffer(descarte), [&](const std::error_code& ec, std::size_t) {
+      socket_.async_read_some(asio::buffer(descarte), [&](const std::error_code& ec, std::size_t) {
         pronto = true;
         erro = ec;
       });
-      fIo.restart();
-      fIo.run_until(ultimoProgresso + std::chrono::milliseconds(fTimeOutMs));
+      io_.restart();
+      io_.run_until(ultimoProgresso + std::chrono::milliseconds(timeOutMs_));
       if (!pronto) {
         std::error_code ignorado;
-        fSocket.cancel(ignorado);
-        fIo.restart();
-        fIo.run();
+        socket_.cancel(ignorado);
+        io_.restart();
+        io_.run();
         Abortar();
-        throw EPexETQ(TPexETQFalha::flTempoEsgotado, "Tempo esgotado enviando para a porta " + fNome +
+        throw EPexETQ(TPexETQFalha::flTempoEsgotado, "Tempo esgotado enviando para a porta " + nome_ +
                                                          ": a impressora não confirmou o fim do envio em " +
-                                                         Duracao(fTimeOutMs) + ".");
+                                                         Duracao(timeOutMs_) + ".");
       }
       if (erro == asio::error::eof) return;
       if (erro) {
         std::error_code ignorado;
-        fSocket.close(ignorado);
-        throw EPexETQ(TPexETQFalha::flEnvioFalhou, MensagemErroConexao(fNome, erro));
+        socket_.close(ignorado);
+        throw EPexETQ(TPexETQFalha::flEnvioFalhou, MensagemErroConexao(nome_, erro));
       }
       ultimoProgresso = Relogio::now();
     }
   }
 #endif
 
-  std::string fHost;
-  std::string fPorta;
-  std::string fNome;
-  int fTimeOutMs;
-  asio::io_context fIo;
-  tcp::socket fSocket;
-  asio::steady_timer fEspera;
-  std::size_t fAntesDoEnvio = 0;
+  std::string host_;
+  std::string porta_;
+  std::string nome_;
+  int timeOutMs_;
+  asio::io_context io_;
+  tcp::socket socket_;
+  asio::steady_timer espera_;
+  std::size_t antesDoEnvio_ = 0;
 #ifndef ETQ_CONFIRMACAO_PELO_SISTEMA
-  std::size_t fEnviadosTotal = 0;
+  std::size_t enviadosTotal_ = 0;
 #endif
-  std::atomic<bool> fInterrompido{false};
+  std::atomic<bool> interrompido_{false};
 };
 
 }  // namespace

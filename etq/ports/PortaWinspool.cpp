@@ -83,15 +83,15 @@ namespace {
 
 class PortaWinspool final : public PexPortBackend {
  public:
-  explicit PortaWinspool(std::string fila) : fFila(std::move(fila)) {}
+  explicit PortaWinspool(std::string fila) : fila_(std::move(fila)) {}
 
   void Abrir() override {}
 
   void Enviar(const AnsiString& bytes) override {
-    std::wstring fila = Largo(fFila);
+    std::wstring fila = Largo(fila_);
     HANDLE impressora = nullptr;
     if (!OpenPrinterW(fila.data(), &impressora, nullptr))
-      throw EPexETQ(TPexETQFalha::flPortaInexistente, "Impressora não encontrada [" + fFila + "]");
+      throw EPexETQ(TPexETQFalha::flPortaInexistente, "Impressora não encontrada [" + fila_ + "]");
 
     std::wstring documento = L"Etiquetas";
     std::wstring tipo = L"RAW";
@@ -117,7 +117,7 @@ class PortaWinspool final : public PexPortBackend {
   void Fechar() override {}
 
  private:
-  std::string fFila;
+  std::string fila_;
 };
 
 }  // namespace

@@ -36,14 +36,14 @@ const AnsiString kEtiquetaExemplo =
 
 class PastaTemporaria {
  public:
-  PastaTemporaria() : fCaminho(fs::temp_directory_path() / ("etq-drv-" + std::to_string(::getpid()))) {
-    fs::create_directories(fCaminho);
+  PastaTemporaria() : caminho_(fs::temp_directory_path() / ("etq-drv-" + std::to_string(::getpid()))) {
+    fs::create_directories(caminho_);
   }
-  ~PastaTemporaria() { fs::remove_all(fCaminho); }
-  fs::path operator/(const std::string& nome) const { return fCaminho / nome; }
+  ~PastaTemporaria() { fs::remove_all(caminho_); }
+  fs::path operator/(const std::string& nome) const { return caminho_ / nome; }
 
  private:
-  fs::path fCaminho;
+  fs::path caminho_;
 };
 
 void DesenharExemplo(TPexETQ& etq) {

@@ -34,8 +34,8 @@ class Impressora {
   explicit Impressora(const fs::path& pasta) {
     int canal[2];
     if (::pipe(canal) != 0) throw std::runtime_error("pipe");
-    fPid = ::fork();
-    if (fPid == 0) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
       ::dup2(canal[1], 1);
       ::close(canal[0]);
       ::close(canal[1]);
@@ -43,27 +43,27 @@ class Impressora {
       ::_exit(127);
     }
     ::close(canal[1]);
-    fSaida = ::fdopen(canal[0], "r");
+    saida_ = ::fdopen(canal[0], "r");
     const std::string primeira = Linha();
     // "impressora virtual em 127.0.0.1:PORT, trabalhos em DIR"
     const auto doisPontos = primeira.find(':');
     if (primeira.rfind("impressora virtual em 127.0.0.1:", 0) != 0 || doisPontos == std::string::npos)
       throw std::runtime_error("saída inesperada: " + primeira);
-    fPorta = static_cast<unsigned short>(std::stoi(primeira.substr(doisPontos + 1)));
+    porta_ = static_cast<unsigned short>(std::stoi(primeira.substr(doisPontos + 1)));
   }
   ~Impressora() {
-    if (fPid > 0) {
-      ::kill(fPid, SIGKILL);
-      ::waitpid(fPid, nullptr, 0);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
     }
-    if (fSaida) std::fclose(fSaida);
+    if (saida_) std::fclose(saida_);
   }
 
-  unsigned short Porta() const { return fPorta; }
+  unsigned short Porta() const { return porta_; }
 
   std::string Linha() {
     char linha[512];
-    if (!std::fgets(linha, sizeof linha, fSaida)) return {};
+    if (!std::fgets(linha, sizeof linha, saida_)) return {};
     std::string r(linha);
     if (!r.empty() && r.back() == '\n') r.pop_back();
     return r;
@@ -71,17 +71,17 @@ class Impressora {
 
   // Sends the signal and returns the exit status.
   int Parar(int sinal) {
-    ::kill(fPid, sinal);
+    ::kill(pid_, sinal);
     int status = 0;
-    ::waitpid(fPid, &status, 0);
-    fPid = -1;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
  private:
-  pid_t fPid = -1;
-  std::FILE* fSaida = nullptr;
-  unsigned short fPorta = 0;
+  pid_t pid_ = -1;
+  std::FILE* saida_ = nullptr;
+  unsigned short porta_ = 0;
 };
 
 tcp::socket Conectar(asio::io_context& io, unsigned short porta) {
