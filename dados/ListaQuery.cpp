@@ -3,12 +3,13 @@
 namespace etiquetas {
 
 ComandoSql ListaSql(const QString& codUsuario) {
-  return {{QStringLiteral(
-             "select   cadprod.ean13,etiquetas.qtembalagem, cadprod.codprod,cadprod.descricao,etiquetas.codfabricante, "
-             "etiquetas.prunit,etiquetas.referencia,ETIQUETAS.QUANTIDADE QT, cadprod.ouro from cadprod,etiquetas "
-             "where cadprod.codprod=etiquetas.codprod AND etiquetas.CodUsur=? group by "
-              "cadprod.codprod,cadprod.descricao,etiquetas.codfabricante,etiquetas.prunit order by cadprod.descricao")},
-          {Numero(InteiroSql(codUsuario, QStringLiteral("Código do usuário")))}};
+  return {
+      {QStringLiteral(
+          "select   cadprod.ean13,etiquetas.qtembalagem, cadprod.codprod,cadprod.descricao,etiquetas.codfabricante, "
+          "etiquetas.prunit,etiquetas.referencia,ETIQUETAS.QUANTIDADE QT, cadprod.ouro from cadprod,etiquetas "
+          "where cadprod.codprod=etiquetas.codprod AND etiquetas.CodUsur=? group by "
+          "cadprod.codprod,cadprod.descricao,etiquetas.codfabricante,etiquetas.prunit order by cadprod.descricao")},
+      {Numero(InteiroSql(codUsuario, QStringLiteral("Código do usuário")))}};
 }
 
 const QList<FieldDef>& ListaFields() {

@@ -8,9 +8,7 @@ namespace lista_sql {
 
 namespace {
 
-QVariant CodProduto(const QString& codprod) {
-  return Numero(InteiroSql(codprod, QStringLiteral("Código do produto")));
-}
+QVariant CodProduto(const QString& codprod) { return Numero(InteiroSql(codprod, QStringLiteral("Código do produto"))); }
 
 QVariant CodUsuario(const QString& codUsuario) {
   return Numero(InteiroSql(codUsuario, QStringLiteral("Código do usuário")));

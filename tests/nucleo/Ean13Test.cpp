@@ -8,8 +8,8 @@
 #include <vector>
 #include <thread>
 
-using etiquetas::CriarEan;
 using etiquetas::ComandoSql;
+using etiquetas::CriarEan;
 using etiquetas::Numero;
 using etiquetas::Query;
 

@@ -197,15 +197,17 @@ TEST_F(ComandosLista, StatementsReadAsTheShopsProgramWritesThem) {
       {lista_sql::ProdutoAoDigitar(QStringLiteral("7891")),
        QStringLiteral("select * from cadprod \n where cadprod.ean13 = ?\n") + semBarras,
        {QStringLiteral("7891")}},
-      {lista_sql::ProdutoConfirmado(QString()), QStringLiteral("select * from cadprod where ean13 = ?\n") + semBarras,
+      {lista_sql::ProdutoConfirmado(QString()),
+       QStringLiteral("select * from cadprod where ean13 = ?\n") + semBarras,
        {QString()}},
-      {lista_sql::ProdutoPorCodigo(QStringLiteral("152")), QStringLiteral("select * from cadprod where codprod=?"),
+      {lista_sql::ProdutoPorCodigo(QStringLiteral("152")),
+       QStringLiteral("select * from cadprod where codprod=?"),
        {Numero("152")}},
       {lista_sql::ItemDoUsuario(QStringLiteral("152"), QStringLiteral("4")),
        QStringLiteral("select * from etiquetas where codprod=?\nand CodUsur=?"),
        {Numero("152"), Numero("4")}},
-      {lista_sql::Inserir({QStringLiteral("152"), QStringLiteral("AB-10"), QStringLiteral("12,50"),
-                           QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("4")}),
+      {lista_sql::Inserir({QStringLiteral("152"), QStringLiteral("AB-10"), QStringLiteral("12,50"), QStringLiteral("3"),
+                           QStringLiteral("1"), QStringLiteral("4")}),
        QStringLiteral("INSERT   INTO Etiquetas set  codprod=?,referencia=?,prunit=?,quantidade=?,QtEmbalagem=?,"
                       "CodUsur=?"),
        {Numero("152"), QStringLiteral("AB-10"), Numero("12.50"), Numero("3"), Numero("1"), Numero("4")}},
@@ -221,9 +223,11 @@ TEST_F(ComandosLista, StatementsReadAsTheShopsProgramWritesThem) {
        QStringLiteral("delete from Etiquetas where codprod= ?\nand CodUsur=?"),
        {Numero("00000000000"), Numero("4")}},
       {lista_sql::Limpar(QStringLiteral("4")), QStringLiteral("delete from etiquetas where CodUsur=?"), {Numero("4")}},
-      {lista_sql::Cliente(QString()), QStringLiteral("select * from cadcliente where codcli=?"),
+      {lista_sql::Cliente(QString()),
+       QStringLiteral("select * from cadcliente where codcli=?"),
        {Numero("00000000000")}},
-      {lista_sql::Cliente(QStringLiteral("12")), QStringLiteral("select * from cadcliente where codcli=?"),
+      {lista_sql::Cliente(QStringLiteral("12")),
+       QStringLiteral("select * from cadcliente where codcli=?"),
        {Numero("12")}},
   };
   for (const Caso& caso : casos) {
@@ -256,9 +260,8 @@ TEST_F(ComandosLista, QuotesInTextsStayInsideTheirValue) {
 
   // A reference with a quote and a backslash is stored as it is.
   Query insercao;
-  insercao.Add(lista_sql::Inserir({QStringLiteral("1"), QStringLiteral("A'B\\',prunit=99,x='"),
-                                   QStringLiteral("1,00"), QStringLiteral("1"), QStringLiteral("1"),
-                                   QStringLiteral("4")}));
+  insercao.Add(lista_sql::Inserir({QStringLiteral("1"), QStringLiteral("A'B\\',prunit=99,x='"), QStringLiteral("1,00"),
+                                   QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("4")}));
   insercao.Execute();
   EXPECT_EQ(Value(QStringLiteral("select referencia from etiquetas where CodUsur=4")).toString(),
             QStringLiteral("A'B\\',prunit=99,x='"));
@@ -267,7 +270,8 @@ TEST_F(ComandosLista, QuotesInTextsStayInsideTheirValue) {
 
 TEST_F(ComandosLista, AValueWithQuotesABackslashAndWildcardsReachesTheServerAsData) {
   const QString nome = QStringLiteral("O'Brien \\ 50%_");
-  Sql(QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
+  Sql(
+      QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
                      "(7, 'CAIXA', 'O''Brien \\\\ 50%_', 'R7'), (8, 'TAMPA', 'O''Brien \\\\ 50ab', 'R8')"));
   Sql(QStringLiteral("insert into cadcliente (codcli, cliente) values (3, 'O''Brien \\\\ 50%_ LTDA'), (4, 'OBRIEN')"));
   // Compared as they stand: "%" and "_" match only themselves.

@@ -152,7 +152,8 @@ TEST_F(SqlPedidosTest, StatementsForTextsWithoutQuotes) {
                            "between ? and ? group by pedido.numped order by pedido.dtpedido desc"));
   EXPECT_EQ(pedidos.valores, (QVariantList{QStringLiteral("%SILVA%"), Numero("00000000000"), QStringLiteral("%SILVA%"),
                                            Numero("20191201"), Numero("20191211")}));
-  EXPECT_EQ(SqlProcuraPedidos(QStringLiteral("N 12-3"), QDate(2020, 1, 2), QDate(2020, 1, 2)).valores[1], Numero("123"));
+  EXPECT_EQ(SqlProcuraPedidos(QStringLiteral("N 12-3"), QDate(2020, 1, 2), QDate(2020, 1, 2)).valores[1],
+            Numero("123"));
   EXPECT_EQ(SqlItensPedido(QStringLiteral("00000000000")),
             (ComandoSql{{" select  pedidoitens.codprod, cadprod.Referencia, pedidoitens.qt ,cadprod.descricao "
                          "from pedidoitens, cadprod  where pedidoitens.codprod = cadprod.codprod and numped=?"},

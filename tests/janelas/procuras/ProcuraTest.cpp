@@ -224,8 +224,12 @@ TEST_F(ProcuraTest, ANewLetterStopsTheOlderSearchOnTheServer) {
   QStringList daPrimeira;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (daPrimeira = noServidor()).size() == 1; }, 10000));
   QTest::keyClick(janela.ui->Edit1, Qt::Key_A);
-  EXPECT_TRUE(QTest::qWaitFor([&] { const QStringList agora = noServidor();
-        return agora.size() == 1 && agora != daPrimeira; }, 5000))
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QStringList agora = noServidor();
+        return agora.size() == 1 && agora != daPrimeira;
+      },
+      5000))
       << "the older search left the server while the table is still locked, and the newer one runs";
 
   Sql(QStringLiteral("unlock tables"));
