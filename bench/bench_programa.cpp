@@ -186,7 +186,8 @@ void ProcuraProdutos(benchmark::State& estado) {
       while (janela.Procurando()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
       janela.ui->DBGrid1->viewport()->repaint();
     });
-    if (janela.qryCont.Sql() != etiquetas::SqlProcuraProduto(texto) || janela.ui->DBGrid1->model()->rowCount() == 0) {
+    if (janela.qryCont.Comando() != etiquetas::SqlProcuraProduto(texto) ||
+        janela.ui->DBGrid1->model()->rowCount() == 0) {
       estado.SkipWithError("the grid does not show the typed text's rows");
       break;
     }

@@ -4,6 +4,8 @@
 // same transaction as the product, so two stations on one server or on two
 // nodes of a cluster can never hand out the same code.
 
+#include "dados/ComandoSql.h"
+
 #include <QString>
 
 namespace etiquetas {
@@ -13,27 +15,27 @@ namespace etiquetas {
 // there is none), started from the products' codes by the first assignment.
 
 // The product's barcode, its row locked until the transaction ends.
-QString SqlEanDoProduto(const QString& codprod);
+ComandoSql SqlEanDoProduto(const QString& codprod);
 
 // The counter, its row locked until the transaction ends.
-extern const QString kContadorEanSql;
+extern const ComandoSql kContadorEanSql;
 
 // The largest internal code among the products ("maior"; NULL when none):
 // where the counter starts, and where it jumps when a code it would hand
 // out was given to a product by other means.
-extern const QString kMaiorEanSql;
+extern const ComandoSql kMaiorEanSql;
 
 // The counter's row, first started at `maior` (digits, or empty for none).
-QString SqlIniciarContadorEan(const QString& maior);
+ComandoSql SqlIniciarContadorEan(const QString& maior);
 
 // A product that has this code already.
-QString SqlEanEmUso(const QString& codigo);
+ComandoSql SqlEanEmUso(const QString& codigo);
 
 // The counter moves on to the code just handed out.
-QString SqlGravarContadorEan(const QString& codigo);
+ComandoSql SqlGravarContadorEan(const QString& codigo);
 
 // Stores the new code (digits) as the product's barcode, only while the
 // product still has none.
-QString SqlGravarEan(const QString& codigo, const QString& codprod);
+ComandoSql SqlGravarEan(const QString& codigo, const QString& codprod);
 
 }  // namespace etiquetas

@@ -1,13 +1,11 @@
 #include "dados/ComandosImpressao.h"
 
-#include "dados/SqlQuote.h"
-
 namespace etiquetas {
 
-QStringList SqlPrecosPorQuantidade(const QString& codprod) {
-  return {QStringLiteral("select * from PrecoQtde"),
-          QStringLiteral(" where codprod=") + InteiroSql(codprod, QStringLiteral("Código do produto")),
-          QStringLiteral(" and qtde>0"), QStringLiteral(" order by qtde")};
+ComandoSql SqlPrecosPorQuantidade(const QString& codprod) {
+  return {{QStringLiteral("select * from PrecoQtde"), QStringLiteral(" where codprod=?"), QStringLiteral(" and qtde>0"),
+           QStringLiteral(" order by qtde")},
+          {Numero(InteiroSql(codprod, QStringLiteral("Código do produto")))}};
 }
 
 }  // namespace etiquetas

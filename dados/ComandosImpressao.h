@@ -1,13 +1,14 @@
 #pragma once
 // The statements of the print job.
 
+#include "dados/ComandoSql.h"
+
 #include <QString>
-#include <QStringList>
 
 namespace etiquetas {
 
-// The price-by-quantity rows of one product, smallest quantity first, as the
-// four lines the query is given.
-QStringList SqlPrecosPorQuantidade(const QString& codprod);
+// The price-by-quantity rows of one product, smallest quantity first, in
+// four lines.
+ComandoSql SqlPrecosPorQuantidade(const QString& codprod);
 
 }  // namespace etiquetas

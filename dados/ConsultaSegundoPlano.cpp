@@ -22,7 +22,7 @@ constexpr int kLote = 256;
 
 struct Pedido {
   int numero;
-  QString sql;
+  ComandoSql comando;
 };
 
 }  // namespace
@@ -115,7 +115,8 @@ using Estado = ConsultaSegundoPlano::Estado;
 // Runs the statement; reads may always be sent again, so a lost connection is
 // opened again once. Nothing (and no error) when the request turned stale
 // before its statement went out.
-std::unique_ptr<LeituraContinua> Executar(Estado& estado, QSqlDatabase& banco, const QString& sql, QString& erro) {
+std::unique_ptr<LeituraContinua> Executar(Estado& estado, QSqlDatabase& banco, const ComandoSql& comando,
+                                          QString& erro) {
   // From here on an interruption reaches the statement: its connection is known.
   const auto enviar = [&] {
     const std::lock_guard travado(estado.trava);
@@ -129,7 +130,7 @@ std::unique_ptr<LeituraContinua> Executar(Estado& estado, QSqlDatabase& banco, c
     if (!banco.isOpen()) Reabrir(banco);
     for (bool reaberta = false;; reaberta = true) {
       if (!enviar()) return nullptr;
-      auto leitura = std::make_unique<LeituraContinua>(banco, sql);
+      auto leitura = std::make_unique<LeituraContinua>(banco, comando.Texto(), comando.valores);
       if (!leitura->Falhou()) return leitura;
       if (!ConexaoPerdida(leitura->Erro())) {
         erro = DbErrorText(leitura->Erro());
@@ -200,7 +201,7 @@ ConsultaSegundoPlano::ConsultaSegundoPlano(const QString& conexao, QObject* pare
         const Pedido pedido = *std::exchange(estado->pedido, std::nullopt);
         estado->emCurso = pedido.numero;
         travado.unlock();
-        Responder(banco, pedido.numero, pedido.sql);
+        Responder(banco, pedido.numero, pedido.comando);
         travado.lock();
         estado->emCurso = 0;
         estado->idConexao = 0;
@@ -251,20 +252,20 @@ ConsultaSegundoPlano::~ConsultaSegundoPlano() {
   interruptor_.join();
 }
 
-void ConsultaSegundoPlano::Pedir(const QString& sql) {
+void ConsultaSegundoPlano::Pedir(const ComandoSql& comando) {
   const std::lock_guard travado(estado_->trava);
-  estado_->pedido = Pedido{++pedido_, sql};
+  estado_->pedido = Pedido{++pedido_, comando};
   // The older statement still busy on the server gives way at once; one not
   // sent yet stays unsent.
   if (estado_->emCurso != 0) estado_->interromper = estado_->emCurso;
   estado_->mudou.notify_all();
 }
 
-void ConsultaSegundoPlano::Responder(QSqlDatabase& banco, int numero, const QString& sql) {
+void ConsultaSegundoPlano::Responder(QSqlDatabase& banco, int numero, const ComandoSql& comando) {
   Estado& estado = *estado_;
   const auto entregar = [&](std::shared_ptr<FonteLinhas> linhas, const QString& erro) {
     QMetaObject::invokeMethod(
-        this, [this, numero, sql, linhas = std::move(linhas), erro] { Receber(numero, sql, linhas, erro); },
+        this, [this, numero, comando, linhas = std::move(linhas), erro] { Receber(numero, comando, linhas, erro); },
         Qt::QueuedConnection);
   };
   const auto obsoleto = [&] {
@@ -273,7 +274,7 @@ void ConsultaSegundoPlano::Responder(QSqlDatabase& banco, int numero, const QStr
   };
 
   QString erro;
-  std::unique_ptr<LeituraContinua> leitura = Executar(estado, banco, sql, erro);
+  std::unique_ptr<LeituraContinua> leitura = Executar(estado, banco, comando, erro);
   if (!leitura) {
     if (!obsoleto()) entregar(nullptr, erro);
     return;
@@ -299,11 +300,11 @@ void ConsultaSegundoPlano::Responder(QSqlDatabase& banco, int numero, const QStr
   leitura.reset();
 }
 
-void ConsultaSegundoPlano::Receber(int pedido, const QString& sql, std::shared_ptr<FonteLinhas> linhas,
+void ConsultaSegundoPlano::Receber(int pedido, const ComandoSql& comando, std::shared_ptr<FonteLinhas> linhas,
                                    const QString& erro) {
   if (pedido != pedido_) return;  // a newer request is on its way
   entregue_ = pedido;
-  emit Pronta(sql, std::move(linhas), erro);
+  emit Pronta(comando, std::move(linhas), erro);
 }
 
 }  // namespace etiquetas

@@ -7,6 +7,7 @@
 // delivered as soon as the server sends them; the thread takes in the rest
 // meanwhile, and they become values only as the reader reads them.
 
+#include "dados/ComandoSql.h"
 #include "dados/Query.h"
 
 #include <QObject>
@@ -29,7 +30,7 @@ class ConsultaSegundoPlano : public QObject {
 
   // Runs the reading statement in the thread; earlier requests not yet
   // delivered are dropped.
-  void Pedir(const QString& sql);
+  void Pedir(const ComandoSql& comando);
   // The newest request has not been delivered yet.
   bool Pendente() const { return entregue_ != pedido_; }
 
@@ -40,12 +41,13 @@ class ConsultaSegundoPlano : public QObject {
   // be read at once from `linhas`. When the statement failed, `linhas` is
   // empty and `erro` says why; so too, once more, when the rows already
   // delivered stopped short of the end.
-  void Pronta(const QString& sql, std::shared_ptr<etiquetas::FonteLinhas> linhas, const QString& erro);
+  void Pronta(const etiquetas::ComandoSql& comando, std::shared_ptr<etiquetas::FonteLinhas> linhas,
+              const QString& erro);
 
  private:
   // In the thread: runs the request, delivers it and takes in its rows.
-  void Responder(QSqlDatabase& banco, int numero, const QString& sql);
-  void Receber(int pedido, const QString& sql, std::shared_ptr<FonteLinhas> linhas, const QString& erro);
+  void Responder(QSqlDatabase& banco, int numero, const ComandoSql& comando);
+  void Receber(int pedido, const ComandoSql& comando, std::shared_ptr<FonteLinhas> linhas, const QString& erro);
 
   std::shared_ptr<Estado> estado_;
   int pedido_ = 0;

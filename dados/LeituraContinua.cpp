@@ -1,5 +1,7 @@
 #include "dados/LeituraContinua.h"
 
+#include "dados/ComandoSql.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
@@ -88,7 +90,27 @@ MYSQL* Conexao(const QSqlDatabase& banco) {
   return *static_cast<MYSQL* const*>(handle.constData());
 }
 
+// Bytes a value's buffer starts with; a longer value is fetched again whole.
+constexpr unsigned long kBufferInicial = 64;
+
 }  // namespace
+
+struct LeituraContinua::Saidas {
+  explicit Saidas(std::size_t colunas)
+      : binds(colunas), buffers(colunas, std::string(kBufferInicial, '\0')), tamanhos(colunas), nulos(colunas) {
+    for (std::size_t c = 0; c < colunas; ++c) {
+      binds[c].buffer_type = MYSQL_TYPE_STRING;
+      binds[c].buffer = buffers[c].data();
+      binds[c].buffer_length = kBufferInicial;
+      binds[c].length = &tamanhos[c];
+      binds[c].is_null = &nulos[c];
+    }
+  }
+  std::vector<MYSQL_BIND> binds;
+  std::vector<std::string> buffers;
+  std::vector<unsigned long> tamanhos;
+  std::vector<my_bool> nulos;
+};
 
 void ColunasResultado::Converter(const LinhasBrutas& linhas, std::size_t& posicao,
                                  std::vector<QVariant>& valores) const {
@@ -106,7 +128,7 @@ void ColunasResultado::Converter(const LinhasBrutas& linhas, std::size_t& posica
   }
 }
 
-LeituraContinua::LeituraContinua(const QSqlDatabase& banco, const QString& sql) {
+LeituraContinua::LeituraContinua(const QSqlDatabase& banco, const QString& sql, const QVariantList& valores) {
   mysql_ = Conexao(banco);
   if (!mysql_) {
     erro_ = QSqlError(QStringLiteral("A conexão com o servidor MySQL/MariaDB não está aberta"), QString(),
@@ -114,6 +136,10 @@ LeituraContinua::LeituraContinua(const QSqlDatabase& banco, const QString& sql) 
     return;
   }
   const QByteArray texto = sql.toUtf8();
+  if (!valores.isEmpty()) {
+    Preparar(texto, valores);
+    return;
+  }
   if (mysql_real_query(mysql_, texto.constData(), static_cast<unsigned long>(texto.size())) != 0) {
     Falha(QSqlError::StatementError);
     return;
@@ -126,8 +152,59 @@ LeituraContinua::LeituraContinua(const QSqlDatabase& banco, const QString& sql) 
       erro_ = QSqlError(QStringLiteral("O comando não devolve linhas"), QString(), QSqlError::StatementError);
     return;
   }
-  const unsigned colunas = mysql_num_fields(resultado_);
-  const MYSQL_FIELD* campos = mysql_fetch_fields(resultado_);
+  Adotar(mysql_fetch_fields(resultado_), mysql_num_fields(resultado_));
+}
+
+void LeituraContinua::Preparar(const QByteArray& texto, const QVariantList& valores) {
+  comando_ = mysql_stmt_init(mysql_);
+  if (!comando_) {
+    Falha(QSqlError::StatementError);
+    return;
+  }
+  if (mysql_stmt_prepare(comando_, texto.constData(), static_cast<unsigned long>(texto.size())) != 0) {
+    FalhaDoComando();
+    return;
+  }
+  // Integers go as integers, everything else as its text (UTF-8, the connection's).
+  std::vector<MYSQL_BIND> entradas(static_cast<std::size_t>(valores.size()));
+  std::vector<long long> inteiros(entradas.size());
+  std::vector<QByteArray> textos(entradas.size());
+  for (std::size_t i = 0; i < entradas.size(); ++i) {
+    const QVariant valor = ValorParaServidor(valores[static_cast<qsizetype>(i)]);
+    MYSQL_BIND& entrada = entradas[i];
+    if (valor.isNull()) {
+      entrada.buffer_type = MYSQL_TYPE_NULL;
+    } else if (valor.metaType().id() == QMetaType::LongLong || valor.metaType().id() == QMetaType::Int) {
+      inteiros[i] = valor.toLongLong();
+      entrada.buffer_type = MYSQL_TYPE_LONGLONG;
+      entrada.buffer = &inteiros[i];
+    } else {
+      textos[i] = valor.toString().toUtf8();
+      entrada.buffer_type = MYSQL_TYPE_STRING;
+      entrada.buffer = textos[i].data();
+      entrada.buffer_length = static_cast<unsigned long>(textos[i].size());
+    }
+  }
+  if (mysql_stmt_bind_param(comando_, entradas.data()) != 0 || mysql_stmt_execute(comando_) != 0) {
+    FalhaDoComando();
+    return;
+  }
+  MYSQL_RES* metadados = mysql_stmt_result_metadata(comando_);
+  if (!metadados) {
+    if (mysql_stmt_errno(comando_) != 0)
+      FalhaDoComando();
+    else
+      erro_ = QSqlError(QStringLiteral("O comando não devolve linhas"), QString(), QSqlError::StatementError);
+    return;
+  }
+  Adotar(mysql_fetch_fields(metadados), mysql_num_fields(metadados));
+  mysql_free_result(metadados);
+  // Not stored: each fetch takes the next row as the server sends it.
+  saidas_ = std::make_unique<Saidas>(colunas_.tipos_.size());
+  if (mysql_stmt_bind_result(comando_, saidas_->binds.data()) != 0) FalhaDoComando();
+}
+
+void LeituraContinua::Adotar(const MYSQL_FIELD* campos, unsigned colunas) {
   for (unsigned c = 0; c < colunas; ++c) {
     const MYSQL_FIELD& campo = campos[c];
     QSqlField field(QString::fromUtf8(campo.name, campo.name_length), TipoDoCampo(campo),
@@ -143,9 +220,12 @@ LeituraContinua::LeituraContinua(const QSqlDatabase& banco, const QString& sql) 
 
 LeituraContinua::~LeituraContinua() {
   if (resultado_) mysql_free_result(resultado_);
+  // Closing reads what the server still sends of the statement's rows.
+  if (comando_) mysql_stmt_close(comando_);
 }
 
 bool LeituraContinua::Ler(LinhasBrutas& linhas, int quantas) {
+  if (comando_) return LerPreparado(linhas, quantas);
   if (!resultado_) return false;
   const std::size_t colunas = colunas_.tipos_.size();
   for (int i = 0; i < quantas; ++i) {
@@ -167,9 +247,56 @@ bool LeituraContinua::Ler(LinhasBrutas& linhas, int quantas) {
   return true;
 }
 
+bool LeituraContinua::LerPreparado(LinhasBrutas& linhas, int quantas) {
+  if (!saidas_ || Falhou()) return false;
+  Saidas& saidas = *saidas_;
+  for (int i = 0; i < quantas; ++i) {
+    const int resultado = mysql_stmt_fetch(comando_);
+    if (resultado == MYSQL_NO_DATA || resultado == 1) {
+      if (resultado == 1) FalhaDoComando();
+      saidas_.reset();
+      mysql_stmt_free_result(comando_);
+      return false;
+    }
+    for (std::size_t c = 0; c < saidas.binds.size(); ++c) {
+      const std::uint32_t tamanho = saidas.nulos[c] ? kNulo : static_cast<std::uint32_t>(saidas.tamanhos[c]);
+      linhas.dados.append(reinterpret_cast<const char*>(&tamanho), sizeof tamanho);
+      if (saidas.nulos[c]) continue;
+      if (saidas.tamanhos[c] <= saidas.binds[c].buffer_length) {
+        linhas.dados.append(saidas.buffers[c].data(), saidas.tamanhos[c]);
+        continue;
+      }
+      // Longer than its buffer: the whole value, taken again.
+      std::string inteiro(saidas.tamanhos[c], '\0');
+      MYSQL_BIND coluna = saidas.binds[c];
+      coluna.buffer = inteiro.data();
+      coluna.buffer_length = saidas.tamanhos[c];
+      if (mysql_stmt_fetch_column(comando_, &coluna, static_cast<unsigned>(c), 0) != 0) {
+        FalhaDoComando();
+        saidas_.reset();
+        return false;
+      }
+      linhas.dados.append(inteiro);
+    }
+    ++linhas.quantas;
+  }
+  return true;
+}
+
 unsigned long LeituraContinua::IdConexao(const QSqlDatabase& banco) {
   MYSQL* mysql = Conexao(banco);
   return mysql ? mysql_thread_id(mysql) : 0;
+}
+
+void LeituraContinua::FalhaDoComando() {
+  const unsigned numero = mysql_stmt_errno(comando_);
+  // An error that came while the rows were read is the connection's.
+  if (numero == 0) {
+    Falha(QSqlError::StatementError);
+    return;
+  }
+  erro_ = QSqlError(QStringLiteral("QMYSQL: ") + QString::fromUtf8(mysql_stmt_error(comando_)),
+                    QString::fromUtf8(mysql_stmt_error(comando_)), QSqlError::StatementError, QString::number(numero));
 }
 
 void LeituraContinua::Falha(QSqlError::ErrorType tipo) {

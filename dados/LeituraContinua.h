@@ -9,13 +9,18 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct st_mysql;
 struct st_mysql_res;
+struct st_mysql_stmt;
+struct st_mysql_bind;
+struct st_mysql_field;
 
 namespace etiquetas {
 
@@ -40,11 +45,13 @@ class ColunasResultado {
 
 // The statement runs on the connection (QMYSQL, open) at construction; the
 // connection serves nothing else until every row has been read or the
-// reading is gone, which reads and drops what the server still sends.
+// reading is gone, which reads and drops what the server still sends. A
+// statement with values (one for each "?", as a ComandoSql has them) is
+// prepared on the server and its values bound.
 class LeituraContinua {
  public:
   // On failure Erro() says why and no row comes.
-  LeituraContinua(const QSqlDatabase& banco, const QString& sql);
+  LeituraContinua(const QSqlDatabase& banco, const QString& sql, const QVariantList& valores = {});
   ~LeituraContinua();
   LeituraContinua(const LeituraContinua&) = delete;
   LeituraContinua& operator=(const LeituraContinua&) = delete;
@@ -63,9 +70,18 @@ class LeituraContinua {
 
  private:
   void Falha(QSqlError::ErrorType tipo);
+  void FalhaDoComando();
+  void Preparar(const QByteArray& texto, const QVariantList& valores);
+  void Adotar(const st_mysql_field* campos, unsigned colunas);
+  bool LerPreparado(LinhasBrutas& linhas, int quantas);
 
   st_mysql* mysql_ = nullptr;
   st_mysql_res* resultado_ = nullptr;
+  // A prepared statement's, instead of resultado_: its rows come through
+  // buffers that take every value as the text the server would have sent.
+  st_mysql_stmt* comando_ = nullptr;
+  struct Saidas;
+  std::unique_ptr<Saidas> saidas_;
   ColunasResultado colunas_;
   QSqlError erro_;
 };

@@ -1,17 +1,15 @@
 #include "dados/ListaQuery.h"
 
-#include "dados/SqlQuote.h"
-
 namespace etiquetas {
 
-QString ListaSql(const QString& codUsuario) {
-  return QStringLiteral(
-             "select   cadprod.ean13,etiquetas.qtembalagem, cadprod.codprod,cadprod.descricao,etiquetas.codfabricante, "
-             "etiquetas.prunit,etiquetas.referencia,ETIQUETAS.QUANTIDADE QT, cadprod.ouro from cadprod,etiquetas "
-             "where cadprod.codprod=etiquetas.codprod AND etiquetas.CodUsur=") +
-         InteiroSql(codUsuario, QStringLiteral("Código do usuário")) +
-         QStringLiteral(" group by cadprod.codprod,cadprod.descricao,etiquetas.codfabricante,etiquetas.prunit") +
-         QStringLiteral(" order by cadprod.descricao");
+ComandoSql ListaSql(const QString& codUsuario) {
+  return {
+      {QStringLiteral(
+          "select   cadprod.ean13,etiquetas.qtembalagem, cadprod.codprod,cadprod.descricao,etiquetas.codfabricante, "
+          "etiquetas.prunit,etiquetas.referencia,ETIQUETAS.QUANTIDADE QT, cadprod.ouro from cadprod,etiquetas "
+          "where cadprod.codprod=etiquetas.codprod AND etiquetas.CodUsur=? group by "
+          "cadprod.codprod,cadprod.descricao,etiquetas.codfabricante,etiquetas.prunit order by cadprod.descricao")},
+      {Numero(InteiroSql(codUsuario, QStringLiteral("Código do usuário")))}};
 }
 
 const QList<FieldDef>& ListaFields() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dados/ComandoSql.h"
 #include "dados/Query.h"
 
 #include <QList>
@@ -8,7 +9,7 @@
 namespace etiquetas {
 
 // The label-list query of one user: the statement (one line) and the fields it must yield.
-QString ListaSql(const QString& codUsuario);
+ComandoSql ListaSql(const QString& codUsuario);
 const QList<FieldDef>& ListaFields();
 
 // Gives the query the list of the user, with its declared fields, and opens it.

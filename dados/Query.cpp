@@ -1,5 +1,6 @@
 #include "dados/Query.h"
 
+#include "dados/ComandoSql.h"
 #include "dados/ComandosBanco.h"
 #include "dados/Reconexao.h"
 #include "dados/Transacao.h"
@@ -130,6 +131,7 @@ QSqlDatabase Query::Database() const { return QSqlDatabase::database(connectionN
 void Query::Clear() {
   Close();
   lines_.clear();
+  valores_.clear();
 }
 
 void Query::Add(const QString& line) {
@@ -137,12 +139,26 @@ void Query::Add(const QString& line) {
   lines_.append(line);
 }
 
+void Query::Add(const ComandoSql& comando) {
+  Close();
+  lines_.append(comando.linhas);
+  valores_.append(comando.valores);
+}
+
 void Query::SetSql(const QString& text) {
   Close();
   lines_ = text.split(QLatin1Char('\n'));
+  valores_.clear();
+}
+
+void Query::Bind(const QVariant& valor) {
+  Close();
+  valores_.append(valor);
 }
 
 QString Query::Sql() const { return lines_.join(QLatin1Char('\n')); }
+
+ComandoSql Query::Comando() const { return {lines_, valores_}; }
 
 void Query::SetFields(QList<FieldDef> fields) {
   Close();
@@ -158,7 +174,7 @@ std::unique_ptr<QSqlQuery> Query::Run(bool forwardOnly) {
     auto result = std::make_unique<QSqlQuery>(db);
     result->setForwardOnly(forwardOnly);
     result->setNumericalPrecisionPolicy(exactDecimals_ ? QSql::HighPrecision : QSql::LowPrecisionDouble);
-    if (db.isOpen() && result->exec(sql)) return result;
+    if (db.isOpen() && ExecutarComValores(*result, sql, valores_)) return result;
     const QSqlError erro = result->lastError();
     if (!db.isOpen() || ConexaoPerdida(erro))
       throw TransacaoInterrompida(TransacaoInterrompida::Motivo::ConexaoPerdida, DbErrorText(erro));
@@ -187,7 +203,7 @@ std::unique_ptr<QSqlQuery> Query::Run(bool forwardOnly) {
     auto result = std::make_unique<QSqlQuery>(db);
     result->setForwardOnly(forwardOnly);
     result->setNumericalPrecisionPolicy(exactDecimals_ ? QSql::HighPrecision : QSql::LowPrecisionDouble);
-    if (result->exec(sql)) return result;
+    if (ExecutarComValores(*result, sql, valores_)) return result;
     const QSqlError erro = result->lastError();
     if (!ConexaoPerdida(erro)) throw DbError(DbErrorText(erro));
     // Opened once already for this statement: the server is still away.

@@ -19,6 +19,8 @@ namespace etiquetas {
 
 // A statement the server rejected, or a data-set operation that cannot be done;
 // what() holds the server's own text (UTF-8).
+struct ComandoSql;
+
 class DbError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -70,12 +72,19 @@ class Query : public QObject {
 
   QString ConnectionName() const { return connectionName_; }
 
-  // SQL text. Changing it closes the query.
+  // SQL text and the values of its "?" placeholders, in order, bound anew at
+  // every open, execute and refresh. Changing them closes the query; Clear and
+  // SetSql drop the values too.
   void Clear();
   void Add(const QString& line);
+  // The statement's lines and its values after those already given.
+  void Add(const ComandoSql& comando);
   void SetSql(const QString& text);
+  void Bind(const QVariant& valor);
   QString Sql() const;
   const QStringList& Lines() const { return lines_; }
+  const QVariantList& Valores() const { return valores_; }
+  ComandoSql Comando() const;
 
   // Fields the result must have, checked on every open and refresh.
   void SetFields(QList<FieldDef> fields);
@@ -167,6 +176,7 @@ class Query : public QObject {
 
   QString connectionName_;
   QStringList lines_;
+  QVariantList valores_;
   QList<FieldDef> fields_;
   bool exactDecimals_ = false;
 

@@ -1,6 +1,5 @@
 #include "nucleo/ComandosLogin.h"
 
-#include "dados/SqlQuote.h"
 #include "nucleo/TextHelpers.h"
 
 namespace etiquetas {
@@ -8,23 +7,24 @@ namespace etiquetas {
 namespace {
 
 // Both variants look the user up by login name or, with the digits of the
-// name, by user code.
-QString SqlUsuario(const QString& nome) {
-  return QStringLiteral(
-             "select * from cadusuario, cadperfil where cadusuario.perfil=cadperfil.codperfil "
-             "and (login = '") +
-         Aspas(nome) + QStringLiteral("'") + QStringLiteral(" or codusur = ") + SoNumeros(nome) + QStringLiteral(")");
+// name, by user code; the password's test follows.
+ComandoSql SqlUsuario(const QString& nome, const QString& senha, const QString& testeSenha) {
+  return {{QStringLiteral("select * from cadusuario, cadperfil where cadusuario.perfil=cadperfil.codperfil "
+                          "and (login = ? or codusur = ?)") +
+           testeSenha},
+          {nome, Numero(SoNumeros(nome)), senha}};
 }
 
 }  // namespace
 
-QString SqlLoginCriptografado(const QString& nome, const QString& senha, const QString& chaveAes) {
-  return SqlUsuario(nome) + QStringLiteral("and senha =  AES_ENCRYPT('") + Aspas(senha) + QStringLiteral("',") +
-         InteiroSql(chaveAes, QStringLiteral("Chave AES")) + QStringLiteral(") ");
+ComandoSql SqlLoginCriptografado(const QString& nome, const QString& senha, const QString& chaveAes) {
+  ComandoSql comando = SqlUsuario(nome, senha, QStringLiteral("and senha =  AES_ENCRYPT(?,?) "));
+  comando.valores << Numero(InteiroSql(chaveAes, QStringLiteral("Chave AES")));
+  return comando;
 }
 
-QString SqlLoginSimples(const QString& nome, const QString& senha) {
-  return SqlUsuario(nome) + QStringLiteral("and senha =  '") + Aspas(senha.trimmed()) + QStringLiteral("'");
+ComandoSql SqlLoginSimples(const QString& nome, const QString& senha) {
+  return SqlUsuario(nome, senha.trimmed(), QStringLiteral("and senha =  ?"));
 }
 
 }  // namespace etiquetas

@@ -1,12 +1,14 @@
 #pragma once
 // The statements of the user check, in its two variants. The name and the
-// password are escaped by the connection's driver; the key must be a number.
+// password are bound as values; the key must be a number.
+
+#include "dados/ComandoSql.h"
 
 #include <QString>
 
 namespace etiquetas {
 
-QString SqlLoginCriptografado(const QString& nome, const QString& senha, const QString& chaveAes);
-QString SqlLoginSimples(const QString& nome, const QString& senha);
+ComandoSql SqlLoginCriptografado(const QString& nome, const QString& senha, const QString& chaveAes);
+ComandoSql SqlLoginSimples(const QString& nome, const QString& senha);
 
 }  // namespace etiquetas

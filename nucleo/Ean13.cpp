@@ -71,21 +71,21 @@ QString CalculaDigEAN13(const QString& cod) {
 
 AtribuicaoEan AtribuirEan(Query& qryVerifique, Query& qryReparar, const QString& codprod, int tentativas) {
   // Built before anything is sent: a code that is not a number stops here.
-  const QString leitura = SqlEanDoProduto(codprod);
+  const ComandoSql leitura = SqlEanDoProduto(codprod);
   if (qryVerifique.ConnectionName() != qryReparar.ConnectionName())
     throw DbError(QStringLiteral("qryVerifique and qryReparar must share a connection"));
 
-  const auto ler = [&qryVerifique](const QString& sql, const QString& campo) {
+  const auto ler = [&qryVerifique](const ComandoSql& comando, const QString& campo) {
     qryVerifique.Close();
     qryVerifique.Clear();
-    qryVerifique.Add(sql);
+    qryVerifique.Add(comando);
     qryVerifique.Open();
     return qryVerifique.IsEmpty() ? std::optional<QString>() : qryVerifique.AsString(campo);
   };
-  const auto gravar = [&qryReparar](const QString& sql) {
+  const auto gravar = [&qryReparar](const ComandoSql& comando) {
     qryReparar.Close();
     qryReparar.Clear();
-    qryReparar.Add(sql);
+    qryReparar.Add(comando);
     qryReparar.Execute();
     return qryReparar.RowsAffected();
   };

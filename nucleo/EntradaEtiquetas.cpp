@@ -32,19 +32,19 @@ QString Numero(const QVariant& valor) {
 
 EntradaEtiquetas::EntradaEtiquetas(Consultas consultas, QObject* parent) : QObject(parent), q_(consultas) {}
 
-void EntradaEtiquetas::AbrirProduto(const QStringList& linhas) {
+void EntradaEtiquetas::AbrirProduto(const ComandoSql& comando) {
   q_.produto.Close();
   q_.produto.Clear();
-  for (const QString& linha : linhas) q_.produto.Add(linha);
+  q_.produto.Add(comando);
   q_.produto.Open();
 }
 
-void EntradaEtiquetas::AbrirProdutoPorCodigo(const QString& codigo, QStringList (*linhas)(const QString&)) {
+void EntradaEtiquetas::AbrirProdutoPorCodigo(const QString& codigo, ComandoSql (*comando)(const QString&)) {
   q_.produto.Close();
   if (!CodigoDeProduto(codigo)) return;
-  AbrirProduto(linhas(codigo));
+  AbrirProduto(comando(codigo));
   if (!q_.produto.IsEmpty()) return;
-  if (const auto interno = CodigoInternoEscaneado(codigo)) AbrirProduto(linhas(*interno));
+  if (const auto interno = CodigoInternoEscaneado(codigo)) AbrirProduto(comando(*interno));
 }
 
 void EntradaEtiquetas::ConsultarAoDigitar(const QString& codigo) {
@@ -70,7 +70,7 @@ std::optional<EntradaEtiquetas::ProdutoConfirmado> EntradaEtiquetas::Confirmar(c
 std::optional<EntradaEtiquetas::ProdutoConfirmado> EntradaEtiquetas::ConfirmarPorChave(const QString& codprod,
                                                                                        bool usarMarkup) {
   q_.produto.Close();
-  if (!codprod.isEmpty()) AbrirProduto({lista_sql::ProdutoPorCodigo(codprod)});
+  if (!codprod.isEmpty()) AbrirProduto(lista_sql::ProdutoPorCodigo(codprod));
   if (!HaProdutoAtual()) return std::nullopt;
   return MostrarProdutoConfirmado(usarMarkup);
 }
@@ -109,13 +109,13 @@ bool EntradaEtiquetas::Inserir(const QString& preco, const QString& quantidade, 
   }
   const QString codprod = q_.produto.AsString(QStringLiteral("codprod"));
   // Checked before anything is written, so a bad value leaves no trace.
-  const QString insercao = lista_sql::Inserir(
+  const ComandoSql insercao = lista_sql::Inserir(
       {codprod, q_.produto.AsString(QStringLiteral("referencia")), preco, quantidade, qtEmbalagem, CODUSUARIO});
 
   // A refused product keeps its barcode as it is: the duplicate rule comes first.
   q_.insert.Close();
   q_.insert.Clear();
-  for (const QString& linha : lista_sql::ItemDoUsuario(codprod, CODUSUARIO)) q_.insert.Add(linha);
+  q_.insert.Add(lista_sql::ItemDoUsuario(codprod, CODUSUARIO));
   q_.insert.Open();
   if (!q_.insert.IsEmpty()) {
     // The list may be older than the row (another window of the same user).
@@ -131,7 +131,7 @@ bool EntradaEtiquetas::Inserir(const QString& preco, const QString& quantidade, 
   try {
     q_.insert.Execute();
   } catch (const DbError&) {
-    MessageService::Mensagem(q_.insert.Sql() + QLatin1Char('\n'));
+    MessageService::Mensagem(TextoComValores(q_.insert.Sql(), q_.insert.Valores()) + QLatin1Char('\n'));
   }
   RelerLista(codprod);
   return true;
@@ -144,10 +144,10 @@ void EntradaEtiquetas::RelerLista(const QVariant& codprod, int linhaSenaoAchar) 
   q_.lista.SetCurrentRow(std::clamp(linhaSenaoAchar, 0, q_.lista.RecordCount() - 1));
 }
 
-void EntradaEtiquetas::Executar(const QStringList& linhas) {
+void EntradaEtiquetas::Executar(const ComandoSql& comando) {
   q_.insert.Close();
   q_.insert.Clear();
-  for (const QString& linha : linhas) q_.insert.Add(linha);
+  q_.insert.Add(comando);
   q_.insert.Execute();
 }
 
@@ -235,7 +235,7 @@ EntradaEtiquetas::ResultadoImportacao EntradaEtiquetas::ImportarPedido(const QSt
   struct Novo {
     QString codprod;
     QString ean13;
-    QString insercao;
+    ComandoSql insercao;
   };
   std::vector<Novo> novos;
   ResultadoImportacao resultado;
@@ -290,7 +290,7 @@ EntradaEtiquetas::ResultadoImportacao EntradaEtiquetas::ImportarPedido(const QSt
     if (!banco.transaction()) falhou(banco.lastError());
     QSqlQuery insercao(banco);
     for (const Novo& novo : novos)
-      if (!insercao.exec(novo.insercao)) falhou(insercao.lastError());
+      if (!ExecutarComValores(insercao, novo.insercao.Texto(), novo.insercao.valores)) falhou(insercao.lastError());
     if (!banco.commit()) falhou(banco.lastError());
   }
   resultado.importados = int(novos.size());

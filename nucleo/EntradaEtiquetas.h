@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "dados/ComandoSql.h"
 #include "dados/Query.h"
 
 namespace etiquetas {
@@ -104,12 +105,12 @@ class EntradaEtiquetas : public QObject {
   void ListaAlterada();
 
  private:
-  void AbrirProduto(const QStringList& linhas);
-  void AbrirProdutoPorCodigo(const QString& codigo, QStringList (*linhas)(const QString&));
+  void AbrirProduto(const ComandoSql& comando);
+  void AbrirProdutoPorCodigo(const QString& codigo, ComandoSql (*comando)(const QString&));
   ProdutoConfirmado MostrarProdutoConfirmado(bool usarMarkup);
   std::optional<QVariant> MarkupDoCliente(bool usarMarkup);
   std::vector<LinhaGuardada> LinhasDoUsuario(const QString& ondeCodprod);
-  void Executar(const QStringList& linhas);
+  void Executar(const ComandoSql& comando);
   void RelerLista(const QVariant& codprod, int linhaSenaoAchar = 0);
 
   Consultas q_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dados/SqlQuote.h"
+#include "dados/ComandoSql.h"
 
 #include <QImage>
 #include <QLocale>
@@ -12,7 +12,7 @@
 
 // The label list of one user: the texts and values of the label entry,
 // kept apart from the window so they can be checked without a screen. A value
-// that cannot go into a statement throws ValorInvalido (dados/SqlQuote.h).
+// that cannot go into a statement throws ValorInvalido (dados/ComandoSql.h).
 namespace etiquetas {
 
 // The most labels one row of the list may ask for. A larger number is a

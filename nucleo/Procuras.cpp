@@ -1,6 +1,5 @@
 #include "nucleo/Procuras.h"
 
-#include "dados/SqlQuote.h"
 #include "nucleo/TextHelpers.h"
 
 namespace etiquetas {
@@ -9,20 +8,17 @@ QString SqlTodosProdutos() { return QStringLiteral("select * from cadprod"); }
 
 QString SqlTodosClientes() { return QStringLiteral("select * from cadcliente"); }
 
-QString SqlProcuraProduto(const QString& texto) {
-  const QString valor = Aspas(texto);
-  return QStringLiteral("select * from cadprod where descricao like '%") + valor + QStringLiteral("%") +
-         QStringLiteral("'") + QStringLiteral(" or codprod=") + SoNumeros(texto) + QStringLiteral(" or ean13=") +
-         QStringLiteral("'") + valor + QStringLiteral("'") + QStringLiteral(" order by descricao");
+// A "%" or "_" typed keeps its meaning in the pattern, as it always had.
+ComandoSql SqlProcuraProduto(const QString& texto) {
+  return {{QStringLiteral("select * from cadprod where descricao like ? or codprod=? or ean13=? order by descricao")},
+          {u'%' + texto + u'%', Numero(SoNumeros(texto)), texto}};
 }
 
-QStringList SqlProcuraCliente(const QString& texto) {
-  const QString valor = Aspas(texto);
-  return {
-      QStringLiteral("select * from cadcliente "),
-      QStringLiteral(" where (cliente like '%") + valor + QStringLiteral("%") + QStringLiteral("'"),
-      QStringLiteral(" OR fantasia like '%") + valor + QStringLiteral("%") + QStringLiteral("'") + QStringLiteral(")"),
-      QStringLiteral(" order by cliente")};
+ComandoSql SqlProcuraCliente(const QString& texto) {
+  const QString parte = u'%' + texto + u'%';
+  return {{QStringLiteral("select * from cadcliente "), QStringLiteral(" where (cliente like ?"),
+           QStringLiteral(" OR fantasia like ?)"), QStringLiteral(" order by cliente")},
+          {parte, parte}};
 }
 
 }  // namespace etiquetas

@@ -1,9 +1,10 @@
 #pragma once
 // Statements of the product and customer search windows. The search text is
-// escaped by the connection's driver, so a quote searches for itself.
+// bound as a value, so a quote searches for itself.
+
+#include "dados/ComandoSql.h"
 
 #include <QString>
-#include <QStringList>
 
 namespace etiquetas {
 
@@ -13,9 +14,9 @@ QString SqlTodosClientes();
 
 // By any part of the description, by the internal code (the digits of the
 // text) or by the exact barcode, sorted by description. One line.
-QString SqlProcuraProduto(const QString& texto);
+ComandoSql SqlProcuraProduto(const QString& texto);
 
 // By any part of the name or of the trade name, sorted by name. Four lines.
-QStringList SqlProcuraCliente(const QString& texto);
+ComandoSql SqlProcuraCliente(const QString& texto);
 
 }  // namespace etiquetas

@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include "dados/ComandoSql.h"
+
 namespace etiquetas {
 
 QString CODUSUARIO;
@@ -28,12 +30,12 @@ void NovaExecucao() {
 
 namespace {
 
-// The lock's name holds only the user's digits, so it needs no quoting.
-QString NomeDaReserva(const QString& codusur) {
+// The lock's name holds only the user's digits.
+QVariantList NomeDaReserva(const QString& codusur) {
   QString digitos;
   for (const QChar c : codusur)
     if (c.isDigit()) digitos += c;
-  return QStringLiteral("'etiquetas_lista_usuario_%1'").arg(digitos);
+  return {QStringLiteral("etiquetas_lista_usuario_") + digitos};
 }
 
 }  // namespace
@@ -42,7 +44,7 @@ bool ReservarUsuario(const QString& conexao, const QString& codusur) {
   const QSqlDatabase banco = QSqlDatabase::database(conexao, false);
   if (!banco.isOpen()) return true;
   QSqlQuery reserva(banco);
-  if (!reserva.exec(QStringLiteral("select get_lock(%1, 0)").arg(NomeDaReserva(codusur))) || !reserva.next())
+  if (!ExecutarComValores(reserva, QStringLiteral("select get_lock(?, 0)"), NomeDaReserva(codusur)) || !reserva.next())
     return true;
   return reserva.value(0).isNull() || reserva.value(0).toInt() == 1;
 }
@@ -50,7 +52,8 @@ bool ReservarUsuario(const QString& conexao, const QString& codusur) {
 void LiberarUsuario(const QString& conexao, const QString& codusur) {
   const QSqlDatabase banco = QSqlDatabase::database(conexao, false);
   if (!banco.isOpen()) return;
-  QSqlQuery(banco).exec(QStringLiteral("do release_lock(%1)").arg(NomeDaReserva(codusur)));
+  QSqlQuery liberacao(banco);
+  ExecutarComValores(liberacao, QStringLiteral("do release_lock(?)"), NomeDaReserva(codusur));
 }
 
 }  // namespace etiquetas

@@ -231,7 +231,7 @@ QString TrabalhoImpressao::DescricaoImpressa(const QString& descricao) const {
 QStringList TrabalhoImpressao::LerPrecos(QStringList* linhasDePreco) {
   const QString codprod = SoNumeros(qryLista.AsString(QStringLiteral("codprod")));
   qryInsert.Clear();
-  for (const QString& linha : SqlPrecosPorQuantidade(codprod)) qryInsert.Add(linha);
+  qryInsert.Add(SqlPrecosPorQuantidade(codprod));
   qryInsert.Open();
   QStringList precos;
   for (qryInsert.First(); !qryInsert.Eof(); qryInsert.Next()) {

@@ -30,10 +30,10 @@ std::optional<UsuarioEncontrado> VerificacaoLogin::Verificar(const QString& nome
   return usuario;
 }
 
-std::optional<UsuarioEncontrado> VerificacaoLogin::Procurar(const QString& sql) {
+std::optional<UsuarioEncontrado> VerificacaoLogin::Procurar(const ComandoSql& comando) {
   queryLogin_.Close();
   queryLogin_.Clear();
-  queryLogin_.Add(sql);
+  queryLogin_.Add(comando);
   queryLogin_.Open();
   if (queryLogin_.IsEmpty()) return std::nullopt;
   queryLogin_.First();

@@ -3,6 +3,8 @@
 // shop's users and profiles, with the password stored either encrypted by the
 // database or in plain text.
 
+#include "dados/ComandoSql.h"
+
 #include <QString>
 
 #include <optional>
@@ -31,7 +33,7 @@ class VerificacaoLogin {
   std::optional<UsuarioEncontrado> Verificar(const QString& nome, const QString& senha);
 
  private:
-  std::optional<UsuarioEncontrado> Procurar(const QString& sql);
+  std::optional<UsuarioEncontrado> Procurar(const ComandoSql& comando);
 
   Query& queryLogin_;
   QString chaveAes_;

@@ -39,7 +39,7 @@ TfrmCadCliente::~TfrmCadCliente() = default;
 void TfrmCadCliente::ExecutarProcura() {
   qryLista.Close();
   qryLista.Clear();
-  for (const QString& linha : etiquetas::SqlProcuraCliente(ui->Edit1->text())) qryLista.Add(linha);
+  qryLista.Add(etiquetas::SqlProcuraCliente(ui->Edit1->text()));
   qryLista.Open();
 }
 

@@ -10,10 +10,10 @@ TfrmProcProd* frmProcProd = nullptr;
 TfrmProcProd::TfrmProcProd(etiquetas::JanelaEscolha& dono)
     : TfrmProcura(dono), ui(std::make_unique<Ui::TfrmProcProd>()), qryCont(dono.Conexao()), procura_(dono.Conexao()) {
   ui->setupUi(this);
-  connect(&procura_, &etiquetas::ConsultaSegundoPlano::Pronta, this,
-          [this](const QString& sql, std::shared_ptr<etiquetas::FonteLinhas> linhas, const QString& erro) {
-            etiquetas::Guardar([&] { MostrarProcura(sql, std::move(linhas), erro); });
-          });
+  connect(
+      &procura_, &etiquetas::ConsultaSegundoPlano::Pronta, this,
+      [this](const etiquetas::ComandoSql& comando, std::shared_ptr<etiquetas::FonteLinhas> linhas,
+             const QString& erro) { etiquetas::Guardar([&] { MostrarProcura(comando, std::move(linhas), erro); }); });
   qryCont.SetSql(etiquetas::SqlTodosProdutos());
   Montar(ui->Edit1, ui->btnSair, ui->DBGrid1, qryCont,
          {Coluna(QStringLiteral("CÓDIGO"), QStringLiteral("codprod")),
@@ -32,11 +32,11 @@ void TfrmProcProd::ProcurarAoCriar() {
 
 void TfrmProcProd::ExecutarProcura() { procura_.Pedir(etiquetas::SqlProcuraProduto(ui->Edit1->text())); }
 
-void TfrmProcProd::MostrarProcura(const QString& sql, std::shared_ptr<etiquetas::FonteLinhas> linhas,
+void TfrmProcProd::MostrarProcura(const etiquetas::ComandoSql& comando, std::shared_ptr<etiquetas::FonteLinhas> linhas,
                                   const QString& erro) {
   qryCont.Close();
   qryCont.Clear();
-  qryCont.Add(sql);
+  qryCont.Add(comando);
   if (!linhas) throw etiquetas::DbError(erro);
   qryCont.Open(std::move(linhas));
 }

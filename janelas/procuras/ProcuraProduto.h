@@ -34,7 +34,8 @@ class TfrmProcProd : public TfrmProcura {
   void Escolher() override;
 
  private:
-  void MostrarProcura(const QString& sql, std::shared_ptr<etiquetas::FonteLinhas> linhas, const QString& erro);
+  void MostrarProcura(const etiquetas::ComandoSql& comando, std::shared_ptr<etiquetas::FonteLinhas> linhas,
+                      const QString& erro);
 
   // After qryCont: gone first, so no rows come to a query that is gone.
   etiquetas::ConsultaSegundoPlano procura_;

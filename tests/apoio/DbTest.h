@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dados/ComandoSql.h"
 #include "tests/apoio/MariaDbServer.h"
 
 #include <QSqlDatabase>
@@ -7,6 +8,15 @@
 #include <QVariant>
 
 #include <gtest/gtest.h>
+
+namespace etiquetas {
+
+// A statement in a failure's message: its text with the values in their places.
+inline void PrintTo(const ComandoSql& comando, std::ostream* saida) {
+  *saida << TextoComValores(comando.Texto(), comando.valores).toStdString();
+}
+
+}  // namespace etiquetas
 
 namespace etiquetas::test {
 

@@ -32,8 +32,8 @@ class ConsultaSegundoPlanoTest : public DbTest {
     DbTest::SetUp();
     consulta = std::make_unique<ConsultaSegundoPlano>(QString::fromLatin1(QSqlDatabase::defaultConnection));
     QObject::connect(consulta.get(), &ConsultaSegundoPlano::Pronta,
-                     [this](const QString& sql, std::shared_ptr<FonteLinhas> linhas, const QString& erro) {
-                       entregas.push_back({sql, std::move(linhas), erro});
+                     [this](const ComandoSql& comando, std::shared_ptr<FonteLinhas> linhas, const QString& erro) {
+                       entregas.push_back({comando.Texto(), std::move(linhas), erro});
                      });
   }
   void TearDown() override {
@@ -64,7 +64,7 @@ class ConsultaSegundoPlanoTest : public DbTest {
 };
 
 TEST_F(ConsultaSegundoPlanoTest, TheFirstRowsArriveWhileTheServerStillSendsAndTheRestFollow) {
-  consulta->Pedir(ComPausa(3));
+  consulta->Pedir({{ComPausa(3)}, {}});
   AguardarEntregas(1);
   EXPECT_FALSE(consulta->Pendente());
   FonteLinhas& linhas = *entregas[0].linhas;
@@ -87,14 +87,14 @@ TEST_F(ConsultaSegundoPlanoTest, TheFirstRowsArriveWhileTheServerStillSendsAndTh
 
 TEST_F(ConsultaSegundoPlanoTest, ANewerRequestMakesTheServerGiveUpTheOlderStatement) {
   Sql(QStringLiteral("insert into cadprod (codprod, descricao) select seq, concat('ITEM ', seq) from seq_1_to_3000"));
-  consulta->Pedir(QStringLiteral("select 'antigo' as marca, sleep(60)"));
+  consulta->Pedir({{QStringLiteral("select 'antigo' as marca, sleep(60)")}, {}});
   ASSERT_TRUE(QTest::qWaitFor([&] { return NoServidor(QStringLiteral("antigo")) == 1; }, 10000));
   // Still at work on the server, then still sending rows.
-  consulta->Pedir(ComPausa(60));
+  consulta->Pedir({{ComPausa(60)}, {}});
   ASSERT_TRUE(QTest::qWaitFor([&] { return NoServidor(QStringLiteral("seq_1_to_500")) == 1; }, 10000));
   EXPECT_TRUE(Saiu(QStringLiteral("antigo")));
   AguardarEntregas(1);
-  consulta->Pedir(QStringLiteral("select codprod, descricao from cadprod order by descricao"));
+  consulta->Pedir({{QStringLiteral("select codprod, descricao from cadprod order by descricao")}, {}});
   AguardarEntregas(2);
   EXPECT_TRUE(Saiu(QStringLiteral("seq_1_to_500")));
   QTest::qWait(50);  // a stale answer still on its way would land now
@@ -109,7 +109,7 @@ TEST_F(ConsultaSegundoPlanoTest, ANewerRequestMakesTheServerGiveUpTheOlderStatem
 }
 
 TEST_F(ConsultaSegundoPlanoTest, ClosingGivesUpTheStatementOnTheServer) {
-  consulta->Pedir(QStringLiteral("select 'fechando' as marca, sleep(60)"));
+  consulta->Pedir({{QStringLiteral("select 'fechando' as marca, sleep(60)")}, {}});
   ASSERT_TRUE(QTest::qWaitFor([&] { return NoServidor(QStringLiteral("fechando")) == 1; }, 10000));
   QElapsedTimer relogio;
   relogio.start();
@@ -121,20 +121,20 @@ TEST_F(ConsultaSegundoPlanoTest, ClosingGivesUpTheStatementOnTheServer) {
   // Closed while the statement may still be on its way.
   for (int vez = 0; vez < 3; ++vez) {
     ConsultaSegundoPlano outra(QString::fromLatin1(QSqlDatabase::defaultConnection));
-    outra.Pedir(QStringLiteral("select 'logo' as marca, sleep(60)"));
+    outra.Pedir({{QStringLiteral("select 'logo' as marca, sleep(60)")}, {}});
   }
   EXPECT_LT(relogio.elapsed(), 30000);
   EXPECT_TRUE(Saiu(QStringLiteral("logo")));
 }
 
 TEST_F(ConsultaSegundoPlanoTest, AFailureBeforeOrAfterTheFirstRowsIsDelivered) {
-  consulta->Pedir(QStringLiteral("select * from naoexiste"));
+  consulta->Pedir({{QStringLiteral("select * from naoexiste")}, {}});
   AguardarEntregas(1);
   EXPECT_FALSE(entregas[0].linhas);
   EXPECT_TRUE(entregas[0].erro.contains(QStringLiteral("naoexiste"))) << entregas[0].erro.toStdString();
 
   // The connection is cut once the first rows are out: the list would be short.
-  consulta->Pedir(ComPausa(60));
+  consulta->Pedir({{ComPausa(60)}, {}});
   AguardarEntregas(2);
   ASSERT_TRUE(entregas[1].linhas);
   const int id = Value(QStringLiteral("select id from information_schema.processlist where info like '%sleep(60)%' "
@@ -148,7 +148,7 @@ TEST_F(ConsultaSegundoPlanoTest, AFailureBeforeOrAfterTheFirstRowsIsDelivered) {
   EXPECT_LT(entregas[1].linhas->Contar(), 500);
 
   // The next request opens the connection again.
-  consulta->Pedir(QStringLiteral("select 5"));
+  consulta->Pedir({{QStringLiteral("select 5")}, {}});
   AguardarEntregas(4);
   ASSERT_TRUE(entregas[3].linhas) << entregas[3].erro.toStdString();
   std::vector<QVariant> valores;

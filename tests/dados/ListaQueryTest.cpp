@@ -27,10 +27,13 @@ class ListaQueryTest : public etiquetas::test::DbTest {
 
 TEST_F(ListaQueryTest, StatementReadsAsTheShopSoftwareSendsIt) {
   EXPECT_EQ(etiquetas::ListaSql("4"),
-            "select   cadprod.ean13,etiquetas.qtembalagem, cadprod.codprod,cadprod.descricao,etiquetas.codfabricante, "
-            "etiquetas.prunit,etiquetas.referencia,ETIQUETAS.QUANTIDADE QT, cadprod.ouro from cadprod,etiquetas where "
-            "cadprod.codprod=etiquetas.codprod AND etiquetas.CodUsur=4 group by "
-            "cadprod.codprod,cadprod.descricao,etiquetas.codfabricante,etiquetas.prunit order by cadprod.descricao");
+            (etiquetas::ComandoSql{
+                {"select   cadprod.ean13,etiquetas.qtembalagem, cadprod.codprod,cadprod.descricao,"
+                 "etiquetas.codfabricante, etiquetas.prunit,etiquetas.referencia,ETIQUETAS.QUANTIDADE QT, cadprod.ouro "
+                 "from cadprod,etiquetas where cadprod.codprod=etiquetas.codprod AND etiquetas.CodUsur=? group by "
+                 "cadprod.codprod,cadprod.descricao,etiquetas.codfabricante,etiquetas.prunit order by "
+                 "cadprod.descricao"},
+                {etiquetas::Numero("4")}}));
   EXPECT_THROW(etiquetas::ListaSql("4 or 1=1"), DbError);
   EXPECT_THROW(etiquetas::ListaSql(""), DbError);
 }

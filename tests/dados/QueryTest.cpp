@@ -3,7 +3,6 @@
 #include "dados/Query.h"
 #include "janelas/comum/GradeConsulta.h"
 #include "dados/QueryModel.h"
-#include "dados/SqlQuote.h"
 #include "tests/apoio/DbTest.h"
 
 #include <QCoreApplication>
@@ -207,20 +206,30 @@ TEST_F(QueryTest, DeclaredFieldsMustExistWithTheirTypes) {
   }
 }
 
-TEST_F(QueryTest, QuotingKeepsPlainTextAndNeutralisesQuotes) {
-  EXPECT_EQ(etiquetas::Aspas("PREGO 3/4"), "PREGO 3/4");
-  EXPECT_EQ(etiquetas::Aspas(""), "");
-  const QString hostile = "X' or '1'='1";
+TEST_F(QueryTest, BoundValuesAreDataAndARefreshBindsThemAgain) {
   Query q;
-  q.SetSql("select count(*) n from cadprod where descricao = '" + etiquetas::Aspas(hostile) + "'");
+  q.SetSql("select count(*) n from cadprod where descricao = ?");
+  q.Bind(QStringLiteral("X' or '1'='1"));
   q.Open();
   EXPECT_EQ(q.AsString("n"), "0");
-  q.SetSql("select codprod from cadprod where descricao = '" + etiquetas::Aspas("CAIXA D'ÁGUA") + "'");
+  q.SetSql("select codprod from cadprod where descricao = ?");
+  EXPECT_TRUE(q.Valores().isEmpty()) << "a new text drops the values of the old one";
+  q.Bind(QStringLiteral("CAIXA D'ÁGUA"));
   q.Open();
   EXPECT_EQ(q.AsString("codprod"), "5");
-  q.SetSql("select '" + etiquetas::Aspas("a\\b'c") + "' t");
-  q.Open();
-  EXPECT_EQ(q.AsString("t"), "a\\b'c");
+  Sql("update cadprod set codprod = 6 where codprod = 5");
+  q.Refresh();
+  EXPECT_EQ(q.AsString("codprod"), "6");
+  q.Clear();
+  q.Add(etiquetas::ComandoSql{{"insert into cadprod (codprod, descricao,", "ean13, referencia) values (?, ?, ?, ?)"},
+                              {etiquetas::Numero("-12"), QStringLiteral("a\\b'c"), QString(), QVariant()}});
+  EXPECT_EQ(etiquetas::TextoComValores(q.Sql(), q.Valores()),
+            "insert into cadprod (codprod, descricao,\nean13, referencia) values (-12, 'a\\b'c', '', NULL)");
+  q.Execute();
+  EXPECT_EQ(Value("select descricao from cadprod where codprod = -12").toString(), "a\\b'c");
+  EXPECT_EQ(Value("select ean13 is not null and ean13 = '' from cadprod where codprod = -12").toInt(), 1)
+      << "a null text is the empty text";
+  EXPECT_EQ(Value("select referencia is null from cadprod where codprod = -12").toInt(), 1);
 }
 
 TEST(FormatFloat, PicturesWithPtBrSeparators) {

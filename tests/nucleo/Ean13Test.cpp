@@ -8,7 +8,9 @@
 #include <vector>
 #include <thread>
 
+using etiquetas::ComandoSql;
 using etiquetas::CriarEan;
+using etiquetas::Numero;
 using etiquetas::Query;
 
 namespace {
@@ -73,8 +75,11 @@ TEST_F(CriarEanTest, EmptyTextBarcodesReadAsZero) {
 TEST_F(CriarEanTest, StatementReadsAsSentToTheServer) {
   Query verifique, reparar;
   CriarEan(verifique, reparar, "12");
-  EXPECT_EQ(verifique.Sql(), "select codprod from cadprod where ean13='17' limit 1");
-  EXPECT_EQ(reparar.Sql(), "update cadprod set ean13='17' where codprod=12 and (ean13 is null or length(ean13)<2)");
+  EXPECT_EQ(verifique.Comando(),
+            (ComandoSql{{"select codprod from cadprod where ean13=? limit 1"}, {QStringLiteral("17")}}));
+  EXPECT_EQ(reparar.Comando(),
+            (ComandoSql{{"update cadprod set ean13=? where codprod=? and (ean13 is null or length(ean13)<2)"},
+                        {QStringLiteral("17"), Numero("12")}}));
 }
 
 TEST_F(CriarEanTest, TheCounterGoesOnPastCodesGivenByOtherMeans) {

@@ -1,6 +1,8 @@
 // Texts and statements of the label entry.
 #include "nucleo/ComandosLista.h"
 #include "nucleo/ListaEtiquetas.h"
+#include "nucleo/Procuras.h"
+#include "dados/LeituraContinua.h"
 
 #include "tests/apoio/DbTest.h"
 
@@ -178,53 +180,78 @@ TEST_F(Fotos, AnEmptyFolderIsTheCurrentFolder) {
   EXPECT_EQ(foto.width(), 10);
 }
 
-// The statements need the connection's driver for their quoting.
+// The statements against the private server, their values bound.
 class ComandosLista : public test::DbTest {
  protected:
   ComandosLista() : DbTest(Options{.upgraded = true}) {}
 };
 
 TEST_F(ComandosLista, StatementsReadAsTheShopsProgramWritesThem) {
-  EXPECT_EQ(lista_sql::ProdutoAoDigitar(QStringLiteral("7891")),
-            (QStringList{QStringLiteral("select * from cadprod "), QStringLiteral(" where cadprod.ean13 = '7891'"),
-                         QStringLiteral(" and (cadprod.ean13 is not null or length(cadprod.ean13)>1)")}));
-  EXPECT_EQ(lista_sql::ProdutoConfirmado(QString()),
-            (QStringList{QStringLiteral("select * from cadprod where ean13 = ''"),
-                         QStringLiteral(" and (cadprod.ean13 is not null or length(cadprod.ean13)>1)")}));
-  EXPECT_EQ(lista_sql::ProdutoPorCodigo(QStringLiteral("152")),
-            QStringLiteral("select * from cadprod where codprod=152"));
-  EXPECT_THROW(lista_sql::ProdutoPorCodigo(QStringLiteral("152 or 1=1")), ValorInvalido);
-  EXPECT_EQ(
-      lista_sql::ItemDoUsuario(QStringLiteral("152"), QStringLiteral("4")),
-      (QStringList{QStringLiteral("select * from etiquetas where codprod=152"), QStringLiteral("and CodUsur=4")}));
-  EXPECT_EQ(lista_sql::Inserir({QStringLiteral("152"), QStringLiteral("AB-10"), QStringLiteral("12,50"),
-                                QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("4")}),
+  const QString semBarras = QStringLiteral(" and (cadprod.ean13 is not null or length(cadprod.ean13)>1)");
+  struct Caso {
+    ComandoSql comando;
+    QString texto;
+    QVariantList valores;
+  };
+  const Caso casos[] = {
+      {lista_sql::ProdutoAoDigitar(QStringLiteral("7891")),
+       QStringLiteral("select * from cadprod \n where cadprod.ean13 = ?\n") + semBarras,
+       {QStringLiteral("7891")}},
+      {lista_sql::ProdutoConfirmado(QString()),
+       QStringLiteral("select * from cadprod where ean13 = ?\n") + semBarras,
+       {QString()}},
+      {lista_sql::ProdutoPorCodigo(QStringLiteral("152")),
+       QStringLiteral("select * from cadprod where codprod=?"),
+       {Numero("152")}},
+      {lista_sql::ItemDoUsuario(QStringLiteral("152"), QStringLiteral("4")),
+       QStringLiteral("select * from etiquetas where codprod=?\nand CodUsur=?"),
+       {Numero("152"), Numero("4")}},
+      {lista_sql::Inserir({QStringLiteral("152"), QStringLiteral("AB-10"), QStringLiteral("12,50"), QStringLiteral("3"),
+                           QStringLiteral("1"), QStringLiteral("4")}),
+       QStringLiteral("INSERT   INTO Etiquetas set  codprod=?,referencia=?,prunit=?,quantidade=?,QtEmbalagem=?,"
+                      "CodUsur=?"),
+       {Numero("152"), QStringLiteral("AB-10"), Numero("12.50"), Numero("3"), Numero("1"), Numero("4")}},
+      {lista_sql::Inserir({QStringLiteral("152"), QStringLiteral("AB-10"), QStringLiteral("0,00"),
+                           QStringLiteral("nada"), QStringLiteral("1"), QStringLiteral("4")}),
+       QStringLiteral("INSERT   INTO Etiquetas set  codprod=?,referencia=?,prunit=?,quantidade=?,QtEmbalagem=?,"
+                      "CodUsur=?"),
+       {Numero("152"), QStringLiteral("AB-10"), Numero("0.00"), Numero("00000000000"), Numero("1"), Numero("4")}},
+      {lista_sql::AlterarQuantidade(QStringLiteral("9"), QStringLiteral("152"), QStringLiteral("4")),
+       QStringLiteral("update Etiquetas set quantidade=? where codprod =?\nand CodUsur=?"),
+       {Numero("9"), Numero("152"), Numero("4")}},
+      {lista_sql::Excluir(QString(), QStringLiteral("4")),
+       QStringLiteral("delete from Etiquetas where codprod= ?\nand CodUsur=?"),
+       {Numero("00000000000"), Numero("4")}},
+      {lista_sql::Limpar(QStringLiteral("4")), QStringLiteral("delete from etiquetas where CodUsur=?"), {Numero("4")}},
+      {lista_sql::Cliente(QString()),
+       QStringLiteral("select * from cadcliente where codcli=?"),
+       {Numero("00000000000")}},
+      {lista_sql::Cliente(QStringLiteral("12")),
+       QStringLiteral("select * from cadcliente where codcli=?"),
+       {Numero("12")}},
+  };
+  for (const Caso& caso : casos) {
+    EXPECT_EQ(caso.comando.Texto(), caso.texto);
+    EXPECT_EQ(caso.comando.valores, caso.valores) << caso.texto.toStdString();
+  }
+  // As a refused insert shows it to the user.
+  const ComandoSql insercao = casos[4].comando;
+  EXPECT_EQ(TextoComValores(insercao.Texto(), insercao.valores),
             QStringLiteral("INSERT   INTO Etiquetas set  codprod=152,referencia='AB-10',prunit=12.50,quantidade=3,"
                            "QtEmbalagem=1,CodUsur=4"));
-  EXPECT_EQ(lista_sql::Inserir({QStringLiteral("152"), QStringLiteral("AB-10"), QStringLiteral("0,00"),
-                                QStringLiteral("nada"), QStringLiteral("1"), QStringLiteral("4")}),
-            QStringLiteral("INSERT   INTO Etiquetas set  codprod=152,referencia='AB-10',prunit=0.00,"
-                           "quantidade=00000000000,QtEmbalagem=1,CodUsur=4"));
-  EXPECT_EQ(lista_sql::AlterarQuantidade(QStringLiteral("9"), QStringLiteral("152"), QStringLiteral("4")),
-            (QStringList{QStringLiteral("update Etiquetas set quantidade=9 where codprod =152"),
-                         QStringLiteral("and CodUsur=4")}));
-  EXPECT_EQ(lista_sql::Excluir(QString(), QStringLiteral("4")),
-            (QStringList{QStringLiteral("delete from Etiquetas where codprod= 00000000000"),
-                         QStringLiteral("and CodUsur=4")}));
-  EXPECT_EQ(lista_sql::Limpar(QStringLiteral("4")), QStringLiteral("delete from etiquetas where CodUsur=4"));
-  EXPECT_EQ(lista_sql::Cliente(QString()), QStringLiteral("select * from cadcliente where codcli=00000000000"));
-  EXPECT_EQ(lista_sql::Cliente(QStringLiteral("12")), QStringLiteral("select * from cadcliente where codcli=12"));
+  EXPECT_THROW(lista_sql::ProdutoPorCodigo(QStringLiteral("152 or 1=1")), ValorInvalido);
 }
 
 TEST_F(ComandosLista, QuotesInTextsStayInsideTheirValue) {
   Sql(
       QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
                      "(1, 'UM', '789', 'R1'), (2, 'DOIS', 'X''Y\\\\', 'R2')"));
-  const auto linhas = [](const QStringList& comando) {
-    QSqlQuery consulta(QSqlDatabase::database());
-    EXPECT_TRUE(consulta.exec(comando.join(u'\n'))) << comando.join(u'\n').toStdString();
+  const auto linhas = [](const ComandoSql& comando) {
+    Query consulta;
+    consulta.Add(comando);
+    consulta.Open();
     QStringList codigos;
-    while (consulta.next()) codigos << consulta.value(QStringLiteral("codprod")).toString();
+    for (consulta.First(); !consulta.Eof(); consulta.Next()) codigos << consulta.AsString(QStringLiteral("codprod"));
     return codigos;
   };
   EXPECT_EQ(linhas(lista_sql::ProdutoAoDigitar(QStringLiteral("' OR '1'='1"))), QStringList());
@@ -232,13 +259,52 @@ TEST_F(ComandosLista, QuotesInTextsStayInsideTheirValue) {
   EXPECT_EQ(linhas(lista_sql::ProdutoConfirmado(QStringLiteral("X'Y\\"))), QStringList{QStringLiteral("2")});
 
   // A reference with a quote and a backslash is stored as it is.
-  QSqlQuery insercao(QSqlDatabase::database());
-  ASSERT_TRUE(insercao.exec(
-      lista_sql::Inserir({QStringLiteral("1"), QStringLiteral("A'B\\',prunit=99,x='"), QStringLiteral("1,00"),
-                          QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("4")})));
+  Query insercao;
+  insercao.Add(lista_sql::Inserir({QStringLiteral("1"), QStringLiteral("A'B\\',prunit=99,x='"), QStringLiteral("1,00"),
+                                   QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("4")}));
+  insercao.Execute();
   EXPECT_EQ(Value(QStringLiteral("select referencia from etiquetas where CodUsur=4")).toString(),
             QStringLiteral("A'B\\',prunit=99,x='"));
   EXPECT_EQ(Value(QStringLiteral("select prunit from etiquetas where CodUsur=4")).toDouble(), 1.0);
+}
+
+TEST_F(ComandosLista, AValueWithQuotesABackslashAndWildcardsReachesTheServerAsData) {
+  const QString nome = QStringLiteral("O'Brien \\ 50%_");
+  Sql(
+      QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
+                     "(7, 'CAIXA', 'O''Brien \\\\ 50%_', 'R7'), (8, 'TAMPA', 'O''Brien \\\\ 50ab', 'R8')"));
+  Sql(QStringLiteral("insert into cadcliente (codcli, cliente) values (3, 'O''Brien \\\\ 50%_ LTDA'), (4, 'OBRIEN')"));
+  // Compared as they stand: "%" and "_" match only themselves.
+  const auto codigos = [](const ComandoSql& comando, const QString& campo) {
+    Query consulta;
+    consulta.Add(comando);
+    consulta.Open();
+    QStringList lidos;
+    for (consulta.First(); !consulta.Eof(); consulta.Next()) lidos << consulta.AsString(campo);
+    return lidos;
+  };
+  EXPECT_EQ(codigos(lista_sql::ProdutoConfirmado(nome), QStringLiteral("codprod")), QStringList{QStringLiteral("7")});
+  EXPECT_EQ(codigos(SqlProcuraCliente(QStringLiteral("O'Brien")), QStringLiteral("codcli")),
+            QStringList{QStringLiteral("3")});
+
+  // The background search prepares its statement on its own reading.
+  const ComandoSql procura = SqlProcuraProduto(nome);
+  LeituraContinua leitura(QSqlDatabase::database(), procura.Texto(), procura.valores);
+  ASSERT_FALSE(leitura.Falhou()) << leitura.Erro().text().toStdString();
+  LinhasBrutas brutas;
+  while (leitura.Ler(brutas, 10)) {
+  }
+  ASSERT_EQ(brutas.quantas, 1);
+  std::size_t posicao = 0;
+  std::vector<QVariant> valores;
+  leitura.Colunas().Converter(brutas, posicao, valores);
+  EXPECT_EQ(valores[static_cast<std::size_t>(leitura.Colunas().Registro().indexOf(QStringLiteral("ean13")))], nome);
+
+  Query insercao;
+  insercao.Add(lista_sql::Inserir({QStringLiteral("7"), nome, QStringLiteral("1,00"), QStringLiteral("1"),
+                                   QStringLiteral("1"), QStringLiteral("4")}));
+  insercao.Execute();
+  EXPECT_EQ(Value(QStringLiteral("select referencia from etiquetas where CodUsur=4")).toString(), nome);
 }
 
 TEST_F(ComandosLista, ABadUserOrProductCodeWritesNothing) {

@@ -148,11 +148,13 @@ TEST_F(LoginTest, TheWebAddressOpensInTheDesktopBrowser) {
 
 TEST_F(LoginTest, StatementsReadAsTheShopWritesThem) {
   EXPECT_EQ(SqlLoginCriptografado(QStringLiteral("ANA"), QStringLiteral("abc1"), QStringLiteral("5306")),
-            QStringLiteral("select * from cadusuario, cadperfil where cadusuario.perfil=cadperfil.codperfil "
-                           "and (login = 'ANA' or codusur = 00000000000)and senha =  AES_ENCRYPT('abc1',5306) "));
+            (ComandoSql{{"select * from cadusuario, cadperfil where cadusuario.perfil=cadperfil.codperfil "
+                         "and (login = ? or codusur = ?)and senha =  AES_ENCRYPT(?,?) "},
+                        {QStringLiteral("ANA"), Numero("00000000000"), QStringLiteral("abc1"), Numero("5306")}}));
   EXPECT_EQ(SqlLoginSimples(QStringLiteral("JO4O"), QStringLiteral(" x y ")),
-            QStringLiteral("select * from cadusuario, cadperfil where cadusuario.perfil=cadperfil.codperfil "
-                           "and (login = 'JO4O' or codusur = 4)and senha =  'x y'"));
+            (ComandoSql{{"select * from cadusuario, cadperfil where cadusuario.perfil=cadperfil.codperfil "
+                         "and (login = ? or codusur = ?)and senha =  ?"},
+                        {QStringLiteral("JO4O"), Numero("4"), QStringLiteral("x y")}}));
   EXPECT_THROW(SqlLoginCriptografado(QStringLiteral("ANA"), QStringLiteral("a"), QStringLiteral("1) or (1")), DbError);
 }
 

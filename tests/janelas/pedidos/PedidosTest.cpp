@@ -139,24 +139,25 @@ class PedidosTest : public DbTest {
   std::unique_ptr<TfrmPedidos> janela;
 };
 
-// The statements quote texts with the connection's driver.
 using SqlPedidosTest = DbTest;
 
 TEST_F(SqlPedidosTest, StatementsForTextsWithoutQuotes) {
-  const QString pedidos = SqlProcuraPedidos(QStringLiteral("SILVA"), QDate(2019, 12, 1), QDate(2019, 12, 11));
-  EXPECT_EQ(pedidos,
+  const ComandoSql pedidos = SqlProcuraPedidos(QStringLiteral("SILVA"), QDate(2019, 12, 1), QDate(2019, 12, 11));
+  EXPECT_EQ(pedidos.Texto(),
             QStringLiteral("select cadcliente.codcli, pedido.numped, pedido.dtpedido,cadcliente.cliente, "
                            "ifnull(pedido.vlliquido,0) TotalLiquido,cadcliente.fantasia from cadcliente, pedido  "
                            "where pedido.estatistica='S' and pedido.codcli=cadcliente.codcli and "
-                           "pedido.tipoPedido<>'S' and (cadcliente.cliente like '%SILVA%' or "
-                           "pedido.numped=00000000000 or cadcliente.fantasia like '%SILVA%') and pedido.dtpedido "
-                           "between 20191201 and 20191211 group by pedido.numped order by pedido.dtpedido desc"));
-  EXPECT_TRUE(SqlProcuraPedidos(QStringLiteral("N 12-3"), QDate(2020, 1, 2), QDate(2020, 1, 2))
-                  .contains(QStringLiteral("or pedido.numped=123 or")));
+                           "pedido.tipoPedido<>'S' and (cadcliente.cliente like ? or "
+                           "pedido.numped=? or cadcliente.fantasia like ?) and pedido.dtpedido "
+                           "between ? and ? group by pedido.numped order by pedido.dtpedido desc"));
+  EXPECT_EQ(pedidos.valores, (QVariantList{QStringLiteral("%SILVA%"), Numero("00000000000"), QStringLiteral("%SILVA%"),
+                                           Numero("20191201"), Numero("20191211")}));
+  EXPECT_EQ(SqlProcuraPedidos(QStringLiteral("N 12-3"), QDate(2020, 1, 2), QDate(2020, 1, 2)).valores[1],
+            Numero("123"));
   EXPECT_EQ(SqlItensPedido(QStringLiteral("00000000000")),
-            QStringLiteral(" select  pedidoitens.codprod, cadprod.Referencia, pedidoitens.qt ,cadprod.descricao "
-                           "from pedidoitens, cadprod  where pedidoitens.codprod = cadprod.codprod and "
-                           "numped=00000000000"));
+            (ComandoSql{{" select  pedidoitens.codprod, cadprod.Referencia, pedidoitens.qt ,cadprod.descricao "
+                         "from pedidoitens, cadprod  where pedidoitens.codprod = cadprod.codprod and numped=?"},
+                        {Numero("00000000000")}}));
 }
 
 TEST_F(PedidosTest, WindowAndThePeriodWithBothEnds) {

@@ -2,7 +2,6 @@
 #include "nucleo/MessageService.h"
 #include "nucleo/Sessao.h"
 #include "janelas/principal/JanelaPrincipal.h"
-#include "dados/SqlQuote.h"
 #include "nucleo/Procuras.h"
 #include "janelas/comum/JanelaBase.h"
 #include "janelas/procuras/ProcuraCliente.h"
@@ -93,15 +92,16 @@ class ProcuraTest : public DbTest {
 };
 
 TEST_F(ProcuraTest, StatementsReadAsTheShopWritesThem) {
+  const QString produto =
+      QStringLiteral("select * from cadprod where descricao like ? or codprod=? or ean13=? order by descricao");
   EXPECT_EQ(SqlProcuraProduto(QString()),
-            QStringLiteral("select * from cadprod where descricao like '%%' or codprod=00000000000 or ean13='' "
-                           "order by descricao"));
+            (ComandoSql{{produto}, {QStringLiteral("%%"), Numero("00000000000"), QString()}}));
   EXPECT_EQ(SqlProcuraProduto(QStringLiteral("LAPIS 12")),
-            QStringLiteral("select * from cadprod where descricao like '%LAPIS 12%' or codprod=12 or "
-                           "ean13='LAPIS 12' order by descricao"));
+            (ComandoSql{{produto}, {QStringLiteral("%LAPIS 12%"), Numero("12"), QStringLiteral("LAPIS 12")}}));
   EXPECT_EQ(SqlProcuraCliente(QStringLiteral("JOAO")),
-            (QStringList{QStringLiteral("select * from cadcliente "), QStringLiteral(" where (cliente like '%JOAO%'"),
-                         QStringLiteral(" OR fantasia like '%JOAO%')"), QStringLiteral(" order by cliente")}));
+            (ComandoSql{{QStringLiteral("select * from cadcliente "), QStringLiteral(" where (cliente like ?"),
+                         QStringLiteral(" OR fantasia like ?)"), QStringLiteral(" order by cliente")},
+                        {QStringLiteral("%JOAO%"), QStringLiteral("%JOAO%")}}));
 }
 
 TEST_F(ProcuraTest, TheBaseWindow) {
@@ -187,8 +187,8 @@ TEST_F(ProcuraTest, ProductsByDescriptionCodeOrBarcode) {
 TEST_F(ProcuraTest, TypingGoesOnWhileTheServerWorksAndOnlyTheNewestTextsRowsShow) {
   TfrmProcProd janela(*frm);
   Mostrar(janela);
-  QStringList entregues;
-  QObject::connect(&janela.qryCont, &Query::AfterOpen, [&] { entregues << janela.qryCont.Sql(); });
+  QList<ComandoSql> entregues;
+  QObject::connect(&janela.qryCont, &Query::AfterOpen, [&] { entregues << janela.qryCont.Comando(); });
   Sql(QStringLiteral("lock tables cadprod write"));  // every search waits for the table
 
   QTest::keyClicks(janela.ui->Edit1, QStringLiteral("ca"));
@@ -201,7 +201,7 @@ TEST_F(ProcuraTest, TypingGoesOnWhileTheServerWorksAndOnlyTheNewestTextsRowsShow
   Sql(QStringLiteral("unlock tables"));
   Aguardar(janela);
   QTest::qWait(50);  // a stale answer still on its way would land now
-  EXPECT_EQ(entregues, QStringList{SqlProcuraProduto(QStringLiteral("COPO"))});
+  EXPECT_EQ(entregues, QList<ComandoSql>{SqlProcuraProduto(QStringLiteral("COPO"))});
   EXPECT_EQ(Coluna(janela.ui->DBGrid1, 0), QStringList{QStringLiteral("41")});
   EXPECT_TRUE(mensagens.caixas.empty());
 }
@@ -210,20 +210,27 @@ TEST_F(ProcuraTest, ANewLetterStopsTheOlderSearchOnTheServer) {
   TfrmProcProd janela(*frm);
   Mostrar(janela);
   Aguardar(janela);
-  // The searches of this text still on the server.
-  const auto noServidor = [&](const QString& texto) {
-    return Value(QStringLiteral("select count(*) from information_schema.processlist where info = '%1'")
-                     .arg(Aspas(SqlProcuraProduto(texto), QSqlDatabase::database(frm->Connection))))
-        .toInt();
+  // The server's numbers of the product searches it is running: the texts'
+  // values are bound, so the statements read alike and only these tell them apart.
+  const auto noServidor = [&] {
+    return QStringList(Value(QStringLiteral("select group_concat(query_id) from information_schema.processlist "
+                                            "where info like 'select * from cadprod where descricao like %'"))
+                           .toString()
+                           .split(u',', Qt::SkipEmptyParts));
   };
   Sql(QStringLiteral("lock tables cadprod write"));  // every search waits for the table
 
   QTest::keyClick(janela.ui->Edit1, Qt::Key_C);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return noServidor(QStringLiteral("C")) == 1; }, 10000));
+  QStringList daPrimeira;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (daPrimeira = noServidor()).size() == 1; }, 10000));
   QTest::keyClick(janela.ui->Edit1, Qt::Key_A);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return noServidor(QStringLiteral("CA")) == 1; }, 10000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return noServidor(QStringLiteral("C")) == 0; }, 5000))
-      << "the older search left the server while the table is still locked";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QStringList agora = noServidor();
+        return agora.size() == 1 && agora != daPrimeira;
+      },
+      5000))
+      << "the older search left the server while the table is still locked, and the newer one runs";
 
   Sql(QStringLiteral("unlock tables"));
   Aguardar(janela);
