@@ -1,4 +1,6 @@
-#include "LeitorXlsx.h"
+#include "tests/apoio/LeitorXlsx.h"
+
+#include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QStringList>
@@ -158,6 +160,27 @@ PlanilhaLida LerXlsx(const QString& arquivo) {
   }
   if (r.hasError()) throw std::runtime_error(r.errorString().toStdString());
   return lida;
+}
+
+void EsperarCabecalhoELarguras(const PlanilhaLida& planilha) {
+  const std::pair<const char*, QString> cabecalho[] = {{"A1", QStringLiteral("CÓDIGO")},
+                                                       {"B1", "BARRAS"},
+                                                       {"C1", QStringLiteral("DESCRIÇÃO")},
+                                                       {"D1", QStringLiteral("PREÇO")}};
+  for (const auto& [celula, texto] : cabecalho) {
+    SCOPED_TRACE(celula);
+    const auto c = planilha.celulas.value(celula);
+    EXPECT_EQ(c.valor, texto);
+    EXPECT_EQ(c.fonte, "Verdana");
+    EXPECT_EQ(c.tamanho, 10);
+    EXPECT_TRUE(c.negrito);
+    EXPECT_TRUE(c.italico);
+    EXPECT_EQ(c.corFonte, "FFFFFF00");  // yellow
+    EXPECT_EQ(c.padraoFundo, "solid");
+    EXPECT_EQ(c.corFundo, "FF000000");  // black
+  }
+  const QMap<int, double> larguras{{1, 12}, {2, 12}, {3, 42}, {4, 14}};
+  EXPECT_EQ(planilha.larguras, larguras);
 }
 
 }  // namespace etiquetas::teste

@@ -32,4 +32,7 @@ struct PlanilhaLida {
 // Unzips the parts with `unzip -p`; throws std::runtime_error when it cannot.
 PlanilhaLida LerXlsx(const QString& arquivo);
 
+// Expects the label list's heading row (texts and style) and column widths.
+void EsperarCabecalhoELarguras(const PlanilhaLida& planilha);
+
 }  // namespace etiquetas::teste

@@ -62,20 +62,7 @@ TEST_F(ExportacaoPlanilhaTest, TheListBecomesAStyledHeadingOneRowPerEntryAndFixe
 
   const auto lida = LerXlsx(gravada.arquivo);
   EXPECT_EQ(lida.nomePlanilha, "Planilha1");
-  const std::pair<const char*, QString> cabecalho[] = {
-      {"A1", QStringLiteral("CÓDIGO")}, {"B1", "BARRAS"}, {"C1", QStringLiteral("DESCRIÇÃO")}, {"D1", "PREÇO"}};
-  for (const auto& [ref, texto] : cabecalho) {
-    SCOPED_TRACE(ref);
-    const auto& c = lida.celulas.value(ref);
-    EXPECT_EQ(c.valor, texto);
-    EXPECT_EQ(c.fonte, "Verdana");
-    EXPECT_EQ(c.tamanho, 10);
-    EXPECT_TRUE(c.negrito);
-    EXPECT_TRUE(c.italico);
-    EXPECT_EQ(c.corFonte, "FFFFFF00");  // yellow
-    EXPECT_EQ(c.padraoFundo, "solid");
-    EXPECT_EQ(c.corFundo, "FF000000");  // black
-  }
+  teste::EsperarCabecalhoELarguras(lida);
 
   // In the list's order (by description); the reference of the list row, not the product's.
   const auto valor = [&](const char* ref) { return lida.celulas.value(ref).valor; };
@@ -98,7 +85,6 @@ TEST_F(ExportacaoPlanilhaTest, TheListBecomesAStyledHeadingOneRowPerEntryAndFixe
   EXPECT_EQ(lida.celulas.value("C3").fonte, lida.fontePadrao);
   EXPECT_FALSE(lida.celulas.value("C3").negrito);
   EXPECT_EQ(lida.celulas.value("C3").padraoFundo, "");
-  EXPECT_EQ(lida.larguras, (QMap<int, double>{{1, 12}, {2, 12}, {3, 42}, {4, 14}}));
 }
 
 // The shop's locale prints "1234,5"; the file's numbers must still read "1234.5".

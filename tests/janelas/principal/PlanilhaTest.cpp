@@ -59,27 +59,6 @@ class ExcelJanelaTest : public DbTest {
     return abertos.size() > antes ? teste::LerXlsx(abertos.back()) : teste::PlanilhaLida{};
   }
 
-  static void EsperarCabecalho(const teste::PlanilhaLida& planilha) {
-    const std::pair<const char*, QString> cabecalho[] = {{"A1", QStringLiteral("CÓDIGO")},
-                                                         {"B1", "BARRAS"},
-                                                         {"C1", QStringLiteral("DESCRIÇÃO")},
-                                                         {"D1", QStringLiteral("PREÇO")}};
-    for (const auto& [celula, texto] : cabecalho) {
-      SCOPED_TRACE(celula);
-      const auto c = planilha.celulas.value(celula);
-      EXPECT_EQ(c.valor, texto);
-      EXPECT_EQ(c.fonte, "Verdana");
-      EXPECT_EQ(c.tamanho, 10);
-      EXPECT_TRUE(c.negrito);
-      EXPECT_TRUE(c.italico);
-      EXPECT_EQ(c.corFonte, "FFFFFF00");  // yellow
-      EXPECT_EQ(c.padraoFundo, "solid");
-      EXPECT_EQ(c.corFundo, "FF000000");  // black
-    }
-    const QMap<int, double> larguras{{1, 12}, {2, 12}, {3, 42}, {4, 14}};
-    EXPECT_EQ(planilha.larguras, larguras);
-  }
-
   QStringList abertos;
   ExportacaoPlanilha::Abridor abridorOriginal;
   QByteArray casaOriginal;
@@ -91,7 +70,7 @@ class ExcelJanelaTest : public DbTest {
 
 TEST_F(ExcelJanelaTest, AnEmptyListGivesTheStyledHeadingAndTheWidthsOnly) {
   const auto planilha = Exportar();
-  EsperarCabecalho(planilha);
+  teste::EsperarCabecalhoELarguras(planilha);
   EXPECT_EQ(planilha.celulas.keys(), QStringList({"A1", "B1", "C1", "D1"}));
 }
 
@@ -106,7 +85,7 @@ TEST_F(ExcelJanelaTest, EveryEntryIsARowInListOrderWithThePriceAsANumberOfTwoDec
   ui().qryLista->Refresh();
 
   const auto planilha = Exportar();
-  EsperarCabecalho(planilha);
+  teste::EsperarCabecalhoELarguras(planilha);
   const auto valor = [&](const char* celula) { return planilha.celulas.value(celula).valor; };
   // By description: ABRAÇADEIRA (no barcode) first; the reference of the list row, not the product code.
   EXPECT_EQ(valor("A2"), "REF-20");
