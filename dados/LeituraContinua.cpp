@@ -90,6 +90,12 @@ MYSQL* Conexao(const QSqlDatabase& banco) {
   return *static_cast<MYSQL* const*>(handle.constData());
 }
 
+// A value as the raw rows hold it: its length (kNulo for null), then its bytes.
+void Acrescentar(LinhasBrutas& linhas, const char* bytes, std::uint32_t tamanho) {
+  linhas.dados.append(reinterpret_cast<const char*>(&tamanho), sizeof tamanho);
+  if (tamanho != kNulo) linhas.dados.append(bytes, tamanho);
+}
+
 // Bytes a value's buffer starts with; a longer value is fetched again whole.
 constexpr unsigned long kBufferInicial = 64;
 
@@ -237,11 +243,8 @@ bool LeituraContinua::Ler(LinhasBrutas& linhas, int quantas) {
       return false;
     }
     const unsigned long* tamanhos = mysql_fetch_lengths(resultado_);
-    for (std::size_t c = 0; c < colunas; ++c) {
-      const std::uint32_t tamanho = linha[c] ? static_cast<std::uint32_t>(tamanhos[c]) : kNulo;
-      linhas.dados.append(reinterpret_cast<const char*>(&tamanho), sizeof tamanho);
-      if (linha[c]) linhas.dados.append(linha[c], tamanhos[c]);
-    }
+    for (std::size_t c = 0; c < colunas; ++c)
+      Acrescentar(linhas, linha[c], linha[c] ? static_cast<std::uint32_t>(tamanhos[c]) : kNulo);
     ++linhas.quantas;
   }
   return true;
@@ -259,11 +262,9 @@ bool LeituraContinua::LerPreparado(LinhasBrutas& linhas, int quantas) {
       return false;
     }
     for (std::size_t c = 0; c < saidas.binds.size(); ++c) {
-      const std::uint32_t tamanho = saidas.nulos[c] ? kNulo : static_cast<std::uint32_t>(saidas.tamanhos[c]);
-      linhas.dados.append(reinterpret_cast<const char*>(&tamanho), sizeof tamanho);
-      if (saidas.nulos[c]) continue;
-      if (saidas.tamanhos[c] <= saidas.binds[c].buffer_length) {
-        linhas.dados.append(saidas.buffers[c].data(), saidas.tamanhos[c]);
+      if (saidas.nulos[c] || saidas.tamanhos[c] <= saidas.binds[c].buffer_length) {
+        Acrescentar(linhas, saidas.buffers[c].data(),
+                    saidas.nulos[c] ? kNulo : static_cast<std::uint32_t>(saidas.tamanhos[c]));
         continue;
       }
       // Longer than its buffer: the whole value, taken again.
@@ -276,7 +277,7 @@ bool LeituraContinua::LerPreparado(LinhasBrutas& linhas, int quantas) {
         saidas_.reset();
         return false;
       }
-      linhas.dados.append(inteiro);
+      Acrescentar(linhas, inteiro.data(), static_cast<std::uint32_t>(inteiro.size()));
     }
     ++linhas.quantas;
   }

@@ -1,6 +1,7 @@
 #include "nucleo/ExportacaoPlanilha.h"
 
 #include "dados/Query.h"
+#include "nucleo/MessageService.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -17,8 +18,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include "nucleo/MessageService.h"
 
 namespace etiquetas {
 

@@ -8,6 +8,7 @@
 #include "tests/apoio/ArquivosPrograma.h"
 #include "tests/apoio/ControlesEtiquetas.h"
 #include "tests/apoio/DbTest.h"
+#include "tests/apoio/LoginModal.h"
 #include "ui_JanelaLogin.h"
 
 #include <QApplication>
@@ -351,14 +352,7 @@ TEST_F(LoginTest, StartUpShowsTheLoginModallyAndACancelEndsIt) {
 TEST_F(LoginTest, StartUpGoesOnAfterASuccessfulLogin) {
   login.reset();
   frm->hide();
-  QTimer::singleShot(0, [] {
-    auto* janela = qobject_cast<TLogin*>(QApplication::activeModalWidget());
-    if (!janela || !QTest::qWaitForWindowActive(janela)) return;
-    QTest::keyClicks(janela->ui->ValorNome, QStringLiteral("5"));
-    QTest::keyClick(janela->ui->ValorNome, Qt::Key_Return);
-    QTest::keyClicks(janela->ui->ValorSenha, QStringLiteral("xyz"));
-    QTest::keyClick(janela->ui->ValorSenha, Qt::Key_Return);
-  });
+  DigitarNoLoginModal(QStringLiteral("5"), QStringLiteral("xyz"));
   EXPECT_TRUE(frm->MostrarLogin());
   EXPECT_EQ(CODUSUARIO, QStringLiteral("5"));
   EXPECT_FALSE(Terminando());

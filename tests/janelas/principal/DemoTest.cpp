@@ -2,20 +2,18 @@
 // users log in through the login window and find their lists, and a code
 // typed into CÓDIGO shows its product. With ETQ_FIGURAS set to a folder, the
 // window is written there as janela-principal.png (the README's picture).
-#include "janelas/login/JanelaLogin.h"
 #include "janelas/principal/JanelaPrincipal.h"
 #include "nucleo/MessageService.h"
 #include "nucleo/Sessao.h"
 #include "tests/apoio/ArquivosPrograma.h"
 #include "tests/apoio/ControlesEtiquetas.h"
 #include "tests/apoio/DbTest.h"
-#include "ui_JanelaLogin.h"
+#include "tests/apoio/LoginModal.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -40,14 +38,7 @@ class DemoTest : public DbTest {
 
   // The start-up's modal login, typed as a user types it.
   bool Entrar(const QString& nome, const QString& senha) {
-    QTimer::singleShot(0, [nome, senha] {
-      auto* janela = qobject_cast<TLogin*>(QApplication::activeModalWidget());
-      if (!janela || !QTest::qWaitForWindowActive(janela)) return;
-      QTest::keyClicks(janela->ui->ValorNome, nome);
-      QTest::keyClick(janela->ui->ValorNome, Qt::Key_Return);
-      QTest::keyClicks(janela->ui->ValorSenha, senha);
-      QTest::keyClick(janela->ui->ValorSenha, Qt::Key_Return);
-    });
+    DigitarNoLoginModal(nome, senha);
     return frm->MostrarLogin();
   }
 
