@@ -37,8 +37,11 @@ QString TextoComValores(const QString& sql, const QVariantList& valores) {
 bool ExecutarComValores(QSqlQuery& consulta, const QString& sql, const QVariantList& valores) {
   // A statement without values goes as text, as it always has.
   if (valores.isEmpty()) return consulta.exec(sql);
-  if (!consulta.prepare(sql)) return false;
-  for (const QVariant& valor : valores) consulta.addBindValue(ValorParaServidor(valor));
+  return consulta.prepare(sql) && ExecutarPreparada(consulta, valores);
+}
+
+bool ExecutarPreparada(QSqlQuery& consulta, const QVariantList& valores) {
+  for (qsizetype i = 0; i < valores.size(); ++i) consulta.bindValue(int(i), ValorParaServidor(valores[i]));
   return consulta.exec();
 }
 

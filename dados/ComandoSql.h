@@ -45,6 +45,10 @@ QString TextoComValores(const QString& sql, const QVariantList& valores);
 // false with the query's lastError() when the server refuses.
 bool ExecutarComValores(QSqlQuery& consulta, const QString& sql, const QVariantList& valores);
 
+// Runs a statement prepared before with these values bound: the server
+// prepares nothing again.
+bool ExecutarPreparada(QSqlQuery& consulta, const QVariantList& valores);
+
 // A value that cannot go into a statement. Its message tells the user what
 // to type; nothing has been sent when it is thrown.
 class ValorInvalido : public DbError {

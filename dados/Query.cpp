@@ -189,6 +189,13 @@ std::unique_ptr<QSqlQuery> Query::Run(bool forwardOnly) {
     reaberta = true;
   }
   const bool leitura = SoLeitura(sql);
+  if (leitura && preparada_ && preparada_->lastQuery() == sql && preparada_->isForwardOnly() == forwardOnly) {
+    auto result = std::move(preparada_);
+    result->setNumericalPrecisionPolicy(exactDecimals_ ? QSql::HighPrecision : QSql::LowPrecisionDouble);
+    if (ExecutarPreparada(*result, valores_)) return result;
+    // A statement of a connection since reopened, or one the server forgot:
+    // prepared afresh below, and a lost connection handled there.
+  }
   if (!leitura && !reaberta) {
     // A write sent on a connection the server dropped while it was idle would
     // leave unknown whether it ran: a probe finds such a connection first.
@@ -280,8 +287,16 @@ void Query::Open(std::shared_ptr<FonteLinhas> linhas) {
   emit AfterOpen();
 }
 
-void Query::Reset() {
+void Query::Liberar() {
+  if (result_ && !result_->boundValues().isEmpty() && SoLeitura(result_->lastQuery())) {
+    result_->finish();
+    preparada_ = std::move(result_);
+  }
   result_.reset();
+}
+
+void Query::Reset() {
+  Liberar();
   fonte_.reset();
   rows_.clear();
   columnNames_.clear();
@@ -323,7 +338,7 @@ void Query::FetchUpTo(int count) {
     if (!more) {
       fetchedAll_ = true;
       // The driver keeps the result only until every row has been read.
-      result_.reset();
+      Liberar();
       fonte_.reset();
       return;
     }

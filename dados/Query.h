@@ -173,6 +173,8 @@ class Query : public QObject {
   int ColumnOrThrow(const QString& name) const;
   void MoveTo(int row, bool force = false);
   void Reset();
+  // Lets the result go; a read the server prepared is kept for the next run.
+  void Liberar();
 
   QString connectionName_;
   QStringList lines_;
@@ -182,6 +184,9 @@ class Query : public QObject {
 
   std::unique_ptr<QSqlQuery> result_;
   std::shared_ptr<FonteLinhas> fonte_;  // instead of result_
+  // A read with values, prepared on the server and run to its end: the same
+  // text runs again with other values (a lookup per keystroke) in one round trip.
+  std::unique_ptr<QSqlQuery> preparada_;
   bool active_ = false;
   int rowsAffected_ = -1;
   int size_ = -1;  // row count the driver knows before fetching; -1 when unknown

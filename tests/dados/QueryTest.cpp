@@ -334,6 +334,41 @@ TEST_F(QueryTest, AServerRestartIsMetByReconnectingOnceAndEachStatementRunsOnce)
   }
 }
 
+// A lookup per keystroke: the same read with other values is not prepared
+// again, and a connection reopened meanwhile (by this query or another) is
+// met with the statement prepared afresh.
+TEST_F(QueryTest, AReadRunAgainWithOtherValuesIsPreparedOnceAndOutlivesAReconnection) {
+  const auto preparados = [this] {
+    return Value(
+               "select variable_value from information_schema.global_status "
+               "where variable_name = 'COM_STMT_PREPARE'")
+        .toInt();
+  };
+  Query q;
+  const auto ler = [&q](const char* codprod) {
+    q.Clear();
+    q.Add(etiquetas::ComandoSql{{"select descricao from cadprod where codprod=?"}, {etiquetas::Numero(codprod)}});
+    q.Open();
+    return q.AsString("descricao");
+  };
+  EXPECT_EQ(ler("1"), "PREGO");
+  const int antes = preparados();
+  EXPECT_EQ(ler("2"), "ARRUELA");
+  EXPECT_EQ(ler("3"), "BUCHA");
+  EXPECT_EQ(preparados(), antes);
+
+  DesligarServidor();
+  ReligarServidor();
+  EXPECT_EQ(ler("4"), "ARRUELA");
+  DesligarServidor();
+  ReligarServidor();
+  Query outra;
+  outra.SetSql("select count(*) n from cadprod");
+  outra.Open();
+  EXPECT_EQ(outra.AsString("n"), "5");
+  EXPECT_EQ(ler("5"), QStringLiteral("CAIXA D'ÁGUA"));
+}
+
 TEST_F(QueryTest, AServerStillAwayIsNamedAndTheNextStatementReconnects) {
   Query q;
   q.SetSql("insert into cadprod (codprod, descricao) values (91, 'OUTRO')");
