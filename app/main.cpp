@@ -35,7 +35,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Etiquetas"));
   // The shop's language, not the machine's: a fresh machine says C.UTF-8.
   etiquetas::AplicarIdioma(
-      QLocale(etiquetas::ConfiguracaoPrograma::Ler(etiquetas::CaminhosPrograma::Padrao().ini).idioma));
+      QLocale(etiquetas::ConfiguracaoPrograma::Ler(etiquetas::CaminhosPrograma::Padrao().IniLido()).idioma));
   etiquetas::InstalarCaixasNaTela();
 
   TfrmEtiquetas frmEtiquetas;

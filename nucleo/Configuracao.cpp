@@ -30,16 +30,31 @@ int LerInteiro(const QSettings& ini, const QString& chave, int padrao) {
 
 }  // namespace
 
+QString CaminhosPrograma::IniLido() const {
+  return QFile::exists(ini) || iniPadrao.isEmpty() ? ini : iniPadrao;
+}
+
 CaminhosPrograma CaminhosPrograma::Padrao() {
   CaminhosPrograma caminhos;
+  const QFileInfo executavel(QCoreApplication::applicationFilePath());
+  const QString iniAoLado = executavel.absoluteDir().filePath(executavel.completeBaseName() + QStringLiteral(".ini"));
 #ifdef Q_OS_WIN
   caminhos.configuracao = QStringLiteral("c:\\bkp\\sys.txt");
+  caminhos.ini = iniAoLado;
 #else
-  caminhos.configuracao =
-      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/etiquetas/sys.txt");
+  const QString usuario =
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/etiquetas/");
+  const QString sistema = QStringLiteral(ETQ_PASTA_CONFIGURACAO_SISTEMA "/");
+  caminhos.configuracao = usuario + QStringLiteral("sys.txt");
+  if (!QFile::exists(caminhos.configuracao) && QFile::exists(sistema + QStringLiteral("sys.txt")))
+    caminhos.configuracao = sistema + QStringLiteral("sys.txt");
+  if (QFile::exists(iniAoLado)) {
+    caminhos.ini = iniAoLado;
+  } else {
+    caminhos.ini = usuario + QStringLiteral("etiquetas.ini");
+    caminhos.iniPadrao = sistema + QStringLiteral("etiquetas.ini");
+  }
 #endif
-  const QFileInfo executavel(QCoreApplication::applicationFilePath());
-  caminhos.ini = executavel.absoluteDir().filePath(executavel.completeBaseName() + QStringLiteral(".ini"));
   return caminhos;
 }
 

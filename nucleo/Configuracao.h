@@ -15,9 +15,19 @@ namespace etiquetas {
 
 struct CaminhosPrograma {
   QString configuracao;
+  // The INI the settings are saved to.
   QString ini;
-  // c:\bkp\sys.txt on Windows, $XDG_CONFIG_HOME/etiquetas/sys.txt elsewhere;
-  // the INI is the executable's path with ".ini".
+  // What an installed program reads while the user has no INI of their own.
+  QString iniPadrao = {};
+
+  // The INI to read: the user's once it exists, the defaults until then.
+  QString IniLido() const;
+
+  // c:\bkp\sys.txt and the executable's path with ".ini" on Windows. Elsewhere
+  // the INI beside the executable when there is one (a build tree), else
+  // $XDG_CONFIG_HOME/etiquetas/etiquetas.ini; $XDG_CONFIG_HOME/etiquetas/sys.txt,
+  // or /etc/etiquetas/sys.txt while the user has none. The package installs
+  // the defaults of both under /etc/etiquetas.
   static CaminhosPrograma Padrao();
 };
 

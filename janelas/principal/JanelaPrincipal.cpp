@@ -59,7 +59,7 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
       qryVerifique(Connection),
       qryReparar(Connection),
       entrada_({qryLista, qryProduto, qryInsert, qryCliente, qryParametros, qryVerifique, qryReparar}),
-      programa_(etiquetas::ConfiguracaoPrograma::Ler(caminhos.ini)),
+      programa_(etiquetas::ConfiguracaoPrograma::Ler(caminhos.IniLido())),
       leitura_(programa_.intervaloLeitorMs),
       leituraForaDoCodigo_(programa_.intervaloLeitorMs) {
   CarregarTahoma();
@@ -145,7 +145,7 @@ void TfrmEtiquetas::IniciarPrograma() {
         QStringLiteral("Está faltando o arquivo de configuração do sistema procure o responsável pelo sistema."),
         QStringLiteral("Atenção!"), MsgIcon::Erro);
     etiquetas::Terminar();
-  } else if (!etiquetas::Conectar(conexao_.Banco(), *servidores, etiquetas::ConfiguracaoConexao::Ler(Caminhos.ini),
+  } else if (!etiquetas::Conectar(conexao_.Banco(), *servidores, etiquetas::ConfiguracaoConexao::Ler(Caminhos.IniLido()),
                                   [this] { AcrescentarColunaQtEmbalagem(); })) {
     // Without a connection the remaining steps could do nothing visible.
     MessageService::Mostrar(QStringLiteral("Não foi possível conectar ao banco de dados"), QStringLiteral("Atenção"),
@@ -204,7 +204,7 @@ void TfrmEtiquetas::MostrarServidor() {
 }
 
 void TfrmEtiquetas::LerINI() {
-  const auto configuracao = etiquetas::ConfiguracaoImpressora::Ler(Caminhos.ini);
+  const auto configuracao = etiquetas::ConfiguracaoImpressora::Ler(Caminhos.IniLido());
   ui->SpinEdit1->setValue(configuracao.temperatura);
   ui->cbModelo->setCurrentIndex(configuracao.modelo);
   if (configuracao.nomePorta) {
@@ -263,7 +263,7 @@ void TfrmEtiquetas::SalvarConfiguracoes() {
 
 bool TfrmEtiquetas::MostrarLogin() {
   if (etiquetas::Terminando()) return false;
-  TLogin Login(this, QueryLogin, Connection, Caminhos.ini,
+  TLogin Login(this, QueryLogin, Connection, Caminhos.IniLido(),
                [this](const etiquetas::UsuarioEncontrado& usuario) { Entrar(usuario); });
   return Login.exec() == QDialog::Accepted && !etiquetas::Terminando();
 }
