@@ -30,9 +30,7 @@ int LerInteiro(const QSettings& ini, const QString& chave, int padrao) {
 
 }  // namespace
 
-QString CaminhosPrograma::IniLido() const {
-  return QFile::exists(ini) || iniPadrao.isEmpty() ? ini : iniPadrao;
-}
+QString CaminhosPrograma::IniLido() const { return QFile::exists(ini) || iniPadrao.isEmpty() ? ini : iniPadrao; }
 
 CaminhosPrograma CaminhosPrograma::Padrao() {
   CaminhosPrograma caminhos;

@@ -145,7 +145,8 @@ void TfrmEtiquetas::IniciarPrograma() {
         QStringLiteral("Está faltando o arquivo de configuração do sistema procure o responsável pelo sistema."),
         QStringLiteral("Atenção!"), MsgIcon::Erro);
     etiquetas::Terminar();
-  } else if (!etiquetas::Conectar(conexao_.Banco(), *servidores, etiquetas::ConfiguracaoConexao::Ler(Caminhos.IniLido()),
+  } else if (!etiquetas::Conectar(conexao_.Banco(), *servidores,
+                                  etiquetas::ConfiguracaoConexao::Ler(Caminhos.IniLido()),
                                   [this] { AcrescentarColunaQtEmbalagem(); })) {
     // Without a connection the remaining steps could do nothing visible.
     MessageService::Mostrar(QStringLiteral("Não foi possível conectar ao banco de dados"), QStringLiteral("Atenção"),

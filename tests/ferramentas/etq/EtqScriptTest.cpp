@@ -227,6 +227,24 @@ TEST(EtqTool, ExitStatusesAndTheDemoLabel) {
   fs::remove_all(pasta);
 }
 
+// --help and --version answer on standard output; a wrong option on standard error.
+TEST(EtqTool, HelpVersionAndAWrongOption) {
+  const fs::path pasta = PastaDoTeste();
+  const auto rodar = [&](const std::string& argumentos) {
+    return Executar(Citado(ETQ_TOOL) + ' ' + argumentos + " >" + Citado(pasta / "saida") + " 2>" +
+                    Citado(pasta / "erros"));
+  };
+  EXPECT_EQ(rodar("--help"), 0);
+  EXPECT_EQ(LerTexto(pasta / "saida").rfind("uso: etq [script]\n", 0), 0u);
+  EXPECT_EQ(LerTexto(pasta / "erros"), "");
+  EXPECT_EQ(rodar("--version"), 0);
+  EXPECT_EQ(LerTexto(pasta / "saida"), "etq (Etiquetas) " ETQ_VERSAO "\n");
+  EXPECT_EQ(rodar("--preview"), 2);
+  EXPECT_EQ(LerTexto(pasta / "saida"), "");
+  EXPECT_EQ(LerTexto(pasta / "erros"), "etq: falta o valor de --preview\nVeja etq --help.\n");
+  fs::remove_all(pasta);
+}
+
 // A file is read twice (checked, then run a slice at a time) and standard input once:
 // either way a line that cannot be read, past the first slices, sends nothing,
 // and a good script prints the same bytes.
