@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the code's format, builds everything and
-# runs every test; then the checks of the label driver and the renderer: their
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer, a short run of
-# every fuzz target, and the driver's Windows build with the tests under Wine.
+# runs every test; packs the build as a Debian package and tries it in a clean
+# root; then the checks of the label driver and the renderer: their tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, a short run of every
+# fuzz target, and the driver's Windows build with the tests under Wine.
 # Every step runs; any failure fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,13 +31,21 @@ etapa() {
 }
 
 tudo() {
-  cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # Installed under /usr, so the same build makes the package.
+  cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
   cmake --build build/test
   # The tests start the Galera cluster once (a CTest fixture) and stop it after
   # the last of them; this stops it too when the run is cut short.
   trap '"$raiz/scripts/galera.sh" stop "$(cat "$raiz/build/test/galera-pasta")"' EXIT
   cd build/test
   QT_QPA_PLATFORM=offscreen LC_ALL=pt_BR.UTF-8 ctest --output-on-failure --timeout 600 -j2
+}
+
+# The Debian package of the build above, checked by lintian, installed in a
+# clean Debian root and checked there (scripts/pacote-raiz-limpa.sh).
+pacote() {
+  ETQ_SEM_DEPENDENCIAS=1 ./scripts/pacote.sh build/test
+  ./scripts/pacote-raiz-limpa.sh
 }
 
 # The driver, the renderer, the tool and their tests (no Qt) with ASan and
@@ -107,6 +116,7 @@ windows() {
 
 etapa "Formato" ./scripts/formato.sh
 etapa "Testes" tudo
+etapa "Pacote Debian numa raiz limpa" pacote
 etapa "Sanitizadores do driver e do renderizador" sanitizadores
 etapa "Fuzz do driver e do renderizador" fuzz
 etapa "Driver para Windows (Wine)" windows

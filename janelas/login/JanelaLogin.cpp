@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QUrl>
@@ -20,6 +21,8 @@ using etiquetas::MessageService;
 using etiquetas::MsgIcon;
 
 namespace {
+
+Q_LOGGING_CATEGORY(RegistroJanelaLogin, "etiquetas.login")
 
 void PintarFundo(QWidget* caixa, const QColor& cor) {
   QPalette paleta = caixa->palette();
@@ -59,6 +62,8 @@ TLogin::~TLogin() = default;
 void TLogin::showEvent(QShowEvent* evento) {
   if (const QScreen* tela = screen()) move(tela->availableGeometry().center() - rect().center());
   QDialog::showEvent(evento);
+  // Where a start-up without a screen shows it got this far.
+  qCInfo(RegistroJanelaLogin) << "janela de login aberta";
 }
 
 bool TLogin::event(QEvent* evento) {
