@@ -23,8 +23,9 @@ if [[ ! -s $tarball ]]; then
   # The machine's own sources (a Debian 12 mirror or snapshot).
   fonte=/etc/apt/sources.list.d/debian.sources
   [[ -e $fonte ]] || fonte=/etc/apt/sources.list
-  mmdebstrap --quiet --variant=apt --include="$deps,$ferramentas" bookworm "$tarball.novo" "$fonte"
-  mv "$tarball.novo" "$tarball"
+  # Made aside (its name ends in .tar: mmdebstrap writes a tarball) and renamed when whole.
+  mmdebstrap --quiet --variant=apt --include="$deps,$ferramentas" bookworm "$raizes/nova.tar" "$fonte"
+  mv "$raizes/nova.tar" "$tarball"
 fi
 
 raiz=$(mktemp -d "$PWD/build/pacote/raiz.XXXXXX")
