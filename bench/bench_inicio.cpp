@@ -1,6 +1,9 @@
 // Start-up: from the moment the program's process is started until its login
 // window has painted, with the database server already running.
 //
+// Beside it, in the same run, a Qt hello window (bench_ola) is started the same
+// way: the program's CPU to the hello's is the second row.
+//
 // The parent starts this same binary as a child in the mode "--programa",
 // which runs the program's own start-up (the main window created with its
 // configuration, connection, schema upgrade, caption, port list and printer
@@ -40,6 +43,8 @@ extern char** environ;
 namespace {
 
 constexpr double kMeta = 0.5;
+// The program's start-up CPU at most this many times the hello window's.
+constexpr double kMetaOla = 1.3;
 constexpr int kLimiteMs = 30'000;
 
 long long AgoraNs() {
@@ -91,21 +96,23 @@ etiquetas::CaminhosPrograma gCaminhos;
 // CPU seconds (user and system) of every start, beside the wall-clock ones:
 // on a loaded machine the gap is the time the start-up waited for a core.
 std::vector<double> gCpu;
+std::vector<double> gCpuOla;
 
-// One start of the program as a child process; seconds until its login painted.
-double UmInicio() {
+// One start of a child process; seconds until its window painted, -1 when
+// it did not. Its CPU seconds go to `cpu`.
+double UmFilho(const std::vector<std::string>& linha, std::vector<double>& cpu) {
   int canal[2];
   if (pipe(canal) != 0) return -1;
   posix_spawn_file_actions_t acoes;
   posix_spawn_file_actions_init(&acoes);
   posix_spawn_file_actions_adddup2(&acoes, canal[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&acoes, canal[0]);
-  const std::string configuracao = gCaminhos.configuracao.toStdString(), ini = gCaminhos.ini.toStdString();
-  std::vector<char*> argumentos{gPrograma.data(), const_cast<char*>("--programa"),
-                                const_cast<char*>(configuracao.c_str()), const_cast<char*>(ini.c_str()), nullptr};
+  std::vector<char*> argumentos;
+  for (const std::string& parte : linha) argumentos.push_back(const_cast<char*>(parte.c_str()));
+  argumentos.push_back(nullptr);
   const long long inicio = AgoraNs();
   pid_t filho = 0;
-  const int erro = posix_spawn(&filho, gPrograma.c_str(), &acoes, nullptr, argumentos.data(), environ);
+  const int erro = posix_spawn(&filho, argumentos[0], &acoes, nullptr, argumentos.data(), environ);
   posix_spawn_file_actions_destroy(&acoes);
   close(canal[1]);
   if (erro != 0) {
@@ -129,19 +136,39 @@ double UmInicio() {
   rusage uso{};
   wait4(filho, &estado, 0, &uso);
   if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || lidos == 0) return -1;
-  gCpu.push_back(static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
-                 static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6);
+  cpu.push_back(static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+                static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6);
   return static_cast<double>(std::atoll(texto) - inicio) / 1e9;
 }
 
+// One start of the program; seconds until its login painted.
+double UmInicio() {
+  return UmFilho({gPrograma, "--programa", gCaminhos.configuracao.toStdString(), gCaminhos.ini.toStdString()}, gCpu);
+}
+
+// One start of the hello window, beside each of the program's.
+double UmOla() { return UmFilho({ETQ_BENCH_OLA}, gCpuOla); }
+
+double Mediana(std::vector<double> valores) {
+  std::nth_element(valores.begin(), valores.begin() + static_cast<std::ptrdiff_t>(valores.size() / 2), valores.end());
+  return valores[valores.size() / 2];
+}
+
 void Inicio(benchmark::State& estado) {
-  const std::size_t antes = gCpu.size();
-  UmInicio();  // the first start reads the libraries from disk; not counted
+  const std::size_t antes = gCpu.size(), antesOla = gCpuOla.size();
+  // The first starts read the libraries from disk; not counted.
+  UmInicio();
+  UmOla();
   gCpu.resize(antes);
+  gCpuOla.resize(antesOla);
   for (auto _ : estado) {
     const double segundos = UmInicio();
     if (segundos < 0) {
       estado.SkipWithError("the program did not reach its login window");
+      break;
+    }
+    if (UmOla() < 0) {
+      estado.SkipWithError("the hello window did not paint");
       break;
     }
     bench::Amostra(estado, "start-up", segundos);
@@ -175,11 +202,15 @@ int main(int argc, char** argv) {
   if (const std::string erro = bench::Erro("start-up"); !erro.empty())
     bench::Registrar({"start-up: process start until the login window shows", "failed: " + erro, "< 500 ms", false});
   if (const std::optional<double> mediana = bench::Mediana("start-up")) {
-    std::nth_element(gCpu.begin(), gCpu.begin() + static_cast<std::ptrdiff_t>(gCpu.size() / 2), gCpu.end());
-    bench::Registrar({"start-up: process start until the login window shows (median)",
-                      bench::ComUnidade(*mediana * 1000, 0, "ms") + " (CPU " +
-                          bench::ComUnidade(gCpu[gCpu.size() / 2] * 1000, 0, "ms") + ")",
-                      "< 500 ms", *mediana < kMeta});
+    const double cpu = Mediana(gCpu), cpuOla = Mediana(gCpuOla);
+    bench::Registrar(
+        {"start-up: process start until the login window shows (median)",
+         bench::ComUnidade(*mediana * 1000, 0, "ms") + " (CPU " + bench::ComUnidade(cpu * 1000, 0, "ms") + ")",
+         "< 500 ms", *mediana < kMeta});
+    bench::Registrar({"start-up CPU against a Qt hello window's (medians, same run)",
+                      bench::ComUnidade(cpu / cpuOla, 2, "×") + " (" + bench::ComUnidade(cpu * 1000, 0, "ms") +
+                          " against " + bench::ComUnidade(cpuOla * 1000, 0, "ms") + ")",
+                      "< 1.3×", cpu < kMetaOla * cpuOla});
   }
   return 0;
 }

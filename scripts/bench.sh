@@ -9,7 +9,7 @@ root=$(pwd)
 
 ./scripts/install-deps.sh
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DETQ_BUILD_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_driver bench_visualizacao etq-tool bench_programa bench_inicio bench_impressao bench_ean
+cmake --build build/bench --target bench_driver bench_visualizacao etq-tool bench_programa bench_inicio bench_ola bench_impressao bench_ean
 bin=$root/build/bench/bench
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/etiquetas-bench.XXXXXX")
