@@ -38,11 +38,17 @@ limpar() {
 }
 trap limpar EXIT
 tar -xf "$tarball" -C "$raiz"
-for m in proc dev; do
-  if [[ $m == proc ]]; then mount -t proc proc "$raiz/proc"; else mount --bind /dev "$raiz/dev"; fi
+mount -t proc proc "$raiz/proc"
+montadas+=("$raiz/proc")
+for m in dev dev/pts; do
+  mount --bind "/$m" "$raiz/$m"
   montadas+=("$raiz/$m")
 done
 dentro() { chroot "$raiz" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
+
+# The shop's user; mariadb-install-db looks up the machine's name.
+printf '127.0.0.1 localhost\n127.0.1.1 %s\n' "$(hostname)" >"$raiz/etc/hosts"
+dentro useradd --create-home loja
 
 # Everything on the root's disk before the package, to compare after it goes.
 arquivos() {
@@ -54,7 +60,7 @@ arquivos >"$raiz/tmp/antes"
 
 cp "$pacote" "$raiz/tmp/"
 echo "-- apt install ./$(basename "$pacote")"
-dentro apt-get install -y -qq --no-download "/tmp/$(basename "$pacote")" >/dev/null
+dentro apt-get install -y -qq "/tmp/$(basename "$pacote")" >/dev/null
 
 echo "-- etq --version"
 dentro etq --version
@@ -67,7 +73,6 @@ dentro test -s /usr/share/icons/hicolor/scalable/apps/org.etiquetas.Etiquetas.sv
 echo "-- o programa até a janela de login, sem tela, num MariaDB próprio"
 mkdir -p "$raiz/tmp/fontes"
 cp -r scripts dados "$raiz/tmp/fontes/"
-dentro useradd --create-home loja
 porta=33061
 dentro /tmp/fontes/scripts/mariadb.sh start /tmp/mariadb "$porta" >/dev/null
 mariadb=1
