@@ -1,5 +1,7 @@
-// Start-up: the main window prepares everything while it is created, the
-// login decides who works, and only then the main window appears.
+// Start-up: the main window is created, the login window shows and, once it
+// has painted, the main window prepares everything (configuration,
+// connection, schema) while the user types; the login decides who works, and
+// only then the main window appears.
 
 #include <QApplication>
 
@@ -38,7 +40,8 @@ int main(int argc, char* argv[]) {
       QLocale(etiquetas::ConfiguracaoPrograma::Ler(etiquetas::CaminhosPrograma::Padrao().IniLido()).idioma));
   etiquetas::InstalarCaixasNaTela();
 
-  TfrmEtiquetas frmEtiquetas;
+  // The login window shows first; the connection opens while it paints.
+  TfrmEtiquetas frmEtiquetas(etiquetas::CaminhosPrograma::Padrao(), nullptr, TfrmEtiquetas::Inicio::AoMostrarLogin);
   if (etiquetas::Terminando() || !frmEtiquetas.MostrarLogin()) return 0;
 
   frmEtiquetas.show();

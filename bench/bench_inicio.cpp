@@ -5,11 +5,12 @@
 // way: the program's CPU to the hello's is the second row.
 //
 // The parent starts this same binary as a child in the mode "--programa",
-// which runs the program's own start-up (the main window created with its
-// configuration, connection, schema upgrade, caption, port list and printer
-// settings, then the login shown modally) and, once the login window has
-// painted, reports the time and ends. The program itself carries nothing for
-// this: the watching is an event filter of this binary.
+// which runs the program's own start-up (the main window created, the login
+// shown modally, the configuration, connection, schema upgrade, caption, port
+// list and printer settings left for after its first paint, as the program
+// does) and, once the login window has painted, reports the time and ends.
+// The program itself carries nothing for this: the watching is an event
+// filter of this binary.
 //
 //   bench_inicio PORTA [BANCO] [Google Benchmark options]
 
@@ -84,7 +85,8 @@ int Programa(int argc, char** argv, const QString& configuracao, const QString& 
     std::fprintf(stderr, "message box: %s\n", caixa.texto.toLocal8Bit().constData());
     return etiquetas::MsgResult::Ok;
   });
-  TfrmEtiquetas frmEtiquetas(etiquetas::CaminhosPrograma{configuracao, ini});
+  TfrmEtiquetas frmEtiquetas(etiquetas::CaminhosPrograma{configuracao, ini}, nullptr,
+                             TfrmEtiquetas::Inicio::AoMostrarLogin);
   if (etiquetas::Terminando()) return 1;
   frmEtiquetas.MostrarLogin();
   return 1;  // the login closed without having painted

@@ -1,12 +1,14 @@
 #include "janelas/principal/JanelaPrincipal.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <functional>
 #include <utility>
@@ -33,6 +35,43 @@ using etiquetas::MsgIcon;
 
 namespace {
 
+// Runs `inicio` once: in the turn of the event loop after `janela` has first
+// painted, or at once when a key or a click reaches the program before then,
+// so nothing typed meets a start-up that has not run. The filter goes with
+// the window.
+void IniciarDepoisDePintar(QWidget& janela, std::function<void()> inicio) {
+  class Filtro : public QObject {
+   public:
+    Filtro(QWidget& janela, std::function<void()> inicio)
+        : QObject(&janela), janela_(janela), inicio_(std::move(inicio)) {
+      QCoreApplication::instance()->installEventFilter(this);
+    }
+
+   protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+      if (!inicio_) return false;
+      switch (evento->type()) {
+        case QEvent::Paint:
+          if (objeto == &janela_) QTimer::singleShot(0, &janela_, [this] { Iniciar(); });
+          break;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress: Iniciar(); break;
+        default: break;
+      }
+      return false;
+    }
+
+   private:
+    void Iniciar() {
+      if (inicio_) std::exchange(inicio_, nullptr)();
+    }
+
+    QWidget& janela_;
+    std::function<void()> inicio_;
+  };
+  new Filtro(janela, std::move(inicio));
+}
+
 // The windows are laid out for Tahoma. Where the system has no Tahoma of its
 // own, Wine's metric-compatible one is used when it is installed.
 void CarregarTahoma() {
@@ -43,7 +82,7 @@ void CarregarTahoma() {
 
 }  // namespace
 
-TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidget* parent)
+TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidget* parent, Inicio inicio)
     : QWidget(parent),
       Caminhos(caminhos),
       Connection(QString::fromLatin1(QSqlDatabase::defaultConnection)),
@@ -128,7 +167,10 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
   PrepararImpressao();
   PrepararExcel();
 
-  etiquetas::Guardar([this] { IniciarPrograma(); });
+  if (inicio == Inicio::AoCriar)
+    etiquetas::Guardar([this] { IniciarPrograma(); });
+  else
+    inicioPendente_ = true;
 }
 
 TfrmEtiquetas::~TfrmEtiquetas() = default;
@@ -266,6 +308,13 @@ bool TfrmEtiquetas::MostrarLogin() {
   if (etiquetas::Terminando()) return false;
   TLogin Login(this, QueryLogin, Connection, Caminhos.IniLido(),
                [this](const etiquetas::UsuarioEncontrado& usuario) { Entrar(usuario); });
+  if (inicioPendente_) {
+    inicioPendente_ = false;
+    IniciarDepoisDePintar(Login, [this, &Login] {
+      etiquetas::Guardar([this] { IniciarPrograma(); });
+      if (etiquetas::Terminando()) Login.done(QDialog::Rejected);
+    });
+  }
   return Login.exec() == QDialog::Accepted && !etiquetas::Terminando();
 }
 

@@ -39,10 +39,13 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   Q_OBJECT
 
  public:
-  // Creating the window runs IniciarPrograma: configuration, connection, schema
-  // upgrade, caption, port list and printer settings.
+  // When IniciarPrograma (configuration, connection, schema upgrade, caption,
+  // port list and printer settings) runs: as the window is created, or once
+  // the first login window has painted, so that window shows at once and the
+  // connection is opened while the user types (the program's start).
+  enum class Inicio { AoCriar, AoMostrarLogin };
   explicit TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos = etiquetas::CaminhosPrograma::Padrao(),
-                         QWidget* parent = nullptr);
+                         QWidget* parent = nullptr, Inicio inicio = Inicio::AoCriar);
   ~TfrmEtiquetas() override;
 
   const etiquetas::CaminhosPrograma Caminhos;
@@ -68,7 +71,9 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   void TrocarUsuario();
   void EncerrarPrograma();
 
-  // Shows the login window modally; true when a user logged in.
+  // Shows the login window modally; true when a user logged in. A start-up
+  // left for it runs once the window has painted, and a start-up that ends the
+  // program closes it.
   bool MostrarLogin();
   // The user the login found becomes the owner of the label list.
   void Entrar(const etiquetas::UsuarioEncontrado& usuario);
@@ -183,6 +188,8 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   etiquetas::LeituraCodigo leitura_;
   // A scan landing in a box other than CÓDIGO.
   etiquetas::LeituraForaDoCodigo leituraForaDoCodigo_;
+  // IniciarPrograma waits for the first login window.
+  bool inicioPendente_ = false;
   // Rows removed by Delete or "LIMPAR LISTA", newest last, for Ctrl+Z.
   std::vector<std::vector<etiquetas::EntradaEtiquetas::LinhaGuardada>> desfazer_;
   // The quote window changed the entry (customer, quantity).

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QTest>
 #include <QTimer>
@@ -356,6 +357,38 @@ TEST_F(LoginTest, StartUpGoesOnAfterASuccessfulLogin) {
   EXPECT_TRUE(frm->MostrarLogin());
   EXPECT_EQ(CODUSUARIO, QStringLiteral("5"));
   EXPECT_FALSE(Terminando());
+}
+
+// The program's own start: the login window shows first and the connection
+// opens once it has painted, while the user types.
+TEST_F(LoginTest, TheProgramsStartConnectsOnceTheLoginHasPainted) {
+  login.reset();
+  frm.reset();
+  ASSERT_FALSE(QSqlDatabase::database(QString::fromLatin1(QSqlDatabase::defaultConnection), false).isOpen());
+  frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos(), nullptr, TfrmEtiquetas::Inicio::AoMostrarLogin);
+  EXPECT_FALSE(Conectado()) << "nothing connects before the login window shows";
+  DigitarNoLoginModal(QStringLiteral("5"), QStringLiteral("xyz"));
+  EXPECT_TRUE(frm->MostrarLogin());
+  EXPECT_TRUE(Conectado());
+  EXPECT_EQ(CODUSUARIO, QStringLiteral("5"));
+  EXPECT_TRUE(mensagens.caixas.empty());
+  EXPECT_FALSE(Terminando());
+}
+
+// A start-up that ends the program (no configuration file) closes the login
+// window it was waiting behind, after its message.
+TEST_F(LoginTest, TheProgramsStartClosesTheLoginWhenItEndsTheProgram) {
+  login.reset();
+  frm.reset();
+  QFile::remove(arquivos.Caminhos().configuracao);
+  frm = std::make_unique<TfrmEtiquetas>(arquivos.Caminhos(), nullptr, TfrmEtiquetas::Inicio::AoMostrarLogin);
+  EXPECT_TRUE(mensagens.caixas.empty());
+  EXPECT_FALSE(frm->MostrarLogin());
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas[0].texto,
+            QStringLiteral("Está faltando o arquivo de configuração do sistema procure o responsável pelo sistema."));
+  EXPECT_TRUE(Terminando());
+  EXPECT_FALSE(Conectado());
 }
 
 }  // namespace
