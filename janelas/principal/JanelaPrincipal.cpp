@@ -35,7 +35,7 @@ using etiquetas::MsgIcon;
 
 namespace {
 
-// Runs `inicio` once: in the turn of the event loop after `janela` has first
+// Runs `inicio` once: two turns of the event loop after `janela` has first
 // painted, or at once when a key or a click reaches the program before then,
 // so nothing typed meets a start-up that has not run. The filter goes with
 // the window.
@@ -52,7 +52,9 @@ void IniciarDepoisDePintar(QWidget& janela, std::function<void()> inicio) {
       if (!inicio_) return false;
       switch (evento->type()) {
         case QEvent::Paint:
-          if (objeto == &janela_) QTimer::singleShot(0, &janela_, [this] { Iniciar(); });
+          // A turn more: what the paint left for the window system goes out first.
+          if (objeto == &janela_)
+            QTimer::singleShot(0, &janela_, [this] { QTimer::singleShot(0, &janela_, [this] { Iniciar(); }); });
           break;
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress: Iniciar(); break;
