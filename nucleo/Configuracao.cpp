@@ -32,6 +32,13 @@ int LerInteiro(const QSettings& ini, const QString& chave, int padrao) {
 
 QString CaminhosPrograma::IniLido() const { return QFile::exists(ini) || iniPadrao.isEmpty() ? ini : iniPadrao; }
 
+bool CaminhosPrograma::CriarIniDoUsuario() const {
+  if (QFile::exists(ini) || iniPadrao.isEmpty() || !QFile::exists(iniPadrao)) return true;
+  // The copy would keep the defaults' mode, read-only perhaps.
+  return QDir().mkpath(QFileInfo(ini).absolutePath()) && QFile::copy(iniPadrao, ini) &&
+         QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
 CaminhosPrograma CaminhosPrograma::Padrao() {
   CaminhosPrograma caminhos;
   const QFileInfo executavel(QCoreApplication::applicationFilePath());

@@ -22,6 +22,10 @@ struct CaminhosPrograma {
 
   // The INI to read: the user's once it exists, the defaults until then.
   QString IniLido() const;
+  // Before the first save, the user's INI starts as a copy of the defaults,
+  // so what only they set (the connection) still holds. False when it could
+  // not be made.
+  bool CriarIniDoUsuario() const;
 
   // c:\bkp\sys.txt and the executable's path with ".ini" on Windows. Elsewhere
   // the INI beside the executable when there is one (a build tree), else

@@ -293,7 +293,7 @@ void TfrmEtiquetas::GravarINI() {
   configuracao.nomePorta = ui->cbPorta->currentText();
   configuracao.avanco = ui->eAvanco->text();
   configuracao.estoques = estoques_;
-  if (!configuracao.Gravar(Caminhos.ini)) {
+  if (!Caminhos.CriarIniDoUsuario() || !configuracao.Gravar(Caminhos.ini)) {
     // Reloading now would throw away what the user set; stop here instead.
     MessageService::Mostrar(QStringLiteral("Não foi possível gravar as configurações em ") + Caminhos.ini,
                             QStringLiteral("Atenção"), MsgIcon::Erro);

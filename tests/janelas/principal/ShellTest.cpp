@@ -74,6 +74,33 @@ TEST_F(ShellTest, SettingsDefaultWithoutAnIniFile) {
   EXPECT_FALSE(QFile::exists(Caminhos().ini)) << "reading never writes";
 }
 
+// Installed, a user without an INI of their own gets the machine's defaults;
+// the first save makes the user's INI from them, and the defaults stay as
+// they were.
+TEST_F(ShellTest, TheMachinesDefaultsStandUntilTheUserSavesTheirOwn) {
+  CaminhosPrograma caminhos = Caminhos();
+  caminhos.ini = pasta.filePath(QStringLiteral("usuario/etiquetas.ini"));
+  caminhos.iniPadrao = pasta.filePath(QStringLiteral("padrao.ini"));
+  {
+    QSettings padrao(caminhos.iniPadrao, QSettings::IniFormat);
+    padrao.setValue(QStringLiteral("Alinhamento/Temperatura"), 12);
+    padrao.setValue(QStringLiteral("Conexao/Porta"), 3307);
+  }
+  {
+    TfrmEtiquetas frm(caminhos);
+    ControlesEtiquetas c(frm);
+    EXPECT_EQ(c.SpinEdit1->value(), 12);
+    c.SpinEdit1->setValue(14);
+    QTest::mouseClick(c.AdvGlowButton1, Qt::LeftButton);
+    EXPECT_EQ(c.SpinEdit1->value(), 14) << "the reload reads the user's INI";
+  }
+  EXPECT_EQ(caminhos.IniLido(), caminhos.ini);
+  EXPECT_EQ(ConfiguracaoImpressora::Ler(caminhos.ini).temperatura, 14);
+  EXPECT_EQ(ConfiguracaoImpressora::Ler(caminhos.iniPadrao).temperatura, 12);
+  EXPECT_EQ(ConfiguracaoConexao::Ler(caminhos.ini).porta, 3307) << "the user's INI began as the defaults";
+  EXPECT_TRUE(mensagens.caixas.empty());
+}
+
 TEST_F(ShellTest, TheLabelStockOfEachLayoutIsSetOnTheSettingsTabAndKeptInTheIni) {
   {
     TfrmEtiquetas frm(Caminhos());
