@@ -98,7 +98,7 @@ TEST_F(ShellTest, TheMachinesDefaultsStandUntilTheUserSavesTheirOwn) {
   EXPECT_EQ(ConfiguracaoImpressora::Ler(caminhos.ini).temperatura, 14);
   EXPECT_EQ(ConfiguracaoImpressora::Ler(caminhos.iniPadrao).temperatura, 12);
   EXPECT_EQ(ConfiguracaoConexao::Ler(caminhos.ini).porta, 3307) << "the user's INI began as the defaults";
-  EXPECT_TRUE(mensagens.caixas.empty());
+  EXPECT_EQ(mensagens.caixas.size(), 1u) << "the missing configuration file's only: the save went through";
 }
 
 TEST_F(ShellTest, TheLabelStockOfEachLayoutIsSetOnTheSettingsTabAndKeptInTheIni) {
