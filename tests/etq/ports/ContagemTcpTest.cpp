@@ -118,7 +118,8 @@ void DesenharEtiquetas(TPexETQ& etq) {
   for (int i = 0; i < kEtiquetas; ++i) {
     etq.IniciarEtiqueta();
     etq.ImprimirTexto(TPexETQOrientacao::orNormal, 1, 1, 1, 20, 90, "ETIQUETA " + std::to_string(i), 0, false);
-    etq.ImprimirBarras(TPexETQOrientacao::orNormal, TPexTipoCodBarra::barEAN13, 2, 2, 50, 90, "2000000000015", 65, TPexETQBarraExibeCodigo::becSIM);
+    etq.ImprimirBarras(TPexETQOrientacao::orNormal, TPexTipoCodBarra::barEAN13, 2, 2, 50, 90, "2000000000015", 65,
+                       TPexETQBarraExibeCodigo::becSIM);
     etq.FinalizarEtiqueta(1, 0);
   }
 }
@@ -145,9 +146,7 @@ struct Trabalho {
     fins.push_back(bytes.size());
   }
 
-  int Inteiras(std::size_t n) const {
-    return int(std::upper_bound(fins.begin(), fins.end(), n) - fins.begin());
-  }
+  int Inteiras(std::size_t n) const { return int(std::upper_bound(fins.begin(), fins.end(), n) - fins.begin()); }
 };
 
 TEST(ContagemTcp, OsRotulosContadosSaoOsQueAImpressoraLe) {
