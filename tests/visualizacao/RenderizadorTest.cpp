@@ -191,6 +191,24 @@ TEST(Visualizacao, BytesPastWhatAPrinterHoldsAreFindings) {
        "^XA^PQ2000000000^FO0,0^GB4,4,4^FS^XZ",
        {"2000000000 cópias passam do máximo da impressora (99999999)"}},
       {Linguagem::EPL2, "N\nP2000000000,2\n", {"4000000000 cópias passam do máximo da impressora (99999999)"}},
+      // Counts past any counter are the largest, and refused as such.
+      {Linguagem::ZPL,
+       "^XA^PQ999999999999999^FO0,0^GB4,4,4^FS^XZ",
+       {"999999999999999 cópias passam do máximo da impressora (99999999)"}},
+      {Linguagem::EPL2, "N\nP99999999999999\n", {"99999999999999 cópias passam do máximo da impressora (99999999)"}},
+      {Linguagem::EPL2,
+       "N\nP99999999999999999999,99999999999999999999\n",
+       {"9223372036854775807 cópias passam do máximo da impressora (99999999)"}},
+      {Linguagem::PPLA,
+       "\x02L\rQ99999999999999\r1911000001000100X\rE\r",
+       {"99999999999999 cópias passam do máximo da impressora (99999999)"}},
+      // Sizes past the data: the rest of the job is still read.
+      {Linguagem::EPL2,
+       "GM\"IMG\",2000000000\nN\nLO1,1,10,10\nP1\n",
+       {"EPL2: GM de 2000000000 bytes passa do fim dos dados (17 bytes): imagem IMG não guardada"}},
+      {Linguagem::ZPL,
+       "^XA^FO0,0^GFB,2000000000,8,1,\xFF\xFF^FS^FO9,9^GB4,4,4^FS^XZ",
+       {"ZPL: ^GF de 2000000000 bytes passa do fim dos dados (25 bytes)"}},
       // ZPL magnifies an image 1 to 10 times.
       {Linguagem::ZPL, "^XA~DGR:LOGO.GRF,2,1,FF00^FO0,0^XGR:LOGO.GRF,2000000000,2000000000^FS^XZ", {}},
       {Linguagem::EPL2,
@@ -204,6 +222,15 @@ TEST(Visualizacao, BytesPastWhatAPrinterHoldsAreFindings) {
     std::vector<std::string> avisos;
     for (const Aviso& a : r.Avisos) avisos.push_back(a.Mensagem);
     EXPECT_EQ(avisos, c.avisos);
+  }
+  // A job that prints nothing says why.
+  for (const auto& [linguagem, bytes] :
+       {std::pair{Linguagem::ZPL, "^XA^FO0,0^GB4,4,4^FS"}, std::pair{Linguagem::EPL2, "N\nLO1,1,10,10\n"},
+        std::pair{Linguagem::PPLA, "\x02L\r1911000001000100X\r"}}) {
+    const Resultado r = Renderizar(bytes, Em(linguagem));
+    EXPECT_TRUE(r.Etiquetas.empty());
+    ASSERT_EQ(r.Avisos.size(), 1u) << bytes;
+    EXPECT_EQ(r.Avisos[0].Mensagem.rfind("nenhuma etiqueta impressa: ", 0), 0u) << r.Avisos[0].Mensagem;
   }
   // The largest label, as many copies as a printer counts.
   const Resultado grande = Renderizar(
