@@ -44,6 +44,10 @@ constexpr std::string_view kEstadoPronto =
 // one that never reads costs nothing.
 constexpr std::size_t kMaximoRespostas = 64 * 1024;
 
+// What a connection may always hold, whatever the others hold: a job of a
+// few labels is received even while big ones fill the memory.
+constexpr std::size_t kGarantidoPorConexao = 64 * 1024;
+
 // What is left to draw when the printer is stopped waits this long.
 constexpr auto kPrazoAoParar = std::chrono::milliseconds(700);
 
@@ -202,6 +206,9 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     std::error_code ignorado;
     socket_.close(ignorado);
   }
+  // Holds no job's bytes: closing it loses nothing.
+  bool Ociosa() const { return recepcao_.Tamanho() == 0 && socket_.is_open(); }
+  std::chrono::steady_clock::time_point UltimaLeitura() const { return ultimaLeitura_; }
 
  private:
   void Ler();
@@ -216,6 +223,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   std::array<char, 65536> bloco_{};
   std::string respostas_;  // waiting to be written
   std::string enviando_;   // being written
+  std::chrono::steady_clock::time_point ultimaLeitura_ = std::chrono::steady_clock::now();
 };
 
 class Impressora {
@@ -307,11 +315,8 @@ class Impressora {
         });
         return;
       }
-      if (conexoes_.size() >= opcoes_.MaximoConexoes) {
+      if (!Admitir(socket)) {
         std::error_code ignorado;
-        const auto outro = socket.remote_endpoint(ignorado);
-        relato_.Erros("conexão de " + outro.address().to_string() +
-                      " recusada: " + std::to_string(opcoes_.MaximoConexoes) + " conexões já abertas\n");
         socket.close(ignorado);
       } else {
         auto conexao = std::make_shared<Conexao>(std::move(socket), *this);
@@ -320,6 +325,26 @@ class Impressora {
       }
       Aceitar();
     });
+  }
+
+  // At the cap, the connection idle the longest makes room for the new one;
+  // with none idle, the new one is refused.
+  bool Admitir(const tcp::socket& socket) {
+    if (conexoes_.size() < opcoes_.MaximoConexoes) return true;
+    std::error_code ignorado;
+    const std::string outro = socket.remote_endpoint(ignorado).address().to_string();
+    const std::string abertas = std::to_string(opcoes_.MaximoConexoes) + " conexões já abertas\n";
+    std::shared_ptr<Conexao> ociosa;
+    for (const auto& c : conexoes_)
+      if (c->Ociosa() && (!ociosa || c->UltimaLeitura() < ociosa->UltimaLeitura())) ociosa = c;
+    if (!ociosa) {
+      relato_.Erros("conexão de " + outro + " recusada: " + abertas);
+      return false;
+    }
+    relato_.Erros("conexão ociosa fechada para atender " + outro + ": " + abertas);
+    ociosa->Fechar();
+    conexoes_.erase(ociosa);
+    return true;
   }
 
   // No new connections; the open ones end, and their jobs are kept as their
@@ -371,8 +396,10 @@ void Conexao::Ler() {
 }
 
 void Conexao::Recebido(std::size_t n) {
+  ultimaLeitura_ = std::chrono::steady_clock::now();
   const std::size_t antes = recepcao_.Tamanho();
-  const int consultas = recepcao_.Receber({bloco_.data(), n}, impressora_.MemoriaLivre());
+  const std::size_t garantido = kGarantidoPorConexao - std::min(kGarantidoPorConexao, antes);
+  const int consultas = recepcao_.Receber({bloco_.data(), n}, std::max(impressora_.MemoriaLivre(), garantido));
   impressora_.Reservar(recepcao_.Tamanho() - antes);
   for (int i = 0; i < consultas && enviando_.size() + respostas_.size() + kEstadoPronto.size() <= kMaximoRespostas; ++i)
     respostas_ += kEstadoPronto;

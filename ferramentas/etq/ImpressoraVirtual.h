@@ -29,7 +29,7 @@ struct OpcoesImpressora {
   // connection is refused or a job cut or left undrawn, each with a finding.
   std::size_t MaximoConexoes = 64;
   std::size_t MaximoBytesTrabalho = std::size_t{16} << 20;
-  std::size_t MaximoMemoria = std::size_t{96} << 20;       // the jobs being received or waiting to be drawn
+  std::size_t MaximoMemoria = std::size_t{64} << 20;       // the jobs being received or waiting to be drawn
   std::uintmax_t MaximoDisco = std::uintmax_t{512} << 20;  // the jobs' bytes kept in this run
   std::size_t MaximoFila = 4;                              // jobs waiting to be drawn
 };

@@ -266,46 +266,56 @@ TEST(ImpressoraVirtual, PeersThatNeverReadOrNeverSendHoldNoOneUp) {
 TEST(ImpressoraVirtual, ConnectionsJobsMemoryAndDiskHaveCaps) {
   etq::script::OpcoesImpressora opcoes;
   opcoes.MaximoConexoes = 2;
-  opcoes.MaximoBytesTrabalho = 4096;
-  opcoes.MaximoMemoria = 6000;
-  opcoes.MaximoDisco = 8000;
+  opcoes.MaximoBytesTrabalho = 200 * 1024;
+  opcoes.MaximoMemoria = 300 * 1024;
+  opcoes.MaximoDisco = 309000;
   const fs::path pasta = PastaDoTeste("limites");
   Servidor servidor(pasta, opcoes);
   asio::io_context io;
 
-  // A third connection is refused while two are open.
+  // Two jobs past the job's cap and, together, past the memory of all jobs:
+  // cut, however their reads fall. A third connection meanwhile is refused.
+  const std::string grande = kEtiqueta + std::string(250000, ' ');
   tcp::socket primeira = Conectar(io, servidor.Porta());
   tcp::socket segunda = Conectar(io, servidor.Porta());
-  tcp::socket terceira = Conectar(io, servidor.Porta());
-  EXPECT_TRUE(FechadaPeloServidor(terceira));
-
-  // Past the job's cap, and past the memory of all jobs: both cut.
-  const std::string grande = kEtiqueta + std::string(5000, ' ');
   asio::write(primeira, asio::buffer(grande));
   asio::write(segunda, asio::buffer(grande));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  tcp::socket terceira = Conectar(io, servidor.Porta());
+  EXPECT_TRUE(FechadaPeloServidor(terceira));
   primeira.close();
   segunda.close();
-  // Either may be read first.
-  const std::string ab = servidor.Linha() + "\n" + servidor.Linha();
-  EXPECT_NE(ab.find(": 4096 bytes, 1 etiqueta(s), 1 achado(s)"), std::string::npos) << ab;
-  EXPECT_NE(ab.find(": 1904 bytes, 1 etiqueta(s), 1 achado(s)"), std::string::npos) << ab;
-
-  // What is kept on disk: 6000 bytes so far, room for one small job more.
+  long recebidos = 0;
   for (int i = 0; i < 2; ++i) {
+    const std::string linha = servidor.Linha();
+    EXPECT_NE(linha.find(" bytes, 1 etiqueta(s), 1 achado(s)"), std::string::npos) << linha;
+    recebidos += std::stol(linha.substr(linha.find(": ") + 2));
+  }
+  EXPECT_EQ(recebidos, 300 * 1024);
+
+  // At the cap, an idle connection makes room for a job.
+  tcp::socket ociosa1 = Conectar(io, servidor.Porta());
+  tcp::socket ociosa2 = Conectar(io, servidor.Porta());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
     tcp::socket s = Conectar(io, servidor.Porta());
     asio::write(s, asio::buffer(kEtiqueta + std::string(1500, ' ')));
   }
-  // The refusal may be said before the drawing.
-  const std::string cd = servidor.Linha() + "\n" + servidor.Linha();
-  EXPECT_NE(cd.find("job-0003: 1535 bytes, 1 etiqueta(s), 0 achado(s)"), std::string::npos) << cd;
-  EXPECT_NE(cd.find("job-0004: 1535 bytes, 0 etiqueta(s), 1 achado(s)"), std::string::npos) << cd;
+  EXPECT_EQ(servidor.Linha(), "job-0003: 1535 bytes, 1 etiqueta(s), 0 achado(s)");
+  EXPECT_TRUE(FechadaPeloServidor(ociosa1));
+
+  // 308735 bytes kept on disk so far: no room for one more.
+  {
+    tcp::socket s = Conectar(io, servidor.Porta());
+    asio::write(s, asio::buffer(kEtiqueta + std::string(1500, ' ')));
+  }
+  EXPECT_EQ(servidor.Linha(), "job-0004: 1535 bytes, 0 etiqueta(s), 1 achado(s)");
   EXPECT_FALSE(fs::exists(pasta / "job-0004" / "job.prn"));
   EXPECT_EQ(servidor.Parar(), 0);
 
   const std::string erros = servidor.Erros();
-  for (const char* achado : {"recusada: 2 conexões já abertas", "trabalho cortado em 4096 bytes",
-                             "trabalho cortado em 1904 bytes: a memória", "não gravado nem desenhado"})
+  for (const char* achado : {"recusada: 2 conexões já abertas", "a memória da impressora virtual para os trabalhos",
+                             "conexão ociosa fechada para atender", "não gravado nem desenhado"})
     EXPECT_NE(erros.find(achado), std::string::npos) << achado << "\n" << erros;
 }
 
