@@ -41,6 +41,11 @@ EnderecoServidor LerEndereco(const QString& linha);
 void DefinirServidores(const QString& conexao, QList<EnderecoServidor> servidores, int portaPadrao, int atual);
 // Another connection (a thread's own) follows the same list.
 void CopiarServidores(const QString& de, const QString& para);
+// A cluster node takes work only when it is synced with the others
+// (wsrep_ready, wsrep_local_state); a server that is no cluster node always.
+bool NoPronto(QSqlDatabase& banco);
+// Opens the connection on a server ready to work; false, and closed, otherwise.
+bool AbrirNoPronto(QSqlDatabase& banco);
 // Points the connection at one of them (it must be closed).
 void ApontarPara(QSqlDatabase& banco, const EnderecoServidor& servidor, int portaPadrao);
 

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <algorithm>
+
 namespace etiquetas {
 
 namespace {
@@ -108,8 +110,9 @@ int EmUmaTransacao(const QString& conexao, int tentativas, const std::function<v
       if (interrupcao.motivo() == TransacaoInterrompida::Motivo::ConexaoPerdida)
         Reabrir(QSqlDatabase::database(conexao, false));
       // Two stations that collided would collide again at once: each waits a
-      // different, growing while.
-      QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(2, 12) * (interrompidas + 1)));
+      // different while, growing up to a quarter of a second.
+      QThread::msleep(
+          static_cast<unsigned long>(QRandomGenerator::global()->bounded(2, 12) * std::min(interrompidas + 1, 20)));
     }
   }
 }
