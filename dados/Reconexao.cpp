@@ -128,6 +128,12 @@ bool SoLeitura(const QString& sql) {
 }
 
 bool NoPronto(QSqlDatabase& banco) {
+  // A server that is no cluster node (wsrep_on off, or a build without it)
+  // shows the same status variables with values that mean nothing.
+  QSqlQuery cluster(banco);
+  if (!cluster.exec(QStringLiteral("show global variables like 'wsrep_on'"))) return false;
+  if (!cluster.next() || cluster.value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0)
+    return true;
   QSqlQuery estado(banco);
   if (!estado.exec(QStringLiteral("show global status where Variable_name in ('wsrep_ready', 'wsrep_local_state')")))
     return false;
@@ -271,6 +277,32 @@ QString MensagemServidorAusente(const QSqlDatabase& banco) {
              "Verifique se o servidor está ligado e se este computador o alcança pela rede, e tente "
              "de novo. Se continuar assim, procure o responsável pelo sistema.")
       .arg(Servidores(banco));
+}
+
+QString MensagemDoServidor(const QSqlDatabase& banco, const QSqlError& erro) {
+  const QString servidor = Servidor(banco);
+  switch (Numero(erro)) {
+    case kNoForaDoGrupo:
+      return QStringLiteral(
+                 "O servidor %1 está separado dos outros servidores do grupo e não atende agora. Tente "
+                 "de novo em instantes; se continuar assim, procure o responsável pelo sistema.")
+          .arg(servidor);
+    case 1205:
+      return QStringLiteral("O servidor %1 esperou demais por um registro em uso por outra estação. Tente de novo.")
+          .arg(servidor);
+    case 1213:
+      return QStringLiteral("O servidor %1 desfez a operação por conflito com outra estação. Tente de novo.")
+          .arg(servidor);
+    case 1040:
+      return QStringLiteral("O servidor %1 está atendendo conexões demais. Tente de novo em instantes.").arg(servidor);
+    case 1053: return QStringLiteral("O servidor %1 está sendo desligado. Tente de novo em instantes.").arg(servidor);
+    case 1044:
+    case 1142:
+    case 1143:
+      return QStringLiteral("O servidor %1 não permite este comando ao usuário do programa: %2")
+          .arg(servidor, DbErrorText(erro));
+    default: return QStringLiteral("O servidor %1 recusou o comando: %2").arg(servidor, DbErrorText(erro));
+  }
 }
 
 QString MensagemGravacaoIncerta(const QSqlDatabase& banco) {

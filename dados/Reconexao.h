@@ -68,6 +68,10 @@ void AoReabrir(const QString& conexao, std::function<void()> acao);
 // The server (every server of the list) cannot be reached again: which, and what to do.
 QString MensagemServidorAusente(const QSqlDatabase& banco);
 
+// A statement the server refused, in Portuguese and naming the server: the
+// errors a clerk can meet by name, any other with the server's own text.
+QString MensagemDoServidor(const QSqlDatabase& banco, const QSqlError& erro);
+
 // For a write that met a lost connection after it was sent: the connection is
 // back, and whether the write happened is for the user to see.
 QString MensagemGravacaoIncerta(const QSqlDatabase& banco);
