@@ -1,6 +1,7 @@
 #pragma once
 // Statements of the product and customer search windows. The search text is
-// bound as a value, so a quote searches for itself.
+// bound as a value, so a quote searches for itself, and "%", "_" and a
+// backslash in it are escaped in the pattern: they search for themselves too.
 
 #include "dados/ComandoSql.h"
 

@@ -90,9 +90,14 @@ QString TextoEtiquetasEntregues(qint64 entregues, qint64 total) {
   if (entregues == 0)
     return total == 1 ? QStringLiteral("A etiqueta não chegou à impressora.")
                       : QStringLiteral("Nenhuma das %1 etiquetas chegou à impressora.").arg(local.toString(total));
-  if (entregues == 1) return QStringLiteral("Chegou à impressora 1 de %1 etiquetas.").arg(local.toString(total));
-  return QStringLiteral("Chegaram à impressora %1 de %2 etiquetas.")
-      .arg(local.toString(entregues), local.toString(total));
+  const QString chegaram = entregues == 1
+                               ? QStringLiteral("Chegou à impressora 1 de %1 etiquetas").arg(local.toString(total))
+                               : QStringLiteral("Chegaram à impressora %1 de %2 etiquetas")
+                                     .arg(local.toString(entregues), local.toString(total));
+  if (entregues >= total) return chegaram + u'.';
+  const qint64 faltam = total - entregues;
+  return chegaram + (faltam == 1 ? QStringLiteral("; 1 não chegou.")
+                                 : QStringLiteral("; %1 não chegaram.").arg(local.toString(faltam)));
 }
 
 void RelancarComDica(const std::exception_ptr& erro) {

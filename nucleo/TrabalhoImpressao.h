@@ -110,7 +110,8 @@ std::optional<QString> DadosEan13(const QString& codigo);
 // stopped); nothing for a refused value, whose message says it all.
 QString DicaDaFalha(etq::TPexETQFalha falha);
 
-// "Chegaram à impressora 1.200 de 20.000 etiquetas." and its other numbers.
+// "Chegaram à impressora 1.200 de 20.000 etiquetas; 18.800 não chegaram." and
+// its other numbers.
 QString TextoEtiquetasEntregues(qint64 entregues, qint64 total);
 
 // Rethrows a job's error for the error box: a port failure as the driver's

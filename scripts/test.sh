@@ -66,21 +66,26 @@ fuzz() {
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DETQ_BUILD_APP=OFF -DETQ_BUILD_TESTS=OFF -DETQ_BUILD_BENCH=OFF -DETQ_BUILD_FUZZ=ON >/dev/null
   cmake --build build/fuzz
-  local alvo semente corpus registro execucoes falhou=0
+  local alvo semente corpus registro execucoes tamanho falhou=0
   mkdir -p build/fuzz/falhas
-  for alvo in script imagem escritores renderizador_ppla renderizador_epl2 renderizador_zpl; do
+  for alvo in script imagem escritores renderizador_ppla renderizador_epl2 renderizador_zpl impressora_virtual; do
     semente=tests/fuzz/sementes/$alvo
     corpus=build/fuzz/corpus/$alvo
     registro=build/fuzz/$alvo.log
     rm -rf "$corpus"
     mkdir -p "$corpus"
     # The renderer draws whole labels, up to the largest, and reads their
-    # barcodes back: a twentieth as many inputs.
+    # barcodes back: a twentieth as many inputs, each up to a job of a few
+    # hundred labels.
     execucoes=${ETQ_FUZZ_RUNS:-100000}
-    [[ $alvo == renderizador_* ]] && execucoes=$((execucoes / 20))
+    tamanho=4096
+    if [[ $alvo == renderizador_* || $alvo == impressora_virtual ]]; then
+      execucoes=$((execucoes / 20))
+      tamanho=262144
+    fi
     echo "-- fuzz_$alvo"
     if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "build/fuzz/tests/fuzz/fuzz_$alvo" -runs="$execucoes" -seed=1 -max_len=4096 \
+      "build/fuzz/tests/fuzz/fuzz_$alvo" -runs="$execucoes" -seed=1 -max_len="$tamanho" \
       -rss_limit_mb=1024 -print_final_stats=1 -artifact_prefix="build/fuzz/falhas/$alvo-" "$corpus" "$semente" \
       >"$registro" 2>&1; then
       grep -E '^(Done|stat::(new_units|peak_rss))' "$registro"

@@ -155,9 +155,9 @@ class LeitorEpl2 {
   // Psets,copies
   void Imprimir(std::string_view c) {
     const auto f = Campos(c.substr(1));
-    const std::int64_t conjuntos = std::max(1, Numero(f[0], 1));
-    const std::int64_t copias = f.size() > 1 ? std::max(1, Numero(f[1], 1)) : 1;
-    q_.Imprimir(conjuntos * copias, girar_);
+    const std::int64_t conjuntos = std::max<std::int64_t>(1, Quantidade(f[0], 1));
+    const std::int64_t copias = f.size() > 1 ? std::max<std::int64_t>(1, Quantidade(f[1], 1)) : 1;
+    q_.Imprimir(conjuntos > INT64_MAX / copias ? INT64_MAX : conjuntos * copias, girar_);
   }
 
   // Xx1,y1,thickness,x2,y2: a box.
@@ -315,8 +315,15 @@ class LeitorEpl2 {
       tamanhoTexto.remove_prefix(1);
     else
       q_.Aviso("EPL2: GM sem a vírgula entre o nome e o tamanho: " + Visivel(std::string("GM") + std::string(c)));
-    const std::size_t tamanho = static_cast<std::size_t>(std::max(0, Numero(tamanhoTexto)));
-    const std::string_view arquivo = bytes.substr(std::min(dados, bytes.size()), tamanho);
+    const std::int64_t tamanho = std::max<std::int64_t>(0, Quantidade(tamanhoTexto, 0));
+    const std::size_t resta = bytes.size() - std::min(dados, bytes.size());
+    // A size past the data would take the rest of the job for the picture.
+    if (std::uint64_t(tamanho) > resta) {
+      q_.Aviso("EPL2: GM de " + std::to_string(tamanho) + " bytes passa do fim dos dados (" + std::to_string(resta) +
+               " bytes): imagem " + nome + " não guardada");
+      return dados;
+    }
+    const std::string_view arquivo = bytes.substr(std::min(dados, bytes.size()), std::size_t(tamanho));
     Imagem imagem = LerPcx(arquivo);
     if (imagem.Largura == 0)
       q_.Aviso("EPL2: imagem inválida: " + nome);

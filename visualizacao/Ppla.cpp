@@ -114,7 +114,7 @@ class LeitorPpla {
         q_.Imprimir(copias_);
         formato_ = false;
         return;
-      case 'Q': copias_ = std::max(1, Numero(c.substr(1), 1)); return;
+      case 'Q': copias_ = std::max<std::int64_t>(1, Quantidade(c.substr(1), 1)); return;
       case 'H':  // heat
       case 'P':  // print speed
       case 'S':  // slew speed
@@ -327,7 +327,7 @@ class LeitorPpla {
   Quadro& q_;
   bool formato_ = false;
   bool metrico_ = false;  // the printer starts in inches
-  int copias_ = 1;
+  std::int64_t copias_ = 1;
   Modo modo_ = Modo::Inverter;
   int linhaOffset_ = 0, colunaOffset_ = 0;
   int pontoH_ = 1, pontoV_ = 1;

@@ -71,6 +71,16 @@ int Numero(std::string_view texto, int padrao) {
   return erro == std::errc() && fim == texto.data() + texto.size() && !texto.empty() ? v : padrao;
 }
 
+std::int64_t Quantidade(std::string_view texto, std::int64_t padrao) {
+  while (!texto.empty() && texto.front() == ' ') texto.remove_prefix(1);
+  while (!texto.empty() && texto.back() == ' ') texto.remove_suffix(1);
+  std::int64_t v = 0;
+  const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), v);
+  if (texto.empty() || fim != texto.data() + texto.size()) return padrao;
+  if (erro == std::errc::result_out_of_range) return texto.front() == '-' ? padrao : INT64_MAX;
+  return erro == std::errc() ? v : padrao;
+}
+
 Quadro::Quadro(const Parametros& parametros, const std::function<void(Etiqueta&&)>& aoImprimir)
     : parametros_(parametros), limites_(LimitesDa(parametros.Dpi)), aoImprimir_(aoImprimir) {
   if (parametros_.Dpi < kDpiMinimo || parametros_.Dpi > kDpiMaximo) {

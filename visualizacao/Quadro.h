@@ -47,6 +47,7 @@ class Quadro {
 
   void Aviso(const std::string& mensagem);
   std::vector<visualizacao::Aviso> Avisos() && { return std::move(avisos_); }
+  std::int64_t Impressas() const { return impressas_; }
 
   // Starts an empty label.
   void Limpar();
@@ -177,5 +178,8 @@ Imagem LerRaster(std::string_view bytes, int bytesPorLinha);
 
 // Whole numbers of a command's fields; `padrao` when the text is not one.
 int Numero(std::string_view texto, int padrao = 0);
+// A count (copies, sets): digits only, one too large for any counter read as
+// the largest, so the limit that refuses it says so; `padrao` otherwise.
+std::int64_t Quantidade(std::string_view texto, std::int64_t padrao);
 
 }  // namespace visualizacao

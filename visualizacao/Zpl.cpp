@@ -316,7 +316,7 @@ class LeitorZpl {
   void ApagarImagem(const Argumentos& a) { q_.ApagarImagem(NomeObjeto(a.Texto)); }
 
   // ^PQ: the label holds the count to what a printer counts.
-  void Copias(const Argumentos& a) { copias_ = std::max(1, Numero(Campo(a.Campos, 0), 1)); }
+  void Copias(const Argumentos& a) { copias_ = std::max<std::int64_t>(1, Quantidade(Campo(a.Campos, 0), 1)); }
   // ^PO
   void OrientacaoDaImpressao(const Argumentos& a) { girar_ = Letra(a.Texto, 'N') == 'I'; }
   // ^PM
@@ -805,6 +805,12 @@ class LeitorZpl {
     const int porLinha = Pontos(f[3]);
     std::size_t fim;
     std::string_view dados;
+    if ((formato == 'B' || formato == 'C') && dadosBytes > bytes.size() - i) {
+      // A count past the data would take the rest of the job, ^XZ included.
+      q_.Aviso("ZPL: ^GF de " + f[1] + " bytes passa do fim dos dados (" + std::to_string(bytes.size() - i) +
+               " bytes)");
+      return Proximo(bytes, i);
+    }
     if (formato == 'B' || formato == 'C') {
       dados = bytes.substr(i, dadosBytes);
       fim = Proximo(bytes, i + dados.size());
@@ -935,7 +941,7 @@ class LeitorZpl {
   Quadro& q_;
   char circunflexo_ = '^', til_ = '~', delimitador_ = ',';
   bool formato_ = false, desenhou_ = false;
-  int copias_ = 1;
+  std::int64_t copias_ = 1;
   bool girar_ = false, espelhar_ = false;
   double unidade_ = 1.0;
   int homeX_ = 0, homeY_ = 0;

@@ -26,9 +26,14 @@ std::unique_ptr<PexPortBackend> CriarPortaSerial(std::string dispositivo, std::s
 std::unique_ptr<PexPortBackend> CriarPortaTCP(std::string host, std::string porta, std::string nome, int timeOutMs);
 
 #ifdef __linux__
-// Bytes the peer of a connected TCP socket has acknowledged; nothing when the
-// system does not say.
-std::optional<std::uint64_t> BytesConfirmadosTCP(int socket);
+// What the system knows of a connected TCP socket's sending.
+struct EstadoEnvioTCP {
+  std::uint64_t confirmados = 0;        // bytes the peer acknowledged (our end of sending is one)
+  std::optional<std::uint64_t> janela;  // what the peer offered to take beyond them
+  bool fimConfirmado = false;           // the peer acknowledged the end of our sending
+};
+// Nothing when the system does not say.
+std::optional<EstadoEnvioTCP> LerEstadoEnvioTCP(int socket);
 #endif
 
 // A printer queue of the system, already resolved to its exact name;

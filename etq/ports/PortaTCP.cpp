@@ -98,12 +98,12 @@ class PortaTCP final : public PexPortBackend {
         resultado = asio::error::timed_out;
       }
     }
+    if (!resultado) socket_.non_blocking(true, resultado);
     if (resultado) {
       std::error_code ignorado;
       socket_.close(ignorado);
       throw EPexETQ(FalhaAoConectar(resultado), MensagemErroConexao(nome_, resultado));
     }
-    antesDoEnvio_ = Confirmados();
   }
 
   // The job is done when the printer has taken every byte, not when the
@@ -114,28 +114,30 @@ class PortaTCP final : public PexPortBackend {
     EnviarPartes({&parte, 1});
   }
 
+  // A failure ends the connection in order, so what the printer acknowledged
+  // stays with it and the count it carries is what the printer has; only
+  // Cancelar drops the connection at once.
   void EnviarPartes(TPartesEnvio partes) override {
     if (interrompido_) throw EPexETQ(TPexETQFalha::flEnvioFalhou, MensagemEnvioInterrompido(nome_));
-    antesDoEnvio_ = Confirmados();
-    auto entregues = [this](std::size_t escritos) {
-      const std::size_t confirmados = Confirmados();
-      return std::min(escritos, confirmados > antesDoEnvio_ ? confirmados - antesDoEnvio_ : 0);
-    };
     try {
-      EsperarConfirmacao(EscreverComPrazo(io_, socket_, partes, timeOutMs_, nome_, entregues), entregues);
-    } catch (const EPexETQ&) {
-      Abortar();
+      Escrever(partes);
+    } catch (EPexETQ& falha) {
+      if (interrompido_) {
+        Abortar();
+        throw;
+      }
+      EncerrarEmOrdem();
+      if (falha.BytesEntregues()) falha.BytesEntregues(EntreguesAgora(*falha.BytesEntregues()));
+      std::error_code ignorado;
+      socket_.close(ignorado);
       throw;
     }
   }
 
   void Fechar() override {
-    if (!socket_.is_open()) return;  // already dropped by a failure
+    if (!socket_.is_open()) return;  // already ended by a failure
+    EncerrarEmOrdem();
     std::error_code ignorado;
-    socket_.shutdown(tcp::socket::shutdown_send, ignorado);
-#ifndef ETQ_CONFIRMACAO_PELO_SISTEMA
-    EsperarFimDoOutroLado();
-#endif
     socket_.close(ignorado);
   }
 
@@ -149,99 +151,127 @@ class PortaTCP final : public PexPortBackend {
   }
 
  private:
-  // A send that failed or was cancelled: the connection is dropped at once,
-  // so what is still queued never reaches the printer after the count of
-  // what did was taken.
+  // Cancelar: the connection is dropped at once, so what is still queued
+  // never reaches the printer; what it had taken but not read may be lost.
   void Abortar() {
     std::error_code ignorado;
     socket_.set_option(asio::socket_base::linger(true, 0), ignorado);
     socket_.close(ignorado);
   }
 
-  // Bytes of this connection the printer has acknowledged.
-  std::size_t Confirmados() {
-#ifdef ETQ_CONFIRMACAO_PELO_SISTEMA
-    return static_cast<std::size_t>(BytesConfirmadosTCP(socket_.native_handle()).value_or(0));
-#else
-    return enviadosTotal_;
-#endif
+  // Sleeps one step of a polling loop; Interromper wakes it.
+  void Esperar(std::chrono::milliseconds passo) {
+    espera_.expires_after(passo);
+    espera_.async_wait([](const std::error_code&) {});
+    io_.restart();
+    io_.run();
   }
 
-  // Waits, within the time-out without progress, until the printer has
-  // acknowledged every byte written; a reset or a stall fails with how many it took.
-  template <typename Entregues>
-  void EsperarConfirmacao(std::size_t escritos, Entregues entregues) {
+  // Ends our sending and waits, within a bounded time, until the printer has
+  // acknowledged that end or closed its side; what it sends back is read and
+  // dropped, since closing with it unread would reset the connection.
+  void EncerrarEmOrdem() {
+    std::error_code erro;
+    socket_.shutdown(tcp::socket::shutdown_send, erro);
+    if (erro) return;
+    const auto prazo = Relogio::now() + std::min(std::chrono::milliseconds(timeOutMs_), kEsperaPeloFim);
+    auto passo = std::chrono::milliseconds(1);
+    char descarte[4096];
+    while (!interrompido_) {
+      for (;;) {
+        socket_.read_some(asio::buffer(descarte), erro);
+        if (erro) break;
+      }
+      if (erro != asio::error::would_block) return;  // the printer closed its side, or the connection is gone
 #ifdef ETQ_CONFIRMACAO_PELO_SISTEMA
-    std::size_t confirmados = entregues(escritos);
+      const auto estado = LerEstadoEnvioTCP(socket_.native_handle());
+      if (estado && estado->fimConfirmado) return;
+#endif
+      if (Relogio::now() >= prazo) return;
+      Esperar(passo);
+      passo = std::min(passo * 2, std::chrono::milliseconds(20));
+    }
+  }
+
+#ifdef ETQ_CONFIRMACAO_PELO_SISTEMA
+  // Of `escritos` bytes of this send, those the printer has acknowledged.
+  std::size_t EntreguesAgora(std::size_t escritos) {
+    const auto estado = LerEstadoEnvioTCP(socket_.native_handle());
+    const std::uint64_t confirmados = estado ? estado->confirmados : 0;
+    return confirmados > antesDoEnvio_ ? std::min<std::size_t>(escritos, confirmados - antesDoEnvio_) : 0;
+  }
+
+  // Writes no more than the printer offered to take: a byte written is
+  // acknowledged soon or never leaves our side, so when the printer stops
+  // every byte it acknowledged is counted and none is left on the way, which
+  // could reach it after the count. Done when it acknowledged all; a reset
+  // or no progress for the time-out fails with how many it took.
+  void Escrever(TPartesEnvio partes) {
+    const auto estadoInicial = LerEstadoEnvioTCP(socket_.native_handle());
+    antesDoEnvio_ = estadoInicial ? estadoInicial->confirmados : 0;
+    std::size_t escritos = 0, confirmados = 0;
     auto ultimoProgresso = Relogio::now();
     auto passo = std::chrono::milliseconds(1);
-    while (confirmados < escritos) {
-      espera_.expires_after(passo);
-      espera_.async_wait([](const std::error_code&){});
-      io_.restart();
-      io_.run();
-      passo = std::min(passo * 2, std::chrono::milliseconds(50));
+    auto falhar = [&](TPexETQFalha tipo, const std::string& mensagem) {
+      EPexETQ e(tipo, mensagem);
+      e.BytesEntregues(EntreguesAgora(escritos));
+      return e;
+    };
+    std::size_t parte = 0, feito = 0;
+    for (;;) {
+      while (parte < partes.size() && feito == partes[parte].size()) ++parte, feito = 0;
+      const auto estado = LerEstadoEnvioTCP(socket_.native_handle());
+      const std::size_t agora = EntreguesAgora(escritos);
+      bool progresso = agora > confirmados;
+      confirmados = agora;
+      if (parte == partes.size() && confirmados == escritos) return;
+      if (parte < partes.size()) {
+        // Without the printer's offer, the system's buffer is the only limit.
+        const std::size_t livre = !estado || !estado->janela ? partes[parte].size() - feito
+                                  : confirmados + *estado->janela > escritos
+                                      ? std::size_t(confirmados + *estado->janela - escritos)
+                                      : 0;
+        if (livre > 0) {
+          std::error_code erro;
+          const std::size_t n = socket_.write_some(
+              asio::buffer(partes[parte].data() + feito, std::min(livre, partes[parte].size() - feito)), erro);
+          if (erro && erro != asio::error::would_block)
+            throw falhar(TPexETQFalha::flEnvioFalhou, MensagemErroConexao(nome_, erro));
+          feito += n;
+          escritos += n;
+          progresso = progresso || n > 0;
+        }
+      }
+      if (progresso) {
+        ultimoProgresso = Relogio::now();
+        passo = std::chrono::milliseconds(1);
+        continue;
+      }
       int erroSocket = 0;
       socklen_t tamanho = sizeof erroSocket;
       ::getsockopt(socket_.native_handle(), SOL_SOCKET, SO_ERROR, &erroSocket, &tamanho);
-      std::optional<EPexETQ> falha;
-      if (interrompido_) {
-        falha.emplace(TPexETQFalha::flEnvioFalhou, MensagemEnvioInterrompido(nome_));
-      } else if (erroSocket != 0) {
-        falha.emplace(TPexETQFalha::flEnvioFalhou,
-                      MensagemErroConexao(nome_, std::error_code(erroSocket, asio::error::get_system_category())));
-      } else if (const std::size_t agora = entregues(escritos); agora > confirmados) {
-        confirmados = agora;
-        ultimoProgresso = Relogio::now();
-      } else if (Relogio::now() - ultimoProgresso >= std::chrono::milliseconds(timeOutMs_)) {
-        falha.emplace(TPexETQFalha::flTempoEsgotado, MensagemEnvioParado(nome_, timeOutMs_));
-      }
-      if (falha) {
-        falha->BytesEntregues(entregues(escritos));
-        throw *falha;
-      }
+      if (interrompido_) throw falhar(TPexETQFalha::flEnvioFalhou, MensagemEnvioInterrompido(nome_));
+      if (erroSocket != 0)
+        throw falhar(TPexETQFalha::flEnvioFalhou,
+                     MensagemErroConexao(nome_, std::error_code(erroSocket, asio::error::get_system_category())));
+      if (Relogio::now() - ultimoProgresso >= std::chrono::milliseconds(timeOutMs_))
+        throw falhar(TPexETQFalha::flTempoEsgotado, MensagemEnvioParado(nome_, timeOutMs_));
+      Esperar(passo);
+      passo = std::min(passo * 2, std::chrono::milliseconds(20));
     }
+  }
 #else
-    enviadosTotal_ += escritos;
-    (void)entregues;
-#endif
-  }
+  // Without the system's count of acknowledged bytes, what the system took is
+  // all there is to count.
+  std::size_t EntreguesAgora(std::size_t escritos) { return escritos; }
 
-#ifndef ETQ_CONFIRMACAO_PELO_SISTEMA
-  // Without the system's count of acknowledged bytes, the job is done when
-  // the printer answers the end of the sending with its own, after reading all.
-  void EsperarFimDoOutroLado() {
-    char descarte[512];
-    auto ultimoProgresso = Relogio::now();
-    for (;;) {
-      bool pronto = false;
-      std::error_code erro;
-      socket_.async_read_some(asio::buffer(descarte), [&](const std::error_code& ec, std::size_t) {
-        pronto = true;
-        erro = ec;
-      });
-      io_.restart();
-      io_.run_until(ultimoProgresso + std::chrono::milliseconds(timeOutMs_));
-      if (!pronto) {
-        std::error_code ignorado;
-        socket_.cancel(ignorado);
-        io_.restart();
-        io_.run();
-        Abortar();
-        throw EPexETQ(TPexETQFalha::flTempoEsgotado, "Tempo esgotado enviando para a porta " + nome_ +
-                                                         ": a impressora não confirmou o fim do envio em " +
-                                                         Duracao(timeOutMs_) + ".");
-      }
-      if (erro == asio::error::eof) return;
-      if (erro) {
-        std::error_code ignorado;
-        socket_.close(ignorado);
-        throw EPexETQ(TPexETQFalha::flEnvioFalhou, MensagemErroConexao(nome_, erro));
-      }
-      ultimoProgresso = Relogio::now();
-    }
+  void Escrever(TPartesEnvio partes) {
+    EscreverComPrazo(io_, socket_, partes, timeOutMs_, nome_, [](std::size_t escritos) { return escritos; });
   }
 #endif
+
+  // How long an ending connection waits for the printer to take its end.
+  static constexpr std::chrono::milliseconds kEsperaPeloFim{2000};
 
   std::string host_;
   std::string porta_;
@@ -251,9 +281,6 @@ class PortaTCP final : public PexPortBackend {
   tcp::socket socket_;
   asio::steady_timer espera_;
   std::size_t antesDoEnvio_ = 0;
-#ifndef ETQ_CONFIRMACAO_PELO_SISTEMA
-  std::size_t enviadosTotal_ = 0;
-#endif
   std::atomic<bool> interrompido_{false};
 };
 

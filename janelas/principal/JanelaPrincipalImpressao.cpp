@@ -169,7 +169,8 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
             Guardar([erro] { RelancarComDica(erro); });
           } else if (!concluido && !desistiu) {
             MessageService::Mostrar(
-                QStringLiteral("Impressão cancelada.\n") + TextoEtiquetasEntregues(entregues, total),
+                QStringLiteral("Impressão cancelada.\n") + TextoEtiquetasEntregues(entregues, total) +
+                    QStringLiteral("\nAs que estavam a caminho da impressora podem ter se perdido."),
                 QStringLiteral("Informação"), MsgIcon::Informacao);
           }
         },

@@ -307,6 +307,42 @@ TEST_F(ComandosLista, AValueWithQuotesABackslashAndWildcardsReachesTheServerAsDa
   EXPECT_EQ(Value(QStringLiteral("select referencia from etiquetas where CodUsur=4")).toString(), nome);
 }
 
+// "%", "_" and the backslash typed in a search are looked for as they stand.
+TEST_F(ComandosLista, WildcardsTypedInASearchAreText) {
+  Sql(
+      QStringLiteral("insert into cadprod (codprod, descricao, ean13) values "
+                     "(101, 'DESCONTO 5% A VISTA', '1'), (102, 'DESCONTO 5X A VISTA', '2'),"
+                     "(103, 'CABO_USB', '3'), (104, 'CABO-USB', '4'),"
+                     "(105, 'PASTA C:\\\\DOCS', '5'), (106, 'PASTA C:DOCS', '6'), (107, 'PASTA C:\\\\\\\\DOCS', '7')"));
+  Sql(
+      QStringLiteral("insert into cadcliente (codcli, cliente, fantasia) values "
+                     "(21, 'LOJA 5% MAIS', NULL), (22, 'LOJA 5X MAIS', NULL), (23, 'ALFA', 'BETA_GAMA'),"
+                     "(24, 'ALFA', 'BETA-GAMA'), (25, 'C:\\\\X', NULL), (26, 'C:X', NULL)"));
+  const auto codigos = [](const ComandoSql& comando, const QString& campo) {
+    Query consulta;
+    consulta.Add(comando);
+    consulta.Open();
+    QStringList lidos;
+    for (consulta.First(); !consulta.Eof(); consulta.Next()) lidos << consulta.AsString(campo);
+    lidos.sort();
+    return lidos;
+  };
+  const struct {
+    const char* texto;
+    QStringList produtos, clientes;
+  } casos[] = {
+      {"%", {"101"}, {"21"}},         {"5%", {"101"}, {"21"}}, {"%%", {}, {}},
+      {"_", {"103"}, {"23"}},         {"O_U", {"103"}, {}},    {"A_G", {}, {"23"}},
+      {"\\", {"105", "107"}, {"25"}}, {"C:\\D", {"105"}, {}},  {"C:\\\\D", {"107"}, {}},
+      {"C:\\X", {}, {"25"}},          {"\\%", {}, {}},
+  };
+  for (const auto& caso : casos) {
+    const QString texto = QString::fromUtf8(caso.texto);
+    EXPECT_EQ(codigos(SqlProcuraProduto(texto), QStringLiteral("codprod")), caso.produtos) << caso.texto;
+    EXPECT_EQ(codigos(SqlProcuraCliente(texto), QStringLiteral("codcli")), caso.clientes) << caso.texto;
+  }
+}
+
 TEST_F(ComandosLista, ABadUserOrProductCodeWritesNothing) {
   EXPECT_THROW(lista_sql::Limpar(QStringLiteral("4 or 1=1")), ValorInvalido);
   EXPECT_THROW(lista_sql::Excluir(QStringLiteral("1"), QStringLiteral("")), ValorInvalido);

@@ -448,8 +448,11 @@ TEST(TextoEtiquetasEntregues, CountsInWords) {
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
   EXPECT_EQ(TextoEtiquetasEntregues(0, 20000), QStringLiteral("Nenhuma das 20.000 etiquetas chegou à impressora."));
   EXPECT_EQ(TextoEtiquetasEntregues(0, 1), QStringLiteral("A etiqueta não chegou à impressora."));
-  EXPECT_EQ(TextoEtiquetasEntregues(1, 4), QStringLiteral("Chegou à impressora 1 de 4 etiquetas."));
-  EXPECT_EQ(TextoEtiquetasEntregues(1203, 20000), QStringLiteral("Chegaram à impressora 1.203 de 20.000 etiquetas."));
+  EXPECT_EQ(TextoEtiquetasEntregues(1, 4), QStringLiteral("Chegou à impressora 1 de 4 etiquetas; 3 não chegaram."));
+  EXPECT_EQ(TextoEtiquetasEntregues(1203, 20000),
+            QStringLiteral("Chegaram à impressora 1.203 de 20.000 etiquetas; 18.797 não chegaram."));
+  EXPECT_EQ(TextoEtiquetasEntregues(2, 3), QStringLiteral("Chegaram à impressora 2 de 3 etiquetas; 1 não chegou."));
+  EXPECT_EQ(TextoEtiquetasEntregues(1, 1), QStringLiteral("Chegou à impressora 1 de 1 etiquetas."));
   QLocale::setDefault(anterior);
 }
 

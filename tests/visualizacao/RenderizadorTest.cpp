@@ -17,6 +17,7 @@
 #include "ApoioDriver.h"
 #include "ferramentas/etq/EtqScript.h"
 #include "visualizacao/Conferencia.h"
+#include "visualizacao/Previa.h"
 #include "visualizacao/Renderizador.h"
 
 using namespace visualizacao;
@@ -191,6 +192,24 @@ TEST(Visualizacao, BytesPastWhatAPrinterHoldsAreFindings) {
        "^XA^PQ2000000000^FO0,0^GB4,4,4^FS^XZ",
        {"2000000000 cópias passam do máximo da impressora (99999999)"}},
       {Linguagem::EPL2, "N\nP2000000000,2\n", {"4000000000 cópias passam do máximo da impressora (99999999)"}},
+      // Counts past any counter are the largest, and refused as such.
+      {Linguagem::ZPL,
+       "^XA^PQ999999999999999^FO0,0^GB4,4,4^FS^XZ",
+       {"999999999999999 cópias passam do máximo da impressora (99999999)"}},
+      {Linguagem::EPL2, "N\nP99999999999999\n", {"99999999999999 cópias passam do máximo da impressora (99999999)"}},
+      {Linguagem::EPL2,
+       "N\nP99999999999999999999,99999999999999999999\n",
+       {"9223372036854775807 cópias passam do máximo da impressora (99999999)"}},
+      {Linguagem::PPLA,
+       "\x02L\rQ99999999999999\r1911000001000100X\rE\r",
+       {"99999999999999 cópias passam do máximo da impressora (99999999)"}},
+      // Sizes past the data: the rest of the job is still read.
+      {Linguagem::EPL2,
+       "GM\"IMG\",2000000000\nN\nLO1,1,10,10\nP1\n",
+       {"EPL2: GM de 2000000000 bytes passa do fim dos dados (17 bytes): imagem IMG não guardada"}},
+      {Linguagem::ZPL,
+       "^XA^FO0,0^GFB,2000000000,8,1,\xFF\xFF^FS^FO9,9^GB4,4,4^FS^XZ",
+       {"ZPL: ^GF de 2000000000 bytes passa do fim dos dados (25 bytes)"}},
       // ZPL magnifies an image 1 to 10 times.
       {Linguagem::ZPL, "^XA~DGR:LOGO.GRF,2,1,FF00^FO0,0^XGR:LOGO.GRF,2000000000,2000000000^FS^XZ", {}},
       {Linguagem::EPL2,
@@ -456,6 +475,15 @@ TEST(EtqPreview, WritesOnePngPerLabelAndTheFindings) {
                   "FinalizarEtiqueta 2 0\nImprimir 1 0\n"),
             3);
   EXPECT_EQ(erros(), "etiqueta 1 (ARROZ TIPO 1 5KG): EAN-13 \"2000000000016\" é lido como \"2000000000015\"\n");
+
+  // A job that prints nothing, and has no finding to say why, says so.
+  for (const auto& [linguagem, bytes] :
+       {std::pair{Linguagem::ZPL, "^XA^FO0,0^GB4,4,4^FS"}, std::pair{Linguagem::EPL2, "N\nLO1,1,10,10\n"},
+        std::pair{Linguagem::PPLA, "\x02L\r1911000001000100X\r"}}) {
+    std::ostringstream achados;
+    EXPECT_EQ(GravarPrevia(bytes, Em(linguagem), (pasta / "nada").string(), achados), 1) << bytes;
+    EXPECT_EQ(achados.str().rfind("nenhuma etiqueta impressa: ", 0), 0u) << achados.str();
+  }
   EXPECT_TRUE(fs::exists(pasta / "png" / "label-0001.png"));
   EXPECT_TRUE(fs::exists(pasta / "png" / "label-0002.png"));  // the second copy
   EXPECT_FALSE(fs::exists(pasta / "nunca.prn"));              // nothing was sent

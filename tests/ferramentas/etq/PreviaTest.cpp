@@ -77,9 +77,11 @@ TEST_F(PreviaArquivo, EachLanguageIsRecognisedFromItsBytes) {
 }
 
 TEST_F(PreviaArquivo, TheLanguageStockAndResolutionAsked) {
-  // ZPL bytes read as EPL2 are unknown commands: a finding, status 3.
+  // EPL2 bytes read as ZPL hold no ZPL command at all: nothing drawn, and
+  // the finding says why.
   Rodada r = Rodar("N\nA20,20,0,3,1,1,N,\"EPL2\"\nP1\n", "--linguagem zpl");
-  EXPECT_EQ(r.status, 0) << r.erros;  // no ZPL command at all: nothing drawn, nothing wrong
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.erros.find("nenhuma etiqueta impressa"), std::string::npos) << r.erros;
   EXPECT_FALSE(fs::exists(pasta_ / "png" / "label-0001.png"));
 
   r = Rodar("N\nA20,20,0,3,1,1,N,\"EPL2\"\nP1\n", "--linguagem epl2 --etiqueta 50x30 --dpi 300");

@@ -331,8 +331,9 @@ TEST_F(ImpressaoJanelaTest, WhileAStalledPrinterIsFedTheWindowWorksAndCancelStop
   const QString texto = caixa.texto;
   ASSERT_TRUE(texto.startsWith(QStringLiteral("Impressão cancelada.\nChegaram à impressora "))) << texto.toStdString();
   const int entregues = texto.section(u' ', 4, 4).remove(u'.').toInt();
-  EXPECT_EQ(texto, QStringLiteral("Impressão cancelada.\nChegaram à impressora %1 de 300.000 etiquetas.")
-                       .arg(QLocale().toString(entregues)));
+  EXPECT_EQ(texto, QStringLiteral("Impressão cancelada.\nChegaram à impressora %1 de 300.000 etiquetas; %2 não "
+                                  "chegaram.\nAs que estavam a caminho da impressora podem ter se perdido.")
+                       .arg(QLocale().toString(entregues), QLocale().toString(kEtiquetas - entregues)));
   EXPECT_GT(entregues, 0);
   EXPECT_LT(entregues, kEtiquetas);
   EXPECT_EQ(entregues % 3, 0);
