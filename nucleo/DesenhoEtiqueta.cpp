@@ -75,17 +75,41 @@ int DesenhoEtiqueta::Vertical(int topo, int altura) const {
 }
 
 void DesenhoEtiqueta::Texto(int coluna, int topo, int esquerda, PapelTexto papel, const QString& texto) {
-  if (texto.trimmed().isEmpty()) return;
-  const FonteDaLinguagem f = Fonte(papel);
-  driver_.ImprimirTexto(etq::TPexETQOrientacao::orNormal, f.fonte, f.multH, f.multV, Vertical(topo, f.altura),
-                        coluna * passo_ + esquerda, Utf8(texto), 0, false);
+  Texto(topo, coluna * passo_ + esquerda, Fonte(papel), etq::TPexETQOrientacao::orNormal, texto);
 }
 
 void DesenhoEtiqueta::Barras(int coluna, int topo, int esquerda, int alturaBarras, const QString& dados) {
   // Modules of 2 dots (0.25 mm), the narrowest an EAN-13 may have.
-  driver_.ImprimirBarras(etq::TPexETQOrientacao::orNormal, etq::TPexTipoCodBarra::barEAN13, 2, 2,
-                         Vertical(topo, AlturaComDigitos(alturaBarras)), coluna * passo_ + esquerda, Utf8(dados),
-                         alturaBarras, etq::TPexETQBarraExibeCodigo::becSIM);
+  Barras(topo, coluna * passo_ + esquerda, etq::TPexTipoCodBarra::barEAN13, 2, alturaBarras, true,
+         etq::TPexETQOrientacao::orNormal, dados);
+}
+
+void DesenhoEtiqueta::Texto(int topo, int esquerda, const FonteDaLinguagem& f, etq::TPexETQOrientacao orientacao,
+                            const QString& texto) {
+  if (texto.trimmed().isEmpty()) return;
+  driver_.ImprimirTexto(orientacao, f.fonte, f.multH, f.multV, Vertical(topo, f.altura), esquerda, Utf8(texto), 0,
+                        false);
+}
+
+void DesenhoEtiqueta::Barras(int topo, int esquerda, etq::TPexTipoCodBarra tipo, int modulo, int alturaBarras,
+                             bool digitos, etq::TPexETQOrientacao orientacao, const QString& dados) {
+  if (dados.isEmpty()) return;
+  driver_.ImprimirBarras(orientacao, tipo, modulo, modulo,
+                         Vertical(topo, digitos ? AlturaComDigitos(alturaBarras) : alturaBarras), esquerda, Utf8(dados),
+                         alturaBarras,
+                         digitos ? etq::TPexETQBarraExibeCodigo::becSIM : etq::TPexETQBarraExibeCodigo::becNAO);
+}
+
+void DesenhoEtiqueta::Linha(int topo, int esquerda, int largura, int altura) {
+  driver_.ImprimirLinha(Vertical(topo, altura), esquerda, largura, altura);
+}
+
+void DesenhoEtiqueta::Caixa(int topo, int esquerda, int largura, int altura, int espessura) {
+  driver_.ImprimirCaixa(Vertical(topo, altura), esquerda, largura, altura, espessura, espessura);
+}
+
+void DesenhoEtiqueta::Imagem(int topo, int esquerda, int altura, const std::string& nome) {
+  driver_.ImprimirImagem(1, Vertical(topo, altura), esquerda, nome);
 }
 
 }  // namespace etiquetas

@@ -62,6 +62,19 @@ class DesenhoEtiqueta {
   // An EAN-13 with its digits below: the bars start at `esquerda`, the leading
   // digit stands left of them.
   void Barras(int coluna, int topo, int esquerda, int alturaBarras, const QString& dados);
+
+  // The same at any place of the liner, in tenths of a millimetre from its
+  // top-left corner, in any font, symbology and quarter turn.
+  void Texto(int topo, int esquerda, const FonteDaLinguagem& fonte, etq::TPexETQOrientacao orientacao,
+             const QString& texto);
+  // `modulo` in dots; `digitos`: the number printed under the bars.
+  void Barras(int topo, int esquerda, etq::TPexTipoCodBarra tipo, int modulo, int alturaBarras, bool digitos,
+              etq::TPexETQOrientacao orientacao, const QString& dados);
+  // A line `largura` across and `altura` down (one of them its thickness).
+  void Linha(int topo, int esquerda, int largura, int altura);
+  void Caixa(int topo, int esquerda, int largura, int altura, int espessura);
+  // A picture already in the printer's memory, `altura` high.
+  void Imagem(int topo, int esquerda, int altura, const std::string& nome);
   // Bars and digits together, in tenths of a millimetre.
   static int AlturaComDigitos(int alturaBarras) { return alturaBarras + kDigitos; }
 

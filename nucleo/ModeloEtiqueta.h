@@ -27,8 +27,8 @@ enum class TipoElemento { Texto, Barras, Linha, Caixa, Imagem };
 
 // Where an element's text or barcode data comes from.
 enum class CampoEtiqueta {
-  TextoFixo,            // the element's own `texto`
-  Descricao,            // word-wrapped into `linhas` lines
+  TextoFixo,  // the element's own `texto`
+  Descricao,  // word-wrapped into `linhas` lines
   Referencia,
   CodigoInterno,        // the product code
   CodigoBarras,         // the barcode number
@@ -44,18 +44,20 @@ enum class SimbologiaBarras { Ean13, Ean8, UpcA, Code128, QrCode };
 
 struct ElementoEtiqueta {
   TipoElemento tipo = TipoElemento::Texto;
-  QString nome;  // named in the findings and the designer's list
-  double x = 0, y = 0;                // top-left corner
-  double largura = 0, altura = 0;     // the box it fills; for a text, one line's height is `alturaFonte`
-  int rotacao = 0;                    // quarter turns clockwise, 0 to 3
+  QString nome;                    // named in the findings and the designer's list
+  double x = 0, y = 0;             // top-left corner
+  double largura = 0, altura = 0;  // the box it fills; for a text, one line's height is `alturaFonte`
+  int rotacao = 0;                 // quarter turns clockwise, 0 to 3
   CampoEtiqueta campo = CampoEtiqueta::TextoFixo;
-  QString texto;                      // fixed text; a prefix for fields ("R$ ")
-  double alturaFonte = 3;             // text height
-  int linhas = 1;                     // description lines, price table rows
+  QString texto;                // fixed text; a prefix for fields ("R$ ")
+  double alturaFonte = 3;       // text height
+  int linhas = 1;               // description lines, price table rows
+  int colunas = 1;              // price table entries side by side in a row
+  bool alinharDireita = false;  // a text ends at the box's right edge
   SimbologiaBarras simbologia = SimbologiaBarras::Ean13;
-  bool digitos = true;                // the barcode's number printed under it
-  double espessura = 0.25;            // lines and box borders
-  QByteArray imagem;                  // PNG of the logo, as imported
+  bool digitos = true;      // the barcode's number printed under it
+  double espessura = 0.25;  // lines and box borders
+  QByteArray imagem;        // PNG of the logo, as imported
   bool operator==(const ElementoEtiqueta&) const = default;
 };
 
@@ -63,6 +65,7 @@ struct ModeloEtiqueta {
   static constexpr int kVersao = 1;
   QString nome;
   EstoqueModelo estoque;
+  bool semAcentos = false;  // texts printed without accents in every language
   std::vector<ElementoEtiqueta> elementos;
   bool operator==(const ModeloEtiqueta&) const = default;
 };
@@ -71,6 +74,11 @@ struct ModeloEtiqueta {
 // not a whole, valid design with a Portuguese message naming the element.
 QByteArray ModeloParaJson(const ModeloEtiqueta& modelo);
 ModeloEtiqueta ModeloDoJson(const QByteArray& json);  // throws std::runtime_error
+
+// What makes a design unprintable, in Portuguese naming the element; empty
+// when it is whole: the stock out of the printers' range, an element past the
+// label, a size or count out of range, a logo that is not a picture.
+QString ErroDoModelo(const ModeloEtiqueta& modelo);
 
 // The design on another stock: every element moved and sized in proportion.
 ModeloEtiqueta ModeloNoEstoque(const ModeloEtiqueta& modelo, const EstoqueModelo& estoque);

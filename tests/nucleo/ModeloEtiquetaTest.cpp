@@ -1,0 +1,215 @@
+// A label design as data: its JSON file read back as written, the files that
+// are not a whole design refused naming what is wrong, its move to another
+// stock, and the pieces every language prints it with.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include <stdexcept>
+
+#include "nucleo/ImpressaoModelo.h"
+#include "nucleo/ModeloEtiqueta.h"
+
+namespace etiquetas {
+namespace {
+
+using etq::TPexETQModelo;
+
+QByteArray Png(int largura, int altura) {
+  QImage figura(largura, altura, QImage::Format_RGB32);
+  figura.fill(Qt::white);
+  for (int y = 0; y < altura; ++y)
+    for (int x = 0; x < largura; ++x)
+      if ((x / 4 + y / 4) % 2 == 0) figura.setPixel(x, y, qRgb(0, 0, 0));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  figura.save(&buffer, "PNG");
+  return png;
+}
+
+// Every kind of element and every optional value away from its default.
+ModeloEtiqueta ModeloCompleto() {
+  ModeloEtiqueta m;
+  m.nome = QStringLiteral("Gôndola");
+  m.semAcentos = true;
+  m.estoque = {60, 40, 2, 3, 2, 1.5};
+  ElementoEtiqueta texto;
+  texto.nome = QStringLiteral("Descrição");
+  texto.campo = CampoEtiqueta::Descricao;
+  texto.x = 2;
+  texto.y = 2;
+  texto.largura = 50;
+  texto.altura = 7;
+  texto.alturaFonte = 3;
+  texto.linhas = 2;
+  texto.rotacao = 2;
+  texto.texto = QStringLiteral("» ");
+  texto.alinharDireita = true;
+  ElementoEtiqueta precos = texto;
+  precos.campo = CampoEtiqueta::PrecosPorQuantidade;
+  precos.colunas = 2;
+  precos.y = 30;
+  ElementoEtiqueta barras;
+  barras.tipo = TipoElemento::Barras;
+  barras.campo = CampoEtiqueta::CodigoInterno;
+  barras.simbologia = SimbologiaBarras::Code128;
+  barras.digitos = false;
+  barras.x = 5;
+  barras.y = 10;
+  barras.largura = 30;
+  barras.altura = 12;
+  ElementoEtiqueta linha;
+  linha.tipo = TipoElemento::Linha;
+  linha.x = 1;
+  linha.y = 25;
+  linha.largura = 58;
+  linha.espessura = 0.5;
+  ElementoEtiqueta caixa = linha;
+  caixa.tipo = TipoElemento::Caixa;
+  caixa.altura = 10;
+  ElementoEtiqueta logo;
+  logo.tipo = TipoElemento::Imagem;
+  logo.nome = QStringLiteral("Logo");
+  logo.x = 40;
+  logo.y = 10;
+  logo.largura = 15;
+  logo.altura = 10;
+  logo.imagem = Png(30, 20);
+  m.elementos = {texto, precos, barras, linha, caixa, logo};
+  return m;
+}
+
+TEST(ModeloEtiqueta, TheJsonFileReadsBackAsWritten) {
+  for (const ModeloEtiqueta& m : {ModeloCompleto(), ModeloEmbutido(0), ModeloEmbutido(1), ModeloEmbutido(2)}) {
+    SCOPED_TRACE(m.nome.toStdString());
+    EXPECT_EQ(ModeloDoJson(ModeloParaJson(m)), m);
+  }
+}
+
+TEST(ModeloEtiqueta, WhatIsNotAWholeDesignIsRefusedNamingTheElement) {
+  const QByteArray bom = ModeloParaJson(ModeloCompleto());
+  auto trocar = [&](const char* de, const char* para) {
+    QByteArray json = bom;
+    EXPECT_TRUE(json.contains(de)) << de;
+    return json.replace(de, para);
+  };
+  const struct {
+    const char* caso;
+    QByteArray json;
+    const char* mensagem;
+  } casos[] = {
+      {"not json", "nada aqui", "O arquivo não é um modelo de etiqueta."},
+      {"another json", R"({"nome": "x"})", "O arquivo não é um modelo de etiqueta."},
+      {"a later version", trocar("\"versao\": 1", "\"versao\": 9"),
+       "O modelo é da versão 9 do formato; este programa lê até a versão 1."},
+      {"an unknown field of the list", trocar("\"campo\": \"descricao\"", "\"campo\": \"cor\""),
+       "O elemento 1 (\"Descrição\"): \"campo\" não conhece \"cor\"; use um destes: textoFixo, descricao, referencia, "
+       "codigoInterno, codigoBarras, precoLista, precoComAcrescimo, embalagem, precosPorQuantidade, loja, data."},
+      {"an unknown key", trocar("\"linhas\"", "\"linas\""),
+       "O elemento 1 (\"Descrição\"): o campo \"linas\" não existe."},
+      {"past the label", trocar("\"largura\": 58", "\"largura\": 60"),
+       "O elemento 4 passa da borda da etiqueta de 60 x 40 mm."},
+      {"a number as text", trocar("\"x\": 40", "\"x\": \"40\""), "O elemento 6 (\"Logo\"): \"x\" deve ser um número."},
+      {"a logo that is no picture", trocar("\"imagem\": \"", "\"imagem\": \"AAAA"),
+       "O elemento 6 (\"Logo\"): a imagem não é uma figura válida."},
+      {"too many across", trocar("\"colunas\": 2,\n        \"espaco\"", "\"colunas\": 11,\n        \"espaco\""),
+       "O estoque deve ter de 1 a 10 etiquetas lado a lado."},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caso);
+    try {
+      ModeloDoJson(caso.json);
+      ADD_FAILURE() << "aceito";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(caso.mensagem));
+    }
+  }
+}
+
+TEST(ModeloEtiqueta, OnAnotherStockEveryElementMovesAndGrowsInProportion) {
+  const ModeloEtiqueta m = ModeloCompleto();
+  const EstoqueModelo estoque{120, 20, 1, 0, 0, 0};
+  const ModeloEtiqueta novo = ModeloNoEstoque(m, estoque);
+  EXPECT_EQ(novo.estoque, estoque);
+  ASSERT_EQ(novo.elementos.size(), m.elementos.size());
+  const ElementoEtiqueta& antes = m.elementos[0];
+  const ElementoEtiqueta& depois = novo.elementos[0];
+  EXPECT_DOUBLE_EQ(depois.x, antes.x * 2);
+  EXPECT_DOUBLE_EQ(depois.largura, antes.largura * 2);
+  EXPECT_DOUBLE_EQ(depois.y, antes.y / 2);
+  EXPECT_DOUBLE_EQ(depois.altura, antes.altura / 2);
+  EXPECT_DOUBLE_EQ(depois.alturaFonte, antes.alturaFonte / 2);  // the narrower side
+  EXPECT_TRUE(ErroDoModelo(novo).isEmpty()) << ErroDoModelo(novo).toStdString();
+}
+
+TEST(ModeloEtiqueta, EachLanguagePrintsAHeightInItsNearestFontAtOrAboveIt) {
+  const struct {
+    TPexETQModelo linguagem;
+    double mm;
+    FonteDaLinguagem fonte;
+  } casos[] = {
+      // PPLA: fonts of 13, 18, 27, 36, 52 and 64 dots; larger ones magnified.
+      {TPexETQModelo::etqPpla, 2.0, {2, 1, 1, 23}},
+      {TPexETQModelo::etqPpla, 3.0, {3, 1, 1, 34}},
+      {TPexETQModelo::etqPpla, 6.0, {5, 1, 1, 66}},
+      {TPexETQModelo::etqPpla, 15.0, {6, 2, 2, 161}},
+      // EPL2: fonts of 12, 16, 20, 24 and 48 dots.
+      {TPexETQModelo::etqPplb, 2.0, {2, 1, 1, 21}},
+      {TPexETQModelo::etqPplb, 2.25, {3, 1, 1, 26}},
+      {TPexETQModelo::etqPplb, 3.0, {4, 1, 1, 31}},
+      {TPexETQModelo::etqPplb, 6.0, {5, 1, 1, 61}},
+      // ZPL II: font 0 as high as its capitals need, four fifths as wide.
+      {TPexETQModelo::etqZPLII, 2.0, {0, 16, 20, 26}},
+      {TPexETQModelo::etqZPLII, 6.0, {0, 48, 60, 76}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(int(c.linguagem)) + " " + std::to_string(c.mm));
+    const FonteDaLinguagem f = FonteParaAltura(c.linguagem, c.mm);
+    EXPECT_EQ(f.fonte, c.fonte.fonte);
+    EXPECT_EQ(f.multH, c.fonte.multH);
+    EXPECT_EQ(f.multV, c.fonte.multV);
+    EXPECT_EQ(f.altura, c.fonte.altura);
+  }
+}
+
+TEST(ModeloEtiqueta, TextsBreakAtABlank) {
+  const struct {
+    const char* texto;
+    int caracteres, linhas;
+    std::vector<QString> esperado;
+  } casos[] = {
+      {"BUCHA DE NYLON PEQUENO", 20, 2, {"BUCHA DE NYLON", "PEQUENO"}},
+      {"ACUCAR CRISTAL UNICO D AGUA PACOTE COM 5KG", 20, 2, {"ACUCAR CRISTAL UNICO", "D AGUA PACOTE COM"}},
+      {"PARAFUSOSEXTAVADOINOXIDAVEL 10MM", 10, 3, {"PARAFUSOSE", "XTAVADOINO", "XIDAVEL"}},  // a word too long is cut
+      {"  CAFE   TORRADO ", 20, 2, {"CAFE TORRADO"}},
+      {"", 20, 2, {}},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(QuebrarEmLinhas(QString::fromUtf8(c.texto), c.caracteres, c.linhas), c.esperado) << c.texto;
+}
+
+}  // namespace
+}  // namespace etiquetas
+
+namespace etiquetas {
+namespace {
+
+class ModeloPorLinguagem : public ::testing::TestWithParam<etq::TPexETQModelo> {};
+
+INSTANTIATE_TEST_SUITE_P(Linguagens, ModeloPorLinguagem,
+                         ::testing::Values(etq::TPexETQModelo::etqPpla, etq::TPexETQModelo::etqPplb,
+                                           etq::TPexETQModelo::etqZPLII));
+
+TEST_P(ModeloPorLinguagem, TheBuiltInDesignsPassTheirSelfCheck) {
+  for (int layout = 0; layout < kModelosEmbutidos; ++layout) {
+    SCOPED_TRACE(layout);
+    for (const AchadoModelo& a : ConferirModelo(ModeloEmbutido(layout), GetParam()))
+      ADD_FAILURE() << a.elemento << ": " << a.mensagem.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace etiquetas
