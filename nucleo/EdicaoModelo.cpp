@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
+
+#include "nucleo/ImpressaoModelo.h"
+#include "nucleo/TrabalhoImpressao.h"
 
 namespace etiquetas {
 
@@ -30,15 +34,14 @@ double Arredondado(double mm) { return std::round(mm * 100) / 100; }
 // A text's line height lies across its reading direction.
 bool Deitado(const ElementoEtiqueta& e) { return e.rotacao % 2 == 1; }
 
-// A text's box is its lines of its font height; the box, when sized, sets the font.
-void AjustarTexto(ElementoEtiqueta& e, bool pelaCaixa) {
+// A text's box is its first line's letters and, below them, a line for each
+// further line as high as the tallest letters a printer language prints for
+// that height: no two lines touch in any language.
+void AjustarTexto(ElementoEtiqueta& e) {
   if (e.tipo != TipoElemento::Texto) return;
   e.linhas = std::max(1, e.linhas);
-  double& altura = Deitado(e) ? e.largura : e.altura;
-  if (pelaCaixa)
-    e.alturaFonte = Arredondado(altura / e.linhas);
-  else
-    altura = Arredondado(e.alturaFonte * e.linhas);
+  (Deitado(e) ? e.largura : e.altura) =
+      Arredondado(e.alturaFonte + (e.linhas - 1) * EdicaoModelo::AlturaDaLinha(e.alturaFonte));
 }
 
 }  // namespace
@@ -48,6 +51,7 @@ EdicaoModelo::EdicaoModelo(ModeloEtiqueta modelo) { Abrir(std::move(modelo)); }
 ModeloEtiqueta EdicaoModelo::NovoModelo() {
   ModeloEtiqueta modelo;
   modelo.nome = QStringLiteral("NOVO MODELO");
+  modelo.estoque = EstoqueDoLiner(EstoquePadrao(LayoutCodigoDeBarras));
   return modelo;
 }
 
@@ -60,7 +64,7 @@ ElementoEtiqueta EdicaoModelo::NovoElemento(TipoElemento tipo, const EstoqueMode
       e.campo = CampoEtiqueta::TextoFixo;
       e.texto = QStringLiteral("TEXTO");
       e.alturaFonte = 3;
-      e.largura = std::min(40.0, estoque.largura - 2 * kCantoNovo);
+      e.largura = Arredondado(std::min(40.0, estoque.largura - 2 * kCantoNovo));
       break;
     case TipoElemento::Barras:
       // An EAN-13 at its smallest module and a height a scanner reads at a glance.
@@ -70,7 +74,7 @@ ElementoEtiqueta EdicaoModelo::NovoElemento(TipoElemento tipo, const EstoqueMode
       e.altura = 10;
       break;
     case TipoElemento::Linha:
-      e.largura = std::min(30.0, estoque.largura - 2 * kCantoNovo);
+      e.largura = Arredondado(std::min(30.0, estoque.largura - 2 * kCantoNovo));
       e.altura = e.espessura;
       break;
     case TipoElemento::Caixa:
@@ -82,9 +86,16 @@ ElementoEtiqueta EdicaoModelo::NovoElemento(TipoElemento tipo, const EstoqueMode
       e.altura = 10;
       break;
   }
-  AjustarTexto(e, false);
+  AjustarTexto(e);
   e.x = e.y = kCantoNovo;
   return e;
+}
+
+double EdicaoModelo::AlturaDaLinha(double alturaFonte) {
+  double maior = alturaFonte;
+  for (const auto linguagem : {etq::TPexETQModelo::etqPpla, etq::TPexETQModelo::etqEpl2, etq::TPexETQModelo::etqZPLII})
+    maior = std::max(maior, FonteParaAltura(linguagem, alturaFonte).altura / 10.0);
+  return maior;
 }
 
 ElementoEtiqueta EdicaoModelo::NovaImagem(const QString& arquivo, const EstoqueModelo& estoque) {
@@ -157,16 +168,20 @@ int EdicaoModelo::Acrescentar(TipoElemento tipo) { return Acrescentar(NovoElemen
 
 int EdicaoModelo::Acrescentar(ElementoEtiqueta elemento) {
   ModeloEtiqueta novo = modelo_;
-  // Each new element a step down-right of the last one added there, while it fits.
-  const auto ocupado = [&novo](double x, double y) {
-    return std::any_of(novo.elementos.begin(), novo.elementos.end(),
-                       [&](const ElementoEtiqueta& e) { return e.x == x && e.y == y; });
+  // Each new element a step down-right of the last one added there while it
+  // fits, then anywhere on a grid of such steps where no element has a corner.
+  const auto livre = [&novo](double x, double y) {
+    return std::none_of(novo.elementos.begin(), novo.elementos.end(),
+                        [&](const ElementoEtiqueta& e) { return e.x == x && e.y == y; });
   };
-  while (ocupado(elemento.x, elemento.y) && elemento.x + kDegrauNovo + elemento.largura <= novo.estoque.largura &&
-         elemento.y + kDegrauNovo + elemento.altura <= novo.estoque.altura) {
-    elemento.x += kDegrauNovo;
-    elemento.y += kDegrauNovo;
-  }
+  const double ateX = novo.estoque.largura - elemento.largura, ateY = novo.estoque.altura - elemento.altura;
+  std::vector<std::pair<double, double>> lugares;
+  for (double d = elemento.x; d <= std::min(ateX, ateY); d += kDegrauNovo) lugares.emplace_back(d, d);
+  for (double y = elemento.y; y <= ateY; y += kDegrauNovo)
+    for (double x = elemento.x; x <= ateX; x += kDegrauNovo) lugares.emplace_back(x, y);
+  const auto lugar =
+      std::find_if(lugares.begin(), lugares.end(), [&](const auto& l) { return livre(l.first, l.second); });
+  if (lugar != lugares.end()) std::tie(elemento.x, elemento.y) = *lugar;
   novo.elementos.push_back(std::move(elemento));
   const int indice = int(novo.elementos.size()) - 1;
   Aplicar(std::move(novo), indice);
@@ -199,7 +214,7 @@ void EdicaoModelo::Posicionar(double x, double y, double largura, double altura)
   const bool linhaEmPe = e.tipo == TipoElemento::Linha && !linhaDeitada && e.largura <= e.espessura;
   e.largura = linhaEmPe ? e.largura : Arredondado(std::max(kMenorTamanho, largura));
   e.altura = linhaDeitada ? e.altura : Arredondado(std::max(kMenorTamanho, altura));
-  AjustarTexto(e, true);
+  AjustarTexto(e);
   ModeloEtiqueta novo = modelo_;
   novo.elementos[std::size_t(selecionado_)] = std::move(e);
   Aplicar(std::move(novo), selecionado_);
@@ -215,7 +230,11 @@ void EdicaoModelo::Alterar(ElementoEtiqueta elemento) {
     else if (antes.largura <= antes.espessura)
       elemento.largura = elemento.espessura;
   }
-  AjustarTexto(elemento, false);
+  // A fixed text turned into a field: its text would be the field's prefix.
+  if (antes.campo == CampoEtiqueta::TextoFixo && elemento.campo != CampoEtiqueta::TextoFixo &&
+      elemento.texto == antes.texto)
+    elemento.texto.clear();
+  AjustarTexto(elemento);
   ModeloEtiqueta novo = modelo_;
   novo.elementos[std::size_t(selecionado_)] = std::move(elemento);
   Aplicar(std::move(novo), selecionado_);

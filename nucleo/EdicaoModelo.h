@@ -21,7 +21,7 @@ class EdicaoModelo {
 
   explicit EdicaoModelo(ModeloEtiqueta modelo = NovoModelo());
 
-  // An empty design on the barcode labels' stock.
+  // An empty design on the barcode labels' stock, three across.
   static ModeloEtiqueta NovoModelo();
   // An element of a kind as the palette adds it, named after its kind and
   // placed near the label's top-left corner.
@@ -30,6 +30,10 @@ class EdicaoModelo {
   // as the printer will have it, sized to its proportions. Throws
   // std::runtime_error, in Portuguese, for a file that is not a picture.
   static ElementoEtiqueta NovaImagem(const QString& arquivo, const EstoqueModelo& estoque);
+  // The step from one line of a text to the next: the tallest character cell
+  // the printer languages print for letters this high (each picks its
+  // nearest font at or above).
+  static double AlturaDaLinha(double alturaFonte);
   // A picture file as an image element's PNG, black and white.
   static QByteArray PngDaImagem(const QString& arquivo);
 
@@ -53,10 +57,11 @@ class EdicaoModelo {
   // The selected element by (dx, dy); nothing without a selection.
   void Mover(double dx, double dy);
   void Redimensionar(double dLargura, double dAltura);
-  // The selected element with its top-left corner at (x, y) and this size.
+  // The selected element with its top-left corner at (x, y) and this size; a
+  // text's height (across its lines) stays its lines', a line's thickness its own.
   void Posicionar(double x, double y, double largura, double altura);
   // The selected element replaced, its properties changed as the side panel
-  // shows them; a text's box follows its font height and lines.
+  // shows them; a text's box follows its letter height and lines.
   void Alterar(ElementoEtiqueta elemento);
   void Renomear(const QString& nome);
   // Every element re-placed in proportion on the new stock.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nucleo/TrabalhoImpressao.h"
+#include "visualizacao/Imagem.h"
 
 namespace etiquetas {
 
@@ -46,6 +47,9 @@ struct PreviaTrabalho {
   EstoqueEtiqueta estoque;
   int dpi = 203;
 };
+
+// A rendered label as a 1-bit picture, black on white.
+QImage FiguraDaEtiqueta(const visualizacao::Imagem& imagem);
 
 // The self-check of a job after its Preparar: each different printed label is
 // rendered once and its barcodes read back. Opens no port.

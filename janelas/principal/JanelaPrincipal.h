@@ -137,6 +137,8 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   void Imprimir();
   // "VISUALIZAR": the job's labels on screen.
   void Visualizar();
+  // "DESENHAR...": the shop's label designs.
+  void Desenhar();
 
   // Spreadsheet export (janelas/principal/JanelaPrincipalPlanilha.cpp).
   void PrepararExcel();

@@ -1,4 +1,5 @@
-// The main window's print job: "IMPRIMIR ETIQUETA", and "VISUALIZAR".
+// The main window's print job: "IMPRIMIR ETIQUETA", "VISUALIZAR", and the label
+// designer beside "MODELO ETIQUETA".
 //
 // The list and the prices are read on the window's thread; the labels'
 // barcodes are checked, and the labels drawn and sent, on a thread of their
@@ -24,6 +25,7 @@
 #include "nucleo/PreviaImpressao.h"
 #include "nucleo/TrabalhoImpressao.h"
 #include "janelas/visualizacao/JanelaVisualizacao.h"
+#include "janelas/desenhista/JanelaDesenhista.h"
 #include "ui_JanelaPrincipal.h"
 
 namespace etiquetas {
@@ -192,6 +194,7 @@ void EncerrarImpressao::operator()(ImpressaoEmAndamento* impressao) const { dele
 void TfrmEtiquetas::PrepararImpressao() {
   connect(ui->AdvGlowButton3, &QPushButton::clicked, this, etiquetas::Guardado([this] { Imprimir(); }));
   connect(ui->btnVisualizar, &QPushButton::clicked, this, etiquetas::Guardado([this] { Visualizar(); }));
+  connect(ui->btnDesenhar, &QPushButton::clicked, this, etiquetas::Guardado([this] { Desenhar(); }));
 }
 
 etiquetas::ConfiguracaoImpressao TfrmEtiquetas::ConfiguracaoDaTela(bool imprimir) const {
@@ -222,6 +225,12 @@ void TfrmEtiquetas::Visualizar() {
     previa = etiquetas::GerarPrevia(qryLista, qryInsert, ConfiguracaoDaTela(false), ui->eAvanco->text());
   }
   auto* janela = new TfrmVisualizacao(std::move(previa), this);
+  janela->setAttribute(Qt::WA_DeleteOnClose);
+  janela->open();
+}
+
+void TfrmEtiquetas::Desenhar() {
+  auto* janela = new TfrmDesenhista(Connection, this);
   janela->setAttribute(Qt::WA_DeleteOnClose);
   janela->open();
 }

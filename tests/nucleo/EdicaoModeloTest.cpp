@@ -4,13 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "nucleo/EdicaoModelo.h"
+#include "nucleo/ImpressaoModelo.h"
+#include "nucleo/TrabalhoImpressao.h"
 
 namespace etiquetas {
 namespace {
 
 TEST(EdicaoModeloTest, ThePaletteAddsAnElementOfEachKindSelectedAndSteppedClearOfTheLast) {
   EdicaoModelo edicao;
-  ASSERT_EQ(edicao.Modelo().estoque, EstoqueModelo{});
+  ASSERT_EQ(edicao.Modelo().estoque, EstoqueDoLiner(EstoquePadrao(LayoutCodigoDeBarras)));
   EXPECT_FALSE(edicao.Modificado());
   for (const TipoElemento tipo :
        {TipoElemento::Texto, TipoElemento::Barras, TipoElemento::Linha, TipoElemento::Caixa, TipoElemento::Imagem}) {
@@ -125,19 +127,25 @@ TEST(EdicaoModeloTest, ATextsBoxIsItsLinesOfItsFontAndALineKeepsItsThickness) {
   EdicaoModelo edicao;
   edicao.Acrescentar(TipoElemento::Texto);
   ElementoEtiqueta texto = *edicao.ElementoSelecionado();
+  EXPECT_EQ(texto.texto, QStringLiteral("TEXTO"));
   texto.campo = CampoEtiqueta::Descricao;
   texto.alturaFonte = 2.5;
   texto.linhas = 2;
   edicao.Alterar(texto);
-  EXPECT_EQ(edicao.ElementoSelecionado()->altura, 5);
-  // Sizing the box sizes the letters.
-  edicao.Redimensionar(0, 1);
-  EXPECT_EQ(edicao.ElementoSelecionado()->alturaFonte, 3);
+  const double alturaLinha = EdicaoModelo::AlturaDaLinha(2.5);
+  EXPECT_NEAR(edicao.ElementoSelecionado()->altura, 2.5 + alturaLinha, 0.01);
+  // The fixed text is no prefix of the field it became.
+  EXPECT_TRUE(edicao.ElementoSelecionado()->texto.isEmpty());
+  // Sizing it makes it wider, never lower than its lines.
+  const double largura = edicao.ElementoSelecionado()->largura;
+  edicao.Redimensionar(2, -1);
+  EXPECT_EQ(edicao.ElementoSelecionado()->largura, largura + 2);
+  EXPECT_NEAR(edicao.ElementoSelecionado()->altura, 2.5 + alturaLinha, 0.01);
   // Turned a quarter, the lines lie across the width.
   texto = *edicao.ElementoSelecionado();
   texto.rotacao = 1;
   edicao.Alterar(texto);
-  EXPECT_EQ(edicao.ElementoSelecionado()->largura, 6);
+  EXPECT_NEAR(edicao.ElementoSelecionado()->largura, 2.5 + alturaLinha, 0.01);
 
   edicao.Acrescentar(TipoElemento::Linha);
   edicao.Redimensionar(5, 5);
@@ -167,7 +175,9 @@ TEST(EdicaoModeloTest, TheElementUnderAPointIsTheTopmostAndAThinLineIsGrabbedNea
 }
 
 TEST(EdicaoModeloTest, AnotherStockReplacesTheElementsInProportionAsOneStep) {
-  EdicaoModelo edicao;
+  ModeloEtiqueta modelo;
+  modelo.estoque.colunas = 1;  // 100 x 25 mm
+  EdicaoModelo edicao(modelo);
   edicao.Acrescentar(TipoElemento::Caixa);
   edicao.Posicionar(10, 5, 40, 10);
   const ModeloEtiqueta antes = edicao.Modelo();

@@ -1,0 +1,353 @@
+#include "janelas/desenhista/JanelaDesenhista.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLocale>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QShortcut>
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include "nucleo/ActionGuard.h"
+#include "nucleo/MessageService.h"
+#include "ui_JanelaDesenhista.h"
+
+namespace {
+
+using etiquetas::CampoEtiqueta;
+using etiquetas::ElementoEtiqueta;
+using etiquetas::SimbologiaBarras;
+using etiquetas::TipoElemento;
+
+// The languages of LINGUAGEM, in its order.
+constexpr std::array kLinguagens = {etq::TPexETQModelo::etqPpla, etq::TPexETQModelo::etqEpl2,
+                                    etq::TPexETQModelo::etqZPLII};
+// ZOOM's steps, in its order; 1 is the true size.
+constexpr std::array kZooms = {1.0, 1.5, 2.0, 3.0, 4.0};
+// The preview's pixels per printer dot.
+constexpr double kZoomPrevia = 1;
+
+constexpr std::array kCampos = {CampoEtiqueta::TextoFixo,
+                                CampoEtiqueta::Descricao,
+                                CampoEtiqueta::Referencia,
+                                CampoEtiqueta::CodigoInterno,
+                                CampoEtiqueta::CodigoBarras,
+                                CampoEtiqueta::PrecoLista,
+                                CampoEtiqueta::PrecoComAcrescimo,
+                                CampoEtiqueta::Embalagem,
+                                CampoEtiqueta::PrecosPorQuantidade,
+                                CampoEtiqueta::Loja,
+                                CampoEtiqueta::Data};
+constexpr std::array kSimbologias = {SimbologiaBarras::Ean13, SimbologiaBarras::Ean8, SimbologiaBarras::UpcA,
+                                     SimbologiaBarras::Code128, SimbologiaBarras::QrCode};
+
+template <class Lista, class Valor>
+int IndiceDe(const Lista& lista, Valor valor) {
+  return int(std::find(lista.begin(), lista.end(), valor) - lista.begin());
+}
+
+}  // namespace
+
+TfrmDesenhista::TfrmDesenhista(QString conexao, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmDesenhista>()), conexao_(std::move(conexao)) {
+  ui->setupUi(this);
+  for (const auto campo : kCampos) ui->cbCampo->addItem(etiquetas::NomeDoCampo(campo));
+  for (const auto simbologia : kSimbologias) ui->cbSimbologia->addItem(etiquetas::NomeDaSimbologia(simbologia));
+  ui->telaModelo->Editar(&edicao_);
+
+  using etiquetas::Guardado;
+  const auto acrescentar = [this](TipoElemento tipo) {
+    return Guardado([this, tipo] {
+      edicao_.Acrescentar(tipo);
+      Mostrar();
+      ui->telaModelo->setFocus();
+    });
+  };
+  connect(ui->btnTexto, &QPushButton::clicked, this, acrescentar(TipoElemento::Texto));
+  connect(ui->btnBarras, &QPushButton::clicked, this, acrescentar(TipoElemento::Barras));
+  connect(ui->btnLinha, &QPushButton::clicked, this, acrescentar(TipoElemento::Linha));
+  connect(ui->btnCaixa, &QPushButton::clicked, this, acrescentar(TipoElemento::Caixa));
+  connect(ui->btnImagem, &QPushButton::clicked, this, Guardado([this] {
+            const QString arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Imagem"), {},
+                                                                 QStringLiteral("Imagens (*.png *.bmp *.jpg *.jpeg)"));
+            if (!arquivo.isEmpty()) AcrescentarImagem(arquivo);
+          }));
+  connect(ui->btnExcluir, &QPushButton::clicked, this, Guardado([this] {
+            edicao_.RemoverSelecionado();
+            Mostrar();
+          }));
+  connect(ui->btnDesfazer, &QPushButton::clicked, this, Guardado([this] { Desfazer(); }));
+  connect(ui->btnRefazer, &QPushButton::clicked, this, Guardado([this] { Refazer(); }));
+  // Ctrl+Z and Ctrl+Y wherever the focus is, but in a box with its own undo.
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this,
+          Guardado([this] { Desfazer(); }));
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), this), &QShortcut::activated, this,
+          Guardado([this] { Refazer(); }));
+
+  connect(ui->btnNovo, &QPushButton::clicked, this, Guardado([this] { Novo(); }));
+  connect(ui->btnSalvar, &QPushButton::clicked, this, Guardado([this] { Salvar(); }));
+  connect(ui->btnAbrir, &QPushButton::clicked, this, Guardado([this] {
+            if (ui->cbModelosSalvos->currentIndex() >= 0) AbrirSalvo(ui->cbModelosSalvos->currentText());
+          }));
+  connect(ui->btnImportar, &QPushButton::clicked, this, Guardado([this] {
+            const QString arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Importar modelo"), {},
+                                                                 QStringLiteral("Modelos de etiqueta (*.json)"));
+            if (!arquivo.isEmpty()) Importar(arquivo);
+          }));
+  connect(ui->btnExportar, &QPushButton::clicked, this, Guardado([this] {
+            const QString arquivo =
+                QFileDialog::getSaveFileName(this, QStringLiteral("Exportar modelo"), Modelo().nome + ".json",
+                                             QStringLiteral("Modelos de etiqueta (*.json)"));
+            if (!arquivo.isEmpty()) Exportar(arquivo);
+          }));
+  connect(ui->btnFechar, &QPushButton::clicked, this, &QDialog::accept);
+
+  connect(ui->edtNome, &QLineEdit::editingFinished, this, Guardado([this] {
+            if (ui->edtNome->text() == Modelo().nome) return;
+            edicao_.Renomear(ui->edtNome->text().trimmed());
+            Mostrar();
+          }));
+  connect(ui->cbLinguagem, &QComboBox::currentIndexChanged, this, Guardado([this] { MostrarPrevia(); }));
+  connect(ui->cbZoom, &QComboBox::currentIndexChanged, this,
+          Guardado([this] { ui->telaModelo->Ampliar(kZooms[std::size_t(std::max(0, ui->cbZoom->currentIndex()))]); }));
+  connect(ui->lstElementos, &QListWidget::currentRowChanged, this, Guardado([this] {
+            if (mostrando_) return;
+            edicao_.Selecionar(ui->lstElementos->currentRow());
+            Mostrar();
+          }));
+  // A finding selects the element it is about.
+  connect(ui->lstAchados, &QListWidget::currentRowChanged, this, Guardado([this] {
+            const int linha = ui->lstAchados->currentRow();
+            if (mostrando_ || linha < 0 || std::size_t(linha) >= previa_.achados.size()) return;
+            edicao_.Selecionar(previa_.achados[std::size_t(linha)].elemento);
+            mostrando_ = true;
+            ui->lstElementos->setCurrentRow(edicao_.Selecionado());
+            mostrando_ = false;
+            MostrarPropriedades();
+            ui->telaModelo->update();
+          }));
+  connect(ui->telaModelo, &TelaModelo::Alterado, this, Guardado([this] { Mostrar(); }));
+  connect(ui->telaModelo, &TelaModelo::Selecionado, this, Guardado([this] {
+            mostrando_ = true;
+            ui->lstElementos->setCurrentRow(edicao_.Selecionado());
+            mostrando_ = false;
+            MostrarPropriedades();
+          }));
+
+  // Every box of the side panels is a change of the design.
+  const auto propriedade = Guardado([this] { AlterarPropriedades(); });
+  connect(ui->edtNomeElemento, &QLineEdit::editingFinished, this, propriedade);
+  connect(ui->edtTexto, &QLineEdit::editingFinished, this, propriedade);
+  connect(ui->cbCampo, &QComboBox::currentIndexChanged, this, propriedade);
+  connect(ui->cbRotacao, &QComboBox::currentIndexChanged, this, propriedade);
+  connect(ui->cbSimbologia, &QComboBox::currentIndexChanged, this, propriedade);
+  connect(ui->chkDigitos, &QCheckBox::toggled, this, propriedade);
+  connect(ui->spnLinhas, &QSpinBox::valueChanged, this, propriedade);
+  for (QDoubleSpinBox* caixa :
+       {ui->spnAlturaFonte, ui->spnEspessura, ui->spnX, ui->spnY, ui->spnLargura, ui->spnAltura})
+    connect(caixa, &QDoubleSpinBox::valueChanged, this, propriedade);
+  connect(ui->btnTrocarImagem, &QPushButton::clicked, this, Guardado([this] {
+            const QString arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Imagem"), {},
+                                                                 QStringLiteral("Imagens (*.png *.bmp *.jpg *.jpeg)"));
+            if (arquivo.isEmpty() || !edicao_.ElementoSelecionado()) return;
+            ElementoEtiqueta e = *edicao_.ElementoSelecionado();
+            e.imagem = etiquetas::EdicaoModelo::PngDaImagem(arquivo);
+            edicao_.Alterar(std::move(e));
+            Mostrar();
+          }));
+  const auto estoque = Guardado([this] { AlterarEstoque(); });
+  connect(ui->spnColunas, &QSpinBox::valueChanged, this, estoque);
+  for (QDoubleSpinBox* caixa :
+       {ui->spnLarguraEstoque, ui->spnAlturaEstoque, ui->spnEspaco, ui->spnMargemEsquerda, ui->spnMargemTopo})
+    connect(caixa, &QDoubleSpinBox::valueChanged, this, estoque);
+
+  ListarSalvos();
+  Mostrar();
+}
+
+TfrmDesenhista::~TfrmDesenhista() = default;
+
+etq::TPexETQModelo TfrmDesenhista::Linguagem() const {
+  return kLinguagens[std::size_t(std::max(0, ui->cbLinguagem->currentIndex()))];
+}
+
+void TfrmDesenhista::Mostrar() {
+  mostrando_ = true;
+  const etiquetas::ModeloEtiqueta& modelo = Modelo();
+  setWindowTitle(QStringLiteral("DESENHAR ETIQUETA - ") + modelo.nome +
+                 (edicao_.Modificado() ? QStringLiteral(" *") : QString()));
+  if (!ui->edtNome->hasFocus() || ui->edtNome->text() != modelo.nome) ui->edtNome->setText(modelo.nome);
+  const auto& s = modelo.estoque;
+  ui->spnLarguraEstoque->setValue(s.largura);
+  ui->spnAlturaEstoque->setValue(s.altura);
+  ui->spnColunas->setValue(s.colunas);
+  ui->spnEspaco->setValue(s.espaco);
+  ui->spnMargemEsquerda->setValue(s.margemEsquerda);
+  ui->spnMargemTopo->setValue(s.margemTopo);
+  ui->lstElementos->clear();
+  for (const auto& e : modelo.elementos)
+    ui->lstElementos->addItem(e.nome + QStringLiteral(" (") + etiquetas::NomeDoTipo(e.tipo) + u')');
+  ui->lstElementos->setCurrentRow(edicao_.Selecionado());
+  ui->btnDesfazer->setEnabled(edicao_.PodeDesfazer());
+  ui->btnRefazer->setEnabled(edicao_.PodeRefazer());
+  ui->btnExcluir->setEnabled(edicao_.ElementoSelecionado());
+  mostrando_ = false;
+  MostrarPropriedades();
+  ui->telaModelo->AjustarTamanho();
+  MostrarPrevia();
+}
+
+void TfrmDesenhista::MostrarPropriedades() {
+  mostrando_ = true;
+  const ElementoEtiqueta* e = edicao_.ElementoSelecionado();
+  ui->grpPropriedades->setEnabled(e);
+  const ElementoEtiqueta vazio;
+  const ElementoEtiqueta& v = e ? *e : vazio;
+  const bool texto = v.tipo == TipoElemento::Texto, barras = v.tipo == TipoElemento::Barras;
+  ui->edtNomeElemento->setText(v.nome);
+  ui->cbCampo->setCurrentIndex(IndiceDe(kCampos, v.campo));
+  ui->edtTexto->setText(v.texto);
+  ui->spnAlturaFonte->setValue(v.alturaFonte);
+  ui->spnLinhas->setValue(v.linhas);
+  ui->cbRotacao->setCurrentIndex(v.rotacao);
+  ui->cbSimbologia->setCurrentIndex(IndiceDe(kSimbologias, v.simbologia));
+  ui->chkDigitos->setChecked(v.digitos);
+  ui->spnEspessura->setValue(v.espessura);
+  ui->spnX->setValue(v.x);
+  ui->spnY->setValue(v.y);
+  ui->spnLargura->setValue(v.largura);
+  ui->spnAltura->setValue(v.altura);
+  // Only what the kind has; a text's height is its lines of its font.
+  ui->cbCampo->setEnabled(texto || barras);
+  ui->edtTexto->setEnabled(texto || barras);
+  ui->spnAlturaFonte->setEnabled(texto);
+  ui->spnLinhas->setEnabled(texto);
+  ui->cbRotacao->setEnabled(texto || barras);
+  ui->cbSimbologia->setEnabled(barras);
+  ui->chkDigitos->setEnabled(barras);
+  ui->spnEspessura->setEnabled(v.tipo == TipoElemento::Linha || v.tipo == TipoElemento::Caixa);
+  ui->spnAltura->setEnabled(!texto || v.rotacao % 2);
+  ui->spnLargura->setEnabled(!texto || v.rotacao % 2 == 0);
+  ui->btnTrocarImagem->setEnabled(v.tipo == TipoElemento::Imagem);
+  mostrando_ = false;
+}
+
+void TfrmDesenhista::MostrarPrevia() {
+  previa_ = etiquetas::GerarPreviaModelo(Modelo(), Linguagem());
+  const QLocale local;
+  ui->lblFiguraPrevia->setPixmap(previa_.figura.isNull() ? QPixmap() : QPixmap::fromImage(previa_.figura));
+  ui->lblPrevia->setText(QStringLiteral("PRÉVIA EM %1 (%2 dpi, produtos de amostra)")
+                             .arg(ui->cbLinguagem->currentText())
+                             .arg(previa_.dpi));
+  mostrando_ = true;
+  ui->lstAchados->clear();
+  std::vector<int> marcados;
+  for (const auto& achado : previa_.achados) {
+    ui->lstAchados->addItem(achado.mensagem);
+    marcados.push_back(achado.elemento);
+  }
+  mostrando_ = false;
+  if (!previa_.erro.isEmpty())
+    ui->lblConferencia->setText(QStringLiteral("CONFERÊNCIA: ") + previa_.erro);
+  else if (previa_.achados.empty())
+    ui->lblConferencia->setText(QStringLiteral("CONFERÊNCIA: nenhum problema"));
+  else
+    ui->lblConferencia->setText(
+        QStringLiteral("CONFERÊNCIA: %1 problema(s)").arg(local.toString(qlonglong(previa_.achados.size()))));
+  ui->telaModelo->MarcarAchados(std::move(marcados));
+}
+
+void TfrmDesenhista::AlterarPropriedades() {
+  if (mostrando_ || !edicao_.ElementoSelecionado()) return;
+  ElementoEtiqueta e = *edicao_.ElementoSelecionado();
+  e.nome = ui->edtNomeElemento->text().trimmed();
+  e.campo = kCampos[std::size_t(std::max(0, ui->cbCampo->currentIndex()))];
+  e.texto = ui->edtTexto->text();
+  e.alturaFonte = ui->spnAlturaFonte->value();
+  e.linhas = ui->spnLinhas->value();
+  e.rotacao = std::max(0, ui->cbRotacao->currentIndex());
+  e.simbologia = kSimbologias[std::size_t(std::max(0, ui->cbSimbologia->currentIndex()))];
+  e.digitos = ui->chkDigitos->isChecked();
+  e.espessura = ui->spnEspessura->value();
+  e.x = ui->spnX->value();
+  e.y = ui->spnY->value();
+  e.largura = ui->spnLargura->value();
+  e.altura = ui->spnAltura->value();
+  edicao_.Alterar(std::move(e));
+  Mostrar();
+}
+
+void TfrmDesenhista::AlterarEstoque() {
+  if (mostrando_) return;
+  etiquetas::EstoqueModelo s;
+  s.largura = ui->spnLarguraEstoque->value();
+  s.altura = ui->spnAlturaEstoque->value();
+  s.colunas = ui->spnColunas->value();
+  s.espaco = ui->spnEspaco->value();
+  s.margemEsquerda = ui->spnMargemEsquerda->value();
+  s.margemTopo = ui->spnMargemTopo->value();
+  edicao_.TrocarEstoque(s);
+  Mostrar();
+}
+
+void TfrmDesenhista::Desfazer() {
+  edicao_.Desfazer();
+  Mostrar();
+}
+
+void TfrmDesenhista::Refazer() {
+  edicao_.Refazer();
+  Mostrar();
+}
+
+void TfrmDesenhista::Novo() {
+  OferecerSalvar();
+  edicao_.Abrir(etiquetas::EdicaoModelo::NovoModelo());
+  Mostrar();
+}
+
+void TfrmDesenhista::AcrescentarImagem(const QString& arquivo) {
+  edicao_.Acrescentar(etiquetas::EdicaoModelo::NovaImagem(arquivo, Modelo().estoque));
+  Mostrar();
+}
+
+void TfrmDesenhista::OferecerSalvar() {
+  if (!edicao_.Modificado()) return;
+  const auto resposta = etiquetas::MessageService::Mostrar(
+      QStringLiteral("O modelo \"%1\" foi alterado. Salvar as alterações?").arg(Modelo().nome),
+      QStringLiteral("Atenção"), etiquetas::MsgIcon::Pergunta, etiquetas::MsgButtons::SimNao);
+  if (resposta == etiquetas::MsgResult::Sim) Salvar();
+}
+
+void TfrmDesenhista::done(int resultado) {
+  etiquetas::Guardar([&] {
+    OferecerSalvar();
+    QDialog::done(resultado);
+  });
+}
+
+void TfrmDesenhista::Importar(const QString& arquivo) {
+  QFile entrada(arquivo);
+  if (!entrada.open(QIODevice::ReadOnly))
+    throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(arquivo), entrada.errorString())
+                                 .toStdString());
+  etiquetas::ModeloEtiqueta modelo = etiquetas::ModeloDoJson(entrada.readAll());
+  OferecerSalvar();
+  edicao_.Abrir(std::move(modelo), false);
+  Mostrar();
+}
+
+void TfrmDesenhista::Exportar(const QString& arquivo) {
+  // The file is whole or left as it was.
+  QSaveFile saida(arquivo);
+  if (!saida.open(QIODevice::WriteOnly) || saida.write(etiquetas::ModeloParaJson(Modelo())) < 0 || !saida.commit())
+    throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(arquivo), saida.errorString())
+                                 .toStdString());
+}
