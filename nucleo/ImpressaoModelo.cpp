@@ -29,13 +29,12 @@ constexpr int kLarguraPreco = 10;
 constexpr int kCaracteresPreco = 12;  // "05" and the price
 // The digits under EAN and UPC bars, in millimetres.
 constexpr double kAlturaDigitosMm = DesenhoEtiqueta::kDigitos / 10.0;
-// Texts lower than this are hard to read at arm's length.
-constexpr double kMinimoTextoMm = 2.0;
 
 int Pontos(double mm) { return int(std::lround(mm * kDpi / 25.4)); }
 int Decimos(double mm) { return int(std::lround(mm * 10)); }
 // A cell of `pontos` dots in tenths of a millimetre, rounded up.
 int DecimosDePontos(int pontos) { return (pontos * 2540 + 2029) / 2030; }
+double DecimosDePontos(double pontos) { return pontos * 254 / kDpi; }
 
 // A bitmap font: its number, advance and cell height in dots at 203 dpi.
 struct FonteBitmap {
@@ -60,29 +59,23 @@ struct Escolhida {
   int mult;
 };
 
-// The least magnification that reaches the height, then the smallest font
-// that reaches it so magnified: a bitmap font is sharpest least magnified.
+// The font whose cell is nearest at or above the height, magnified where no
+// font is that high; a cell at most a tenth higher that needs less
+// magnification wins, since a bitmap font is sharpest least magnified.
 template <std::size_t N>
 Escolhida Bitmap(const FonteBitmap (&fontes)[N], int maximoMult, int pontos) {
-  const int maior = fontes[N - 1].altura;
-  const int mult = std::clamp((pontos + maior - 1) / maior, 1, maximoMult);
-  for (const FonteBitmap& f : fontes)
-    if (f.altura * mult >= pontos) return {f, mult};
-  return {fontes[N - 1], mult};
+  int menor = fontes[N - 1].altura * maximoMult;
+  for (int mult = 1; mult <= maximoMult; ++mult)
+    for (const FonteBitmap& f : fontes)
+      if (f.altura * mult >= pontos) menor = std::min(menor, f.altura * mult);
+  for (int mult = 1; mult <= maximoMult; ++mult)
+    for (const FonteBitmap& f : fontes)
+      if (f.altura * mult >= pontos && f.altura * mult * 10 <= menor * 11) return {f, mult};
+  return {fontes[N - 1], maximoMult};
 }
 
 int AlturaZpl(int pontos) { return std::max(10, int(std::lround(pontos * kZplCelulaPorAltura))); }
 int LarguraZpl(int altura) { return int(std::lround(altura * kZplLarguraPorCelula)); }
-
-// The widest advance of the three languages at a height, in dots.
-double AvancoMaximo(double alturaMm) {
-  const int pontos = Pontos(alturaMm);
-  const Escolhida ppla = Bitmap(kFontesPpla, kMaximoMultPpla, pontos);
-  const Escolhida epl2 = Bitmap(kFontesEpl2, kMaximoMultVerticalEpl2, pontos);
-  return std::max({double(ppla.fonte.avanco * ppla.mult),
-                   double(epl2.fonte.avanco * std::min(epl2.mult, kMaximoMultEpl2)),
-                   LarguraZpl(AlturaZpl(pontos)) * kZplAvancoPorLargura});
-}
 
 etq::TPexETQOrientacao Orientacao(int rotacao) {
   switch (rotacao) {
@@ -127,10 +120,15 @@ QString DadosDaSimbologia(SimbologiaBarras s, const QString& valor) {
 
 std::string NomeImagem(std::size_t indice) { return "LOGO" + std::to_string(indice + 1); }
 
-// The picture as the printers keep it: a monochrome BMP at its size in dots.
-std::string BmpMonocromatico(const QByteArray& png, int largura, int altura) {
-  QImage figura = QImage::fromData(png).convertToFormat(QImage::Format_ARGB32);
-  // Transparent is the paper.
+// The picture at its size in dots, one bit a dot, rows of whole bytes: a set
+// bit is paper. Transparent is paper too.
+struct Monocromatica {
+  int largura = 0, altura = 0, bytesPorLinha = 0;
+  std::string bits;
+};
+
+Monocromatica Monocromatizar(const QByteArray& png, int largura, int altura) {
+  const QImage figura = QImage::fromData(png).convertToFormat(QImage::Format_ARGB32);
   QImage branco(figura.size(), QImage::Format_ARGB32);
   branco.fill(Qt::white);
   {
@@ -139,39 +137,76 @@ std::string BmpMonocromatico(const QByteArray& png, int largura, int altura) {
   }
   const QImage escalada = branco.scaled(largura, altura, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                               .convertToFormat(QImage::Format_Grayscale8);
-  const int w = escalada.width(), h = escalada.height();
-  const int linha = ((w + 31) / 32) * 4;
-  const int tamanho = 62 + linha * h;
-  std::string bmp(std::size_t(tamanho), '\0');
-  auto u32 = [&](int pos, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bmp[std::size_t(pos + i)] = char((v >> (8 * i)) & 0xFF);
-  };
-  auto u16 = [&](int pos, std::uint16_t v) {
-    bmp[std::size_t(pos)] = char(v & 0xFF);
-    bmp[std::size_t(pos + 1)] = char(v >> 8);
-  };
+  Monocromatica m{escalada.width(), escalada.height(), (escalada.width() + 7) / 8, {}};
+  m.bits.assign(std::size_t(m.bytesPorLinha) * std::size_t(m.altura), '\0');
+  for (int y = 0; y < m.altura; ++y) {
+    const uchar* origem = escalada.constScanLine(y);
+    char* destino = m.bits.data() + std::ptrdiff_t(m.bytesPorLinha) * y;
+    for (int x = 0; x < m.largura; ++x)
+      if (origem[x] >= 128) destino[x >> 3] = char(destino[x >> 3] | (0x80 >> (x & 7)));
+    // The bits past the width are paper too.
+    for (int x = m.largura; x < m.bytesPorLinha * 8; ++x) destino[x >> 3] = char(destino[x >> 3] | (0x80 >> (x & 7)));
+  }
+  return m;
+}
+
+void Escrever(std::string& saida, std::size_t posicao, std::uint32_t valor, int bytes) {
+  for (int i = 0; i < bytes; ++i) saida[posicao + std::size_t(i)] = char((valor >> (8 * i)) & 0xFF);
+}
+
+// PPLA and ZPL II take a monochrome BMP: rows bottom up, four-byte aligned.
+std::string Bmp(const Monocromatica& m) {
+  const int linha = (m.bytesPorLinha + 3) / 4 * 4;
+  const std::uint32_t tamanho = 62 + std::uint32_t(linha * m.altura);
+  std::string bmp(tamanho, '\0');
   bmp[0] = 'B';
   bmp[1] = 'M';
-  u32(2, std::uint32_t(tamanho));
-  u32(10, 62);
-  u32(14, 40);
-  u32(18, std::uint32_t(w));
-  u32(22, std::uint32_t(h));
-  u16(26, 1);
-  u16(28, 1);
-  u32(34, std::uint32_t(linha * h));
-  u32(38, 8000);  // 203 dpi in dots per metre
-  u32(42, 8000);
-  u32(46, 2);
-  // Colour 0 black, colour 1 white.
-  u32(58, 0x00FFFFFF);
-  for (int y = 0; y < h; ++y) {
-    const uchar* origem = escalada.constScanLine(y);
-    char* destino = bmp.data() + 62 + std::ptrdiff_t(linha) * (h - 1 - y);
-    for (int x = 0; x < w; ++x)
-      if (origem[x] >= 128) destino[x >> 3] = char(destino[x >> 3] | (0x80 >> (x & 7)));
-  }
+  Escrever(bmp, 2, tamanho, 4);
+  Escrever(bmp, 10, 62, 4);
+  Escrever(bmp, 14, 40, 4);
+  Escrever(bmp, 18, std::uint32_t(m.largura), 4);
+  Escrever(bmp, 22, std::uint32_t(m.altura), 4);
+  Escrever(bmp, 26, 1, 2);
+  Escrever(bmp, 28, 1, 2);
+  Escrever(bmp, 34, std::uint32_t(linha * m.altura), 4);
+  Escrever(bmp, 38, 8000, 4);  // 203 dpi in dots per metre
+  Escrever(bmp, 42, 8000, 4);
+  Escrever(bmp, 46, 2, 4);
+  Escrever(bmp, 58, 0x00FFFFFF, 4);  // colour 0 black, colour 1 white
+  for (int y = 0; y < m.altura; ++y)
+    std::copy_n(m.bits.data() + std::ptrdiff_t(m.bytesPorLinha) * y, m.bytesPorLinha,
+                bmp.data() + 62 + std::ptrdiff_t(linha) * (m.altura - 1 - y));
   return bmp;
+}
+
+// EPL2 takes a monochrome PCX: rows top down, each run-length encoded.
+std::string Pcx(const Monocromatica& m) {
+  const int linha = (m.bytesPorLinha + 1) / 2 * 2;
+  std::string pcx(128, '\0');
+  pcx[0] = 10;  // ZSoft
+  pcx[1] = 5;
+  pcx[2] = 1;  // run-length encoded
+  pcx[3] = 1;  // one bit a dot
+  Escrever(pcx, 8, std::uint32_t(m.largura - 1), 2);
+  Escrever(pcx, 10, std::uint32_t(m.altura - 1), 2);
+  Escrever(pcx, 12, kDpi, 2);
+  Escrever(pcx, 14, kDpi, 2);
+  Escrever(pcx, 19, 0xFFFFFF, 3);  // colour 1 white
+  pcx[65] = 1;
+  Escrever(pcx, 66, std::uint32_t(linha), 2);
+  pcx[68] = 1;
+  for (int y = 0; y < m.altura; ++y) {
+    std::string bytes(m.bits, std::size_t(m.bytesPorLinha) * std::size_t(y), std::size_t(m.bytesPorLinha));
+    bytes.resize(std::size_t(linha), char(0xFF));
+    for (std::size_t i = 0; i < bytes.size();) {
+      std::size_t n = 1;
+      while (i + n < bytes.size() && bytes[i + n] == bytes[i] && n < 63) ++n;
+      if (n > 1 || (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0xC0) pcx += char(0xC0 | n);
+      pcx += bytes[i];
+      i += n;
+    }
+  }
+  return pcx;
 }
 
 QString Preco(double valor) { return FormatFloat(QStringLiteral("##,##0.00"), valor); }
@@ -183,22 +218,38 @@ FonteDaLinguagem FonteParaAltura(TPexETQModelo linguagem, double alturaMm) {
   switch (linguagem) {
     case TPexETQModelo::etqPpla: {
       const Escolhida e = Bitmap(kFontesPpla, kMaximoMultPpla, pontos);
-      return {e.fonte.fonte, e.mult, e.mult, DecimosDePontos(e.fonte.altura * e.mult)};
+      return {e.fonte.fonte, e.mult, e.mult, DecimosDePontos(e.fonte.altura * e.mult),
+              DecimosDePontos(double(e.fonte.avanco * e.mult))};
     }
     case TPexETQModelo::etqPplb:
     case TPexETQModelo::etqEpl2: {
       const Escolhida e = Bitmap(kFontesEpl2, kMaximoMultVerticalEpl2, pontos);
-      return {e.fonte.fonte, std::min(e.mult, kMaximoMultEpl2), e.mult, DecimosDePontos(e.fonte.altura * e.mult)};
+      const int multH = std::min(e.mult, kMaximoMultEpl2);
+      return {e.fonte.fonte, multH, e.mult, DecimosDePontos(e.fonte.altura * e.mult),
+              DecimosDePontos(double(e.fonte.avanco * multH))};
     }
     default: {
       const int altura = AlturaZpl(pontos);
-      return {0, LarguraZpl(altura), altura, DecimosDePontos(altura)};
+      const int largura = LarguraZpl(altura);
+      return {0, largura, altura, DecimosDePontos(altura), DecimosDePontos(largura * kZplAvancoPorLargura)};
     }
   }
 }
 
+namespace {
+
+// The widest advance of the three languages at a height, in tenths of a millimetre.
+double AvancoMaximo(double alturaMm) {
+  double maior = 0;
+  for (const TPexETQModelo linguagem : {TPexETQModelo::etqPpla, TPexETQModelo::etqEpl2, TPexETQModelo::etqZPLII})
+    maior = std::max(maior, FonteParaAltura(linguagem, alturaMm).avanco);
+  return maior;
+}
+
+}  // namespace
+
 int CaracteresNaLargura(double larguraMm, double alturaMm) {
-  return std::max(1, int(Pontos(larguraMm) / AvancoMaximo(alturaMm) + 1e-6));
+  return std::max(1, int(Pontos(larguraMm) / (AvancoMaximo(alturaMm) * kDpi / 254) + 1e-6));
 }
 
 std::vector<QString> QuebrarEmLinhas(const QString& texto, int caracteres, int linhas) {
@@ -261,7 +312,7 @@ ModeloEtiqueta ModeloEmbutido(int layout) {
   // The price rows spread from the box's left edge to its right: this wide
   // leaves them `passo` apart.
   const auto larguraPrecos = [](double passo, int colunas, double alturaFonte) {
-    return passo * (colunas - 1) + kCaracteresPreco * AvancoMaximo(alturaFonte) * 25.4 / kDpi;
+    return passo * (colunas - 1) + kCaracteresPreco * AvancoMaximo(alturaFonte) / 10;
   };
   auto texto = [](QString nome, CampoEtiqueta campo, double x, double y, double largura, double alturaFonte, int linhas,
                   double passo) {
@@ -336,8 +387,10 @@ void DesenhoModelo::CarregarImagens() {
   for (std::size_t i = 0; i < modelo_.elementos.size(); ++i) {
     const ElementoEtiqueta& e = modelo_.elementos[i];
     if (e.tipo != TipoElemento::Imagem) continue;
-    std::istringstream bmp(BmpMonocromatico(e.imagem, Pontos(e.largura), Pontos(e.altura)));
-    driver_.CarregarImagem(bmp, NomeImagem(i), false, "BMP");
+    const Monocromatica m = Monocromatizar(e.imagem, Pontos(e.largura), Pontos(e.altura));
+    const bool pcx = linguagem_ == TPexETQModelo::etqPplb || linguagem_ == TPexETQModelo::etqEpl2;
+    std::istringstream arquivo(pcx ? Pcx(m) : Bmp(m));
+    driver_.CarregarImagem(arquivo, NomeImagem(i), false, pcx ? "PCX" : "BMP");
   }
 }
 
@@ -391,39 +444,62 @@ void DesenhoModelo::Desenhar(const ProdutoEtiqueta& produto, int coluna) {
 void DesenhoModelo::Texto(const ElementoEtiqueta& e, const ProdutoEtiqueta& p, int esquerda, int topo) {
   const FonteDaLinguagem fonte = FonteParaAltura(linguagem_, e.alturaFonte);
   const auto orientacao = Orientacao(e.rotacao);
-  const double passo = e.linhas > 1 ? (e.altura - e.alturaFonte) / (e.linhas - 1) : 0;
-  const int x = esquerda + Decimos(e.x);
-  auto linhaY = [&](int linha) { return topo + Decimos(e.y + passo * linha); };
+  // Turned a quarter, the lines run down the box and stack across it.
+  const bool deLado = e.rotacao % 2 == 1;
+  const double comprimento = deLado ? e.altura : e.largura;
+  const double espessura = deLado ? e.largura : e.altura;
+  const double passo = e.linhas > 1 ? (espessura - e.alturaFonte) / (e.linhas - 1) : 0;
+  // Line `linha`, `ao` millimetres along it, as the turn puts it in the box.
+  const int x = esquerda + Decimos(e.x), y = topo + Decimos(e.y);
+  const int largura = Decimos(e.largura), altura = Decimos(e.altura);
+  auto escrever = [&](int linha, double ao, const QString& texto) {
+    const int a = Decimos(ao), k = Decimos(passo * linha), h = fonte.altura;
+    const int w = int(std::lround(fonte.avanco * double(texto.size())));
+    switch (e.rotacao) {
+      case 1: desenho_.Texto(y + a, x + largura - h - k, fonte, orientacao, texto); break;
+      case 2: desenho_.Texto(y + altura - h - k, x + largura - a - w, fonte, orientacao, texto); break;
+      case 3: desenho_.Texto(y + altura - a - w, x + k, fonte, orientacao, texto); break;
+      default: desenho_.Texto(y + k, x + a, fonte, orientacao, texto); break;
+    }
+  };
   if (e.campo == CampoEtiqueta::PrecosPorQuantidade) {
     QStringList entradas;
     for (const PrecoPorQuantidade& q : p.precosPorQuantidade)
       entradas << LinhaDePreco(q.quantidade, q.preco, kLarguraPreco);
     // Without prices by quantity the list price stands for one.
     if (entradas.isEmpty() && p.preco > 0) entradas << LinhaDePreco(1, p.preco, kLarguraPreco);
-    const double largura = kCaracteresPreco * AvancoMaximo(e.alturaFonte) * 25.4 / kDpi;
-    const double passoColuna = e.colunas > 1 ? (e.largura - largura) / (e.colunas - 1) : 0;
+    // The entries spread from the box's start to its end.
+    const double entrada = kCaracteresPreco * AvancoMaximo(e.alturaFonte) / 10;
+    const double passoColuna = e.colunas > 1 ? (comprimento - entrada) / (e.colunas - 1) : 0;
     for (qsizetype k = 0; k < entradas.size() && k < qsizetype(e.linhas) * e.colunas; ++k)
-      desenho_.Texto(linhaY(int(k / e.colunas)), esquerda + Decimos(e.x + passoColuna * double(k % e.colunas)), fonte,
-                     orientacao, e.texto + entradas[k]);
+      escrever(int(k / e.colunas), passoColuna * double(k % e.colunas), e.texto + entradas[k]);
     return;
   }
-  const int caracteres = CaracteresNaLargura(e.largura, e.alturaFonte);
-  const std::vector<QString> linhas = QuebrarEmLinhas(Impresso(Valor(e, p)), caracteres, e.linhas);
+  // Only the description is broken into lines: any other value prints whole,
+  // and the self-check tells when it does not fit.
+  const int caracteres = CaracteresNaLargura(comprimento, e.alturaFonte);
+  const QString valor = Impresso(Valor(e, p));
+  const std::vector<QString> linhas =
+      e.campo == CampoEtiqueta::Descricao ? QuebrarEmLinhas(valor, caracteres, e.linhas) : std::vector{valor};
   for (std::size_t l = 0; l < linhas.size(); ++l)
-    desenho_.Texto(linhaY(int(l)), x, fonte, orientacao,
-                   e.alinharDireita ? linhas[l].rightJustified(caracteres, u' ', false) : linhas[l]);
+    escrever(int(l), 0, e.alinharDireita ? linhas[l].rightJustified(caracteres, u' ', false) : linhas[l]);
 }
 
 void DesenhoModelo::Barras(const ElementoEtiqueta& e, const ProdutoEtiqueta& p, int esquerda, int topo) {
   QString valor = Valor(e, p);
   if (e.campo != CampoEtiqueta::TextoFixo) valor = valor.mid(e.texto.size());  // no prefix in the bars
   const QString dados = DadosDaSimbologia(e.simbologia, valor);
+  // Turned a quarter, the bars run down the box.
+  const bool deLado = e.rotacao % 2 == 1;
+  const double comprimento = deLado ? e.altura : e.largura;
+  const double espessura = deLado ? e.largura : e.altura;
+  const int modulos = Modulos(e.simbologia, dados);
   const double minimo = e.simbologia == SimbologiaBarras::Code128 ? 0.19 : 0.25;
-  const int modulo =
-      std::max(int(minimo * kDpi / 25.4 + 0.99), int(Pontos(e.largura) / double(Modulos(e.simbologia, dados)) + 0.05));
+  const int modulo = std::max(int(minimo * kDpi / 25.4 + 0.99), int(Pontos(comprimento) / double(modulos) + 0.05));
   const bool digitos = e.digitos && e.simbologia != SimbologiaBarras::QrCode;
-  const int alturaBarras = Decimos(e.altura - (digitos ? kAlturaDigitosMm : 0));
-  desenho_.Barras(topo + Decimos(e.y), esquerda + Decimos(e.x), TipoDriver(e.simbologia), modulo, alturaBarras, digitos,
+  const int alturaBarras = Decimos(espessura - (digitos ? kAlturaDigitosMm : 0));
+  desenho_.Barras(topo + Decimos(e.y), esquerda + Decimos(e.x), TipoDriver(e.simbologia), modulo,
+                  int(std::lround(DecimosDePontos(double(modulo * modulos)))), alturaBarras, digitos,
                   Orientacao(e.rotacao), dados);
 }
 
@@ -475,10 +551,10 @@ std::vector<AchadoModelo> ConferirModelo(const ModeloEtiqueta& modelo, TPexETQMo
     const ElementoEtiqueta& e = modelo.elementos[i];
     if (e.x < -kFolga || e.y < -kFolga || e.x + e.largura > s.largura + kFolga || e.y + e.altura > s.altura + kFolga)
       achados.push_back({int(i), nome(i) + QStringLiteral(" passa da borda da etiqueta.")});
-    if (e.tipo == TipoElemento::Texto && e.alturaFonte < kMinimoTextoMm - kFolga)
+    if (e.tipo == TipoElemento::Texto && e.alturaFonte < kMenorAlturaTextoMm - kFolga)
       achados.push_back({int(i), nome(i) + QStringLiteral(": letra de %1 mm, menor que %2 mm.")
                                                .arg(QLocale().toString(e.alturaFonte, 'f', 1))
-                                               .arg(QLocale().toString(kMinimoTextoMm, 'f', 1))});
+                                               .arg(QLocale().toString(kMenorAlturaTextoMm, 'f', 1))});
     if (e.tipo == TipoElemento::Barras && e.simbologia == SimbologiaBarras::QrCode)
       achados.push_back({int(i), nome(i) + QStringLiteral(": o QR Code não é impresso por esta versão.")});
     if (!conteudo(e)) continue;

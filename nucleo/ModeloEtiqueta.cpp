@@ -283,8 +283,9 @@ ModeloEtiqueta ModeloNoEstoque(const ModeloEtiqueta& modelo, const EstoqueModelo
     e.largura *= sx;
     e.y *= sy;
     e.altura *= sy;
-    // A text keeps its shape: it shrinks with the narrower side.
-    e.alturaFonte *= std::min(sx, sy);
+    // A text keeps its shape: it shrinks with the narrower side, but not
+    // below what is read at arm's length.
+    e.alturaFonte = std::max(std::min(e.alturaFonte, kMenorAlturaTextoMm), e.alturaFonte * std::min(sx, sy));
   }
   novo.estoque = estoque;
   return novo;

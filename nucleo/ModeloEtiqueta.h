@@ -70,6 +70,10 @@ struct ModeloEtiqueta {
   bool operator==(const ModeloEtiqueta&) const = default;
 };
 
+// Text lower than this is hard to read at arm's length: the self-check says
+// so, and a move to a smaller stock shrinks no text below it.
+constexpr double kMenorAlturaTextoMm = 2.0;
+
 // The JSON file of a design (docs/modelos.md). Reading refuses anything that is
 // not a whole, valid design with a Portuguese message naming the element.
 QByteArray ModeloParaJson(const ModeloEtiqueta& modelo);

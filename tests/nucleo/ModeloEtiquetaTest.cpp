@@ -141,7 +141,9 @@ TEST(ModeloEtiqueta, OnAnotherStockEveryElementMovesAndGrowsInProportion) {
   EXPECT_DOUBLE_EQ(depois.largura, antes.largura * 2);
   EXPECT_DOUBLE_EQ(depois.y, antes.y / 2);
   EXPECT_DOUBLE_EQ(depois.altura, antes.altura / 2);
-  EXPECT_DOUBLE_EQ(depois.alturaFonte, antes.alturaFonte / 2);  // the narrower side
+  // The narrower side halves it, but no text shrinks below 2 mm.
+  EXPECT_DOUBLE_EQ(depois.alturaFonte, kMenorAlturaTextoMm);
+  EXPECT_DOUBLE_EQ(ModeloNoEstoque(m, {120, 80, 1, 0, 0, 0}).elementos[0].alturaFonte, antes.alturaFonte * 2);
   EXPECT_TRUE(ErroDoModelo(novo).isEmpty()) << ErroDoModelo(novo).toStdString();
 }
 
