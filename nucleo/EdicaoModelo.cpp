@@ -230,6 +230,10 @@ void EdicaoModelo::Alterar(ElementoEtiqueta elemento) {
     else if (antes.largura <= antes.espessura)
       elemento.largura = elemento.espessura;
   }
+  // An element named by the designer is named after its new field.
+  if (elemento.campo != antes.campo && elemento.nome == antes.nome &&
+      (antes.nome == NomeDoTipo(antes.tipo) || antes.nome == NomeDoCampo(antes.campo)))
+    elemento.nome = NomeDoCampo(elemento.campo);
   // A fixed text turned into a field: its text would be the field's prefix.
   if (antes.campo == CampoEtiqueta::TextoFixo && elemento.campo != CampoEtiqueta::TextoFixo &&
       elemento.texto == antes.texto)

@@ -1,20 +1,18 @@
 #include "janelas/desenhista/JanelaDesenhista.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLocale>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QShortcut>
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 
 #include "nucleo/ActionGuard.h"
 #include "nucleo/MessageService.h"
+#include "nucleo/ImpressaoModelo.h"
+#include "nucleo/ModelosLoja.h"
 #include "ui_JanelaDesenhista.h"
 
 namespace {
@@ -190,8 +188,10 @@ void TfrmDesenhista::Mostrar() {
   ui->spnMargemEsquerda->setValue(s.margemEsquerda);
   ui->spnMargemTopo->setValue(s.margemTopo);
   ui->lstElementos->clear();
-  for (const auto& e : modelo.elementos)
-    ui->lstElementos->addItem(e.nome + QStringLiteral(" (") + etiquetas::NomeDoTipo(e.tipo) + u')');
+  for (const auto& e : modelo.elementos) {
+    const QString tipo = etiquetas::NomeDoTipo(e.tipo);
+    ui->lstElementos->addItem(e.nome == tipo ? tipo : e.nome + QStringLiteral(" (") + tipo + u')');
+  }
   ui->lstElementos->setCurrentRow(edicao_.Selecionado());
   ui->btnDesfazer->setEnabled(edicao_.PodeDesfazer());
   ui->btnRefazer->setEnabled(edicao_.PodeRefazer());
@@ -308,6 +308,7 @@ void TfrmDesenhista::Refazer() {
 void TfrmDesenhista::Novo() {
   OferecerSalvar();
   edicao_.Abrir(etiquetas::EdicaoModelo::NovoModelo());
+  nomeSalvo_.clear();
   Mostrar();
 }
 
@@ -331,23 +332,56 @@ void TfrmDesenhista::done(int resultado) {
   });
 }
 
-void TfrmDesenhista::Importar(const QString& arquivo) {
-  QFile entrada(arquivo);
-  if (!entrada.open(QIODevice::ReadOnly))
-    throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
-                                 .arg(QDir::toNativeSeparators(arquivo), entrada.errorString())
-                                 .toStdString());
-  etiquetas::ModeloEtiqueta modelo = etiquetas::ModeloDoJson(entrada.readAll());
-  OferecerSalvar();
-  edicao_.Abrir(std::move(modelo), false);
+void TfrmDesenhista::ListarSalvos() {
+  const QString atual = ui->cbModelosSalvos->currentText();
+  ui->cbModelosSalvos->clear();
+  // The program's own designs too, to start from.
+  for (int i = 0; i < etiquetas::kModelosEmbutidos; ++i)
+    ui->cbModelosSalvos->addItem(etiquetas::ModeloEmbutido(i).nome);
+  ui->cbModelosSalvos->addItems(etiquetas::ModelosLoja(conexao_).Nomes());
+  ui->cbModelosSalvos->setCurrentIndex(std::max(0, ui->cbModelosSalvos->findText(atual)));
+}
+
+void TfrmDesenhista::Salvar() {
+  // The name as typed, even when its box was not left.
+  if (const QString nome = ui->edtNome->text().trimmed(); nome != Modelo().nome) edicao_.Renomear(nome);
+  const etiquetas::ModelosLoja modelos(conexao_);
+  const QString nome = Modelo().nome;
+  if (nome.compare(nomeSalvo_, Qt::CaseInsensitive) != 0 && modelos.Nomes().contains(nome, Qt::CaseInsensitive) &&
+      !etiquetas::MessageService::Perguntar(
+          QStringLiteral("Já existe um modelo chamado \"%1\". Substituí-lo por este?").arg(nome),
+          QStringLiteral("Atenção")))
+    etiquetas::Abortar();
+  modelos.Gravar(Modelo());
+  edicao_.MarcarSalvo();
+  nomeSalvo_ = nome;
+  ListarSalvos();
+  ui->cbModelosSalvos->setCurrentIndex(ui->cbModelosSalvos->findText(nome));
   Mostrar();
 }
 
-void TfrmDesenhista::Exportar(const QString& arquivo) {
-  // The file is whole or left as it was.
-  QSaveFile saida(arquivo);
-  if (!saida.open(QIODevice::WriteOnly) || saida.write(etiquetas::ModeloParaJson(Modelo())) < 0 || !saida.commit())
-    throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                                 .arg(QDir::toNativeSeparators(arquivo), saida.errorString())
-                                 .toStdString());
+void TfrmDesenhista::AbrirSalvo(const QString& nome) {
+  etiquetas::ModeloEtiqueta modelo;
+  bool daLoja = true;
+  for (int i = 0; i < etiquetas::kModelosEmbutidos; ++i)
+    if (etiquetas::ModeloEmbutido(i).nome == nome) {
+      modelo = etiquetas::ModeloEmbutido(i);
+      daLoja = false;
+    }
+  if (daLoja) modelo = etiquetas::ModelosLoja(conexao_).Ler(nome);
+  OferecerSalvar();
+  edicao_.Abrir(std::move(modelo));
+  nomeSalvo_ = daLoja ? nome : QString();
+  Mostrar();
 }
+
+void TfrmDesenhista::Importar(const QString& arquivo) {
+  etiquetas::ModeloEtiqueta modelo = etiquetas::ModelosLoja::Importar(arquivo);
+  OferecerSalvar();
+  // Not in the database until saved.
+  edicao_.Abrir(std::move(modelo), false);
+  nomeSalvo_.clear();
+  Mostrar();
+}
+
+void TfrmDesenhista::Exportar(const QString& arquivo) { etiquetas::ModelosLoja::Exportar(Modelo(), arquivo); }

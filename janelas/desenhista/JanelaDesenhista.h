@@ -35,7 +35,10 @@ class TfrmDesenhista : public QDialog {
   etq::TPexETQModelo Linguagem() const;
 
   void Novo();
+  // SALVAR: the design in the database under its name; saving over another
+  // design of that name is asked first.
   void Salvar();
+  // ABRIR: a saved design, or one of the program's own to start from.
   void AbrirSalvo(const QString& nome);
   // What IMPORTAR..., EXPORTAR... and IMAGEM... do with the file chosen.
   void Importar(const QString& arquivo);
@@ -66,6 +69,8 @@ class TfrmDesenhista : public QDialog {
   const QString conexao_;
   etiquetas::EdicaoModelo edicao_;
   etiquetas::PreviaModelo previa_;
+  // The name the design on screen has in the database; empty when it is not there.
+  QString nomeSalvo_;
   // The panels are being filled from the design: their signals are no change.
   bool mostrando_ = false;
 };

@@ -134,8 +134,9 @@ TEST(EdicaoModeloTest, ATextsBoxIsItsLinesOfItsFontAndALineKeepsItsThickness) {
   edicao.Alterar(texto);
   const double alturaLinha = EdicaoModelo::AlturaDaLinha(2.5);
   EXPECT_NEAR(edicao.ElementoSelecionado()->altura, 2.5 + alturaLinha, 0.01);
-  // The fixed text is no prefix of the field it became.
+  // The fixed text is no prefix of the field it became, and the element is named after it.
   EXPECT_TRUE(edicao.ElementoSelecionado()->texto.isEmpty());
+  EXPECT_EQ(edicao.ElementoSelecionado()->nome, NomeDoCampo(CampoEtiqueta::Descricao));
   // Sizing it makes it wider, never lower than its lines.
   const double largura = edicao.ElementoSelecionado()->largura;
   edicao.Redimensionar(2, -1);

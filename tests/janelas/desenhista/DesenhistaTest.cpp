@@ -32,6 +32,7 @@
 #include "nucleo/ImpressaoModelo.h"
 #include "nucleo/ActionGuard.h"
 #include "nucleo/MessageService.h"
+#include "nucleo/ModelosLoja.h"
 #include "nucleo/Sessao.h"
 #include "tests/apoio/ArquivosPrograma.h"
 #include "tests/apoio/ControlesEtiquetas.h"
@@ -112,6 +113,8 @@ class DesenhistaTest : public DbTest {
         if (imagem.pixelColor(x, y) == Qt::red) return true;
     return false;
   }
+
+  ModeloEtiqueta LerSalvo(const QString& nome) const { return ModelosLoja(frm->Connection).Ler(nome); }
 
   MessageRecorder mensagens;
   ArquivosPrograma arquivos;
