@@ -34,6 +34,9 @@
 #include "nucleo/MessageService.h"
 #include "nucleo/ModelosLoja.h"
 #include "nucleo/Sessao.h"
+#include "nucleo/TrabalhoImpressao.h"
+#include "dados/ListaQuery.h"
+#include "dados/Query.h"
 #include "tests/apoio/ArquivosPrograma.h"
 #include "tests/apoio/ControlesEtiquetas.h"
 #include "tests/apoio/DbTest.h"
@@ -162,28 +165,51 @@ TEST_F(DesenhistaTest, ATextAndABarcodeAddedMovedWithArrowsUndoneAndSavedPrintAs
   const ModeloEtiqueta salvo = LerSalvo(QStringLiteral("GÔNDOLA"));
   EXPECT_EQ(salvo, d->Modelo());
 
-  // Printed from the database: the barcode and the text where the canvas has them.
-  const ProdutoEtiqueta produto = ProdutosDeAmostra().front();
+  // Printed by the print job from the database, in each language: the
+  // barcode and the text where the canvas has them.
+  Sql(
+      QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia) values "
+                     "(1, 'ARROZ TIPO 1 5KG', '7891234567895', 'ARR-1')"));
+  Sql(
+      QStringLiteral("insert into etiquetas (codprod, referencia, prunit, quantidade, QtEmbalagem, CodUsur) "
+                     "values (1, 'ARR-1', 21.5, 1, 1, 4)"));
+  Query qryLista(frm->Connection), qryInsert(frm->Connection);
+  AbrirLista(qryLista, QStringLiteral("4"));
+  QTemporaryDir pasta;
+  const QString porta = pasta.filePath(QStringLiteral("impressora.prn"));
   for (const auto linguagem :
        {etq::TPexETQModelo::etqPpla, etq::TPexETQModelo::etqEpl2, etq::TPexETQModelo::etqZPLII}) {
     SCOPED_TRACE(int(linguagem));
-    const std::string bytes = BytesDoModelo(salvo, linguagem, {produto});
+    ConfiguracaoImpressao configuracao;
+    configuracao.modelo = int(linguagem);
+    configuracao.porta = porta;
+    configuracao.desenho = salvo;
+    etq::TPexETQ driver;
+    JanelaSemTela janela({}, QStringLiteral("600"));
+    ASSERT_TRUE(TrabalhoImpressao(driver, qryLista, qryInsert, janela, configuracao).Executar());
+    QFile arquivo(porta);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const std::string bytes = arquivo.readAll().toStdString();
+    const EstoqueEtiqueta liner = LinerDoEstoque(salvo.estoque);
     visualizacao::Parametros parametros;
     parametros.Comandos = visualizacao::DetectarLinguagem(bytes);
-    parametros.Largura = int(salvo.estoque.largura * kDpi / 25.4 * salvo.estoque.colunas + 0.5);
-    parametros.Altura = int(salvo.estoque.altura * kDpi / 25.4 + 0.5);
+    parametros.Largura = int(liner.largura * kDpi / 25.4 + 0.5);
+    parametros.Altura = int(liner.altura * kDpi / 25.4 + 0.5);
     const auto impresso = visualizacao::Renderizar(bytes, parametros);
-    ASSERT_FALSE(impresso.Etiquetas.empty());
+    ASSERT_EQ(impresso.Etiquetas.size(), 1u);
     const auto& etiqueta = impresso.Etiquetas.front();
     ASSERT_EQ(etiqueta.Barras.size(), 1u);
     const auto& b = etiqueta.Barras.front();
-    EXPECT_EQ(b.Dados, produto.barras.toStdString());
+    EXPECT_EQ(b.Dados, "7891234567895");
     // Its bars start at the element's corner (the first digit may stand left of them).
     EXPECT_NEAR(EmMm(b.Y), barras.y, 0.3);
     EXPECT_NEAR(EmMm(b.X + b.Largura), barras.x + barras.largura, barras.largura / 4);
-    ASSERT_FALSE(etiqueta.Textos.empty());
-    EXPECT_NEAR(EmMm(etiqueta.Textos.front().X), texto.x, 0.3);
-    EXPECT_NEAR(EmMm(etiqueta.Textos.front().Y), texto.y, 0.5);
+    ASSERT_EQ(etiqueta.Textos.size(), 2u);
+    for (const auto& t : etiqueta.Textos) {
+      EXPECT_NEAR(EmMm(t.X), texto.x, 0.3) << t.Texto;
+      EXPECT_GE(EmMm(t.Y), texto.y - 0.3) << t.Texto;
+      EXPECT_LE(EmMm(t.Y), texto.y + texto.altura) << t.Texto;
+    }
   }
   // And the canvas has the barcode's bars there.
   const QImage imagem = Tela(tela);
