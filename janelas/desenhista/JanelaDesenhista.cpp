@@ -27,8 +27,6 @@ constexpr std::array kLinguagens = {etq::TPexETQModelo::etqPpla, etq::TPexETQMod
                                     etq::TPexETQModelo::etqZPLII};
 // ZOOM's steps, in its order; 1 is the true size.
 constexpr std::array kZooms = {1.0, 1.5, 2.0, 3.0, 4.0};
-// The preview's pixels per printer dot.
-constexpr double kZoomPrevia = 1;
 
 constexpr std::array kCampos = {CampoEtiqueta::TextoFixo,
                                 CampoEtiqueta::Descricao,
@@ -111,8 +109,10 @@ TfrmDesenhista::TfrmDesenhista(QString conexao, QWidget* parent)
             Mostrar();
           }));
   connect(ui->cbLinguagem, &QComboBox::currentIndexChanged, this, Guardado([this] { MostrarPrevia(); }));
-  connect(ui->cbZoom, &QComboBox::currentIndexChanged, this,
-          Guardado([this] { ui->telaModelo->Ampliar(kZooms[std::size_t(std::max(0, ui->cbZoom->currentIndex()))]); }));
+  connect(ui->cbZoom, &QComboBox::currentIndexChanged, this, Guardado([this] {
+            ui->telaModelo->Ampliar(kZooms[std::size_t(std::max(0, ui->cbZoom->currentIndex()))]);
+            MostrarFiguraPrevia();
+          }));
   connect(ui->lstElementos, &QListWidget::currentRowChanged, this, Guardado([this] {
             if (mostrando_) return;
             edicao_.Selecionar(ui->lstElementos->currentRow());
@@ -240,7 +240,7 @@ void TfrmDesenhista::MostrarPropriedades() {
 void TfrmDesenhista::MostrarPrevia() {
   previa_ = etiquetas::GerarPreviaModelo(Modelo(), Linguagem());
   const QLocale local;
-  ui->lblFiguraPrevia->setPixmap(previa_.figura.isNull() ? QPixmap() : QPixmap::fromImage(previa_.figura));
+  MostrarFiguraPrevia();
   ui->lblPrevia->setText(QStringLiteral("PRÉVIA EM %1 (%2 dpi, produtos de amostra)")
                              .arg(ui->cbLinguagem->currentText())
                              .arg(previa_.dpi));
@@ -260,6 +260,18 @@ void TfrmDesenhista::MostrarPrevia() {
     ui->lblConferencia->setText(
         QStringLiteral("CONFERÊNCIA: %1 problema(s)").arg(local.toString(qlonglong(previa_.achados.size()))));
   ui->telaModelo->MarcarAchados(std::move(marcados));
+}
+
+void TfrmDesenhista::MostrarFiguraPrevia() {
+  if (previa_.figura.isNull()) {
+    ui->lblFiguraPrevia->clear();
+    return;
+  }
+  // As large as the canvas, so the two are seen side by side at one scale.
+  const double escala = ui->telaModelo->PixelsPorMm() * 25.4 / previa_.dpi;
+  ui->lblFiguraPrevia->setPixmap(
+      QPixmap::fromImage(previa_.figura.convertToFormat(QImage::Format_RGB32)
+                             .scaled(previa_.figura.size() * escala, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TfrmDesenhista::AlterarPropriedades() {

@@ -55,6 +55,7 @@ class TfrmDesenhista : public QDialog {
   void Mostrar();
   void MostrarPropriedades();
   void MostrarPrevia();
+  void MostrarFiguraPrevia();
   void ListarSalvos();
   // The side panel's values on the selected element, as one change.
   void AlterarPropriedades();

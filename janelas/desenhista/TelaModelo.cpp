@@ -1,5 +1,6 @@
 #include "janelas/desenhista/TelaModelo.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -111,17 +112,20 @@ void TelaModelo::DesenharElemento(QPainter& p, const ElementoEtiqueta& e) const 
   const QRectF local(QPointF(-tamanho.width() / 2, -tamanho.height() / 2), tamanho);
   switch (e.tipo) {
     case TipoElemento::Texto: {
+      // Capitals as high as the letters asked for, as the printers size them.
+      const double altura = e.alturaFonte * ppm;
       QFont fonte = font();
-      fonte.setPixelSize(std::max(1, int(e.alturaFonte * ppm + 0.5)));
+      fonte.setPixelSize(std::max(1, int(altura + 0.5)));
+      if (const double maiusculas = QFontMetricsF(fonte).capHeight(); maiusculas > 0)
+        fonte.setPixelSize(std::max(1, int(altura * altura / maiusculas + 0.5)));
       p.setFont(fonte);
       p.setPen(Qt::black);
       const QString texto = TextoNaTela(e);
       // Lines spread over the box as the printer spreads them.
-      const double passo = e.linhas > 1 ? (local.height() - e.alturaFonte * ppm) / (e.linhas - 1) : 0;
-      for (int linha = 0; linha < e.linhas; ++linha) {
-        const QRectF rl(local.left(), local.top() + linha * passo, local.width(), e.alturaFonte * ppm);
-        p.drawText(rl, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, linha == 0 ? texto : QStringLiteral("…"));
-      }
+      const double passo = e.linhas > 1 ? (local.height() - altura) / (e.linhas - 1) : 0;
+      for (int linha = 0; linha < e.linhas; ++linha)
+        p.drawText(QPointF(local.left(), local.top() + linha * passo + altura),
+                   linha == 0 ? texto : QStringLiteral("…"));
       p.setPen(QPen(QColor(0x60, 0x90, 0xc0), 0, Qt::DotLine));
       p.drawRect(local);
       break;

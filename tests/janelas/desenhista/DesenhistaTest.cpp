@@ -307,7 +307,7 @@ TEST_F(DesenhistaTest, ADesignTravelsAsAFileAndAFileThatIsNotADesignChangesNothi
 
 TEST_F(DesenhistaTest, AShopsDesignBuiltInTheDesignerHasNoFindingInAnyLanguage) {
   TfrmDesenhista* d = Abrir();
-  d->resize(1280, 760);
+  d->resize(1460, 940);
   auto* tela = Controle<TelaModelo>(d, "telaModelo");
   Digitar(d, "edtNome", QStringLiteral("PREÇO 60 X 40"));
   Valor(d, "spnColunas", 1);
