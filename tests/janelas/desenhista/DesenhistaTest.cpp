@@ -240,6 +240,23 @@ TEST_F(DesenhistaTest, ADragIsOneStepAndAnotherStockReplacesTheElementsAndSaysWh
   EXPECT_EQ(d->Modelo().elementos.at(0), arrastado);
   for (const auto& achado : d->Previa().achados) ADD_FAILURE() << achado.mensagem.toStdString();
 
+  // Sized by its handle 2 mm wider and by Ctrl+Down half a millimetre higher,
+  // removed by Delete and put back.
+  const QPoint canto = tela->NaTela(arrastado.x + arrastado.largura, arrastado.y + arrastado.altura).toPoint();
+  const QPoint maisLargo = tela->NaTela(arrastado.x + arrastado.largura + 2, arrastado.y + arrastado.altura).toPoint();
+  QTest::mousePress(tela, Qt::LeftButton, {}, canto);
+  QTest::mouseMove(tela, maisLargo);
+  QTest::mouseRelease(tela, Qt::LeftButton, {}, maisLargo);
+  QTest::keyClick(tela, Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_NEAR(d->Modelo().elementos.at(0).largura, arrastado.largura + 2, 0.2);
+  EXPECT_DOUBLE_EQ(d->Modelo().elementos.at(0).altura, arrastado.altura + 0.5);
+  EXPECT_EQ(d->Modelo().elementos.at(0).x, arrastado.x);
+  QTest::keyClick(tela, Qt::Key_Delete);
+  EXPECT_TRUE(d->Modelo().elementos.empty());
+  for (int i = 0; i < 3; ++i) QTest::keyClick(tela, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(d->Modelo().elementos.size(), 1u);
+  EXPECT_EQ(d->Modelo().elementos.at(0), arrastado);
+
   // On a stock half as wide the barcode is squeezed with it, and no longer reads.
   const EstoqueModelo estoque = d->Modelo().estoque;
   Valor(d, "spnLarguraEstoque", 16);
