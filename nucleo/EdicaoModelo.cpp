@@ -250,6 +250,12 @@ void EdicaoModelo::Renomear(const QString& nome) {
   Aplicar(std::move(novo), selecionado_);
 }
 
+void EdicaoModelo::ImprimirSemAcentos(bool semAcentos) {
+  ModeloEtiqueta novo = modelo_;
+  novo.semAcentos = semAcentos;
+  Aplicar(std::move(novo), selecionado_);
+}
+
 void EdicaoModelo::TrocarEstoque(const EstoqueModelo& estoque) {
   Aplicar(ModeloNoEstoque(modelo_, estoque), selecionado_);
 }

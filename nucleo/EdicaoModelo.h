@@ -64,6 +64,8 @@ class EdicaoModelo {
   // shows them; a text's box follows its letter height and lines.
   void Alterar(ElementoEtiqueta elemento);
   void Renomear(const QString& nome);
+  // Texts printed without accents in every language, or as each can.
+  void ImprimirSemAcentos(bool semAcentos);
   // Every element re-placed in proportion on the new stock.
   void TrocarEstoque(const EstoqueModelo& estoque);
 

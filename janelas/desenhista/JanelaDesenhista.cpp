@@ -146,6 +146,8 @@ TfrmDesenhista::TfrmDesenhista(QString conexao, QWidget* parent)
   connect(ui->cbSimbologia, &QComboBox::currentIndexChanged, this, propriedade);
   connect(ui->chkDigitos, &QCheckBox::toggled, this, propriedade);
   connect(ui->spnLinhas, &QSpinBox::valueChanged, this, propriedade);
+  connect(ui->spnColunasPrecos, &QSpinBox::valueChanged, this, propriedade);
+  connect(ui->chkDireita, &QCheckBox::toggled, this, propriedade);
   for (QDoubleSpinBox* caixa :
        {ui->spnAlturaFonte, ui->spnEspessura, ui->spnX, ui->spnY, ui->spnLargura, ui->spnAltura})
     connect(caixa, &QDoubleSpinBox::valueChanged, this, propriedade);
@@ -156,6 +158,11 @@ TfrmDesenhista::TfrmDesenhista(QString conexao, QWidget* parent)
             ElementoEtiqueta e = *edicao_.ElementoSelecionado();
             e.imagem = etiquetas::EdicaoModelo::PngDaImagem(arquivo);
             edicao_.Alterar(std::move(e));
+            Mostrar();
+          }));
+  connect(ui->chkSemAcentos, &QCheckBox::toggled, this, Guardado([this] {
+            if (mostrando_) return;
+            edicao_.ImprimirSemAcentos(ui->chkSemAcentos->isChecked());
             Mostrar();
           }));
   const auto estoque = Guardado([this] { AlterarEstoque(); });
@@ -187,6 +194,7 @@ void TfrmDesenhista::Mostrar() {
   ui->spnEspaco->setValue(s.espaco);
   ui->spnMargemEsquerda->setValue(s.margemEsquerda);
   ui->spnMargemTopo->setValue(s.margemTopo);
+  ui->chkSemAcentos->setChecked(modelo.semAcentos);
   ui->lstElementos->clear();
   for (const auto& e : modelo.elementos) {
     const QString tipo = etiquetas::NomeDoTipo(e.tipo);
@@ -214,6 +222,8 @@ void TfrmDesenhista::MostrarPropriedades() {
   ui->edtTexto->setText(v.texto);
   ui->spnAlturaFonte->setValue(v.alturaFonte);
   ui->spnLinhas->setValue(v.linhas);
+  ui->spnColunasPrecos->setValue(v.colunas);
+  ui->chkDireita->setChecked(v.alinharDireita);
   ui->cbRotacao->setCurrentIndex(v.rotacao);
   ui->cbSimbologia->setCurrentIndex(IndiceDe(kSimbologias, v.simbologia));
   ui->chkDigitos->setChecked(v.digitos);
@@ -227,6 +237,8 @@ void TfrmDesenhista::MostrarPropriedades() {
   ui->edtTexto->setEnabled(texto || barras);
   ui->spnAlturaFonte->setEnabled(texto);
   ui->spnLinhas->setEnabled(texto);
+  ui->spnColunasPrecos->setEnabled(texto && v.campo == CampoEtiqueta::PrecosPorQuantidade);
+  ui->chkDireita->setEnabled(texto);
   ui->cbRotacao->setEnabled(texto || barras);
   ui->cbSimbologia->setEnabled(barras);
   ui->chkDigitos->setEnabled(barras);
@@ -282,6 +294,8 @@ void TfrmDesenhista::AlterarPropriedades() {
   e.texto = ui->edtTexto->text();
   e.alturaFonte = ui->spnAlturaFonte->value();
   e.linhas = ui->spnLinhas->value();
+  e.colunas = ui->spnColunasPrecos->value();
+  e.alinharDireita = ui->chkDireita->isChecked();
   e.rotacao = std::max(0, ui->cbRotacao->currentIndex());
   e.simbologia = kSimbologias[std::size_t(std::max(0, ui->cbSimbologia->currentIndex()))];
   e.digitos = ui->chkDigitos->isChecked();

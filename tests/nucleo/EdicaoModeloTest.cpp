@@ -78,6 +78,8 @@ TEST(EdicaoModeloTest, EveryChangeIsOneStepUndoneAndRedoneWithItsSelection) {
   estados.push_back(edicao.Modelo());
   edicao.Renomear(QStringLiteral("PRATELEIRA"));
   estados.push_back(edicao.Modelo());
+  edicao.ImprimirSemAcentos(true);
+  estados.push_back(edicao.Modelo());
   // A change to what it already is is no step.
   edicao.Alterar(barras);
   edicao.Renomear(QStringLiteral("PRATELEIRA"));

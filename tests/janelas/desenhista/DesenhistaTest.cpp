@@ -322,6 +322,45 @@ TEST_F(DesenhistaTest, ADesignTravelsAsAFileAndAFileThatIsNotADesignChangesNothi
   EXPECT_FALSE(d->isVisible());
 }
 
+TEST_F(DesenhistaTest, AProgramsDesignIsAStartingPointSavedOnlyUnderAnotherNameAndSavingOverOneIsAsked) {
+  TfrmDesenhista* d = Abrir();
+  auto* salvos = Controle<QComboBox>(d, "cbModelosSalvos");
+  ASSERT_EQ(salvos->count(), kModelosEmbutidos);
+  Escolher(d, "cbModelosSalvos", ModeloEmbutido(LayoutCodigoDeBarras).nome);
+  Clicar(d, "btnAbrir");
+  EXPECT_EQ(d->Modelo(), ModeloEmbutido(LayoutCodigoDeBarras));
+  EXPECT_EQ(Controle<QListWidget>(d, "lstElementos")->count(), int(d->Modelo().elementos.size()));
+  for (const auto& achado : d->Previa().achados) ADD_FAILURE() << achado.mensagem.toStdString();
+
+  // Its own name is the program's.
+  Clicar(d, "btnSalvar");
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
+  EXPECT_EQ(Value(QStringLiteral("select count(*) from etiquetas_modelos")).toInt(), 0);
+
+  mensagens.caixas.clear();
+  Digitar(d, "edtNome", QStringLiteral("BARRAS DA LOJA"));
+  Clicar(d, "btnSalvar");
+  EXPECT_TRUE(mensagens.caixas.empty());
+  EXPECT_EQ(salvos->count(), kModelosEmbutidos + 1);
+  EXPECT_EQ(salvos->currentText(), QStringLiteral("BARRAS DA LOJA"));
+
+  // Another design given that name replaces it only when the clerk says so.
+  Clicar(d, "btnNovo");
+  Clicar(d, "btnCaixa");
+  Digitar(d, "edtNome", QStringLiteral("BARRAS DA LOJA"));
+  mensagens.respostas = {MsgResult::Nao};
+  Clicar(d, "btnSalvar");
+  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(mensagens.caixas[0].botoes, MsgButtons::SimNao);
+  EXPECT_EQ(LerSalvo(QStringLiteral("BARRAS DA LOJA")).elementos.size(),
+            ModeloEmbutido(LayoutCodigoDeBarras).elementos.size());
+  mensagens.respostas = {MsgResult::Sim};
+  Clicar(d, "btnSalvar");
+  EXPECT_EQ(LerSalvo(QStringLiteral("BARRAS DA LOJA")), d->Modelo());
+  EXPECT_FALSE(d->windowTitle().endsWith(QStringLiteral(" *")));
+}
+
 TEST_F(DesenhistaTest, AShopsDesignBuiltInTheDesignerHasNoFindingInAnyLanguage) {
   TfrmDesenhista* d = Abrir();
   d->resize(1460, 940);
