@@ -118,17 +118,19 @@ TfrmDesenhista::TfrmDesenhista(QString conexao, QWidget* parent)
             edicao_.Selecionar(ui->lstElementos->currentRow());
             Mostrar();
           }));
-  // A finding selects the element it is about.
-  connect(ui->lstAchados, &QListWidget::currentRowChanged, this, Guardado([this] {
-            const int linha = ui->lstAchados->currentRow();
-            if (mostrando_ || linha < 0 || std::size_t(linha) >= previa_.achados.size()) return;
-            edicao_.Selecionar(previa_.achados[std::size_t(linha)].elemento);
-            mostrando_ = true;
-            ui->lstElementos->setCurrentRow(edicao_.Selecionado());
-            mostrando_ = false;
-            MostrarPropriedades();
-            ui->telaModelo->update();
-          }));
+  // A finding clicked, or gone to with the keys, selects the element it is about.
+  const auto achado = Guardado([this] {
+    const int linha = ui->lstAchados->currentRow();
+    if (mostrando_ || linha < 0 || std::size_t(linha) >= previa_.achados.size()) return;
+    edicao_.Selecionar(previa_.achados[std::size_t(linha)].elemento);
+    mostrando_ = true;
+    ui->lstElementos->setCurrentRow(edicao_.Selecionado());
+    mostrando_ = false;
+    MostrarPropriedades();
+    ui->telaModelo->update();
+  });
+  connect(ui->lstAchados, &QListWidget::currentRowChanged, this, achado);
+  connect(ui->lstAchados, &QListWidget::itemClicked, this, achado);
   connect(ui->telaModelo, &TelaModelo::Alterado, this, Guardado([this] { Mostrar(); }));
   connect(ui->telaModelo, &TelaModelo::Selecionado, this, Guardado([this] {
             mostrando_ = true;

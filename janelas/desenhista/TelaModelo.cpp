@@ -1,6 +1,5 @@
 #include "janelas/desenhista/TelaModelo.h"
 
-#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,7 +49,11 @@ void TelaModelo::Ampliar(double zoom) {
   AjustarTamanho();
 }
 
-double TelaModelo::PixelsPorMm() const { return logicalDpiX() / 25.4 * zoom_; }
+double TelaModelo::PixelsPorMm() const {
+  // The screen's own size when it tells one that can be true; else the size fonts are drawn at.
+  const int dpi = physicalDpiX() >= 50 && physicalDpiX() <= 600 ? physicalDpiX() : logicalDpiX();
+  return dpi / 25.4 * zoom_;
+}
 
 QPointF TelaModelo::NaTela(double x, double y) const {
   return QPointF(kMargem + x * PixelsPorMm(), kMargem + y * PixelsPorMm());
@@ -112,20 +115,18 @@ void TelaModelo::DesenharElemento(QPainter& p, const ElementoEtiqueta& e) const 
   const QRectF local(QPointF(-tamanho.width() / 2, -tamanho.height() / 2), tamanho);
   switch (e.tipo) {
     case TipoElemento::Texto: {
-      // Capitals as high as the letters asked for, as the printers size them.
+      // Each line's letters fill a cell as high as the letters asked for, as the printers' fonts do.
       const double altura = e.alturaFonte * ppm;
       QFont fonte = font();
       fonte.setPixelSize(std::max(1, int(altura + 0.5)));
-      if (const double maiusculas = QFontMetricsF(fonte).capHeight(); maiusculas > 0)
-        fonte.setPixelSize(std::max(1, int(altura * altura / maiusculas + 0.5)));
       p.setFont(fonte);
       p.setPen(Qt::black);
       const QString texto = TextoNaTela(e);
       // Lines spread over the box as the printer spreads them.
       const double passo = e.linhas > 1 ? (local.height() - altura) / (e.linhas - 1) : 0;
       for (int linha = 0; linha < e.linhas; ++linha)
-        p.drawText(QPointF(local.left(), local.top() + linha * passo + altura),
-                   linha == 0 ? texto : QStringLiteral("…"));
+        p.drawText(QRectF(local.left(), local.top() + linha * passo, local.width(), altura),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, linha == 0 ? texto : QStringLiteral("…"));
       p.setPen(QPen(QColor(0x60, 0x90, 0xc0), 0, Qt::DotLine));
       p.drawRect(local);
       break;

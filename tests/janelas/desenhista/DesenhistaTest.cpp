@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -232,8 +233,10 @@ TEST_F(DesenhistaTest, ADragIsOneStepAndAnotherStockReplacesTheElementsAndSaysWh
   QTest::mouseMove(tela, para);
   QTest::mouseRelease(tela, Qt::LeftButton, {}, para);
   const ElementoEtiqueta arrastado = d->Modelo().elementos.at(0);
-  EXPECT_NEAR(arrastado.x, antes.x + 4, 0.2);
-  EXPECT_NEAR(arrastado.y, antes.y + 2, 0.2);
+  // Within the pixel the mouse lands on, in tenths of a millimetre.
+  const double pixel = 1 / tela->PixelsPorMm() + 0.1;
+  EXPECT_NEAR(arrastado.x, antes.x + 4, pixel);
+  EXPECT_NEAR(arrastado.y, antes.y + 2, pixel);
   Clicar(d, "btnDesfazer");
   EXPECT_EQ(d->Modelo().elementos.at(0), antes);
   Clicar(d, "btnRefazer");
@@ -248,7 +251,7 @@ TEST_F(DesenhistaTest, ADragIsOneStepAndAnotherStockReplacesTheElementsAndSaysWh
   QTest::mouseMove(tela, maisLargo);
   QTest::mouseRelease(tela, Qt::LeftButton, {}, maisLargo);
   QTest::keyClick(tela, Qt::Key_Down, Qt::ControlModifier);
-  EXPECT_NEAR(d->Modelo().elementos.at(0).largura, arrastado.largura + 2, 0.2);
+  EXPECT_NEAR(d->Modelo().elementos.at(0).largura, arrastado.largura + 2, pixel);
   EXPECT_DOUBLE_EQ(d->Modelo().elementos.at(0).altura, arrastado.altura + 0.5);
   EXPECT_EQ(d->Modelo().elementos.at(0).x, arrastado.x);
   QTest::keyClick(tela, Qt::Key_Delete);
@@ -270,6 +273,16 @@ TEST_F(DesenhistaTest, ADragIsOneStepAndAnotherStockReplacesTheElementsAndSaysWh
   EXPECT_EQ(achados->count(), int(d->Previa().achados.size()));
   EXPECT_TRUE(Controle<QLabel>(d, "lblConferencia")->text().contains(QStringLiteral("problema")));
   EXPECT_TRUE(TemVermelho(Tela(tela)));
+  // A finding chosen selects its element.
+  Clicar(d, "btnTexto");
+  EXPECT_EQ(d->Modelo().elementos.size(), 2u);
+  const auto& lista = d->Previa().achados;
+  const auto doCodigo = std::find_if(lista.begin(), lista.end(), [](const AchadoModelo& a) { return a.elemento == 0; });
+  ASSERT_NE(doCodigo, lista.end());
+  QListWidgetItem* item = achados->item(int(doCodigo - lista.begin()));
+  QTest::mouseClick(achados->viewport(), Qt::LeftButton, {}, achados->visualItemRect(item).center());
+  EXPECT_EQ(Controle<QListWidget>(d, "lstElementos")->currentRow(), 0);
+  QTest::keyClick(tela, Qt::Key_Z, Qt::ControlModifier);
   // Undone, the stock and the barcode are back, and the finding gone.
   QTest::keyClick(tela, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(d->Modelo().estoque, estoque);
