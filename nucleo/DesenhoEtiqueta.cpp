@@ -57,7 +57,7 @@ void DesenhoEtiqueta::Barras(int topo, int esquerda, etq::TPexTipoCodBarra tipo,
                              int alturaBarras, bool digitos, etq::TPexETQOrientacao orientacao, const QString& dados) {
   if (dados.isEmpty()) return;
   const auto [vertical, horizontal] =
-      Ancora(topo, esquerda, largura, digitos ? AlturaComDigitos(alturaBarras) : alturaBarras, orientacao);
+      Ancora(topo, esquerda, largura, alturaBarras + (digitos ? AlturaDigitos(modulo) : 0), orientacao);
   driver_.ImprimirBarras(orientacao, tipo, modulo, modulo, vertical, horizontal, Utf8(dados), alturaBarras,
                          digitos ? etq::TPexETQBarraExibeCodigo::becSIM : etq::TPexETQBarraExibeCodigo::becNAO);
 }

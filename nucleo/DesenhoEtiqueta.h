@@ -62,10 +62,9 @@ class DesenhoEtiqueta {
   void Caixa(int topo, int esquerda, int largura, int altura, int espessura);
   // A picture already in the printer's memory, `altura` high.
   void Imagem(int topo, int esquerda, int altura, const std::string& nome);
-  // Bars and digits together, in tenths of a millimetre.
-  static int AlturaComDigitos(int alturaBarras) { return alturaBarras + kDigitos; }
-
-  // The digits under EAN-13 bars of 2-dot modules: about 20 dots.
+  // The digits under the bars, in tenths of a millimetre: about 20 dots
+  // under 2-dot modules, growing with the module.
+  static int AlturaDigitos(int modulo) { return kDigitos * modulo / 2; }
   static constexpr int kDigitos = 25;
 
  private:

@@ -27,8 +27,6 @@ constexpr int kDpi = 203;
 // Price rows on a label: the price right-aligned in this many characters.
 constexpr int kLarguraPreco = 10;
 constexpr int kCaracteresPreco = 12;  // "05" and the price
-// The digits under EAN and UPC bars, in millimetres.
-constexpr double kAlturaDigitosMm = DesenhoEtiqueta::kDigitos / 10.0;
 
 int Pontos(double mm) { return int(std::lround(mm * kDpi / 25.4)); }
 int Decimos(double mm) { return int(std::lround(mm * 10)); }
@@ -47,10 +45,8 @@ constexpr FonteBitmap kFontesEpl2[] = {{1, 10, 12}, {2, 12, 16}, {3, 14, 20}, {4
 constexpr int kMaximoMultPpla = 24;
 constexpr int kMaximoMultEpl2 = 6;
 constexpr int kMaximoMultVerticalEpl2 = 9;
-// ZPL II's font 0 asked at the height its capitals need: they stand about
-// four fifths of the cell, characters four fifths as wide as high, and its
-// letters advance three quarters of that width.
-constexpr double kZplCelulaPorAltura = 1.25;
+// ZPL II's font 0 is scaled to the very height, characters four fifths as
+// wide as high; its letters advance about three quarters of that width.
 constexpr double kZplLarguraPorCelula = 0.8;
 constexpr double kZplAvancoPorLargura = 0.75;
 
@@ -74,7 +70,7 @@ Escolhida Bitmap(const FonteBitmap (&fontes)[N], int maximoMult, int pontos) {
   return {fontes[N - 1], maximoMult};
 }
 
-int AlturaZpl(int pontos) { return std::max(10, int(std::lround(pontos * kZplCelulaPorAltura))); }
+int AlturaZpl(int pontos) { return std::max(10, pontos); }
 int LarguraZpl(int altura) { return int(std::lround(altura * kZplLarguraPorCelula)); }
 
 etq::TPexETQOrientacao Orientacao(int rotacao) {
@@ -335,7 +331,7 @@ ModeloEtiqueta ModeloEmbutido(int layout) {
     e.x = x;
     e.y = y;
     e.largura = 95 * 0.25;  // modules of 2 dots
-    e.altura = alturaBarras + kAlturaDigitosMm;
+    e.altura = alturaBarras + DesenhoEtiqueta::AlturaDigitos(2) / 10.0;
     return e;
   };
   ModeloEtiqueta m;
@@ -355,7 +351,7 @@ ModeloEtiqueta ModeloEmbutido(int layout) {
     }
     case LayoutTabelaDePrecos: {
       m.nome = QStringLiteral("1 COLUNA (AMARELA)");
-      m.elementos.push_back(texto(descricao, CampoEtiqueta::Descricao, 18, 1.5, 81.1, 3, 2, 3.8));
+      m.elementos.push_back(texto(descricao, CampoEtiqueta::Descricao, 18, 1.5, 72.1, 3, 2, 3.8));
       ElementoEtiqueta numero =
           texto(QStringLiteral("Número do código"), CampoEtiqueta::CodigoBarras, 18, 9.1, 43.8, 2.25, 1, 0);
       numero.alinharDireita = true;
@@ -388,9 +384,16 @@ void DesenhoModelo::CarregarImagens() {
     const ElementoEtiqueta& e = modelo_.elementos[i];
     if (e.tipo != TipoElemento::Imagem) continue;
     const Monocromatica m = Monocromatizar(e.imagem, Pontos(e.largura), Pontos(e.altura));
-    const bool pcx = linguagem_ == TPexETQModelo::etqPplb || linguagem_ == TPexETQModelo::etqEpl2;
-    std::istringstream arquivo(pcx ? Pcx(m) : Bmp(m));
-    driver_.CarregarImagem(arquivo, NomeImagem(i), false, pcx ? "PCX" : "BMP");
+    if (linguagem_ == TPexETQModelo::etqPplb || linguagem_ == TPexETQModelo::etqEpl2) {
+      // EPL2 printers read the size after a comma, which the driver's upload
+      // leaves out: the same commands, sent with it.
+      const std::string nome = '"' + NomeImagem(i) + '"', pcx = Pcx(m);
+      driver_.Device().EnviaString("GK" + nome + "\nGK" + nome + "\nGM" + nome + ',' + std::to_string(pcx.size()) +
+                                   '\n' + pcx);
+      continue;
+    }
+    std::istringstream bmp(Bmp(m));
+    driver_.CarregarImagem(bmp, NomeImagem(i), false, "BMP");
   }
 }
 
@@ -497,7 +500,7 @@ void DesenhoModelo::Barras(const ElementoEtiqueta& e, const ProdutoEtiqueta& p, 
   const double minimo = e.simbologia == SimbologiaBarras::Code128 ? 0.19 : 0.25;
   const int modulo = std::max(int(minimo * kDpi / 25.4 + 0.99), int(Pontos(comprimento) / double(modulos) + 0.05));
   const bool digitos = e.digitos && e.simbologia != SimbologiaBarras::QrCode;
-  const int alturaBarras = Decimos(espessura - (digitos ? kAlturaDigitosMm : 0));
+  const int alturaBarras = Decimos(espessura) - (digitos ? DesenhoEtiqueta::AlturaDigitos(modulo) : 0);
   desenho_.Barras(topo + Decimos(e.y), esquerda + Decimos(e.x), TipoDriver(e.simbologia), modulo,
                   int(std::lround(DecimosDePontos(double(modulo * modulos)))), alturaBarras, digitos,
                   Orientacao(e.rotacao), dados);

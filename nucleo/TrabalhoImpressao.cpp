@@ -189,11 +189,11 @@ bool TrabalhoImpressao::Executar() {
 }
 
 void TrabalhoImpressao::Preparar() {
+  if (Usa(modelo_, CampoEtiqueta::Loja)) dados_.loja = LerNomeDaLoja(qryInsert);
   Configurar();
   if (!qryLista.Active()) qryLista.Open();
   qryLista.Refresh();
   qryLista.First();
-  if (Usa(modelo_, CampoEtiqueta::Loja)) dados_.loja = LerNomeDaLoja(qryInsert);
   if (TabelaDePrecos())
     LerTabelaDePrecos();
   else

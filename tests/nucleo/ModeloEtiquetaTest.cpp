@@ -163,9 +163,9 @@ TEST(ModeloEtiqueta, EachLanguagePrintsAHeightInItsNearestFontAtOrAboveIt) {
       {TPexETQModelo::etqPplb, 2.25, {3, 1, 1, 26}},
       {TPexETQModelo::etqPplb, 3.0, {4, 1, 1, 31}},
       {TPexETQModelo::etqPplb, 6.0, {5, 1, 1, 61}},
-      // ZPL II: font 0 as high as its capitals need, four fifths as wide.
-      {TPexETQModelo::etqZPLII, 2.0, {0, 16, 20, 26}},
-      {TPexETQModelo::etqZPLII, 6.0, {0, 48, 60, 76}},
+      // ZPL II: font 0 at the very height, four fifths as wide.
+      {TPexETQModelo::etqZPLII, 2.0, {0, 13, 16, 21}},
+      {TPexETQModelo::etqZPLII, 6.0, {0, 38, 48, 61}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::to_string(int(c.linguagem)) + " " + std::to_string(c.mm));
