@@ -28,6 +28,7 @@ constexpr std::array kLinguagens = {etq::TPexETQModelo::etqPpla, etq::TPexETQMod
 // ZOOM's steps, in its order; 1 is the true size.
 constexpr std::array kZooms = {1.0, 1.5, 2.0, 3.0, 4.0};
 
+// CAMPO's and CÓDIGO's items, in their order.
 constexpr std::array kCampos = {CampoEtiqueta::TextoFixo,
                                 CampoEtiqueta::Descricao,
                                 CampoEtiqueta::Referencia,
@@ -69,9 +70,7 @@ TfrmDesenhista::TfrmDesenhista(QString conexao, QWidget* parent)
   connect(ui->btnLinha, &QPushButton::clicked, this, acrescentar(TipoElemento::Linha));
   connect(ui->btnCaixa, &QPushButton::clicked, this, acrescentar(TipoElemento::Caixa));
   connect(ui->btnImagem, &QPushButton::clicked, this, Guardado([this] {
-            const QString arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Imagem"), {},
-                                                                 QStringLiteral("Imagens (*.png *.bmp *.jpg *.jpeg)"));
-            if (!arquivo.isEmpty()) AcrescentarImagem(arquivo);
+            if (const QString arquivo = EscolherImagem(); !arquivo.isEmpty()) AcrescentarImagem(arquivo);
           }));
   connect(ui->btnExcluir, &QPushButton::clicked, this, Guardado([this] {
             edicao_.RemoverSelecionado();
@@ -154,8 +153,7 @@ TfrmDesenhista::TfrmDesenhista(QString conexao, QWidget* parent)
        {ui->spnAlturaFonte, ui->spnEspessura, ui->spnX, ui->spnY, ui->spnLargura, ui->spnAltura})
     connect(caixa, &QDoubleSpinBox::valueChanged, this, propriedade);
   connect(ui->btnTrocarImagem, &QPushButton::clicked, this, Guardado([this] {
-            const QString arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Imagem"), {},
-                                                                 QStringLiteral("Imagens (*.png *.bmp *.jpg *.jpeg)"));
+            const QString arquivo = EscolherImagem();
             if (arquivo.isEmpty() || !edicao_.ElementoSelecionado()) return;
             ElementoEtiqueta e = *edicao_.ElementoSelecionado();
             e.imagem = etiquetas::EdicaoModelo::PngDaImagem(arquivo);
@@ -188,7 +186,7 @@ void TfrmDesenhista::Mostrar() {
   const etiquetas::ModeloEtiqueta& modelo = Modelo();
   setWindowTitle(QStringLiteral("DESENHAR ETIQUETA - ") + modelo.nome +
                  (edicao_.Modificado() ? QStringLiteral(" *") : QString()));
-  if (!ui->edtNome->hasFocus() || ui->edtNome->text() != modelo.nome) ui->edtNome->setText(modelo.nome);
+  if (ui->edtNome->text() != modelo.nome) ui->edtNome->setText(modelo.nome);
   const auto& s = modelo.estoque;
   ui->spnLarguraEstoque->setValue(s.largura);
   ui->spnAlturaEstoque->setValue(s.altura);
@@ -338,6 +336,11 @@ void TfrmDesenhista::Novo() {
   edicao_.Abrir(etiquetas::EdicaoModelo::NovoModelo());
   nomeSalvo_.clear();
   Mostrar();
+}
+
+QString TfrmDesenhista::EscolherImagem() {
+  return QFileDialog::getOpenFileName(this, QStringLiteral("Imagem"), {},
+                                      QStringLiteral("Imagens (*.png *.bmp *.jpg *.jpeg)"));
 }
 
 void TfrmDesenhista::AcrescentarImagem(const QString& arquivo) {

@@ -62,6 +62,8 @@ class TfrmDesenhista : public QDialog {
   void AlterarEstoque();
   void Desfazer();
   void Refazer();
+  // A picture file the clerk chooses; empty when none.
+  QString EscolherImagem();
   // Unsaved changes saved when the clerk says so, before they go; a save
   // that fails stops what was going on.
   void OferecerSalvar();

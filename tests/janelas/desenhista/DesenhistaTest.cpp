@@ -322,8 +322,12 @@ TEST_F(DesenhistaTest, ADesignTravelsAsAFileAndAFileThatIsNotADesignChangesNothi
   }
   mensagens.caixas.clear();
   EXPECT_FALSE(Guardar([&] { d->Importar(lixo); }));
-  ASSERT_EQ(mensagens.caixas.size(), 1u);
+  // Nor is it a picture for a logo.
+  EXPECT_FALSE(Guardar([&] { d->AcrescentarImagem(lixo); }));
+  ASSERT_EQ(mensagens.caixas.size(), 2u);
   EXPECT_EQ(mensagens.caixas[0].icone, MsgIcon::Erro);
+  EXPECT_EQ(mensagens.caixas[1].texto,
+            QStringLiteral("O arquivo \"lixo.json\" não é uma imagem que o programa leia (PNG, BMP ou JPEG)."));
   EXPECT_EQ(d->Modelo(), exportado);
 
   // Closed with changes: the clerk says no, and the database keeps the saved one.
