@@ -181,16 +181,7 @@ Conferencia ConferirDistintas(const TrabalhoImpressao& preparado) {
   return c;
 }
 
-}  // namespace
-
-QString AchadoImpressao::Texto() const {
-  QString texto = QStringLiteral("etiqueta %1").arg(etiqueta);
-  if (linhaLista > 0) texto += QStringLiteral(", linha %1 da lista").arg(linhaLista);
-  if (!produto.isEmpty()) texto += QStringLiteral(" (") + produto + u')';
-  return texto + QStringLiteral(": ") + mensagem;
-}
-
-QImage FiguraDaEtiqueta(const visualizacao::Imagem& imagem) {
+QImage Figura(const visualizacao::Imagem& imagem) {
   QImage figura(imagem.Largura, imagem.Altura, QImage::Format_Mono);
   figura.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
   figura.fill(0);
@@ -200,6 +191,15 @@ QImage FiguraDaEtiqueta(const visualizacao::Imagem& imagem) {
       if (imagem.Preto(x, y)) linha[x >> 3] |= uchar(0x80 >> (x & 7));
   }
   return figura;
+}
+
+}  // namespace
+
+QString AchadoImpressao::Texto() const {
+  QString texto = QStringLiteral("etiqueta %1").arg(etiqueta);
+  if (linhaLista > 0) texto += QStringLiteral(", linha %1 da lista").arg(linhaLista);
+  if (!produto.isEmpty()) texto += QStringLiteral(" (") + produto + u')';
+  return texto + QStringLiteral(": ") + mensagem;
 }
 
 bool ImprimirComAchados(const std::vector<AchadoImpressao>& achados) {
@@ -241,7 +241,7 @@ PreviaTrabalho GerarPrevia(const TrabalhoImpressao& preparado, int limite) {
   const auto parametros = ParametrosDe(previa.estoque, captura.bytes);
   visualizacao::Renderizar(captura.bytes, parametros, [&](visualizacao::Etiqueta&& e) {
     if (previa.paginas.size() >= std::size_t(limite)) return;
-    PaginaPrevia pagina{e.Numero, FiguraDaEtiqueta(*e.Figura), {}};
+    PaginaPrevia pagina{e.Numero, Figura(*e.Figura), {}};
     const std::vector<bool>* marcas = conferencia.MarcasDa(e.Numero);
     for (std::size_t i = 0; i < e.Barras.size(); ++i) {
       const auto& b = e.Barras[i];
@@ -255,6 +255,14 @@ PreviaTrabalho GerarPrevia(const TrabalhoImpressao& preparado, int limite) {
   });
   previa.achados = std::move(conferencia.achados);
   return previa;
+}
+
+std::vector<QImage> FigurasDosBytes(const std::string& bytes, const EstoqueEtiqueta& estoque) {
+  std::vector<QImage> figuras;
+  visualizacao::Renderizar(bytes, ParametrosDe(estoque, bytes), [&](visualizacao::Etiqueta&& e) {
+    for (qint64 copia = 0; copia < e.Copias; ++copia) figuras.push_back(Figura(*e.Figura));
+  });
+  return figuras;
 }
 
 PreviaTrabalho GerarPrevia(Query& qryLista, Query& qryInsert, ConfiguracaoImpressao configuracao,

@@ -7,10 +7,10 @@
 #include <QRect>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 #include "nucleo/TrabalhoImpressao.h"
-#include "visualizacao/Imagem.h"
 
 namespace etiquetas {
 
@@ -48,9 +48,6 @@ struct PreviaTrabalho {
   int dpi = 203;
 };
 
-// A rendered label as a 1-bit picture, black on white.
-QImage FiguraDaEtiqueta(const visualizacao::Imagem& imagem);
-
 // The self-check of a job after its Preparar: each different printed label is
 // rendered once and its barcodes read back. Opens no port.
 std::vector<AchadoImpressao> ConferirTrabalho(const TrabalhoImpressao& preparado);
@@ -62,6 +59,10 @@ bool ImprimirComAchados(const std::vector<AchadoImpressao>& achados);
 // The preview of a job after its Preparar: its first `limite` printed labels
 // and the self-check of all of them. Opens no port.
 PreviaTrabalho GerarPrevia(const TrabalhoImpressao& preparado, int limite = kLimitePrevia);
+
+// The printed labels `bytes` make on `estoque`, as pictures at printer dots:
+// the preview of a design's BytesDoModelo.
+std::vector<QImage> FigurasDosBytes(const std::string& bytes, const EstoqueEtiqueta& estoque);
 
 // The preview of the job the settings make of the list, read on the calling
 // thread as the job reads it; the price lines and the message boxes are left alone.

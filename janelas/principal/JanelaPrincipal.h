@@ -64,6 +64,9 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   // The label stock of the layout chosen in "MODELO ETIQUETA", as set on the settings tab.
   etiquetas::EstoqueEtiqueta EstoqueDoLayout() const;
   void MostrarEstoque();
+  // "MODELO ETIQUETA" lists the built-in designs, then the shop's own from the
+  // database; the choice stays on the same design when it is still there.
+  void CarregarModelosDaLoja();
   void SalvarConfiguracoes();
   void TrocarUsuario();
   void EncerrarPrograma();

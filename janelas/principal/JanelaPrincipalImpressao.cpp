@@ -23,6 +23,7 @@
 #include "janelas/principal/JanelaPrincipal.h"
 #include "dados/LinhaPreservada.h"
 #include "nucleo/PreviaImpressao.h"
+#include "nucleo/ModelosLoja.h"
 #include "nucleo/TrabalhoImpressao.h"
 #include "janelas/visualizacao/JanelaVisualizacao.h"
 #include "janelas/desenhista/JanelaDesenhista.h"
@@ -198,13 +199,18 @@ void TfrmEtiquetas::PrepararImpressao() {
 }
 
 etiquetas::ConfiguracaoImpressao TfrmEtiquetas::ConfiguracaoDaTela(bool imprimir) const {
-  return {ui->cbModelo->currentIndex(),
-          imprimir ? ui->cbPorta->currentText() : QString(),
-          ui->SpinEdit1->value(),
-          ui->ComboBox1->currentIndex(),
-          etiquetas::kEtiquetasPorEnvio,
-          imprimir,
-          EstoqueDoLayout()};
+  etiquetas::ConfiguracaoImpressao configuracao{ui->cbModelo->currentIndex(),
+                                                imprimir ? ui->cbPorta->currentText() : QString(),
+                                                ui->SpinEdit1->value(),
+                                                ui->ComboBox1->currentIndex(),
+                                                etiquetas::kEtiquetasPorEnvio,
+                                                imprimir,
+                                                EstoqueDoLayout(),
+                                                {}};
+  // A shop's design is read as it is now in the database.
+  if (configuracao.layout >= etiquetas::kModelosEmbutidos)
+    configuracao.desenho = etiquetas::ModelosLoja(Connection).Ler(ui->ComboBox1->currentText());
+  return configuracao;
 }
 
 void TfrmEtiquetas::Imprimir() {
@@ -232,5 +238,7 @@ void TfrmEtiquetas::Visualizar() {
 void TfrmEtiquetas::Desenhar() {
   auto* janela = new TfrmDesenhista(Connection, this);
   janela->setAttribute(Qt::WA_DeleteOnClose);
+  // The designs saved there are in MODELO ETIQUETA when it closes.
+  connect(janela, &QDialog::finished, this, etiquetas::Guardado([this] { CarregarModelosDaLoja(); }));
   janela->open();
 }

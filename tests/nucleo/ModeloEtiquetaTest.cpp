@@ -11,6 +11,8 @@
 
 #include "nucleo/ImpressaoModelo.h"
 #include "nucleo/ModeloEtiqueta.h"
+#include "nucleo/PreviaImpressao.h"
+#include "visualizacao/Renderizador.h"
 
 namespace etiquetas {
 namespace {
@@ -211,6 +213,86 @@ TEST_P(ModeloPorLinguagem, TheBuiltInDesignsPassTheirSelfCheck) {
     for (const AchadoModelo& a : ConferirModelo(ModeloEmbutido(layout), GetParam()))
       ADD_FAILURE() << a.elemento << ": " << a.mensagem.toStdString();
   }
+}
+
+}  // namespace
+}  // namespace etiquetas
+
+namespace etiquetas {
+namespace {
+
+// A text turned by each quarter and an EAN-13 turned by none and by one:
+// every language puts them in their boxes, and the barcode still reads. (The
+// renderer does not read back an EAN-13 turned upside down or by three
+// quarters, though it draws it.)
+TEST_P(ModeloPorLinguagem, TurnedElementsStandInTheirBoxes) {
+  for (int rotacao = 0; rotacao < 4; ++rotacao) {
+    SCOPED_TRACE(rotacao);
+    const bool deLado = rotacao % 2 == 1;
+    ModeloEtiqueta m;
+    m.nome = QStringLiteral("Girado");
+    m.estoque = {60, 40, 1, 0, 0, 0};
+    ElementoEtiqueta texto;
+    texto.nome = QStringLiteral("Texto");
+    texto.texto = QStringLiteral("GIRADO");
+    texto.rotacao = rotacao;
+    texto.alturaFonte = 3;
+    texto.x = 4;
+    texto.y = 4;
+    texto.largura = deLado ? 3.5 : 30;
+    texto.altura = deLado ? 30 : 3.5;
+    ElementoEtiqueta barras;
+    barras.tipo = TipoElemento::Barras;
+    barras.nome = QStringLiteral("Barras");
+    barras.campo = CampoEtiqueta::CodigoBarras;
+    barras.rotacao = rotacao;
+    barras.x = deLado ? 30 : 12;
+    barras.y = deLado ? 4 : 20;
+    barras.largura = deLado ? 12.5 : 23.75;
+    barras.altura = deLado ? 23.75 : 12.5;
+    m.elementos = {texto};
+    if (rotacao < 2) m.elementos.push_back(barras);
+    for (const AchadoModelo& a : ConferirModelo(m, GetParam()))
+      ADD_FAILURE() << a.elemento << ": " << a.mensagem.toStdString();
+
+    const std::string bytes = BytesDoModelo(m, GetParam(), {ProdutosDeAmostra().front()});
+    visualizacao::Parametros p;
+    p.Comandos = visualizacao::DetectarLinguagem(bytes);
+    p.Largura = 480;
+    p.Altura = 320;
+    const visualizacao::Resultado r = visualizacao::Renderizar(bytes, p);
+    ASSERT_EQ(r.Etiquetas.size(), 1u);
+    const auto& e = r.Etiquetas.front();
+    // In dots, with 2 mm to spare: EAN's digits stand outside the bars.
+    auto dentro = [](const ElementoEtiqueta& el, int x, int y, int largura, int altura) {
+      const double folga = 16, mm = 203 / 25.4;
+      return x >= el.x * mm - folga && y >= el.y * mm - folga && x + largura <= (el.x + el.largura) * mm + folga &&
+             y + altura <= (el.y + el.altura) * mm + folga;
+    };
+    ASSERT_EQ(e.Textos.size(), 1u);
+    const auto& t = e.Textos.front();
+    EXPECT_TRUE(dentro(texto, t.X, t.Y, t.Largura, t.Altura))
+        << t.X << " " << t.Y << " " << t.Largura << " " << t.Altura;
+    if (rotacao >= 2) continue;
+    ASSERT_EQ(e.Barras.size(), 1u);
+    const auto& b = e.Barras.front();
+    EXPECT_TRUE(dentro(barras, b.X, b.Y, b.Largura, b.Altura))
+        << b.X << " " << b.Y << " " << b.Largura << " " << b.Altura;
+  }
+}
+
+}  // namespace
+}  // namespace etiquetas
+
+namespace etiquetas {
+namespace {
+
+TEST_P(ModeloPorLinguagem, ADesignsPreviewHasARowOfLabelsPerRowOfProducts) {
+  const ModeloEtiqueta m = ModeloEmbutido(0);
+  const auto figuras = FigurasDosBytes(BytesDoModelo(m, GetParam(), ProdutosDeAmostra()), LinerDoEstoque(m.estoque));
+  ASSERT_EQ(figuras.size(), 1u);            // three products, three across
+  EXPECT_EQ(figuras.front().width(), 799);  // 100 x 25 mm at 203 dpi
+  EXPECT_EQ(figuras.front().height(), 200);
 }
 
 }  // namespace

@@ -376,6 +376,10 @@ TEST_F(DesenhistaTest, AProgramsDesignIsAStartingPointSavedOnlyUnderAnotherNameA
   Clicar(d, "btnSalvar");
   EXPECT_EQ(LerSalvo(QStringLiteral("BARRAS DA LOJA")), d->Modelo());
   EXPECT_FALSE(d->windowTitle().endsWith(QStringLiteral(" *")));
+
+  // Closed, the main window offers it in MODELO ETIQUETA.
+  Clicar(d, "btnFechar");
+  EXPECT_EQ(ControlesEtiquetas(*frm).ComboBox1->findText(QStringLiteral("BARRAS DA LOJA")), kModelosEmbutidos);
 }
 
 TEST_F(DesenhistaTest, AShopsDesignBuiltInTheDesignerHasNoFindingInAnyLanguage) {
