@@ -230,6 +230,8 @@ void EdicaoModelo::Alterar(ElementoEtiqueta elemento) {
     else if (antes.largura <= antes.espessura)
       elemento.largura = elemento.espessura;
   }
+  // Turned a quarter, its box turns with it.
+  if (elemento.rotacao % 2 != antes.rotacao % 2) std::swap(elemento.largura, elemento.altura);
   // An element named by the designer is named after its new field.
   if (elemento.campo != antes.campo && elemento.nome == antes.nome &&
       (antes.nome == NomeDoTipo(antes.tipo) || antes.nome == NomeDoCampo(antes.campo)))

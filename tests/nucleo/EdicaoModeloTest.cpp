@@ -144,11 +144,16 @@ TEST(EdicaoModeloTest, ATextsBoxIsItsLinesOfItsFontAndALineKeepsItsThickness) {
   edicao.Redimensionar(2, -1);
   EXPECT_EQ(edicao.ElementoSelecionado()->largura, largura + 2);
   EXPECT_NEAR(edicao.ElementoSelecionado()->altura, 2.5 + alturaLinha, 0.01);
-  // Turned a quarter, the lines lie across the width.
+  // Turned a quarter, the box turns with it: the lines lie across the width.
   texto = *edicao.ElementoSelecionado();
   texto.rotacao = 1;
   edicao.Alterar(texto);
   EXPECT_NEAR(edicao.ElementoSelecionado()->largura, 2.5 + alturaLinha, 0.01);
+  EXPECT_EQ(edicao.ElementoSelecionado()->altura, largura + 2);
+  texto = *edicao.ElementoSelecionado();
+  texto.rotacao = 2;
+  edicao.Alterar(texto);
+  EXPECT_EQ(edicao.ElementoSelecionado()->largura, largura + 2);
 
   edicao.Acrescentar(TipoElemento::Linha);
   edicao.Redimensionar(5, 5);
