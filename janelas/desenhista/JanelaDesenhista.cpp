@@ -131,6 +131,9 @@ TfrmDesenhista::TfrmDesenhista(QString conexao, QWidget* parent)
   connect(ui->lstAchados, &QListWidget::currentRowChanged, this, achado);
   connect(ui->lstAchados, &QListWidget::itemClicked, this, achado);
   connect(ui->telaModelo, &TelaModelo::Alterado, this, Guardado([this] { Mostrar(); }));
+  connect(ui->telaModelo, &TelaModelo::ZoomPedido, this, [this](int passos) {
+    ui->cbZoom->setCurrentIndex(std::clamp(ui->cbZoom->currentIndex() + passos, 0, ui->cbZoom->count() - 1));
+  });
   connect(ui->telaModelo, &TelaModelo::Selecionado, this, Guardado([this] {
             mostrando_ = true;
             ui->lstElementos->setCurrentRow(edicao_.Selecionado());

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -267,4 +268,10 @@ void TelaModelo::keyPressEvent(QKeyEvent* evento) {
     edicao_->Mover(dx, dy);
   emit Alterado();
   update();
+}
+
+void TelaModelo::wheelEvent(QWheelEvent* evento) {
+  if (!(evento->modifiers() & Qt::ControlModifier) || evento->angleDelta().y() == 0) return QWidget::wheelEvent(evento);
+  emit ZoomPedido(evento->angleDelta().y() > 0 ? 1 : -1);
+  evento->accept();
 }

@@ -3,7 +3,8 @@
 // 1) on a millimetre grid, its elements drawn as boxes with their content,
 // the selected one framed with a handle to size it, those the check finds
 // fault with in red. The mouse selects, drags and sizes; the arrow keys move
-// and (with Ctrl) size, Shift for finer steps; Delete removes.
+// and (with Ctrl) size, Shift for finer steps; Delete removes; Ctrl+wheel
+// zooms.
 
 #include <QWidget>
 
@@ -36,6 +37,8 @@ class TelaModelo : public QWidget {
   void Alterado();
   // The mouse chose another element, or none.
   void Selecionado();
+  // Ctrl+wheel: a zoom step up (positive) or down.
+  void ZoomPedido(int passos);
 
  protected:
   void paintEvent(QPaintEvent* evento) override;
@@ -43,6 +46,7 @@ class TelaModelo : public QWidget {
   void mouseMoveEvent(QMouseEvent* evento) override;
   void mouseReleaseEvent(QMouseEvent* evento) override;
   void keyPressEvent(QKeyEvent* evento) override;
+  void wheelEvent(QWheelEvent* evento) override;
 
  private:
   enum class Arrasto { Nenhum, Mover, Redimensionar };

@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -259,6 +260,15 @@ TEST_F(DesenhistaTest, ADragIsOneStepAndAnotherStockReplacesTheElementsAndSaysWh
   for (int i = 0; i < 3; ++i) QTest::keyClick(tela, Qt::Key_Z, Qt::ControlModifier);
   ASSERT_EQ(d->Modelo().elementos.size(), 1u);
   EXPECT_EQ(d->Modelo().elementos.at(0), arrastado);
+
+  // Ctrl+wheel over the canvas zooms in and out.
+  const double ppm = tela->PixelsPorMm();
+  for (const int passo : {120, -120}) {
+    QWheelEvent roda(QPointF(10, 10), tela->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, passo), Qt::NoButton,
+                     Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(tela, &roda);
+    EXPECT_DOUBLE_EQ(tela->PixelsPorMm(), passo > 0 ? ppm * 1.5 : ppm);
+  }
 
   // On a stock half as wide the barcode is squeezed with it, and no longer reads.
   const EstoqueModelo estoque = d->Modelo().estoque;
