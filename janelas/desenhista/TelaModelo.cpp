@@ -32,7 +32,6 @@ QString TextoNaTela(const ElementoEtiqueta& e) {
 
 TelaModelo::TelaModelo(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
-  setMouseTracking(false);
 }
 
 void TelaModelo::Editar(etiquetas::EdicaoModelo* edicao) {
