@@ -91,7 +91,6 @@ int Modulos(SimbologiaBarras s, const QString& dados) {
       const auto caracteres = digitos ? (dados.size() + 1) / 2 : dados.size();
       return 11 * int(caracteres + 3) + 2;
     }
-    case SimbologiaBarras::QrCode: return 21;
     default: return 95;  // EAN-13 and UPC-A
   }
 }
@@ -108,7 +107,7 @@ etq::TPexTipoCodBarra TipoDriver(SimbologiaBarras s) {
 // EAN and UPC data: the digits left-filled with zeros to the symbol's length.
 QString DadosDaSimbologia(SimbologiaBarras s, const QString& valor) {
   const int digitos = s == SimbologiaBarras::Ean13 ? 13 : s == SimbologiaBarras::Ean8 ? 8 : 12;
-  if (s == SimbologiaBarras::Code128 || s == SimbologiaBarras::QrCode) return valor;
+  if (s == SimbologiaBarras::Code128) return valor;
   if (valor.size() > digitos || !std::all_of(valor.begin(), valor.end(), [](QChar c) { return c.isDigit(); }))
     return {};
   return valor.rightJustified(digitos, u'0');
@@ -310,29 +309,10 @@ ModeloEtiqueta ModeloEmbutido(int layout) {
   const auto larguraPrecos = [](double passo, int colunas, double alturaFonte) {
     return passo * (colunas - 1) + kCaracteresPreco * AvancoMaximo(alturaFonte) / 10;
   };
-  auto texto = [](QString nome, CampoEtiqueta campo, double x, double y, double largura, double alturaFonte, int linhas,
-                  double passo) {
-    ElementoEtiqueta e;
-    e.nome = std::move(nome);
-    e.campo = campo;
-    e.x = x;
-    e.y = y;
-    e.largura = largura;
-    e.alturaFonte = alturaFonte;
-    e.linhas = linhas;
-    e.altura = alturaFonte + passo * (linhas - 1);
-    return e;
-  };
+  // EAN-13 bars of 2-dot modules over their digits.
   auto barras = [](double x, double y, double alturaBarras) {
-    ElementoEtiqueta e;
-    e.tipo = TipoElemento::Barras;
-    e.nome = QStringLiteral("Código de barras");
-    e.campo = CampoEtiqueta::CodigoBarras;
-    e.x = x;
-    e.y = y;
-    e.largura = 95 * 0.25;  // modules of 2 dots
-    e.altura = alturaBarras + DesenhoEtiqueta::AlturaDigitos(2) / 10.0;
-    return e;
+    return ElementoBarras(QStringLiteral("Código de barras"), CampoEtiqueta::CodigoBarras, SimbologiaBarras::Ean13, x,
+                          y, 95 * 0.25, alturaBarras + DesenhoEtiqueta::AlturaDigitos(2) / 10.0);
   };
   ModeloEtiqueta m;
   const EstoqueEtiqueta liner = EstoquePadrao(layout);
@@ -341,23 +321,25 @@ ModeloEtiqueta ModeloEmbutido(int layout) {
   switch (layout) {
     case LayoutPrecoPorQuantidade: {
       m.nome = QStringLiteral("2 COLUNAS (PREÇO POR QUANTIDADE)");
-      m.elementos.push_back(texto(descricao, CampoEtiqueta::Descricao, 1.5, 1.5, 42, 2, 2, 2.8));
+      m.elementos.push_back(ElementoTexto(descricao, CampoEtiqueta::Descricao, 1.5, 1.5, 42, 2, 2, 2.8));
       m.elementos.push_back(barras(4.5, 7.2, 8));
-      ElementoEtiqueta precos = texto(QStringLiteral("Preços por quantidade"), CampoEtiqueta::PrecosPorQuantidade, 1.5,
-                                      18.2, larguraPrecos(24.5, 2, 2.25), 2.25, 3, 3);
+      ElementoEtiqueta precos =
+          ElementoTexto(QStringLiteral("Preços por quantidade"), CampoEtiqueta::PrecosPorQuantidade, 1.5, 18.2,
+                        larguraPrecos(24.5, 2, 2.25), 2.25, 3, 3);
       precos.colunas = 2;
       m.elementos.push_back(precos);
       break;
     }
     case LayoutTabelaDePrecos: {
       m.nome = QStringLiteral("1 COLUNA (AMARELA)");
-      m.elementos.push_back(texto(descricao, CampoEtiqueta::Descricao, 18, 1.5, 72.1, 3, 2, 3.8));
+      m.elementos.push_back(ElementoTexto(descricao, CampoEtiqueta::Descricao, 18, 1.5, 72.1, 3, 2, 3.8));
       ElementoEtiqueta numero =
-          texto(QStringLiteral("Número do código"), CampoEtiqueta::CodigoBarras, 18, 9.1, 43.8, 2.25, 1, 0);
+          ElementoTexto(QStringLiteral("Número do código"), CampoEtiqueta::CodigoBarras, 18, 9.1, 43.8, 2.25, 1, 0);
       numero.alinharDireita = true;
       m.elementos.push_back(numero);
-      ElementoEtiqueta precos = texto(QStringLiteral("Preços por quantidade"), CampoEtiqueta::PrecosPorQuantidade, 18,
-                                      12.2, larguraPrecos(27, 2, 2.25), 2.25, 6, 3);
+      ElementoEtiqueta precos =
+          ElementoTexto(QStringLiteral("Preços por quantidade"), CampoEtiqueta::PrecosPorQuantidade, 18, 12.2,
+                        larguraPrecos(27, 2, 2.25), 2.25, 6, 3);
       precos.colunas = 2;
       m.elementos.push_back(precos);
       break;
@@ -365,7 +347,7 @@ ModeloEtiqueta ModeloEmbutido(int layout) {
     default:
       m.nome = QStringLiteral("NORMAL (CÓDIGO DE BARRAS)");
       m.semAcentos = true;
-      m.elementos.push_back(texto(descricao, CampoEtiqueta::Descricao, 1.5, 1.5, 30, 2, 2, 2.8));
+      m.elementos.push_back(ElementoTexto(descricao, CampoEtiqueta::Descricao, 1.5, 1.5, 30, 2, 2, 2.8));
       m.elementos.push_back(barras(4.5, 7.5, 10));
       break;
   }
@@ -489,6 +471,8 @@ void DesenhoModelo::Texto(const ElementoEtiqueta& e, const ProdutoEtiqueta& p, i
 }
 
 void DesenhoModelo::Barras(const ElementoEtiqueta& e, const ProdutoEtiqueta& p, int esquerda, int topo) {
+  // The driver has no QR Code to write; the self-check says so.
+  if (e.simbologia == SimbologiaBarras::QrCode) return;
   QString valor = Valor(e, p);
   if (e.campo != CampoEtiqueta::TextoFixo) valor = valor.mid(e.texto.size());  // no prefix in the bars
   const QString dados = DadosDaSimbologia(e.simbologia, valor);
@@ -499,10 +483,9 @@ void DesenhoModelo::Barras(const ElementoEtiqueta& e, const ProdutoEtiqueta& p, 
   const int modulos = Modulos(e.simbologia, dados);
   const double minimo = e.simbologia == SimbologiaBarras::Code128 ? 0.19 : 0.25;
   const int modulo = std::max(int(minimo * kDpi / 25.4 + 0.99), int(Pontos(comprimento) / double(modulos) + 0.05));
-  const bool digitos = e.digitos && e.simbologia != SimbologiaBarras::QrCode;
-  const int alturaBarras = Decimos(espessura) - (digitos ? DesenhoEtiqueta::AlturaDigitos(modulo) : 0);
+  const int alturaBarras = Decimos(espessura) - (e.digitos ? DesenhoEtiqueta::AlturaDigitos(modulo) : 0);
   desenho_.Barras(topo + Decimos(e.y), esquerda + Decimos(e.x), TipoDriver(e.simbologia), modulo,
-                  int(std::lround(DecimosDePontos(double(modulo * modulos)))), alturaBarras, digitos,
+                  int(std::lround(DecimosDePontos(double(modulo * modulos)))), alturaBarras, e.digitos,
                   Orientacao(e.rotacao), dados);
 }
 

@@ -274,6 +274,34 @@ QString ErroDoModelo(const ModeloEtiqueta& modelo) {
   return {};
 }
 
+ElementoEtiqueta ElementoTexto(QString nome, CampoEtiqueta campo, double x, double y, double largura,
+                               double alturaFonte, int linhas, double passo) {
+  ElementoEtiqueta e;
+  e.nome = std::move(nome);
+  e.campo = campo;
+  e.x = x;
+  e.y = y;
+  e.largura = largura;
+  e.alturaFonte = alturaFonte;
+  e.linhas = linhas;
+  e.altura = alturaFonte + passo * (linhas - 1);
+  return e;
+}
+
+ElementoEtiqueta ElementoBarras(QString nome, CampoEtiqueta campo, SimbologiaBarras simbologia, double x, double y,
+                                double largura, double altura) {
+  ElementoEtiqueta e;
+  e.tipo = TipoElemento::Barras;
+  e.nome = std::move(nome);
+  e.campo = campo;
+  e.simbologia = simbologia;
+  e.x = x;
+  e.y = y;
+  e.largura = largura;
+  e.altura = altura;
+  return e;
+}
+
 ModeloEtiqueta ModeloNoEstoque(const ModeloEtiqueta& modelo, const EstoqueModelo& estoque) {
   ModeloEtiqueta novo = modelo;
   const double sx = estoque.largura / modelo.estoque.largura;

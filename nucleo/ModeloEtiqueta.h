@@ -70,6 +70,13 @@ struct ModeloEtiqueta {
   bool operator==(const ModeloEtiqueta&) const = default;
 };
 
+// A text of `campo` in `linhas` lines `passo` apart, its box as high as they take.
+ElementoEtiqueta ElementoTexto(QString nome, CampoEtiqueta campo, double x, double y, double largura,
+                               double alturaFonte, int linhas = 1, double passo = 0);
+// A barcode of `campo` with its digits, filling the box.
+ElementoEtiqueta ElementoBarras(QString nome, CampoEtiqueta campo, SimbologiaBarras simbologia, double x, double y,
+                                double largura, double altura);
+
 // Text lower than this is hard to read at arm's length: the self-check says
 // so, and a move to a smaller stock shrinks no text below it.
 constexpr double kMenorAlturaTextoMm = 2.0;

@@ -54,15 +54,8 @@ ModeloEtiqueta ModeloCompleto() {
   precos.campo = CampoEtiqueta::PrecosPorQuantidade;
   precos.colunas = 2;
   precos.y = 30;
-  ElementoEtiqueta barras;
-  barras.tipo = TipoElemento::Barras;
-  barras.campo = CampoEtiqueta::CodigoInterno;
-  barras.simbologia = SimbologiaBarras::Code128;
+  ElementoEtiqueta barras = ElementoBarras({}, CampoEtiqueta::CodigoInterno, SimbologiaBarras::Code128, 5, 10, 30, 12);
   barras.digitos = false;
-  barras.x = 5;
-  barras.y = 10;
-  barras.largura = 30;
-  barras.altura = 12;
   ElementoEtiqueta linha;
   linha.tipo = TipoElemento::Linha;
   linha.x = 1;
@@ -241,15 +234,10 @@ TEST_P(ModeloPorLinguagem, TurnedElementsStandInTheirBoxes) {
     texto.y = 4;
     texto.largura = deLado ? 3.5 : 30;
     texto.altura = deLado ? 30 : 3.5;
-    ElementoEtiqueta barras;
-    barras.tipo = TipoElemento::Barras;
-    barras.nome = QStringLiteral("Barras");
-    barras.campo = CampoEtiqueta::CodigoBarras;
+    ElementoEtiqueta barras =
+        ElementoBarras(QStringLiteral("Barras"), CampoEtiqueta::CodigoBarras, SimbologiaBarras::Ean13, deLado ? 30 : 12,
+                       deLado ? 4 : 20, deLado ? 12.5 : 23.75, deLado ? 23.75 : 12.5);
     barras.rotacao = rotacao;
-    barras.x = deLado ? 30 : 12;
-    barras.y = deLado ? 4 : 20;
-    barras.largura = deLado ? 12.5 : 23.75;
-    barras.altura = deLado ? 23.75 : 12.5;
     m.elementos = {texto};
     if (rotacao < 2) m.elementos.push_back(barras);
     for (const AchadoModelo& a : ConferirModelo(m, GetParam()))

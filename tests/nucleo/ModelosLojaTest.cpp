@@ -50,27 +50,13 @@ QByteArray Logo() {
   return png;
 }
 
-ElementoEtiqueta Texto(const char* nome, CampoEtiqueta campo, double x, double y, double largura, double alturaFonte,
-                       int linhas = 1, double altura = 0) {
-  ElementoEtiqueta e;
-  e.nome = QString::fromUtf8(nome);
-  e.campo = campo;
-  e.x = x;
-  e.y = y;
-  e.largura = largura;
-  e.alturaFonte = alturaFonte;
-  e.linhas = linhas;
-  e.altura = altura > 0 ? altura : alturaFonte;
-  return e;
-}
-
 // 60 x 40 mm, one across: the shop's name and its logo, the description in
 // two lines, the list price 6 mm high and the EAN-13.
 ModeloEtiqueta ModeloGondola() {
   ModeloEtiqueta m;
   m.nome = QStringLiteral("GÔNDOLA 60 X 40");
   m.estoque = {60, 40, 1, 0, 0, 0};
-  m.elementos.push_back(Texto("Loja", CampoEtiqueta::Loja, 2, 1, 40, 3.6));
+  m.elementos.push_back(ElementoTexto(QStringLiteral("Loja"), CampoEtiqueta::Loja, 2, 1, 40, 3.6));
   ElementoEtiqueta logo;
   logo.tipo = TipoElemento::Imagem;
   logo.nome = QStringLiteral("Logo");
@@ -80,19 +66,13 @@ ModeloEtiqueta ModeloGondola() {
   logo.altura = 8;
   logo.imagem = Logo();
   m.elementos.push_back(logo);
-  m.elementos.push_back(Texto("Descrição", CampoEtiqueta::Descricao, 2, 6, 40, 3.6, 2, 8.1));
-  ElementoEtiqueta preco = Texto("Preço", CampoEtiqueta::PrecoLista, 2, 15, 56, 6);
+  m.elementos.push_back(ElementoTexto(QStringLiteral("Descrição"), CampoEtiqueta::Descricao, 2, 6, 40, 3.6, 2, 4.5));
+  ElementoEtiqueta preco = ElementoTexto(QStringLiteral("Preço"), CampoEtiqueta::PrecoLista, 2, 15, 56, 6);
   preco.texto = QStringLiteral("R$ ");
   m.elementos.push_back(preco);
-  ElementoEtiqueta barras;
-  barras.tipo = TipoElemento::Barras;
-  barras.nome = QStringLiteral("EAN-13");
-  barras.campo = CampoEtiqueta::CodigoBarras;
-  barras.x = 12;
-  barras.y = 23;
-  barras.largura = 35.6;  // modules of 3 dots
-  barras.altura = 16;
-  m.elementos.push_back(barras);
+  // Modules of 3 dots.
+  m.elementos.push_back(
+      ElementoBarras(QStringLiteral("EAN-13"), CampoEtiqueta::CodigoBarras, SimbologiaBarras::Ean13, 12, 23, 35.6, 16));
   return m;
 }
 

@@ -211,14 +211,7 @@ TEST_F(ImpressaoJanelaTest, AShopDesignIsListedAfterTheBuiltInOnesAndPrints) {
   ModeloEtiqueta modelo;
   modelo.nome = QStringLiteral("PRATELEIRA");
   modelo.estoque = {50, 30, 1, 0, 0, 0};
-  ElementoEtiqueta descricao;
-  descricao.campo = CampoEtiqueta::Descricao;
-  descricao.x = 2;
-  descricao.y = 2;
-  descricao.largura = 46;
-  descricao.altura = 3;
-  descricao.alturaFonte = 3;
-  modelo.elementos.push_back(descricao);
+  modelo.elementos.push_back(ElementoTexto(QStringLiteral("Descrição"), CampoEtiqueta::Descricao, 2, 2, 46, 3));
   Sql(QStringLiteral("insert into etiquetas_modelos (nome, versao, modelo) values ('PRATELEIRA', 1, '%1')")
           .arg(QString::fromUtf8(ModeloParaJson(modelo))));
   frm->CarregarModelosDaLoja();
