@@ -30,9 +30,7 @@ QString TextoNaTela(const ElementoEtiqueta& e) {
 
 }  // namespace
 
-TelaModelo::TelaModelo(QWidget* parent) : QWidget(parent) {
-  setFocusPolicy(Qt::StrongFocus);
-}
+TelaModelo::TelaModelo(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
 
 void TelaModelo::Editar(etiquetas::EdicaoModelo* edicao) {
   edicao_ = edicao;
