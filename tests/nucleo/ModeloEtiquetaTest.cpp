@@ -6,7 +6,10 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLocale>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "nucleo/ImpressaoModelo.h"
@@ -281,6 +284,49 @@ TEST_P(ModeloPorLinguagem, ADesignsPreviewHasARowOfLabelsPerRowOfProducts) {
   ASSERT_EQ(figuras.size(), 1u);            // three products, three across
   EXPECT_EQ(figuras.front().width(), 799);  // 100 x 25 mm at 203 dpi
   EXPECT_EQ(figuras.front().height(), 200);
+}
+
+}  // namespace
+}  // namespace etiquetas
+
+namespace etiquetas {
+namespace {
+
+// What the self-check of a design says, and of which element.
+TEST(ConferirModelo, NamesTheElementOfEachFinding) {
+  ModeloEtiqueta base = ModeloEmbutido(0);
+  const struct {
+    const char* caso;
+    std::function<void(ModeloEtiqueta&)> mudar;
+    int elemento;
+    const char* mensagem;
+  } casos[] = {
+      {"over another", [](ModeloEtiqueta& m) { m.elementos[1].y = 3; }, 1, "Código de barras está sobre Descrição."},
+      {"past the edge", [](ModeloEtiqueta& m) { m.elementos[1].x = 20; }, 1,
+       "Código de barras passa da borda da etiqueta."},
+      {"too small", [](ModeloEtiqueta& m) { m.elementos[0].alturaFonte = 1.5; }, 0,
+       "Descrição: letra de 1,5 mm, menor que 2,0 mm."},
+      {"no QR Code", [](ModeloEtiqueta& m) { m.elementos[1].simbologia = SimbologiaBarras::QrCode; }, 1,
+       "Código de barras: o QR Code não é impresso por esta versão."},
+  };
+  const QLocale anterior;
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caso);
+    ModeloEtiqueta m = base;
+    caso.mudar(m);
+    const auto achados = ConferirModelo(m, etq::TPexETQModelo::etqZPLII);
+    ASSERT_FALSE(achados.empty());
+    EXPECT_EQ(achados.front().elemento, caso.elemento);
+    EXPECT_EQ(achados.front().mensagem, QString::fromUtf8(caso.mensagem));
+  }
+  // What only the printed label shows: a barcode too narrow to read.
+  ModeloEtiqueta estreito = base;
+  estreito.elementos[1].simbologia = SimbologiaBarras::Code128;
+  estreito.elementos[1].campo = CampoEtiqueta::Descricao;
+  const auto achados = ConferirModelo(estreito, etq::TPexETQModelo::etqPpla);
+  EXPECT_TRUE(std::any_of(achados.begin(), achados.end(), [](const AchadoModelo& a) { return a.elemento == 1; }));
+  QLocale::setDefault(anterior);
 }
 
 }  // namespace
