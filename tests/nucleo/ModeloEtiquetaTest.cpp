@@ -217,10 +217,8 @@ TEST_P(ModeloPorLinguagem, TheBuiltInDesignsPassTheirSelfCheck) {
 namespace etiquetas {
 namespace {
 
-// A text turned by each quarter and an EAN-13 turned by none and by one:
-// every language puts them in their boxes, and the barcode still reads. (The
-// renderer does not read back an EAN-13 turned upside down or by three
-// quarters, though it draws it.)
+// A text and an EAN-13 turned by each quarter: every language puts them in
+// their boxes, and the barcode still reads.
 TEST_P(ModeloPorLinguagem, TurnedElementsStandInTheirBoxes) {
   for (int rotacao = 0; rotacao < 4; ++rotacao) {
     SCOPED_TRACE(rotacao);
@@ -241,8 +239,7 @@ TEST_P(ModeloPorLinguagem, TurnedElementsStandInTheirBoxes) {
         ElementoBarras(QStringLiteral("Barras"), CampoEtiqueta::CodigoBarras, SimbologiaBarras::Ean13, deLado ? 30 : 12,
                        deLado ? 4 : 20, deLado ? 12.5 : 23.75, deLado ? 23.75 : 12.5);
     barras.rotacao = rotacao;
-    m.elementos = {texto};
-    if (rotacao < 2) m.elementos.push_back(barras);
+    m.elementos = {texto, barras};
     for (const AchadoModelo& a : ConferirModelo(m, GetParam()))
       ADD_FAILURE() << a.elemento << ": " << a.mensagem.toStdString();
 
@@ -254,9 +251,9 @@ TEST_P(ModeloPorLinguagem, TurnedElementsStandInTheirBoxes) {
     const visualizacao::Resultado r = visualizacao::Renderizar(bytes, p);
     ASSERT_EQ(r.Etiquetas.size(), 1u);
     const auto& e = r.Etiquetas.front();
-    // In dots, with 2 mm to spare: EAN's digits stand outside the bars.
+    // In dots, with 2.5 mm to spare: EAN's leading digit stands outside the bars.
     auto dentro = [](const ElementoEtiqueta& el, int x, int y, int largura, int altura) {
-      const double folga = 16, mm = 203 / 25.4;
+      const double folga = 20, mm = 203 / 25.4;
       return x >= el.x * mm - folga && y >= el.y * mm - folga && x + largura <= (el.x + el.largura) * mm + folga &&
              y + altura <= (el.y + el.altura) * mm + folga;
     };
@@ -264,7 +261,6 @@ TEST_P(ModeloPorLinguagem, TurnedElementsStandInTheirBoxes) {
     const auto& t = e.Textos.front();
     EXPECT_TRUE(dentro(texto, t.X, t.Y, t.Largura, t.Altura))
         << t.X << " " << t.Y << " " << t.Largura << " " << t.Altura;
-    if (rotacao >= 2) continue;
     ASSERT_EQ(e.Barras.size(), 1u);
     const auto& b = e.Barras.front();
     EXPECT_TRUE(dentro(barras, b.X, b.Y, b.Largura, b.Altura))
