@@ -56,8 +56,19 @@ void DesenhoEtiqueta::Texto(int topo, int esquerda, const FonteDaLinguagem& f, e
 void DesenhoEtiqueta::Barras(int topo, int esquerda, etq::TPexTipoCodBarra tipo, int modulo, int largura,
                              int alturaBarras, bool digitos, etq::TPexETQOrientacao orientacao, const QString& dados) {
   if (dados.isEmpty()) return;
-  const auto [vertical, horizontal] =
+  auto [vertical, horizontal] =
       Ancora(topo, esquerda, largura, alturaBarras + (digitos ? AlturaDigitos(modulo) : 0), orientacao);
+  // ZPL II places a turned EAN-13 or UPC-A by the corner of the whole symbol,
+  // its leading digit included: upside down or turned three quarters, that
+  // digit stands before the bars, so the origin moves back by it for the bars
+  // to stand where the other languages put them.
+  using enum etq::TPexETQOrientacao;
+  if (modelo_ == TPexETQModelo::etqZPLII && digitos &&
+      (tipo == etq::TPexTipoCodBarra::barEAN13 || tipo == etq::TPexTipoCodBarra::barUPCA)) {
+    const int digito = int(std::lround(8 * modulo * 254 / 203.0));  // 8 modules wide
+    if (orientacao == or180) horizontal -= digito;
+    if (orientacao == or270) vertical -= digito;
+  }
   driver_.ImprimirBarras(orientacao, tipo, modulo, modulo, vertical, horizontal, Utf8(dados), alturaBarras,
                          digitos ? etq::TPexETQBarraExibeCodigo::becSIM : etq::TPexETQBarraExibeCodigo::becNAO);
 }

@@ -43,7 +43,7 @@ struct ConfiguracaoImpressao {
   int modelo = 0;                     // cbModelo item index, taken as the model's ordinal
   QString porta;                      // cbPorta text, as typed
   int temperatura = 10;               // SpinEdit1
-  int layout = LayoutCodigoDeBarras;  // ComboBox1 item index
+  int layout = LayoutCodigoDeBarras;  // ComboBox1 item index; past the built-in designs, a shop's (`desenho`)
   qint64 etiquetasPorEnvio = kEtiquetasPorEnvio;
   // Off for the preview: a code that is not a valid EAN-13 is drawn as it is
   // stored, for the self-check to show, instead of refusing the job.

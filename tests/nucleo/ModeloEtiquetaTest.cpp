@@ -6,7 +6,10 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLocale>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "nucleo/ImpressaoModelo.h"
@@ -214,10 +217,8 @@ TEST_P(ModeloPorLinguagem, TheBuiltInDesignsPassTheirSelfCheck) {
 namespace etiquetas {
 namespace {
 
-// A text turned by each quarter and an EAN-13 turned by none and by one:
-// every language puts them in their boxes, and the barcode still reads. (The
-// renderer does not read back an EAN-13 turned upside down or by three
-// quarters, though it draws it.)
+// A text and an EAN-13 turned by each quarter: every language puts them in
+// their boxes, and the barcode still reads.
 TEST_P(ModeloPorLinguagem, TurnedElementsStandInTheirBoxes) {
   for (int rotacao = 0; rotacao < 4; ++rotacao) {
     SCOPED_TRACE(rotacao);
@@ -238,8 +239,7 @@ TEST_P(ModeloPorLinguagem, TurnedElementsStandInTheirBoxes) {
         ElementoBarras(QStringLiteral("Barras"), CampoEtiqueta::CodigoBarras, SimbologiaBarras::Ean13, deLado ? 30 : 12,
                        deLado ? 4 : 20, deLado ? 12.5 : 23.75, deLado ? 23.75 : 12.5);
     barras.rotacao = rotacao;
-    m.elementos = {texto};
-    if (rotacao < 2) m.elementos.push_back(barras);
+    m.elementos = {texto, barras};
     for (const AchadoModelo& a : ConferirModelo(m, GetParam()))
       ADD_FAILURE() << a.elemento << ": " << a.mensagem.toStdString();
 
@@ -251,9 +251,9 @@ TEST_P(ModeloPorLinguagem, TurnedElementsStandInTheirBoxes) {
     const visualizacao::Resultado r = visualizacao::Renderizar(bytes, p);
     ASSERT_EQ(r.Etiquetas.size(), 1u);
     const auto& e = r.Etiquetas.front();
-    // In dots, with 2 mm to spare: EAN's digits stand outside the bars.
+    // In dots, with 2.5 mm to spare: EAN's leading digit stands outside the bars.
     auto dentro = [](const ElementoEtiqueta& el, int x, int y, int largura, int altura) {
-      const double folga = 16, mm = 203 / 25.4;
+      const double folga = 20, mm = 203 / 25.4;
       return x >= el.x * mm - folga && y >= el.y * mm - folga && x + largura <= (el.x + el.largura) * mm + folga &&
              y + altura <= (el.y + el.altura) * mm + folga;
     };
@@ -261,7 +261,6 @@ TEST_P(ModeloPorLinguagem, TurnedElementsStandInTheirBoxes) {
     const auto& t = e.Textos.front();
     EXPECT_TRUE(dentro(texto, t.X, t.Y, t.Largura, t.Altura))
         << t.X << " " << t.Y << " " << t.Largura << " " << t.Altura;
-    if (rotacao >= 2) continue;
     ASSERT_EQ(e.Barras.size(), 1u);
     const auto& b = e.Barras.front();
     EXPECT_TRUE(dentro(barras, b.X, b.Y, b.Largura, b.Altura))
@@ -281,6 +280,49 @@ TEST_P(ModeloPorLinguagem, ADesignsPreviewHasARowOfLabelsPerRowOfProducts) {
   ASSERT_EQ(figuras.size(), 1u);            // three products, three across
   EXPECT_EQ(figuras.front().width(), 799);  // 100 x 25 mm at 203 dpi
   EXPECT_EQ(figuras.front().height(), 200);
+}
+
+}  // namespace
+}  // namespace etiquetas
+
+namespace etiquetas {
+namespace {
+
+// What the self-check of a design says, and of which element.
+TEST(ConferirModelo, NamesTheElementOfEachFinding) {
+  ModeloEtiqueta base = ModeloEmbutido(0);
+  const struct {
+    const char* caso;
+    std::function<void(ModeloEtiqueta&)> mudar;
+    int elemento;
+    const char* mensagem;
+  } casos[] = {
+      {"over another", [](ModeloEtiqueta& m) { m.elementos[1].y = 3; }, 1, "Código de barras está sobre Descrição."},
+      {"past the edge", [](ModeloEtiqueta& m) { m.elementos[1].x = 20; }, 1,
+       "Código de barras passa da borda da etiqueta."},
+      {"too small", [](ModeloEtiqueta& m) { m.elementos[0].alturaFonte = 1.5; }, 0,
+       "Descrição: letra de 1,5 mm, menor que 2,0 mm."},
+      {"no QR Code", [](ModeloEtiqueta& m) { m.elementos[1].simbologia = SimbologiaBarras::QrCode; }, 1,
+       "Código de barras: o QR Code não é impresso por esta versão."},
+  };
+  const QLocale anterior;
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caso);
+    ModeloEtiqueta m = base;
+    caso.mudar(m);
+    const auto achados = ConferirModelo(m, etq::TPexETQModelo::etqZPLII);
+    ASSERT_FALSE(achados.empty());
+    EXPECT_EQ(achados.front().elemento, caso.elemento);
+    EXPECT_EQ(achados.front().mensagem, QString::fromUtf8(caso.mensagem));
+  }
+  // What only the printed label shows: a barcode too narrow to read.
+  ModeloEtiqueta estreito = base;
+  estreito.elementos[1].simbologia = SimbologiaBarras::Code128;
+  estreito.elementos[1].campo = CampoEtiqueta::Descricao;
+  const auto achados = ConferirModelo(estreito, etq::TPexETQModelo::etqPpla);
+  EXPECT_TRUE(std::any_of(achados.begin(), achados.end(), [](const AchadoModelo& a) { return a.elemento == 1; }));
+  QLocale::setDefault(anterior);
 }
 
 }  // namespace

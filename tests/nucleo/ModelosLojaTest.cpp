@@ -165,6 +165,12 @@ TEST_F(ModelosLojaTest, AShopDesignSavedAndReloadedPrintsInEveryLanguageAsItRead
   EXPECT_EQ(lido, ModeloGondola());
   for (const auto linguagem : {TPexETQModelo::etqPpla, TPexETQModelo::etqPplb, TPexETQModelo::etqZPLII}) {
     ImprimirEConferir(linguagem, lido, "modelo-loja");
+    // The program's preview and self-check of the job say the same.
+    ConfiguracaoImpressao configuracao{int(linguagem), {}, 10, kModelosEmbutidos};
+    configuracao.desenho = lido;
+    const PreviaTrabalho previa = GerarPrevia(qryLista, qryInsert, configuracao, QStringLiteral("600"));
+    EXPECT_EQ(previa.paginas.size(), 7u);
+    for (const AchadoImpressao& a : previa.achados) ADD_FAILURE() << a.Texto().toStdString();
     // The same design moved to 100 x 25 mm, three across.
     ImprimirEConferir(linguagem, ModeloNoEstoque(lido, EstoqueDoLiner({100, 25, 3})), "modelo-loja-3-colunas");
   }
