@@ -8,4 +8,9 @@ ComandoSql SqlPrecosPorQuantidade(const QString& codprod) {
           {Numero(InteiroSql(codprod, QStringLiteral("Código do produto")))}};
 }
 
+ComandoSql SqlPrecoDeLista(const QString& codprod) {
+  return {{QStringLiteral("select punit from cadprod where codprod=?")},
+          {Numero(InteiroSql(codprod, QStringLiteral("Código do produto")))}};
+}
+
 }  // namespace etiquetas

@@ -10,5 +10,7 @@ namespace etiquetas {
 // The price-by-quantity rows of one product, smallest quantity first, in
 // four lines.
 ComandoSql SqlPrecosPorQuantidade(const QString& codprod);
+// The product's own price, before any customer's mark-up.
+ComandoSql SqlPrecoDeLista(const QString& codprod);
 
 }  // namespace etiquetas

@@ -10,9 +10,6 @@ using etq::TPexETQModelo;
 
 namespace {
 
-// A cell of `pontos` dots at 203 dpi, in tenths of a millimetre, rounded up.
-constexpr int Decimos(int pontos) { return (pontos * 2540 + 2029) / 2030; }
-
 std::string Utf8(const QString& texto) { return texto.toStdString(); }
 
 }  // namespace
@@ -41,51 +38,80 @@ std::string ComandoPaginaDeCodigo(TPexETQModelo modelo) {
 }
 
 DesenhoEtiqueta::DesenhoEtiqueta(etq::TPexETQ& driver, TPexETQModelo modelo, const EstoqueEtiqueta& estoque)
-    : driver_(driver),
-      modelo_(modelo),
-      alturaEstoque_(int(std::lround(estoque.altura * 10))),
-      passo_(int(std::lround(estoque.largura * 10 / std::max(1, estoque.colunas)))) {}
-
-// Fonts at 203 dpi. The barcode label's description needs 20 characters in
-// 31 mm (an advance of at most 12 dots); the price table's 36 in 80 mm. Every
-// text is at least 2 mm (16 dots) high.
-FonteDaLinguagem DesenhoEtiqueta::Fonte(PapelTexto papel) const {
-  switch (modelo_) {
-    case TPexETQModelo::etqPpla:
-      // Fonts 2 (10 x 18 dots, advance 12) and 3 (14 x 27, advance 16).
-      if (papel == PapelTexto::DescricaoTabela) return {3, 1, 1, Decimos(27)};
-      return {2, 1, 1, Decimos(18)};
-    case TPexETQModelo::etqPplb:
-    case TPexETQModelo::etqEpl2:
-      // Fonts 2 (10 x 16, advance 12), 3 (12 x 20, advance 14) and 4 (14 x 24, advance 16).
-      if (papel == PapelTexto::Descricao) return {2, 1, 1, Decimos(16)};
-      if (papel == PapelTexto::DescricaoTabela) return {4, 1, 1, Decimos(24)};
-      return {3, 1, 1, Decimos(20)};
-    default:
-      // The scalable font 0, bold and condensed: height and width in dots.
-      if (papel == PapelTexto::Descricao) return {0, 16, 20, Decimos(20)};
-      if (papel == PapelTexto::DescricaoTabela) return {0, 24, 28, Decimos(28)};
-      return {0, 18, 20, Decimos(20)};
-  }
-}
+    : driver_(driver), modelo_(modelo), alturaEstoque_(int(std::lround(estoque.altura * 10))) {}
 
 // PPLA places a field by its bottom edge, counted from the label's bottom.
 int DesenhoEtiqueta::Vertical(int topo, int altura) const {
   return modelo_ == TPexETQModelo::etqPpla ? std::max(0, alturaEstoque_ - topo - altura) : topo;
 }
 
-void DesenhoEtiqueta::Texto(int coluna, int topo, int esquerda, PapelTexto papel, const QString& texto) {
+void DesenhoEtiqueta::Texto(int topo, int esquerda, const FonteDaLinguagem& f, etq::TPexETQOrientacao orientacao,
+                            const QString& texto) {
   if (texto.trimmed().isEmpty()) return;
-  const FonteDaLinguagem f = Fonte(papel);
-  driver_.ImprimirTexto(etq::TPexETQOrientacao::orNormal, f.fonte, f.multH, f.multV, Vertical(topo, f.altura),
-                        coluna * passo_ + esquerda, Utf8(texto), 0, false);
+  const auto [vertical, horizontal] =
+      Ancora(topo, esquerda, int(std::lround(f.avanco * double(texto.size()))), f.altura, orientacao);
+  driver_.ImprimirTexto(orientacao, f.fonte, f.multH, f.multV, vertical, horizontal, Utf8(texto), 0, false);
 }
 
-void DesenhoEtiqueta::Barras(int coluna, int topo, int esquerda, int alturaBarras, const QString& dados) {
-  // Modules of 2 dots (0.25 mm), the narrowest an EAN-13 may have.
-  driver_.ImprimirBarras(etq::TPexETQOrientacao::orNormal, etq::TPexTipoCodBarra::barEAN13, 2, 2,
-                         Vertical(topo, AlturaComDigitos(alturaBarras)), coluna * passo_ + esquerda, Utf8(dados),
-                         alturaBarras, etq::TPexETQBarraExibeCodigo::becSIM);
+void DesenhoEtiqueta::Barras(int topo, int esquerda, etq::TPexTipoCodBarra tipo, int modulo, int largura,
+                             int alturaBarras, bool digitos, etq::TPexETQOrientacao orientacao, const QString& dados) {
+  if (dados.isEmpty()) return;
+  auto [vertical, horizontal] =
+      Ancora(topo, esquerda, largura, alturaBarras + (digitos ? AlturaDigitos(modulo) : 0), orientacao);
+  // ZPL II places a turned EAN-13 or UPC-A by the corner of the whole symbol,
+  // its leading digit included: upside down or turned three quarters, that
+  // digit stands before the bars, so the origin moves back by it for the bars
+  // to stand where the other languages put them.
+  using enum etq::TPexETQOrientacao;
+  if (modelo_ == TPexETQModelo::etqZPLII && digitos &&
+      (tipo == etq::TPexTipoCodBarra::barEAN13 || tipo == etq::TPexTipoCodBarra::barUPCA)) {
+    const int digito = int(std::lround(8 * modulo * 254 / 203.0));  // 8 modules wide
+    if (orientacao == or180) horizontal -= digito;
+    if (orientacao == or270) vertical -= digito;
+  }
+  driver_.ImprimirBarras(orientacao, tipo, modulo, modulo, vertical, horizontal, Utf8(dados), alturaBarras,
+                         digitos ? etq::TPexETQBarraExibeCodigo::becSIM : etq::TPexETQBarraExibeCodigo::becNAO);
+}
+
+// ZPL II places the turned field's box by its top-left corner; EPL2 the
+// upright field's top-left corner, and PPLA its bottom-left one, wherever
+// the turn takes them.
+std::pair<int, int> DesenhoEtiqueta::Ancora(int topo, int esquerda, int largura, int altura,
+                                            etq::TPexETQOrientacao orientacao) const {
+  using enum etq::TPexETQOrientacao;
+  if (modelo_ == TPexETQModelo::etqPpla) {
+    int x = 0, y = altura;
+    switch (orientacao) {
+      case or90: y = 0; break;
+      case or180: x = largura, y = 0; break;
+      case or270: x = altura, y = largura; break;
+      default: break;
+    }
+    return {std::max(0, alturaEstoque_ - topo - y), esquerda + x};
+  }
+  if (modelo_ == TPexETQModelo::etqPplb || modelo_ == TPexETQModelo::etqEpl2) {
+    int x = 0, y = 0;
+    switch (orientacao) {
+      case or90: x = altura; break;
+      case or180: x = largura, y = altura; break;
+      case or270: y = largura; break;
+      default: break;
+    }
+    return {topo + y, esquerda + x};
+  }
+  return {topo, esquerda};
+}
+
+void DesenhoEtiqueta::Linha(int topo, int esquerda, int largura, int altura) {
+  driver_.ImprimirLinha(Vertical(topo, altura), esquerda, largura, altura);
+}
+
+void DesenhoEtiqueta::Caixa(int topo, int esquerda, int largura, int altura, int espessura) {
+  driver_.ImprimirCaixa(Vertical(topo, altura), esquerda, largura, altura, espessura, espessura);
+}
+
+void DesenhoEtiqueta::Imagem(int topo, int esquerda, int altura, const std::string& nome) {
+  driver_.ImprimirImagem(1, Vertical(topo, altura), esquerda, nome);
 }
 
 }  // namespace etiquetas

@@ -1,11 +1,12 @@
 #pragma once
-// One label design for every printer language. The layouts are given top
-// down, in tenths of a millimetre from each label's top-left corner; the
-// designer turns them into what each language asks of the driver: its own
-// fonts for each kind of text, and PPLA's rows, which count up from the
-// label's bottom edge.
+// A label's fields for every printer language, placed top down in tenths of
+// a millimetre from the liner's top-left corner: turned into what each
+// language asks of the driver, PPLA's rows counted up from the label's bottom
+// edge and each language's anchor of a turned field.
 
 #include <QString>
+
+#include <utility>
 
 #include "etq/PexETQ.h"
 
@@ -28,18 +29,12 @@ constexpr int kMinimoEstoqueMm = 10;
 constexpr int kMaximoEstoqueMm = 300;
 constexpr int kMaximoColunas = 10;
 
-// Kinds of text on the labels.
-enum class PapelTexto {
-  Descricao,        // barcode label: 20 characters on a third of 100 mm
-  DescricaoTabela,  // price table: 36 characters, large
-  Numero,           // barcode number and price rows
-};
-
-// How one language prints a kind of text.
+// How one language prints a text: its font, magnified.
 struct FonteDaLinguagem {
   int fonte = 0;
   int multH = 1, multV = 1;  // ZPL II: width and height in dots
   int altura = 0;            // the character cell, in tenths of a millimetre
+  double avanco = 0;         // from one character to the next, in tenths of a millimetre
 };
 
 // Whether the language's printers print the driver's Windows-1252 bytes once
@@ -53,28 +48,35 @@ class DesenhoEtiqueta {
  public:
   DesenhoEtiqueta(etq::TPexETQ& driver, etq::TPexETQModelo modelo, const EstoqueEtiqueta& estoque);
 
-  FonteDaLinguagem Fonte(PapelTexto papel) const;
-  // Tenths of a millimetre from one label's left edge to the next.
-  int Passo() const { return passo_; }
-
-  // `topo` and `esquerda` in tenths of a millimetre inside label `coluna` (0 first).
-  void Texto(int coluna, int topo, int esquerda, PapelTexto papel, const QString& texto);
-  // An EAN-13 with its digits below: the bars start at `esquerda`, the leading
-  // digit stands left of them.
-  void Barras(int coluna, int topo, int esquerda, int alturaBarras, const QString& dados);
-  // Bars and digits together, in tenths of a millimetre.
-  static int AlturaComDigitos(int alturaBarras) { return alturaBarras + kDigitos; }
-
-  // The digits under EAN-13 bars of 2-dot modules: about 20 dots.
+  // A text in any font and quarter turn: `topo` and `esquerda` are the
+  // turned field's top-left corner, in tenths of a millimetre from the liner's.
+  void Texto(int topo, int esquerda, const FonteDaLinguagem& fonte, etq::TPexETQOrientacao orientacao,
+             const QString& texto);
+  // A barcode: `modulo` in dots, `largura` the bars upright in tenths;
+  // `digitos`: the number printed under the bars. The bars start at
+  // `esquerda`; EAN's leading digit stands left of them.
+  void Barras(int topo, int esquerda, etq::TPexTipoCodBarra tipo, int modulo, int largura, int alturaBarras,
+              bool digitos, etq::TPexETQOrientacao orientacao, const QString& dados);
+  // A line `largura` across and `altura` down (one of them its thickness).
+  void Linha(int topo, int esquerda, int largura, int altura);
+  void Caixa(int topo, int esquerda, int largura, int altura, int espessura);
+  // A picture already in the printer's memory, `altura` high.
+  void Imagem(int topo, int esquerda, int altura, const std::string& nome);
+  // The digits under the bars, in tenths of a millimetre: about 20 dots
+  // under 2-dot modules, growing with the module.
+  static int AlturaDigitos(int modulo) { return kDigitos * modulo / 2; }
   static constexpr int kDigitos = 25;
 
  private:
   int Vertical(int topo, int altura) const;
+  // Where the language places a field `largura` x `altura` upright, turned,
+  // for its turned box to stand at `topo`, `esquerda`: its vertical and
+  // horizontal coordinates as the driver takes them.
+  std::pair<int, int> Ancora(int topo, int esquerda, int largura, int altura, etq::TPexETQOrientacao orientacao) const;
 
   etq::TPexETQ& driver_;
   etq::TPexETQModelo modelo_;
   int alturaEstoque_;  // tenths of a millimetre
-  int passo_;
 };
 
 }  // namespace etiquetas

@@ -49,9 +49,11 @@ struct ElementoEtiqueta {
   double largura = 0, altura = 0;  // the box it fills; for a text, one line's height is `alturaFonte`
   int rotacao = 0;                 // quarter turns clockwise, 0 to 3
   CampoEtiqueta campo = CampoEtiqueta::TextoFixo;
-  QString texto;           // fixed text; a prefix for fields ("R$ ")
-  double alturaFonte = 3;  // text height
-  int linhas = 1;          // description lines, price table rows
+  QString texto;                // fixed text; a prefix for fields ("R$ ")
+  double alturaFonte = 3;       // text height
+  int linhas = 1;               // description lines, price table rows
+  int colunas = 1;              // price table entries side by side in a row
+  bool alinharDireita = false;  // a text ends at the box's right edge
   SimbologiaBarras simbologia = SimbologiaBarras::Ean13;
   bool digitos = true;      // the barcode's number printed under it
   double espessura = 0.25;  // lines and box borders
@@ -63,14 +65,31 @@ struct ModeloEtiqueta {
   static constexpr int kVersao = 1;
   QString nome;
   EstoqueModelo estoque;
+  bool semAcentos = false;  // texts printed without accents in every language
   std::vector<ElementoEtiqueta> elementos;
   bool operator==(const ModeloEtiqueta&) const = default;
 };
+
+// A text of `campo` in `linhas` lines `passo` apart, its box as high as they take.
+ElementoEtiqueta ElementoTexto(QString nome, CampoEtiqueta campo, double x, double y, double largura,
+                               double alturaFonte, int linhas = 1, double passo = 0);
+// A barcode of `campo` with its digits, filling the box.
+ElementoEtiqueta ElementoBarras(QString nome, CampoEtiqueta campo, SimbologiaBarras simbologia, double x, double y,
+                                double largura, double altura);
+
+// Text lower than this is hard to read at arm's length: the self-check says
+// so, and a move to a smaller stock shrinks no text below it.
+constexpr double kMenorAlturaTextoMm = 2.0;
 
 // The JSON file of a design (docs/modelos.md). Reading refuses anything that is
 // not a whole, valid design with a Portuguese message naming the element.
 QByteArray ModeloParaJson(const ModeloEtiqueta& modelo);
 ModeloEtiqueta ModeloDoJson(const QByteArray& json);  // throws std::runtime_error
+
+// What makes a design unprintable, in Portuguese naming the element; empty
+// when it is whole: the stock out of the printers' range, an element past the
+// label, a size or count out of range, a logo that is not a picture.
+QString ErroDoModelo(const ModeloEtiqueta& modelo);
 
 // The design on another stock: every element moved and sized in proportion.
 ModeloEtiqueta ModeloNoEstoque(const ModeloEtiqueta& modelo, const EstoqueModelo& estoque);

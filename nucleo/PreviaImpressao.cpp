@@ -257,6 +257,14 @@ PreviaTrabalho GerarPrevia(const TrabalhoImpressao& preparado, int limite) {
   return previa;
 }
 
+std::vector<QImage> FigurasDosBytes(const std::string& bytes, const EstoqueEtiqueta& estoque) {
+  std::vector<QImage> figuras;
+  visualizacao::Renderizar(bytes, ParametrosDe(estoque, bytes), [&](visualizacao::Etiqueta&& e) {
+    for (qint64 copia = 0; copia < e.Copias; ++copia) figuras.push_back(Figura(*e.Figura));
+  });
+  return figuras;
+}
+
 PreviaTrabalho GerarPrevia(Query& qryLista, Query& qryInsert, ConfiguracaoImpressao configuracao,
                            const QString& textoAvanco, int limite) {
   etq::TPexETQ driver;  // the window's driver is left as it is

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 #include "nucleo/TrabalhoImpressao.h"
@@ -58,6 +59,10 @@ bool ImprimirComAchados(const std::vector<AchadoImpressao>& achados);
 // The preview of a job after its Preparar: its first `limite` printed labels
 // and the self-check of all of them. Opens no port.
 PreviaTrabalho GerarPrevia(const TrabalhoImpressao& preparado, int limite = kLimitePrevia);
+
+// The printed labels `bytes` make on `estoque`, as pictures at printer dots:
+// the preview of a design's BytesDoModelo.
+std::vector<QImage> FigurasDosBytes(const std::string& bytes, const EstoqueEtiqueta& estoque);
 
 // The preview of the job the settings make of the list, read on the calling
 // thread as the job reads it; the price lines and the message boxes are left alone.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "dados/ComandosBanco.h"
 #include "dados/ComandosImpressao.h"
 #include "dados/FormatFloat.h"
 #include "dados/Query.h"
@@ -22,51 +23,33 @@ namespace {
 
 Q_LOGGING_CATEGORY(RegistroImpressao, "etiquetas.impressao")
 
-// Price rows: the label's texts and the lines the window lists.
-constexpr int kLarguraPrecoEtiqueta = 10;
+// Price rows as the window lists them.
 constexpr int kLarguraPrecoNaJanela = 15;
 
-// Designs, top down in tenths of a millimetre inside one label; every text at
-// least 2 mm high and 0.3 mm from its neighbours.
-//
-// Barcode label, a third of 100 x 25 mm: two lines of 20 characters, then
-// 10 mm bars and their digits; the leading digit stands left of the bars.
-constexpr int kCodigoMargem = 15;
-constexpr int kCodigoLinha2 = 43;
-constexpr int kCodigoBarrasTopo = 75;
-constexpr int kCodigoBarrasEsquerda = 45;
-constexpr int kCodigoAlturaBarras = 100;
-constexpr int kCodigoCaracteres = 20;
-
-// Price table, 100 x 30 mm: two lines of 36 characters, the barcode number in
-// 25, then the price rows two to a line.
-constexpr int kTabelaEsquerda = 180;
-constexpr int kTabelaColuna2 = 450;
-constexpr int kTabelaTopo = 15;
-constexpr int kTabelaLinha2 = 53;
-constexpr int kTabelaNumero = 91;
-constexpr int kTabelaPrecos = 122;
-constexpr int kTabelaPassoPrecos = 30;
-constexpr int kTabelaCaracteres = 36;
-constexpr int kLarguraBarras = 25;
-
-// Prices by quantity, half of 100 x 30 mm: two lines of 28 characters, 8 mm
-// bars, then the first six price rows, two to a line.
-constexpr int kQtdMargem = 15;
-constexpr int kQtdLinha2 = 43;
-constexpr int kQtdBarrasTopo = 72;
-constexpr int kQtdBarrasEsquerda = 45;
-constexpr int kQtdAlturaBarras = 80;
-constexpr int kQtdColuna2 = 260;
-constexpr int kQtdPrecos = 182;
-constexpr int kQtdPassoPrecos = 30;
-constexpr int kQtdLinhasPreco = 3;
-constexpr int kQtdCaracteres = 28;
-
-// Blanks before `texto` up to `largura` characters; longer texts stay as they are.
-QString AlinharADireita(const QString& texto, int largura) { return texto.rightJustified(largura, u' ', false); }
-
 std::string Utf8(const QString& texto) { return texto.toStdString(); }
+
+bool Usa(const ModeloEtiqueta& modelo, CampoEtiqueta campo) {
+  return std::any_of(modelo.elementos.begin(), modelo.elementos.end(), [campo](const ElementoEtiqueta& e) {
+    return (e.tipo == TipoElemento::Texto || e.tipo == TipoElemento::Barras) && e.campo == campo;
+  });
+}
+
+// A design whose bars are the stored code as an EAN-13 needs it valid.
+bool ImprimeEan13(const ModeloEtiqueta& modelo) {
+  return std::any_of(modelo.elementos.begin(), modelo.elementos.end(), [](const ElementoEtiqueta& e) {
+    return e.tipo == TipoElemento::Barras && e.campo == CampoEtiqueta::CodigoBarras &&
+           e.simbologia == SimbologiaBarras::Ean13;
+  });
+}
+
+// The shop's trade name, from its company record.
+QString LerNomeDaLoja(Query& consulta) {
+  consulta.Clear();
+  consulta.Add(kSqlEmpresa);
+  consulta.Open();
+  consulta.First();
+  return consulta.Eof() ? QString() : consulta.FieldByName(QStringLiteral("fantasia")).toString();
+}
 
 }  // namespace
 
@@ -129,8 +112,9 @@ std::optional<int> InteiroDoTexto(const QString& texto) {
 }
 
 QString LinhaDePreco(double qtde, double preco, int largura) {
+  // Blanks before the price up to `largura` characters; a longer one stays as it is.
   return FormatFloat(QStringLiteral("00"), qtde) +
-         AlinharADireita(FormatFloat(QStringLiteral("##,##0.00"), preco), largura);
+         FormatFloat(QStringLiteral("##,##0.00"), preco).rightJustified(largura, u' ', false);
 }
 
 std::optional<QString> DadosEan13(const QString& codigo) {
@@ -144,14 +128,19 @@ std::optional<QString> DadosEan13(const QString& codigo) {
 
 TrabalhoImpressao::TrabalhoImpressao(etq::TPexETQ& driver, Query& lista, Query& scratch, JanelaImpressao& janela,
                                      ConfiguracaoImpressao configuracao)
-    : PexETQ(driver),
-      qryLista(lista),
-      qryInsert(scratch),
-      janela_(janela),
-      configuracao_(std::move(configuracao)),
-      estoque_(configuracao_.estoque.value_or(EstoquePadrao(configuracao_.layout))) {
-  estoque_.colunas = std::clamp(estoque_.colunas, 1, 10);
-  if (configuracao_.layout == LayoutTabelaDePrecos) estoque_.colunas = 1;  // one label per list row
+    : PexETQ(driver), qryLista(lista), qryInsert(scratch), janela_(janela), configuracao_(std::move(configuracao)) {
+  if (configuracao_.desenho) {
+    modelo_ = *configuracao_.desenho;
+  } else {
+    // A layout's design moves to the stock of the settings tab.
+    modelo_ = ModeloEmbutido(configuracao_.layout);
+    if (configuracao_.estoque) {
+      EstoqueEtiqueta liner = *configuracao_.estoque;
+      liner.colunas = TabelaDePrecos() ? 1 : std::clamp(liner.colunas, 1, kMaximoColunas);  // one label per list row
+      modelo_ = ModeloNoEstoque(modelo_, EstoqueDoLiner(liner));
+    }
+  }
+  estoque_ = LinerDoEstoque(modelo_.estoque);
   // Whole rows only in a send.
   const qint64 colunas = estoque_.colunas;
   configuracao_.etiquetasPorEnvio = std::max(colunas, configuracao_.etiquetasPorEnvio / colunas * colunas);
@@ -164,7 +153,9 @@ TrabalhoImpressao::TrabalhoImpressao(const TrabalhoImpressao& lido, etq::TPexETQ
       qryInsert(lido.qryInsert),
       janela_(janela),
       configuracao_(lido.configuracao_),
+      modelo_(lido.modelo_),
       estoque_(lido.estoque_),
+      dados_(lido.dados_),
       total_(lido.total_),
       tabela_(lido.tabela_),
       linhas_(lido.linhas_),
@@ -173,21 +164,25 @@ TrabalhoImpressao::TrabalhoImpressao(const TrabalhoImpressao& lido, etq::TPexETQ
   ConfigurarDriver(QString::number(lido.avanco_));
 }
 
+bool TrabalhoImpressao::TabelaDePrecos() const {
+  return !configuracao_.desenho && configuracao_.layout == LayoutTabelaDePrecos;
+}
+
 qint64 TrabalhoImpressao::EtiquetasImpressas() const {
-  if (configuracao_.layout == LayoutTabelaDePrecos) return total_;
+  if (TabelaDePrecos()) return total_;
   return total_ == 0 ? 1 : (total_ + estoque_.colunas - 1) / estoque_.colunas;
 }
 
 std::optional<TrabalhoImpressao::ProdutoImpresso> TrabalhoImpressao::ProdutoNa(qint64 etiqueta, int coluna) const {
   if (etiqueta < 1 || coluna < 0 || coluna >= estoque_.colunas) return std::nullopt;
-  if (configuracao_.layout == LayoutTabelaDePrecos) {
+  if (TabelaDePrecos()) {
     if (etiqueta > qint64(tabela_.size())) return std::nullopt;
     const EtiquetaTabela& e = tabela_[std::size_t(etiqueta - 1)];
-    return ProdutoImpresso{e.descricao, e.linhaLista};
+    return ProdutoImpresso{e.produto.descricao, e.linhaLista};
   }
   qint64 indice = (etiqueta - 1) * estoque_.colunas + coluna;  // labels before it
   for (const LinhaCodigoDeBarras& linha : linhas_) {
-    if (indice < linha.quantidade) return ProdutoImpresso{linha.descricao, linha.linhaLista};
+    if (indice < linha.quantidade) return ProdutoImpresso{linha.produto.descricao, linha.linhaLista};
     indice -= linha.quantidade;
   }
   return std::nullopt;
@@ -199,11 +194,12 @@ bool TrabalhoImpressao::Executar() {
 }
 
 void TrabalhoImpressao::Preparar() {
+  if (Usa(modelo_, CampoEtiqueta::Loja)) dados_.loja = LerNomeDaLoja(qryInsert);
   Configurar();
   if (!qryLista.Active()) qryLista.Open();
   qryLista.Refresh();
   qryLista.First();
-  if (configuracao_.layout == LayoutTabelaDePrecos)
+  if (TabelaDePrecos())
     LerTabelaDePrecos();
   else
     LerCodigosDeBarras();
@@ -226,35 +222,49 @@ void TrabalhoImpressao::ConfigurarDriver(const QString& textoAvanco) {
   PexETQ.Avanco(avanco_);
   PexETQ.LimparMemoria(true);
   PexETQ.Temperatura(configuracao_.temperatura);
-  desenho_.emplace(PexETQ, static_cast<TPexETQModelo>(configuracao_.modelo), estoque_);
+  dados_.avanco = avanco_;
+  dados_.temperatura = configuracao_.temperatura;
+  desenho_.emplace(PexETQ, static_cast<TPexETQModelo>(configuracao_.modelo), modelo_, dados_);
 }
 
-QString TrabalhoImpressao::DescricaoImpressa(const QString& descricao) const {
-  return ImprimeAcentos(static_cast<TPexETQModelo>(configuracao_.modelo)) ? descricao : RetiraAcentuacao(descricao);
-}
-
-QStringList TrabalhoImpressao::LerPrecos(QStringList* linhasDePreco) {
-  const QString codprod = SoNumeros(qryLista.AsString(QStringLiteral("codprod")));
-  qryInsert.Clear();
-  qryInsert.Add(SqlPrecosPorQuantidade(codprod));
-  qryInsert.Open();
-  QStringList precos;
-  for (qryInsert.First(); !qryInsert.Eof(); qryInsert.Next()) {
-    const double qtde = qryInsert.FieldByName(QStringLiteral("qtde")).toDouble();
-    const double preco = qryInsert.FieldByName(QStringLiteral("preco")).toDouble();
-    precos << LinhaDePreco(qtde, preco, kLarguraPrecoEtiqueta);
-    if (linhasDePreco) *linhasDePreco << LinhaDePreco(qtde, preco, kLarguraPrecoNaJanela);
+ProdutoEtiqueta TrabalhoImpressao::LerProduto(const QString& barras, QStringList* linhasDePreco) {
+  ProdutoEtiqueta p;
+  p.descricao = qryLista.AsString(QStringLiteral("descricao"));
+  p.referencia = qryLista.AsString(QStringLiteral("referencia")).left(80);
+  p.codigoInterno = qryLista.AsString(QStringLiteral("codprod"));
+  p.barras = barras.left(80);
+  p.precoComAcrescimo = qryLista.FieldByName(QStringLiteral("prunit")).toDouble();
+  p.embalagem = qryLista.FieldByName(QStringLiteral("qtembalagem")).toInt();
+  // Only what the design prints is read.
+  const QString codprod = SoNumeros(p.codigoInterno);
+  const bool tabela = Usa(modelo_, CampoEtiqueta::PrecosPorQuantidade);
+  if (tabela || Usa(modelo_, CampoEtiqueta::PrecoLista)) {
+    qryInsert.Clear();
+    qryInsert.Add(SqlPrecoDeLista(codprod));
+    qryInsert.Open();
+    qryInsert.First();
+    if (!qryInsert.Eof()) p.preco = qryInsert.FieldByName(QStringLiteral("punit")).toDouble();
   }
-  return precos;
+  if (tabela) {
+    qryInsert.Clear();
+    qryInsert.Add(SqlPrecosPorQuantidade(codprod));
+    qryInsert.Open();
+    for (qryInsert.First(); !qryInsert.Eof(); qryInsert.Next()) {
+      const double qtde = qryInsert.FieldByName(QStringLiteral("qtde")).toDouble();
+      const double preco = qryInsert.FieldByName(QStringLiteral("preco")).toDouble();
+      p.precosPorQuantidade.push_back({qtde, preco});
+      if (linhasDePreco) *linhasDePreco << LinhaDePreco(qtde, preco, kLarguraPrecoNaJanela);
+    }
+  }
+  return p;
 }
 
 void TrabalhoImpressao::LerTabelaDePrecos() {
   QStringList linhasDePreco;
   for (int linhaLista = 1; !qryLista.Eof(); qryLista.Next(), ++linhaLista) {
-    EtiquetaTabela etiqueta{DescricaoImpressa(qryLista.AsString(QStringLiteral("descricao"))),
-                            qryLista.AsString(QStringLiteral("ean13")), LerPrecos(&linhasDePreco), linhaLista};
-    // The label still goes out, without prices.
-    if (etiqueta.precos.isEmpty())
+    EtiquetaTabela etiqueta{LerProduto(qryLista.AsString(QStringLiteral("ean13")), &linhasDePreco), linhaLista};
+    // The label still goes out, with the list price or without any.
+    if (etiqueta.produto.precosPorQuantidade.empty() && etiqueta.produto.preco <= 0)
       janela_.AvisarNaoEncontrado(qryLista.AsString(QStringLiteral("descricao")) + QStringLiteral(" (código ") +
                                   qryLista.AsString(QStringLiteral("codprod")) + u')');
     tabela_.push_back(std::move(etiqueta));
@@ -270,7 +280,7 @@ void TrabalhoImpressao::LerCodigosDeBarras() {
     if (quantidade <= 0) continue;
     const QString ean13 = qryLista.AsString(QStringLiteral("ean13"));
     auto dados = DadosEan13(ean13);
-    if (!dados && !configuracao_.recusarCodigosInvalidos) dados = ean13;
+    if (!dados && (!configuracao_.recusarCodigosInvalidos || !ImprimeEan13(modelo_))) dados = ean13;
     if (!dados) {
       recusados << QStringLiteral("%1 (código %2): %3")
                        .arg(qryLista.AsString(QStringLiteral("descricao")),
@@ -281,14 +291,7 @@ void TrabalhoImpressao::LerCodigosDeBarras() {
                                 : u'"' + ean13 + u'"');
       continue;
     }
-    linhas_.push_back({{qryLista.AsString(QStringLiteral("referencia")).left(80), dados->left(80),
-                        RetiraAcentuacao(qryLista.AsString(QStringLiteral("descricao"))).left(60),
-                        qryLista.FieldByName(QStringLiteral("qtembalagem")).toInt(),
-                        qryLista.FieldByName(QStringLiteral("prunit")).toDouble()},
-                       quantidade,
-                       qryLista.AsString(QStringLiteral("descricao")),
-                       configuracao_.layout == LayoutPrecoPorQuantidade ? LerPrecos(nullptr) : QStringList(),
-                       linhaLista});
+    linhas_.push_back({LerProduto(*dados, nullptr), quantidade, linhaLista});
     total_ += quantidade;
   }
   if (!recusados.isEmpty())
@@ -347,9 +350,7 @@ bool TrabalhoImpressao::Enviar() {
 bool TrabalhoImpressao::EnviarEtiquetas() {
   entregues_ = 0;
   try {
-    return ComPortaAberta([this] {
-      return configuracao_.layout == LayoutTabelaDePrecos ? ImprimirTabelaDePrecos() : ImprimirCodigosDeBarras();
-    });
+    return ComPortaAberta([this] { return TabelaDePrecos() ? ImprimirTabelaDePrecos() : ImprimirCodigosDeBarras(); });
   } catch (const etq::EPexETQ& e) {
     if (cancelado_) return false;
     // A value refused before anything went out says all by itself.
@@ -372,10 +373,10 @@ std::pair<std::size_t, std::size_t> Fatia(std::size_t total, int parte, int part
 
 std::vector<qint64> TrabalhoImpressao::EnviarDistintas(int parte, int partes) {
   return ComPortaAberta([this, parte, partes] {
-    if (configuracao_.layout != LayoutTabelaDePrecos) return ImprimirCodigosDeBarrasDistintos(parte, partes);
+    if (!TabelaDePrecos()) return ImprimirCodigosDeBarrasDistintos(parte, partes);
     // One label per list row: all differ.
     const auto [de, ate] = Fatia(tabela_.size(), parte, partes);
-    if (de == ate && !tabela_.empty()) EnviarPaginaDeCodigo();  // the start of the job alone
+    if (de == ate && !tabela_.empty()) EnviarInicio();  // the start of the job alone
     const std::vector<EtiquetaTabela> todas = std::exchange(tabela_, {});
     tabela_.assign(todas.begin() + std::ptrdiff_t(de), todas.begin() + std::ptrdiff_t(ate));
     try {
@@ -392,10 +393,12 @@ std::vector<qint64> TrabalhoImpressao::EnviarDistintas(int parte, int partes) {
 }
 
 // Texts with accents go out as the driver's Windows-1252 bytes: the printer
-// is told to read them so before the first label.
-void TrabalhoImpressao::EnviarPaginaDeCodigo() {
+// is told to read them so before the first label, and given the design's
+// pictures once.
+void TrabalhoImpressao::EnviarInicio() {
   const std::string comando = ComandoPaginaDeCodigo(static_cast<TPexETQModelo>(configuracao_.modelo));
   if (!comando.empty()) PexETQ.Device().EnviaString(comando);
+  desenho_->CarregarImagens();
 }
 
 void TrabalhoImpressao::FinalizarEtiquetaComCopiasEAvanco() { PexETQ.FinalizarEtiqueta(1, avanco_); }
@@ -404,7 +407,7 @@ void TrabalhoImpressao::Imprimir(qint64 ate) {
   try {
     PexETQ.Imprimir(1, avanco_);
   } catch (const etq::EPexETQ& e) {
-    const qint64 porLinha = configuracao_.layout == LayoutTabelaDePrecos ? 1 : 3;
+    const qint64 porLinha = estoque_.colunas;
     entregues_ += std::min<qint64>(qint64(e.EtiquetasEntregues().value_or(0)) * porLinha, ate - entregues_);
     throw;
   }
@@ -413,20 +416,12 @@ void TrabalhoImpressao::Imprimir(qint64 ate) {
 }
 
 bool TrabalhoImpressao::ImprimirTabelaDePrecos() {
-  DesenhoEtiqueta& d = *desenho_;
-  if (!tabela_.empty()) EnviarPaginaDeCodigo();
+  if (!tabela_.empty()) EnviarInicio();
   qint64 enviadas = 0;
   for (const EtiquetaTabela& etiqueta : tabela_) {
     if (cancelado_) return false;
     PexETQ.IniciarEtiqueta();
-    d.Texto(0, kTabelaTopo, kTabelaEsquerda, PapelTexto::DescricaoTabela, etiqueta.descricao.mid(0, kTabelaCaracteres));
-    d.Texto(0, kTabelaLinha2, kTabelaEsquerda, PapelTexto::DescricaoTabela,
-            etiqueta.descricao.mid(kTabelaCaracteres, kTabelaCaracteres));
-    d.Texto(0, kTabelaNumero, kTabelaEsquerda, PapelTexto::Numero, AlinharADireita(etiqueta.ean13, kLarguraBarras));
-    // Two to a line, from the description down.
-    for (int k = 0; k < etiqueta.precos.size(); ++k)
-      d.Texto(0, kTabelaPrecos + kTabelaPassoPrecos * (k / 2), k % 2 == 0 ? kTabelaEsquerda : kTabelaColuna2,
-              PapelTexto::Numero, etiqueta.precos[k]);
+    desenho_->Desenhar(etiqueta.produto, 0);
     FinalizarEtiquetaComCopiasEAvanco();
     Imprimir(++enviadas);  // each label is sent by itself
   }
@@ -434,29 +429,14 @@ bool TrabalhoImpressao::ImprimirTabelaDePrecos() {
 }
 
 void TrabalhoImpressao::DesenharEtiquetaCodigoDeBarras(const LinhaCodigoDeBarras& linha, int coluna) {
-  DesenhoEtiqueta& d = *desenho_;
-  if (configuracao_.layout == LayoutPrecoPorQuantidade) {
-    const QString descricao = DescricaoImpressa(linha.descricao);
-    d.Texto(coluna, kQtdMargem, kQtdMargem, PapelTexto::Descricao, descricao.mid(0, kQtdCaracteres));
-    d.Texto(coluna, kQtdLinha2, kQtdMargem, PapelTexto::Descricao, descricao.mid(kQtdCaracteres, kQtdCaracteres));
-    d.Barras(coluna, kQtdBarrasTopo, kQtdBarrasEsquerda, kQtdAlturaBarras, linha.registro.BARRAS);
-    for (int k = 0; k < linha.precos.size() && k < 2 * kQtdLinhasPreco; ++k)
-      d.Texto(coluna, kQtdPrecos + kQtdPassoPrecos * (k / 2), k % 2 == 0 ? kQtdMargem : kQtdColuna2, PapelTexto::Numero,
-              linha.precos[k]);
-    return;
-  }
-  const QString& descricao = linha.registro.DESCRICAO;
-  d.Texto(coluna, kCodigoMargem, kCodigoMargem, PapelTexto::Descricao, descricao.mid(0, kCodigoCaracteres));
-  d.Texto(coluna, kCodigoLinha2, kCodigoMargem, PapelTexto::Descricao,
-          descricao.mid(kCodigoCaracteres, kCodigoCaracteres));
-  d.Barras(coluna, kCodigoBarrasTopo, kCodigoBarrasEsquerda, kCodigoAlturaBarras, linha.registro.BARRAS);
+  desenho_->Desenhar(linha.produto, coluna);
 }
 
 // Labels are drawn from the list rows as they go out, three to a row; every
 // etiquetasPorEnvio labels the gathered rows are sent, so the driver never
 // holds more than one send.
 bool TrabalhoImpressao::ImprimirCodigosDeBarras() {
-  EnviarPaginaDeCodigo();
+  EnviarInicio();
   if (total_ == 0) {
     PexETQ.Imprimir(1, avanco_);  // an empty list still feeds its one blank label
     return true;
@@ -488,7 +468,7 @@ bool TrabalhoImpressao::ImprimirCodigosDeBarras() {
 // from the row before; the rows in which one list row fills every label
 // are the only ones that repeat, and they are skipped in one step.
 std::vector<qint64> TrabalhoImpressao::ImprimirCodigosDeBarrasDistintos(int parte, int partes) {
-  EnviarPaginaDeCodigo();
+  EnviarInicio();
   if (total_ == 0) {
     if (const auto [de, ate] = Fatia(1, parte, partes); de == ate) return {};
     PexETQ.Imprimir(1, avanco_);

@@ -21,6 +21,8 @@
 
 #include "etq/PexETQ.h"
 #include "nucleo/DesenhoEtiqueta.h"
+#include "nucleo/ImpressaoModelo.h"
+#include "nucleo/ModeloEtiqueta.h"
 
 namespace etiquetas {
 
@@ -41,13 +43,15 @@ struct ConfiguracaoImpressao {
   int modelo = 0;                     // cbModelo item index, taken as the model's ordinal
   QString porta;                      // cbPorta text, as typed
   int temperatura = 10;               // SpinEdit1
-  int layout = LayoutCodigoDeBarras;  // ComboBox1 item index
+  int layout = LayoutCodigoDeBarras;  // ComboBox1 item index; past the built-in designs, a shop's (`desenho`)
   qint64 etiquetasPorEnvio = kEtiquetasPorEnvio;
   // Off for the preview: a code that is not a valid EAN-13 is drawn as it is
   // stored, for the self-check to show, instead of refusing the job.
   bool recusarCodigosInvalidos = true;
   // The stock of the settings tab; nothing for the layout's own.
   std::optional<EstoqueEtiqueta> estoque;
+  // A design of the shop's, printed on its own stock instead of the layout.
+  std::optional<ModeloEtiqueta> desenho;
 };
 
 // What the job needs of the main window.
@@ -82,15 +86,6 @@ class JanelaSemTela final : public JanelaImpressao {
  private:
   std::function<void(qint64)> aoEnviar_;
   QString textoAvanco_;
-};
-
-// One label of the barcode path.
-struct RegistroEtiqueta {
-  QString REFERENCIA;  // up to 80 characters
-  QString BARRAS;      // up to 80 characters
-  QString DESCRICAO;   // up to 60 characters, accents removed
-  int EMBALAGEM = 0;
-  double PRECO = 0;
 };
 
 // A whole number as the platform reads it: optional blanks before an optional
@@ -169,16 +164,12 @@ class TrabalhoImpressao {
  private:
   // One label of the price-table path, read in advance.
   struct EtiquetaTabela {
-    QString descricao;  // accents removed where the printer cannot print them
-    QString ean13;
-    QStringList precos;  // the price rows' label texts
+    ProdutoEtiqueta produto;
     int linhaLista = 0;
   };
   struct LinhaCodigoDeBarras {
-    RegistroEtiqueta registro;
+    ProdutoEtiqueta produto;
     qint64 quantidade = 0;
-    QString descricao;   // as stored, for the findings and the price labels
-    QStringList precos;  // "2 COLUNAS": the price rows' label texts
     int linhaLista = 0;
   };
 
@@ -192,13 +183,15 @@ class TrabalhoImpressao {
   std::vector<qint64> ImprimirCodigosDeBarrasDistintos(int parte, int partes);
   void LerTabelaDePrecos();
   void LerCodigosDeBarras();
-  // The price rows of the list's current product, as label texts and the lines the window lists.
-  QStringList LerPrecos(QStringList* linhasDePreco);
-  QString DescricaoImpressa(const QString& descricao) const;
+  // The list's current product as the design prints it; its price rows also
+  // as the lines the window lists.
+  ProdutoEtiqueta LerProduto(const QString& barras, QStringList* linhasDePreco);
+  bool TabelaDePrecos() const;
   bool ImprimirTabelaDePrecos();
   bool ImprimirCodigosDeBarras();
   void DesenharEtiquetaCodigoDeBarras(const LinhaCodigoDeBarras& linha, int coluna);
-  void EnviarPaginaDeCodigo();
+  // The start of every job: the code page, then the design's pictures.
+  void EnviarInicio();
   void FinalizarEtiquetaComCopiasEAvanco();
   // Sends what is gathered, labels up to `ate`; on a failure counts the
   // whole rows of it that reached the printer.
@@ -209,8 +202,10 @@ class TrabalhoImpressao {
   Query& qryInsert;
   JanelaImpressao& janela_;
   ConfiguracaoImpressao configuracao_;
+  ModeloEtiqueta modelo_;
   EstoqueEtiqueta estoque_;
-  std::optional<DesenhoEtiqueta> desenho_;
+  DadosImpressao dados_;
+  std::optional<DesenhoModelo> desenho_;
   int avanco_ = 0;
   qint64 total_ = 0;
   qint64 entregues_ = 0;

@@ -14,7 +14,7 @@ import sys
 
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-JANELAS = ['janelas/procuras', 'janelas/pedidos', 'janelas/login', 'janelas/visualizacao']
+JANELAS = ['janelas/procuras', 'janelas/pedidos', 'janelas/login', 'janelas/visualizacao', 'janelas/desenhista']
 # Each layer and the layers it may include, itself aside. Tests and benchmarks
 # see everything.
 CAMADAS = {

@@ -183,8 +183,28 @@ std::optional<Leitura> Ler(const CodigoBarras& b, const Janela& j, Imagem recort
                          .setTryDownscale(false)
                          // MaxiCode is read only alone in its picture.
                          .setIsPure(b.Tipo == Simbologia::MaxiCode);
-  const ZXing::ImageView vista(luz, largura, altura, ZXing::ImageFormat::Lum);
-  const auto resultado = ZXing::ReadBarcode(b.Graus ? vista.rotated(360 - b.Graus) : vista, dicas);
+  // A turned barcode is turned back upright in a copy: ZXing's line readers
+  // read nothing through a view that walks its rows backwards.
+  std::vector<std::uint8_t> direito;
+  const bool deLado = b.Graus == 90 || b.Graus == 270;
+  const int larguraVista = deLado ? altura : largura, alturaVista = deLado ? largura : altura;
+  if (b.Graus) {
+    direito.resize(recorte.Pontos.size());
+    for (int vy = 0; vy < alturaVista; ++vy)
+      for (int vx = 0; vx < larguraVista; ++vx) {
+        int x = vx, y = vy;
+        switch (b.Graus) {
+          case 90: x = largura - 1 - vy, y = vx; break;
+          case 180: x = largura - 1 - vx, y = altura - 1 - vy; break;
+          case 270: x = vy, y = altura - 1 - vx; break;
+          default: break;
+        }
+        direito[std::size_t(vy) * std::size_t(larguraVista) + std::size_t(vx)] =
+            luz[std::size_t(y) * std::size_t(largura) + std::size_t(x)];
+      }
+  }
+  const ZXing::ImageView vista(b.Graus ? direito.data() : luz, larguraVista, alturaVista, ZXing::ImageFormat::Lum);
+  const auto resultado = ZXing::ReadBarcode(vista, dicas);
   if (!resultado.isValid()) return std::nullopt;
   // The corners as read, back in the label's dots.
   int xm = INT_MAX, ym = INT_MAX;

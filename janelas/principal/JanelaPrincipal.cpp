@@ -18,6 +18,8 @@
 #include "janelas/comum/EnterAsTab.h"
 #include "janelas/comum/ItemIndex.h"
 #include "nucleo/MessageService.h"
+#include "nucleo/ImpressaoModelo.h"
+#include "nucleo/ModelosLoja.h"
 #include "nucleo/Sessao.h"
 #include "janelas/login/JanelaLogin.h"
 #include "dados/ComandosBanco.h"
@@ -235,6 +237,7 @@ void TfrmEtiquetas::IniciarPrograma() {
         // An up-to-date database refuses the upgrade; nothing to report.
       }
     }
+    CarregarModelosDaLoja();
   }
   LerINI();
 }
@@ -265,6 +268,22 @@ void TfrmEtiquetas::LerINI() {
   MostrarEstoque();
 }
 
+void TfrmEtiquetas::CarregarModelosDaLoja() {
+  const QString escolhido = ui->ComboBox1->currentText();
+  QStringList nomes;
+  try {
+    nomes = etiquetas::ModelosLoja(Connection).Nomes();
+  } catch (const etiquetas::DbError&) {
+    // Without the designs' table only the built-in designs are offered.
+  }
+  QSignalBlocker bloqueio(ui->ComboBox1);
+  while (ui->ComboBox1->count() > etiquetas::kModelosEmbutidos) ui->ComboBox1->removeItem(ui->ComboBox1->count() - 1);
+  ui->ComboBox1->addItems(nomes);
+  ui->ComboBox1->setCurrentIndex(std::max(0, ui->ComboBox1->findText(escolhido)));
+  bloqueio.unblock();
+  MostrarEstoque();
+}
+
 etiquetas::EstoqueEtiqueta TfrmEtiquetas::EstoqueDoLayout() const {
   const int layout = ui->ComboBox1->currentIndex();
   return layout >= 0 && std::size_t(layout) < estoques_.size() ? estoques_[std::size_t(layout)]
@@ -280,8 +299,11 @@ void TfrmEtiquetas::MostrarEstoque() {
   ui->spnColunasEtiqueta->setValue(e.colunas);
   for (QSpinBox* caixa : {ui->spnLarguraEtiqueta, ui->spnAlturaEtiqueta, ui->spnColunasEtiqueta})
     caixa->blockSignals(false);
-  // The price table prints one label per list row.
-  ui->spnColunasEtiqueta->setEnabled(ui->ComboBox1->currentIndex() != etiquetas::LayoutTabelaDePrecos);
+  // The price table prints one label per list row; a shop's design carries its own stock.
+  const bool embutido = ui->ComboBox1->currentIndex() < etiquetas::kModelosEmbutidos;
+  ui->spnLarguraEtiqueta->setEnabled(embutido);
+  ui->spnAlturaEtiqueta->setEnabled(embutido);
+  ui->spnColunasEtiqueta->setEnabled(embutido && ui->ComboBox1->currentIndex() != etiquetas::LayoutTabelaDePrecos);
   ui->lblEstoqueDoModelo->setText(QStringLiteral("ETIQUETA DO MODELO ") + ui->ComboBox1->currentText());
 }
 

@@ -67,6 +67,9 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   // The label stock of the layout chosen in "MODELO ETIQUETA", as set on the settings tab.
   etiquetas::EstoqueEtiqueta EstoqueDoLayout() const;
   void MostrarEstoque();
+  // "MODELO ETIQUETA" lists the built-in designs, then the shop's own from the
+  // database; the choice stays on the same design when it is still there.
+  void CarregarModelosDaLoja();
   void SalvarConfiguracoes();
   void TrocarUsuario();
   void EncerrarPrograma();
@@ -142,6 +145,8 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   void Imprimir();
   // "VISUALIZAR": the job's labels on screen.
   void Visualizar();
+  // "DESENHAR...": the shop's label designs.
+  void Desenhar();
 
   // Spreadsheet export (janelas/principal/JanelaPrincipalPlanilha.cpp).
   void PrepararExcel();

@@ -1,4 +1,5 @@
-// The main window's print job: "IMPRIMIR ETIQUETA", and "VISUALIZAR".
+// The main window's print job: "IMPRIMIR ETIQUETA", "VISUALIZAR", and the label
+// designer beside "MODELO ETIQUETA".
 //
 // The list and the prices are read on the window's thread; the labels'
 // barcodes are checked, and the labels drawn and sent, on a thread of their
@@ -22,8 +23,10 @@
 #include "janelas/principal/JanelaPrincipal.h"
 #include "dados/LinhaPreservada.h"
 #include "nucleo/PreviaImpressao.h"
+#include "nucleo/ModelosLoja.h"
 #include "nucleo/TrabalhoImpressao.h"
 #include "janelas/visualizacao/JanelaVisualizacao.h"
+#include "janelas/desenhista/JanelaDesenhista.h"
 #include "ui_JanelaPrincipal.h"
 
 namespace etiquetas {
@@ -193,16 +196,22 @@ void EncerrarImpressao::operator()(ImpressaoEmAndamento* impressao) const { dele
 void TfrmEtiquetas::PrepararImpressao() {
   connect(ui->AdvGlowButton3, &QPushButton::clicked, this, etiquetas::Guardado([this] { Imprimir(); }));
   connect(ui->btnVisualizar, &QPushButton::clicked, this, etiquetas::Guardado([this] { Visualizar(); }));
+  connect(ui->btnDesenhar, &QPushButton::clicked, this, etiquetas::Guardado([this] { Desenhar(); }));
 }
 
 etiquetas::ConfiguracaoImpressao TfrmEtiquetas::ConfiguracaoDaTela(bool imprimir) const {
-  return {ui->cbModelo->currentIndex(),
-          imprimir ? ui->cbPorta->currentText() : QString(),
-          ui->SpinEdit1->value(),
-          ui->ComboBox1->currentIndex(),
-          etiquetas::kEtiquetasPorEnvio,
-          imprimir,
-          EstoqueDoLayout()};
+  etiquetas::ConfiguracaoImpressao configuracao{ui->cbModelo->currentIndex(),
+                                                imprimir ? ui->cbPorta->currentText() : QString(),
+                                                ui->SpinEdit1->value(),
+                                                ui->ComboBox1->currentIndex(),
+                                                etiquetas::kEtiquetasPorEnvio,
+                                                imprimir,
+                                                EstoqueDoLayout(),
+                                                {}};
+  // A shop's design is read as it is now in the database.
+  if (configuracao.layout >= etiquetas::kModelosEmbutidos)
+    configuracao.desenho = etiquetas::ModelosLoja(Connection).Ler(ui->ComboBox1->currentText());
+  return configuracao;
 }
 
 void TfrmEtiquetas::Imprimir() {
@@ -224,5 +233,13 @@ void TfrmEtiquetas::Visualizar() {
   }
   auto* janela = new TfrmVisualizacao(std::move(previa), this);
   janela->setAttribute(Qt::WA_DeleteOnClose);
+  janela->open();
+}
+
+void TfrmEtiquetas::Desenhar() {
+  auto* janela = new TfrmDesenhista(Connection, this);
+  janela->setAttribute(Qt::WA_DeleteOnClose);
+  // The designs saved there are in MODELO ETIQUETA when it closes.
+  connect(janela, &QDialog::finished, this, etiquetas::Guardado([this] { CarregarModelosDaLoja(); }));
   janela->open();
 }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <thread>
 #include <string>
@@ -20,6 +21,7 @@
 #include "etq/PexETQ.h"
 #include "nucleo/TextHelpers.h"
 #include "nucleo/DesenhoEtiqueta.h"
+#include "nucleo/ImpressaoModelo.h"
 #include "nucleo/TrabalhoImpressao.h"
 #include "tests/etq/ports/PortPeers.h"
 #include "tests/apoio/DbTest.h"
@@ -38,10 +40,16 @@ using Chamada = std::function<void(TPexETQ&)>;
 
 constexpr const char* kUsuario = "7";
 constexpr int kAvanco = 600;
-// A 50-character description with accents, and what the barcode path prints of it.
+// A 50-character description with accents, and what the barcode labels print
+// of it: two lines of up to 20 characters, broken at a blank.
 const QString kDescricao50 = QStringLiteral("AÇÚCAR CRISTAL ÚNICO D'ÁGUA PACOTE COM 5KG ÓTIMO A");
-const char* const kSemAcento1a20 = "ACUCAR CRISTAL UNICO";
-const char* const kSemAcento21a40 = " D AGUA PACOTE COM 5";
+const char* const kSemAcentoLinha1 = "ACUCAR CRISTAL UNICO";
+const char* const kSemAcentoLinha2 = "D AGUA PACOTE COM";
+// Text heights of the layouts: descriptions, the price table's description,
+// the barcode number and the price rows.
+constexpr double kDescricaoMm = 2.0;
+constexpr double kDescricaoTabelaMm = 3.0;
+constexpr double kNumeroMm = 2.25;
 
 // The calls of one layout, spelled out with their coordinates.
 Chamada Iniciar() {
@@ -53,17 +61,26 @@ Chamada Finalizar() {
 Chamada Enviar() {
   return [](TPexETQ& d) { d.Imprimir(1, kAvanco); };
 }
-// A text or a barcode of the design, as the job's designer asks the driver
+// A text or a barcode of the layout, as the job's designer asks the driver
 // for it in the driver's language: the layouts below give them top down, in
-// tenths of a millimetre inside label `coluna` (1 first).
-Chamada Texto(int layout, int coluna, int topo, int esquerda, PapelTexto papel, const QString& texto) {
+// tenths of a millimetre inside label `coluna` (1 first), texts `mm` high.
+int Esquerda(int layout, int coluna, int esquerda) {
+  const EstoqueEtiqueta estoque = EstoquePadrao(layout);
+  return (coluna - 1) * int(std::lround(estoque.largura * 10 / estoque.colunas)) + esquerda;
+}
+Chamada Texto(int layout, int coluna, int topo, int esquerda, double mm, const QString& texto) {
   return [=](TPexETQ& d) {
-    DesenhoEtiqueta(d, d.Modelo(), EstoquePadrao(layout)).Texto(coluna - 1, topo, esquerda, papel, texto);
+    DesenhoEtiqueta(d, d.Modelo(), EstoquePadrao(layout))
+        .Texto(topo, Esquerda(layout, coluna, esquerda), FonteParaAltura(d.Modelo(), mm),
+               etq::TPexETQOrientacao::orNormal, texto);
   };
 }
+// An EAN-13 of 2-dot modules with its digits.
 Chamada Barras(int layout, int coluna, int topo, int esquerda, int alturaBarras, const QString& dados) {
   return [=](TPexETQ& d) {
-    DesenhoEtiqueta(d, d.Modelo(), EstoquePadrao(layout)).Barras(coluna - 1, topo, esquerda, alturaBarras, dados);
+    DesenhoEtiqueta(d, d.Modelo(), EstoquePadrao(layout))
+        .Barras(topo, Esquerda(layout, coluna, esquerda), etq::TPexTipoCodBarra::barEAN13, 2, 0, alturaBarras, true,
+                etq::TPexETQOrientacao::orNormal, dados);
   };
 }
 // One barcode label in column 1, 2 or 3: two lines of the description, then
@@ -71,13 +88,13 @@ Chamada Barras(int layout, int coluna, int topo, int esquerda, int alturaBarras,
 std::vector<Chamada> EtiquetaBarras(int coluna, const std::string& linha1, const std::string& linha2,
                                     const std::string& barras) {
   const auto l = LayoutCodigoDeBarras;
-  return {Texto(l, coluna, 15, 15, PapelTexto::Descricao, QString::fromStdString(linha1)),
-          Texto(l, coluna, 43, 15, PapelTexto::Descricao, QString::fromStdString(linha2)),
+  return {Texto(l, coluna, 15, 15, kDescricaoMm, QString::fromStdString(linha1)),
+          Texto(l, coluna, 43, 15, kDescricaoMm, QString::fromStdString(linha2)),
           Barras(l, coluna, 75, 45, 100, QString::fromStdString(barras))};
 }
 // A text of the price table.
-Chamada Tabela(int topo, int esquerda, PapelTexto papel, const QString& texto) {
-  return Texto(LayoutTabelaDePrecos, 1, topo, esquerda, papel, texto);
+Chamada Tabela(int topo, int esquerda, double mm, const QString& texto) {
+  return Texto(LayoutTabelaDePrecos, 1, topo, esquerda, mm, texto);
 }
 void Juntar(std::vector<Chamada>& a, const std::vector<Chamada>& b) { a.insert(a.end(), b.begin(), b.end()); }
 
@@ -233,7 +250,7 @@ TEST_P(PorLinguagem, FiveLabelsInListOrderWithoutAccentsAndNoneForQuantityZero) 
   // By description: the accented one ("AÇÚCAR...") first, then ZINCO.
   std::vector<Chamada> esperadas{Iniciar()};
   for (int coluna : {1, 2, 3})
-    Juntar(esperadas, EtiquetaBarras(coluna, kSemAcento1a20, kSemAcento21a40, "7890000000024"));
+    Juntar(esperadas, EtiquetaBarras(coluna, kSemAcentoLinha1, kSemAcentoLinha2, "7890000000024"));
   Juntar(esperadas, {Finalizar(), Iniciar()});
   for (int coluna : {1, 2}) Juntar(esperadas, EtiquetaBarras(coluna, "ZINCO", "", "7890000000017"));
   Juntar(esperadas, {Finalizar(), Enviar()});
@@ -308,12 +325,12 @@ TEST_P(PorLinguagem, TwoColumnLayoutPrintsTheDescriptionTheBarcodeAndTheFirstSix
       ImprimeAcentos(GetParam()) ? QStringLiteral("CAFÉ TORRADO") : QStringLiteral("CAFE TORRADO");
   const auto l = LayoutPrecoPorQuantidade;
   const auto etiqueta = [&](int coluna) {
-    std::vector<Chamada> c{Texto(l, coluna, 15, 15, PapelTexto::Descricao, descricao),
+    std::vector<Chamada> c{Texto(l, coluna, 15, 15, kDescricaoMm, descricao),
                            Barras(l, coluna, 72, 45, 80, QStringLiteral("7891234567895"))};
     // Six of the seven prices, two to a line under the bars.
     for (int k = 0; k < 6; ++k)
-      c.push_back(Texto(l, coluna, 182 + 30 * (k / 2), k % 2 ? 260 : 15, PapelTexto::Numero,
-                        LinhaDePreco(k + 1, 10 - (k + 1), 10)));
+      c.push_back(
+          Texto(l, coluna, 182 + 30 * (k / 2), k % 2 ? 260 : 15, kNumeroMm, LinhaDePreco(k + 1, 10 - (k + 1), 10)));
     return c;
   };
   std::vector<Chamada> esperadas{Iniciar()};
@@ -338,22 +355,22 @@ TEST_P(PorLinguagem, PriceTableSendsEachLabelWithItsPricesInTwoColumns) {
   Etiqueta(2, 3);
   Executar(GetParam(), LayoutTabelaDePrecos);
 
-  // Accents print where the printer reads Windows-1252; the price rows go
-  // down from the description, two to a line 3 mm apart.
+  // Accents print where the printer reads Windows-1252; the description
+  // breaks at a blank; the price rows go down from it, two to a line 3 mm apart.
   const QString descricao = ImprimeAcentos(GetParam()) ? kDescricao50 : RetiraAcentuacao(kDescricao50);
   const QString barras = QString(12, u' ') + QStringLiteral("7891234567895");
   const std::vector<Chamada> esperadas{
       Iniciar(),
-      Tabela(15, 180, PapelTexto::DescricaoTabela, descricao.left(36)),
-      Tabela(53, 180, PapelTexto::DescricaoTabela, descricao.mid(36)),
-      Tabela(91, 180, PapelTexto::Numero, barras),
-      Tabela(122, 180, PapelTexto::Numero, QStringLiteral("05      3,50")),
-      Tabela(122, 450, PapelTexto::Numero, QStringLiteral("10  1.234,50")),
-      Tabela(152, 180, PapelTexto::Numero, QStringLiteral("20      3,00")),
+      Tabela(15, 180, kDescricaoTabelaMm, descricao.left(34)),
+      Tabela(53, 180, kDescricaoTabelaMm, descricao.mid(35)),
+      Tabela(91, 180, kNumeroMm, barras),
+      Tabela(122, 180, kNumeroMm, QStringLiteral("05      3,50")),
+      Tabela(122, 450, kNumeroMm, QStringLiteral("10  1.234,50")),
+      Tabela(152, 180, kNumeroMm, QStringLiteral("20      3,00")),
       Finalizar(),
       Enviar(),
       Iniciar(),
-      Tabela(15, 180, PapelTexto::DescricaoTabela, QStringLiteral("SEM PRECOS")),
+      Tabela(15, 180, kDescricaoTabelaMm, QStringLiteral("SEM PRECOS")),
       Finalizar(),
       Enviar(),
   };
@@ -363,6 +380,45 @@ TEST_P(PorLinguagem, PriceTableSendsEachLabelWithItsPricesInTwoColumns) {
   EXPECT_EQ(janela.progresso, (std::vector<std::pair<qint64, qint64>>{{1, 2}, {2, 2}}));
   EXPECT_EQ(janela.linhasDePreco, QStringList({"05           3,50", "10       1.234,50", "20           3,00"}));
   EXPECT_FALSE(PexETQ.Ativo());
+}
+
+// A product without prices by quantity shows its list price as the price of
+// one; only one with no price at all is "not found".
+TEST_P(PorLinguagem, PriceLabelsWithoutPriceRowsShowTheListPrice) {
+  Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
+  Produto(2, QStringLiteral("SAL"), QStringLiteral("7890000000017"));
+  Sql(QStringLiteral("update cadprod set punit = 7.5 where codprod = 1"));
+  Etiqueta(1, 1);
+  Etiqueta(2, 1);
+  Executar(GetParam(), LayoutTabelaDePrecos);
+  const std::vector<Chamada> tabela{
+      Iniciar(),
+      Tabela(15, 180, kDescricaoTabelaMm, QStringLiteral("CAFE")),
+      Tabela(91, 180, kNumeroMm, QString(12, u' ') + QStringLiteral("7891234567895")),
+      Tabela(122, 180, kNumeroMm, QStringLiteral("01      7,50")),
+      Finalizar(),
+      Enviar(),
+      Iniciar(),
+      Tabela(15, 180, kDescricaoTabelaMm, QStringLiteral("SAL")),
+      Tabela(91, 180, kNumeroMm, QString(12, u' ') + QStringLiteral("7890000000017")),
+      Finalizar(),
+      Enviar(),
+  };
+  EXPECT_EQ(Enviado(), Esperado(GetParam(), tabela));
+  EXPECT_EQ(janela.naoEncontrados, QStringList{QStringLiteral("SAL (código 2)")});
+  EXPECT_TRUE(janela.linhasDePreco.isEmpty());
+
+  Executar(GetParam(), LayoutPrecoPorQuantidade);
+  const auto l = LayoutPrecoPorQuantidade;
+  std::vector<Chamada> duas{Iniciar(),
+                            Texto(l, 1, 15, 15, kDescricaoMm, QStringLiteral("CAFE")),
+                            Barras(l, 1, 72, 45, 80, QStringLiteral("7891234567895")),
+                            Texto(l, 1, 182, 15, kNumeroMm, QStringLiteral("01      7,50")),
+                            Texto(l, 2, 15, 15, kDescricaoMm, QStringLiteral("SAL")),
+                            Barras(l, 2, 72, 45, 80, QStringLiteral("7890000000017")),
+                            Finalizar(),
+                            Enviar()};
+  EXPECT_EQ(Enviado(), Esperado(GetParam(), duas));
 }
 
 TEST_P(PorLinguagem, ATcpPortReceivesTheSameBytesOnOneConnection) {

@@ -390,6 +390,24 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
             "10ABC");
 }
 
+// A line barcode turned by any quarter reads back, where it was drawn.
+TEST(Zpl, LineBarcodesTurnedByAnyQuarterReadBack) {
+  for (const char giro : {'N', 'R', 'I', 'B'}) {
+    for (const std::string& campo : {std::string("^BY2^BE") + giro + ",80,Y,N^FD7891234567895^FS",
+                                     std::string("^BY2^BC") + giro + ",60,Y,N,N^FDABC123^FS"}) {
+      SCOPED_TRACE(campo);
+      const Resultado r = Zpl("^XA^LL600^FO100,100" + campo + "^XZ");
+      const auto& b = r.Etiquetas.at(0).Barras.at(0);
+      const auto leitura = LerBarras(*r.Etiquetas[0].Figura, b);
+      ASSERT_TRUE(leitura);
+      EXPECT_EQ(leitura->Texto, b.Tipo == Simbologia::EAN13 ? "7891234567895" : "ABC123");
+      EXPECT_GE(leitura->X, b.X);
+      EXPECT_GE(leitura->Y, b.Y);
+      EXPECT_TRUE(Conferir(r).empty());
+    }
+  }
+}
+
 TEST(Zpl, Code128SubsetsAsTheInvocationCodesSay) {
   // Start code, subset changes and function codes as sent; the symbol's
   // width tells how the data was packed (11 modules a value, 13 the stop).

@@ -26,6 +26,8 @@
 #include <thread>
 
 #include "nucleo/MessageService.h"
+#include "nucleo/ImpressaoModelo.h"
+#include "nucleo/ModeloEtiqueta.h"
 #include "nucleo/Sessao.h"
 #include "janelas/principal/JanelaPrincipal.h"
 #include "dados/ListaQuery.h"
@@ -201,6 +203,32 @@ TEST_F(ImpressaoJanelaTest, ThePriceTableWarnsOfAProductWithoutPricesAndListsThe
   EXPECT_TRUE(
       bytes.contains("\r121100001550450"
                      "10      3,20\r"));
+}
+
+// A design of the shop's, kept in the database, is offered after the built-in
+// ones and prints on its own stock.
+TEST_F(ImpressaoJanelaTest, AShopDesignIsListedAfterTheBuiltInOnesAndPrints) {
+  ModeloEtiqueta modelo;
+  modelo.nome = QStringLiteral("PRATELEIRA");
+  modelo.estoque = {50, 30, 1, 0, 0, 0};
+  modelo.elementos.push_back(ElementoTexto(QStringLiteral("Descrição"), CampoEtiqueta::Descricao, 2, 2, 46, 3));
+  Sql(QStringLiteral("insert into etiquetas_modelos (nome, versao, modelo) values ('PRATELEIRA', 1, '%1')")
+          .arg(QString::fromUtf8(ModeloParaJson(modelo))));
+  frm->CarregarModelosDaLoja();
+  ASSERT_EQ(ui().ComboBox1->count(), kModelosEmbutidos + 1);
+  EXPECT_EQ(ui().ComboBox1->itemText(kModelosEmbutidos), QStringLiteral("PRATELEIRA"));
+  EXPECT_EQ(ui().ComboBox1->currentIndex(), 0);  // the choice stays
+
+  ui().ComboBox1->setCurrentIndex(kModelosEmbutidos);
+  EXPECT_FALSE(ui().spnLarguraEtiqueta->isEnabled());  // the design has its own stock
+  Imprimir();
+  EXPECT_TRUE(mensagens.caixas.empty());
+  const QByteArray bytes = Enviado();
+  // One across: three labels, each a row of its own; 30 mm high, PPLA font 3 (3.4 mm) 2 mm down.
+  EXPECT_EQ(bytes.count("\x02L\r"), 3);
+  EXPECT_EQ(bytes.count("\rE\r"), 3);
+  EXPECT_TRUE(bytes.contains("\r131100002460020CAFE TORRADO\r"));
+  EXPECT_TRUE(bytes.contains("\r131100002460020SEM PRECO\r"));
 }
 
 TEST_F(ImpressaoJanelaTest, AFailureShowsTheErrorBoxAndTheNextPressWorks) {
