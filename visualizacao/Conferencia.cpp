@@ -24,7 +24,10 @@ ZXing::BarcodeFormat Formato(Simbologia tipo) {
     case Simbologia::UPCE: return F::UPCE;
     case Simbologia::Code128:
     case Simbologia::Code128B: return F::Code128;
-    case Simbologia::Code39: return F::Code39;
+    case Simbologia::Code39:
+    case Simbologia::Logmars: return F::Code39;
+    case Simbologia::DataBar: return F::DataBar;
+    case Simbologia::DataBarExpandido: return F::DataBarExpanded;
     case Simbologia::Code93: return F::Code93;
     case Simbologia::Codabar: return F::Codabar;
     case Simbologia::Interleaved2de5: return F::ITF;
@@ -50,8 +53,20 @@ const char* Nome(Simbologia tipo) {
     case Simbologia::Codabar: return "Codabar";
     case Simbologia::Interleaved2de5: return "2 de 5 intercalado";
     case Simbologia::Standard2de5: return "2 de 5";
+    case Simbologia::Industrial2de5: return "2 de 5 industrial";
     case Simbologia::MSI: return "MSI";
+    case Simbologia::Plessey: return "Plessey";
     case Simbologia::Code11: return "Code 11";
+    case Simbologia::Logmars: return "LOGMARS";
+    case Simbologia::ExtensaoUpcEan: return "extensão EAN/UPC";
+    case Simbologia::Postnet: return "POSTNET";
+    case Simbologia::Planet: return "PLANET";
+    case Simbologia::DataBar: return "GS1 DataBar";
+    case Simbologia::DataBarLimitado: return "GS1 DataBar limitado";
+    case Simbologia::DataBarExpandido: return "GS1 DataBar expandido";
+    case Simbologia::DataBarExpandidoEmpilhado: return "GS1 DataBar expandido empilhado";
+    case Simbologia::MicroPDF417: return "MicroPDF417";
+    case Simbologia::Codablock: return "CODABLOCK";
     case Simbologia::QRCode: return "QR Code";
     case Simbologia::DataMatrix: return "Data Matrix";
     case Simbologia::PDF417: return "PDF417";
@@ -75,10 +90,12 @@ bool Confere(Simbologia tipo, const std::string& enviado, const std::string& lid
   // UPC-E reads as its number system, six digits and its check digit.
   if (tipo == Simbologia::UPCE && lido.size() == 8)
     return enviado.size() == 6 ? lido.substr(1, 6) == enviado : lido.rfind(enviado, 0) == 0;
+  // LOGMARS adds its check character.
+  if (tipo == Simbologia::Logmars) return lido.size() == enviado.size() + 1 && lido.rfind(enviado, 0) == 0;
   if (tipo == Simbologia::Codabar && enviado.size() >= 2) return lido == enviado.substr(1, enviado.size() - 2);
   // GS1 data: the application identifiers read back in parentheses or with
   // group separators, as the reader likes.
-  if (tipo == Simbologia::Code128) {
+  if (tipo == Simbologia::Code128 || tipo == Simbologia::DataBar || tipo == Simbologia::DataBarExpandido) {
     const auto semSeparadores = [](const std::string& t) {
       std::string r;
       for (char c : t)

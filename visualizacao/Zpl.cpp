@@ -278,9 +278,11 @@ class LeitorZpl {
     NovoCampo();
   }
 
-  // ^BY
+  // ^BY module,ratio,height: the ratio of wide to narrow elements, 2.0 to
+  // 3.0.
   void PadraoDasBarras(const Argumentos& a) {
     modulo_ = std::clamp(Pontos(Campo(a.Campos, 0), modulo_), 1, 30);
+    if (const auto razao = Decimal(Campo(a.Campos, 1))) razao_ = std::clamp(*razao, 2.0, 3.0);
     alturaBarrasPadrao_ = Pontos(Campo(a.Campos, 2), alturaBarrasPadrao_);
   }
 
@@ -630,12 +632,66 @@ class LeitorZpl {
         const int ampliacao = std::clamp(Pontos(Campo(f, 1), q_.Config().Dpi >= 300 ? 3 : 2), 1, 10);
         return q_.Simbolo2D(Simbologia::Aztec, dados, ampliacao, ampliacao, 0, 0, p, ModoCampo());
       }
+      case Simbologia::MicroPDF417: {
+        // ^BFo,row height,mode: the mode (0 to 33) sets the columns, 1 to 4.
+        const int linha = std::clamp(Pontos(Campo(f, 1), alturaBarrasPadrao_), 1, 255);
+        const int modo = std::clamp(Pontos(Campo(f, 2), 0), 0, 33);
+        const int colunas = modo <= 5 ? 1 : modo <= 12 ? 2 : modo <= 22 ? 3 : 4;
+        return q_.Simbolo2D(Simbologia::MicroPDF417, dados, modulo_, linha, 0, colunas, p, ModoCampo());
+      }
+      case Simbologia::Codablock: {
+        // ^BBo,row height,security,characters a row,rows,mode
+        const int linha = std::clamp(Pontos(Campo(f, 1), 8), 2, 255);
+        return q_.Simbolo2D(Simbologia::Codablock, dados, modulo_, linha, 0, Pontos(Campo(f, 3), 0), p, ModoCampo(),
+                            Pontos(Campo(f, 4), 0));
+      }
+      case Simbologia::DataBar: return DataBar(dados, p);
       default: break;
     }
     const int altura = std::clamp(Pontos(Campo(f, barra_.IndiceAltura), alturaBarrasPadrao_), 1, 32000);
     const bool legenda = Letra(Campo(f, barra_.IndiceLegenda), 'Y') != 'N';
     if (barra_.Tipo == Simbologia::Code128) return Code128(dados, Letra(Campo(f, 5), 'N'), altura, legenda, p);
-    q_.Barras(barra_.Tipo, dados, modulo_, altura, legenda, p, ModoCampo());
+    Simbologia tipo = barra_.Tipo;
+    // ^BZ's fifth field: 1 draws PLANET.
+    if (tipo == Simbologia::Postnet && Pontos(Campo(f, 4), 0) == 1) tipo = Simbologia::Planet;
+    // The wide elements in whole dots: the ratio times the module, cut.
+    const int largo = static_cast<int>(razao_ * modulo_ + 1e-6);
+    q_.Barras(tipo, tipo == Simbologia::UPCE ? UpcE(dados) : dados, modulo_, altura, legenda, p, ModoCampo(), largo);
+  }
+
+  // ^BRo,type,magnification,separator,height,segments: types 1 to 6 are the
+  // GS1 DataBar symbols; 7 to 12 add a composite part.
+  void DataBar(const std::string& dados, const Posicao& p) {
+    const auto& f = camposBarra_;
+    const int tipo = Pontos(Campo(f, 1), 1);
+    const int ampliacao = std::clamp(Pontos(Campo(f, 2), q_.Config().Dpi >= 300 ? 3 : 2), 1, 10);
+    if (tipo < 1 || tipo > 6)
+      return q_.Aviso("ZPL: GS1 DataBar do tipo " + Campo(f, 1) + " (com parte composta) não desenhado: " +
+                      Visivel(dados));
+    const std::string ais = tipo == 6 && dados.find('(') == std::string::npos ? ComoAIs(dados).value_or(dados) : dados;
+    q_.DataBar(static_cast<TipoDataBar>(tipo - 1), ais, ampliacao, std::clamp(Pontos(Campo(f, 5), 22), 2, 22), p,
+               ModoCampo());
+  }
+
+  // ^B9 takes the ten digits of a UPC-A number of system 0 (or eleven with
+  // the system) and prints them zero-suppressed, when their zeros allow it.
+  static std::string UpcE(const std::string& dados) {
+    if (dados.size() != 10 && dados.size() != 11) return dados;
+    if (!std::all_of(dados.begin(), dados.end(), [](char c) { return c >= '0' && c <= '9'; })) return dados;
+    const std::string d = dados.size() == 10 ? "0" + dados : dados;
+    const std::string m = d.substr(1, 5), p = d.substr(6, 5);
+    std::string seis;
+    if ((m.substr(2) == "000" || m.substr(2) == "100" || m.substr(2) == "200") && p.starts_with("00"))
+      seis = m.substr(0, 2) + p.substr(2) + m[2];
+    else if (m.substr(3) == "00" && p.starts_with("000"))
+      seis = m.substr(0, 3) + p.substr(3) + "3";
+    else if (m[4] == '0' && p.starts_with("0000"))
+      seis = m.substr(0, 4) + p[4] + "4";
+    else if (p.starts_with("0000") && p[4] >= '5')
+      seis = m + p[4];
+    else
+      return dados;
+    return d[0] + seis;
   }
 
   // ^BDmode: in modes 2 and 3 the data starts with the primary message,
@@ -971,6 +1027,7 @@ class LeitorZpl {
   bool temBloco_ = false;
   BlocoTexto bloco_;
   int modulo_ = 2;               // ^BY's default module
+  double razao_ = 3.0;           // ^BY's default ratio
   int alturaBarrasPadrao_ = 10;  // ^BY's default bar height
 };
 
@@ -980,21 +1037,30 @@ constexpr LeitorZpl::Entrada LeitorZpl::kComandos[] = {
     {"B1", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Code11, 2, 3}>},
     {"B2", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Interleaved2de5, 1, 2}>},
     {"B3", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Code39, 2, 3}>},
+    {"B5", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Planet, 1, 2}>},
     {"B7", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::PDF417, 0, 0}>},
     {"B8", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::EAN8, 1, 2}>},
+    {"B9", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::UPCE, 1, 2}>},
     {"BA", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Code93, 1, 2}>},
+    {"BB", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Codablock, 0, 0}>},
     {"BC", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Code128, 1, 2}>},
     {"BD", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::MaxiCode, 0, 0}>},
     {"BE", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::EAN13, 1, 2}>},
-    {"BI", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Standard2de5, 2, 3}>},
+    {"BF", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::MicroPDF417, 0, 0}>},
+    {"BI", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Industrial2de5, 1, 2}>},
     {"BJ", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Standard2de5, 1, 2}>},
     {"BK", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Codabar, 2, 3}>},
+    {"BL", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Logmars, 1, 2}>},
     {"BM", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::MSI, 2, 3}>},
     {"BO", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Aztec, 0, 0}>},
+    {"BP", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Plessey, 2, 3}>},
     {"BQ", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::QRCode, 0, 0}>},
+    {"BR", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::DataBar, 0, 0}>},
+    {"BS", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::ExtensaoUpcEan, 1, 2}>},
     {"BU", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::UPCA, 1, 2}>},
     {"BX", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::DataMatrix, 0, 0}>},
     {"BY", &LeitorZpl::PadraoDasBarras},
+    {"BZ", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Postnet, 1, 2}>},
     {"CC", &LeitorZpl::Circunflexo},
     {"CD", &LeitorZpl::Delimitador},
     {"CF", &LeitorZpl::FontePadrao},
