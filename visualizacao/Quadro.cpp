@@ -483,7 +483,8 @@ void Quadro::Barras(Simbologia tipo, const std::string& dados, int modulo, int a
                    modo, pronto->second.Recuo);
     return;
   }
-  if (largo > 0 && DeLarguraVariavel(tipo)) return BarrasLargas(tipo, dados, modulo, largo, alturaBarras, legenda, p, modo);
+  if (largo > 0 && DeLarguraVariavel(tipo))
+    return BarrasLargas(tipo, dados, modulo, largo, alturaBarras, legenda, p, modo);
   Zint simbolo = NovoSimbolo(TipoZint(tipo), modulo, alturaBarras, legenda);
   ColocarSimbolo(std::make_shared<const Imagem>(Desenhar(*simbolo, dados, limites_)), simbolo->errtxt, tipo, dados,
                  modulo, std::max(1, alturaBarras), p, modo);
@@ -557,12 +558,11 @@ void Quadro::DataBar(TipoDataBar tipo, const std::string& dados, int modulo, int
     for (std::size_t i = 0; i < 13; ++i) soma += (lido[12 - i] - '0') * (i % 2 == 0 ? 3 : 1);
     lido += static_cast<char>('0' + (10 - soma % 10) % 10);
   }
-  const Simbologia registro = !expandido                    ? tipo == TipoDataBar::Limitado ? Simbologia::DataBarLimitado
-                                                                                            : Simbologia::DataBar
+  const Simbologia registro = !expandido
+                                  ? tipo == TipoDataBar::Limitado ? Simbologia::DataBarLimitado : Simbologia::DataBar
                               : simbolo->rows > 1 ? Simbologia::DataBarExpandidoEmpilhado
                                                   : Simbologia::DataBarExpandido;
-  ColocarSimbolo(std::make_shared<const Imagem>(std::move(bloco)), simbolo->errtxt,
-                 registro, lido, modulo, 0, p, modo);
+  ColocarSimbolo(std::make_shared<const Imagem>(std::move(bloco)), simbolo->errtxt, registro, lido, modulo, 0, p, modo);
 }
 
 void Quadro::BarrasCode128(const std::vector<int>& valores, const std::string& legivel, const std::string& dados, int m,
@@ -648,7 +648,7 @@ void Quadro::Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, in
       if (kTamanhos[i] == std::pair(linhas, colunas)) simbolo->option_2 = static_cast<int>(i) + 1;
   }
   Imagem modulos = Desenhar(*simbolo, dados, limites_);
-  const bool tamanhoPedido = tipo == Simbologia::DataMatrix ? simbolo->option_2 > 0
+  const bool tamanhoPedido = tipo == Simbologia::DataMatrix  ? simbolo->option_2 > 0
                              : tipo == Simbologia::Codablock ? simbolo->option_1 > 0 || simbolo->option_2 > 0
                                                              : false;
   if (modulos.Largura == 0 && tamanhoPedido) {
@@ -657,8 +657,7 @@ void Quadro::Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, in
     simbolo->option_2 = 0;
     modulos = Desenhar(*simbolo, dados, limites_);
   }
-  const bool porLinhas =
-      tipo == Simbologia::PDF417 || tipo == Simbologia::MicroPDF417 || tipo == Simbologia::Codablock;
+  const bool porLinhas = tipo == Simbologia::PDF417 || tipo == Simbologia::MicroPDF417 || tipo == Simbologia::Codablock;
   if (porLinhas && modulos.Altura > 0 && simbolo->rows > 0) {
     // libzint draws each row a few modules high; the printer makes a row as
     // high as asked: one dot a row here, taken from the row's middle.

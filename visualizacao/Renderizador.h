@@ -48,11 +48,11 @@ enum class Simbologia {
   MSI,
   Plessey,
   Code11,
-  Logmars,          // Code 39 with its check character
-  ExtensaoUpcEan,   // the two or five digits printed beside an EAN or UPC
+  Logmars,         // Code 39 with its check character
+  ExtensaoUpcEan,  // the two or five digits printed beside an EAN or UPC
   Postnet,
   Planet,
-  DataBar,          // GS1 DataBar omnidirectional, truncated and stacked
+  DataBar,  // GS1 DataBar omnidirectional, truncated and stacked
   DataBarLimitado,
   DataBarExpandido,
   DataBarExpandidoEmpilhado,

@@ -390,6 +390,80 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
             "10ABC");
 }
 
+TEST(Zpl, WideElementsFollowTheRatio) {
+  // Code 39: a character is three wide and six narrow elements, a narrow gap
+  // between characters; "AB" prints as *AB*. Wide elements are the ratio
+  // times the module in whole dots (2.5 x 3 makes 7).
+  const struct {
+    std::string by;
+    int largura;
+  } casos[] = {{"^BY2", 4 * (3 * 6 + 6 * 2) + 3 * 2},
+               {"^BY2,2.0", 4 * (3 * 4 + 6 * 2) + 3 * 2},
+               {"^BY3,2.5", 4 * (3 * 7 + 6 * 3) + 3 * 3}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.by);
+    const Resultado r = Zpl("^XA" + c.by + "^FO20,20^B3N,N,60,N,N^FDAB^FS^XZ");
+    const auto& b = r.Etiquetas.at(0).Barras.at(0);
+    EXPECT_EQ(b.Largura, c.largura);
+    EXPECT_EQ(b.Altura, 60);
+    EXPECT_TRUE(Conferir(r).empty()) << Descrever(Conferir(r).front());
+  }
+}
+
+TEST(Zpl, EverySymbologyIsDrawnAndReadBackWhereAReaderKnowsIt) {
+  const struct {
+    std::string campo;
+    Simbologia tipo;
+    int altura;  // of the bars, when the command sets it
+  } casos[] = {
+      {"^BKN,N,60,N,N^FDA12345B", Simbologia::Codabar, 60},
+      {"^B1N,N,60,N,N^FD123456", Simbologia::Code11, 60},
+      {"^B2N,60,N,N^FD12345678", Simbologia::Interleaved2de5, 60},
+      {"^BJN,60,N,N^FD123456", Simbologia::Standard2de5, 60},
+      {"^BIN,60,N,N^FD123456", Simbologia::Industrial2de5, 60},
+      {"^BLN,60,N^FDABC123", Simbologia::Logmars, 60},
+      {"^BPN,N,60,N,N^FD12345", Simbologia::Plessey, 60},
+      {"^BMN,N,60,N,N^FD12345", Simbologia::MSI, 60},
+      {"^B9N,60,N^FD1230000045", Simbologia::UPCE, 0},
+      {"^BSN,40,N^FD12345", Simbologia::ExtensaoUpcEan, 40},
+      {"^BZN,40,N^FD12345", Simbologia::Postnet, 40},
+      {"^BZN,40,N,N,1^FD12345678901", Simbologia::Planet, 40},
+      {"^B5N,40,N^FD12345678901", Simbologia::Planet, 40},
+      {"^BRN,1,2^FD0001234567890", Simbologia::DataBar, 0},
+      {"^BRN,2,2^FD0001234567890", Simbologia::DataBar, 13 * 2},
+      {"^BRN,3,2^FD0001234567890", Simbologia::DataBar, 0},
+      {"^BRN,5,2^FD0001234567890", Simbologia::DataBarLimitado, 0},
+      {"^BRN,6,2,1,25,4^FD0100012345678905", Simbologia::DataBarExpandidoEmpilhado, 0},
+      {"^BFN,6,10^FDMICRO PDF 123", Simbologia::MicroPDF417, 0},
+      {"^BBN,10,,10,4^FDCODABLOCK 123456", Simbologia::Codablock, 0},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.campo);
+    const Resultado r = Zpl("^XA^BY2^FO20,20" + c.campo + "^FS^XZ");
+    EXPECT_TRUE(r.Avisos.empty()) << r.Avisos.front().Mensagem;
+    ASSERT_EQ(r.Etiquetas.size(), 1u);
+    const auto& b = r.Etiquetas[0].Barras.at(0);
+    EXPECT_EQ(b.Tipo, c.tipo);
+    EXPECT_EQ(b.X, 20);
+    EXPECT_EQ(b.Y, 20);
+    if (c.altura) EXPECT_EQ(b.Altura, c.altura);
+    EXPECT_GT(Tinta(*r.Etiquetas[0].Figura).pretos, 0);
+    EXPECT_TRUE(Conferir(r).empty()) << Descrever(Conferir(r).front());
+  }
+  // The expanded DataBar in one row of 22 segments, on a wider label.
+  Parametros largo;
+  largo.Comandos = Linguagem::ZPL;
+  largo.Largura = 800;
+  const Resultado expandido = Renderizar("^XA^FO20,20^BRN,6,2,1,25,22^FD(01)00012345678905(10)ABC^FS^XZ", largo);
+  EXPECT_EQ(expandido.Etiquetas.at(0).Barras.at(0).Tipo, Simbologia::DataBarExpandido);
+  EXPECT_TRUE(Conferir(expandido).empty()) << Descrever(Conferir(expandido).front());
+  // MicroPDF417 and CODABLOCK rows as high as asked.
+  const Resultado micro = Zpl("^XA^BY2^FO20,20^BFN,6,10^FDMICRO PDF 123^FS^XZ");
+  EXPECT_EQ(micro.Etiquetas.at(0).Barras.at(0).Altura % 6, 0);
+  // A composite DataBar is a finding.
+  EXPECT_EQ(Zpl("^XA^FO20,20^BRN,7,2^FD12345678901|ABC^FS^XZ").Avisos.size(), 1u);
+}
+
 TEST(Zpl, Code128SubsetsAsTheInvocationCodesSay) {
   // Start code, subset changes and function codes as sent; the symbol's
   // width tells how the data was packed (11 modules a value, 13 the stop).
