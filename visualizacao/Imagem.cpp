@@ -35,13 +35,6 @@ Imagem Girar(const Imagem& o, int graus) {
   return r;
 }
 
-Imagem Espelhar(const Imagem& o) {
-  Imagem r(o.Largura, o.Altura);
-  for (int y = 0; y < o.Altura; ++y)
-    for (int x = 0; x < o.Largura; ++x) r.Ponto(o.Largura - 1 - x, y) = o.Preto(x, y);
-  return r;
-}
-
 Imagem Ampliar(const Imagem& o, int mh, int mv) {
   mh = std::max(1, mh);
   mv = std::max(1, mv);

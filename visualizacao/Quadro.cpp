@@ -98,6 +98,7 @@ Quadro::Quadro(const Parametros& parametros, const std::function<void(Etiqueta&&
   }
   parametros_.Largura = parametros_.Altura = 1;
   Tamanho(std::max(1, parametros.Largura), std::max(1, parametros.Altura));
+  larguraDaMidia_ = parametros_.Largura;
   Limpar();
 }
 
@@ -142,24 +143,22 @@ void Quadro::Imprimir(std::int64_t copias, bool girar, bool espelhar) {
     copias = kCopiasMaximas;
   }
   copias = std::max<std::int64_t>(1, copias);
-  const bool propria = !girar && !espelhar;
   std::shared_ptr<Imagem> imagem;
   std::shared_ptr<Desenho> pecas;
   if (parametros_.SobDemanda) {
     pecas = std::make_shared<Desenho>(Desenho{largura_, altura_, pecas_});
-    if (!propria) {
+    if (girar || espelhar) {
       // Turned or mirrored whole: kept as one piece, drawn.
       Imagem inteira = pecas->Inteira();
-      if (girar) inteira = Girar(inteira, 180);
-      if (espelhar) inteira = Espelhar(inteira);
+      Virar(inteira, girar, espelhar);
       pecas->Pecas = {{std::make_shared<const Imagem>(std::move(inteira)), 0, 0, largura_, altura_, Modo::Sobrepor}};
     }
   } else {
-    // The picture is handed over without a copy; the label stays drawn until
-    // the next one starts, so it comes back afterwards (copied only when the
-    // receiver kept it).
-    imagem = std::make_shared<Imagem>(propria ? std::move(tela_) : girar ? Girar(tela_, 180) : tela_);
-    if (espelhar) *imagem = Espelhar(*imagem);
+    // The picture is handed over without a copy, turned or mirrored in
+    // place; the label stays drawn until the next one starts, so it comes
+    // back afterwards (copied only when the receiver kept it) as drawn.
+    imagem = std::make_shared<Imagem>(std::move(tela_));
+    Virar(*imagem, girar, espelhar);
   }
   std::vector<CodigoBarras> barras = barras_;
   std::vector<TextoImpresso> textos = textos_;
@@ -180,7 +179,20 @@ void Quadro::Imprimir(std::int64_t copias, bool girar, bool espelhar) {
   }
   aoImprimir_(Etiqueta{impressas_ + 1, copias, imagem, std::move(pecas), std::move(barras), std::move(textos)});
   impressas_ += copias;
-  if (propria && imagem) tela_ = imagem.use_count() == 1 ? std::move(*imagem) : *imagem;
+  if (imagem) {
+    tela_ = imagem.use_count() == 1 ? std::move(*imagem) : *imagem;
+    Virar(tela_, girar, espelhar);
+  }
+}
+
+void Quadro::Virar(Imagem& imagem, bool girar, bool espelhar) {
+  // Half a turn is the dots in reverse order; a mirror, each row reversed.
+  if (girar) std::reverse(imagem.Pontos.begin(), imagem.Pontos.end());
+  if (espelhar)
+    for (int y = 0; y < imagem.Altura; ++y) {
+      const auto linha = imagem.Pontos.begin() + std::ptrdiff_t(y) * imagem.Largura;
+      std::reverse(linha, linha + imagem.Largura);
+    }
 }
 
 void Quadro::AbrirEspaco(std::size_t pontos) {
@@ -207,6 +219,12 @@ void Quadro::Caixa(int x, int y, int largura, int altura, Modo modo) {
 }
 
 std::pair<int, int> Quadro::Lugar(int w, int h, const Posicao& p, int base, int acima) const {
+  if (p.Direita) {
+    Posicao esquerda = p;
+    esquerda.Direita = false;
+    const auto [x, y] = Lugar(w, h, esquerda, base, acima);
+    return {x - (Graus(p.Graus) % 180 ? h : w), y};
+  }
   const int graus = Graus(p.Graus);
   if (p.Referencia == Ancora::CaixaSuperiorEsquerda) {
     // The rows over the field's top stand out of its box on that side.

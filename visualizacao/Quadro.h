@@ -33,6 +33,7 @@ struct Posicao {
   int X = 0, Y = 0;
   int Graus = 0;  // clockwise
   Ancora Referencia = Ancora::SuperiorEsquerda;
+  bool Direita = false;  // X names the turned field's right edge
 };
 
 class Quadro {
@@ -45,6 +46,8 @@ class Quadro {
   // label. A side past the printer's largest is a finding and stays at it.
   void Tamanho(std::int64_t largura, std::int64_t altura);
   int Largura() const { return largura_; }
+  // The stock's width as the job started, before any command changed it.
+  int LarguraDaMidia() const { return larguraDaMidia_; }
   int Altura() const { return altura_; }
 
   void Aviso(const std::string& mensagem);
@@ -118,6 +121,8 @@ class Quadro {
   // Lays a picture on the label with its top-left corner at (x, y); drawing
   // on demand, keeps it as one of the label's pieces instead.
   void Pousar(std::shared_ptr<const Imagem> bloco, int x, int y, Modo modo);
+  // The whole label turned half round and/or mirrored, where it lies.
+  static void Virar(Imagem& imagem, bool girar, bool espelhar);
 
   // A text's picture turned as it is laid, and the columns and rows of its
   // field where it has ink.
@@ -153,6 +158,7 @@ class Quadro {
   const std::function<void(Etiqueta&&)>& aoImprimir_;
   // The label being drawn: its dots, or drawing on demand, its pieces.
   int largura_ = 0, altura_ = 0;
+  int larguraDaMidia_ = 0;
   Imagem tela_;
   std::vector<Desenho::Peca> pecas_;
   // What a job draws again and again (its rows repeat its products and

@@ -84,6 +84,9 @@ std::string NomeObjeto(std::string nome) {
   return nome;
 }
 
+// Dots a QR code at ^FO stands below the field's origin.
+constexpr int kRecuoQr = 10;
+
 // Stored formats together take at most what a printer keeps for them.
 constexpr std::size_t kMaximoBytesFormatos = std::size_t{1} << 20;
 
@@ -203,11 +206,14 @@ class LeitorZpl {
   void OrigemDoCampo(const Argumentos& a) { Posicionar(a.Campos, false); }
   void OrigemDoTexto(const Argumentos& a) { Posicionar(a.Campos, true); }
 
+  // The third field justifies: 0 left, 1 right (x names the field's right
+  // edge), 2 as the script reads, left for the scripts printed here.
   void Posicionar(const std::vector<std::string>& f, bool base) {
     base_ = base;
     // A position left out stays where the last field was.
-    if (!Campo(f, 0).empty()) x_ = homeX_ + Medida(Campo(f, 0)) - deslocamentoX_;
+    if (!Campo(f, 0).empty()) x_ = homeX_ + Medida(Campo(f, 0)) - deslocamentoX_ + margemDaMidia_;
     if (!Campo(f, 1).empty()) y_ = homeY_ + Medida(Campo(f, 1)) + deslocamentoY_;
+    direita_ = Pontos(Campo(f, 2), justificacaoPadrao_) == 1;
   }
 
   // ^Af: the font letter was taken with the name.
@@ -231,9 +237,10 @@ class LeitorZpl {
       fontesCarregadas_.insert(static_cast<char>(std::toupper(static_cast<unsigned char>(a.Texto[0]))));
   }
 
-  // ^FW
+  // ^FWorientation,justification
   void OrientacaoPadrao(const Argumentos& a) {
     orientacaoPadrao_ = Graus(Letra(Campo(a.Campos, 0), 'N'), 0);
+    justificacaoPadrao_ = Pontos(Campo(a.Campos, 1), justificacaoPadrao_);
     orientacaoCampo_ = orientacaoPadrao_;
   }
 
@@ -330,8 +337,15 @@ class LeitorZpl {
     homeY_ = Medida(Campo(a.Campos, 1));
   }
 
-  // ^PW
-  void LarguraDoRotulo(const Argumentos& a) { Tamanho(Medida(Campo(a.Campos, 0)), 0); }
+  // ^PW: a label narrower than the stock prints centred on it, as the stock
+  // runs centred under the head.
+  void LarguraDoRotulo(const Argumentos& a) {
+    const int largura = Medida(Campo(a.Campos, 0));
+    if (largura <= 0) return;
+    const int midia = q_.LarguraDaMidia();
+    margemDaMidia_ = largura < midia ? (midia - largura) / 2 : 0;
+    Tamanho(std::max(largura, midia), 0);
+  }
   // ^LL
   void ComprimentoDoRotulo(const Argumentos& a) { Tamanho(0, Medida(Campo(a.Campos, 0))); }
 
@@ -397,7 +411,9 @@ class LeitorZpl {
 
   Modo ModoCampo() const { return reverso_ || reversoRotulo_ ? Modo::Inverter : Modo::Sobrepor; }
 
-  Posicao Onde(int graus) const { return {x_, y_, graus, base_ ? Ancora::Base : Ancora::CaixaSuperiorEsquerda}; }
+  Posicao Onde(int graus) const {
+    return {x_, y_, graus, base_ ? Ancora::Base : Ancora::CaixaSuperiorEsquerda, direita_};
+  }
 
   void NovoCampo() {
     numeroCampo_ = -1;
@@ -612,7 +628,10 @@ class LeitorZpl {
             texto.erase(0, modo == 'B' ? std::min<std::size_t>(5, texto.size()) : 1);
           }
         }
-        return q_.Simbolo2D(Simbologia::QRCode, texto, ampliacao, ampliacao, nivel, 0, p, ModoCampo());
+        // At ^FO the symbol starts 10 dots below the field's origin.
+        Posicao qr = p;
+        if (!base_) qr.Y += kRecuoQr;
+        return q_.Simbolo2D(Simbologia::QRCode, texto, ampliacao, ampliacao, nivel, 0, qr, ModoCampo());
       }
       case Simbologia::DataMatrix: {
         // ^BXo,module,quality,columns,rows,…
@@ -790,8 +809,9 @@ class LeitorZpl {
     const int t = std::clamp(Pontos(Campo(f, 2), 1), 1, 32000);
     const int w = std::clamp(Pontos(Campo(f, 0), t), t, 32000), h = std::clamp(Pontos(Campo(f, 1), t), t, 32000);
     const Modo modo = Letra(Campo(f, 3), 'B') == 'W' && !reverso_ && !reversoRotulo_ ? Modo::Apagar : ModoCampo();
-    // ^FT places the box by its bottom-left corner.
-    const int x = x_, y = base_ ? y_ - h : y_;
+    // ^FT places the box by its bottom-left corner; justified right, x is
+    // its right edge.
+    const int x = direita_ ? x_ - w : x_, y = base_ ? y_ - h : y_;
     if (w <= 2 * t || h <= 2 * t) {
       q_.Caixa(x, y, w, h, modo);
       return;
@@ -811,9 +831,13 @@ class LeitorZpl {
     const int w = std::clamp(Pontos(Campo(f, 0), t), 1, Alcance()),
               h = std::clamp(Pontos(Campo(f, 1), t), 1, Alcance());
     const bool direita = Letra(Campo(f, 4), 'R') != 'L';
-    Imagem linha(w + t, h);
+    // The line fills its box corner to corner: each row is `t` dots of it,
+    // from the box's left edge on one end row to its right edge on the other.
+    Imagem linha(std::max(w, t), h);
+    const long passo = linha.Largura - t;
     for (int y = 0; y < h; ++y) {
-      const int x0 = static_cast<int>(static_cast<long>(direita ? h - 1 - y : y) * w / std::max(1, h));
+      const long k = direita ? h - 1 - y : y;
+      const int x0 = static_cast<int>((2 * k * passo + (h - 1)) / std::max(2L * (h - 1), 1L));
       for (int x = x0; x < x0 + t && x < linha.Largura; ++x) linha.Ponto(x, y) = 1;
     }
     const Modo modo = Letra(Campo(f, 3), 'B') == 'W' ? Modo::Apagar : ModoCampo();
@@ -1005,6 +1029,9 @@ class LeitorZpl {
   bool reversoRotulo_ = false;
   int x_ = 0, y_ = 0;
   bool base_ = false;
+  bool direita_ = false;        // the field's x is its right edge
+  int justificacaoPadrao_ = 0;  // ^FW's
+  int margemDaMidia_ = 0;       // a ^PW narrower than the stock is centred on it
   char fontePadrao_ = 'A';
   std::set<char> fontesCarregadas_;
   int alturaPadrao_ = 0, larguraPadrao_ = 0;

@@ -348,7 +348,8 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
     const auto& b = r.Etiquetas[0].Barras[0];
     EXPECT_EQ(b.Tipo, c.tipo);
     EXPECT_EQ(b.X, 20);
-    EXPECT_EQ(b.Y, 20);
+    // A QR code at ^FO starts 10 dots below it.
+    EXPECT_EQ(b.Y, c.tipo == Simbologia::QRCode ? 30 : 20);
     const auto achados = Conferir(r);
     EXPECT_TRUE(achados.empty()) << Descrever(achados.front());
     const auto leitura = LerBarras(*r.Etiquetas[0].Figura, b);
@@ -365,7 +366,7 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
     const auto& b = r.Etiquetas.at(0).Barras.at(0);
     EXPECT_EQ(b.Graus, 0);
     EXPECT_EQ(b.X, 20);
-    EXPECT_EQ(b.Y, 20);
+    EXPECT_EQ(b.Y, 30);
     ASSERT_TRUE(LerBarras(*r.Etiquetas[0].Figura, b));
     EXPECT_EQ(LerBarras(*r.Etiquetas[0].Figura, b)->Texto, "ETIQUETA 42");
   }
@@ -446,7 +447,9 @@ TEST(Zpl, EverySymbologyIsDrawnAndReadBackWhereAReaderKnowsIt) {
     EXPECT_EQ(b.Tipo, c.tipo);
     EXPECT_EQ(b.X, 20);
     EXPECT_EQ(b.Y, 20);
-    if (c.altura) EXPECT_EQ(b.Altura, c.altura);
+    if (c.altura) {
+      EXPECT_EQ(b.Altura, c.altura);
+    }
     EXPECT_GT(Tinta(*r.Etiquetas[0].Figura).pretos, 0);
     EXPECT_TRUE(Conferir(r).empty()) << Descrever(Conferir(r).front());
   }
@@ -578,17 +581,44 @@ TEST(Zpl, LabelWideSettings) {
   // White boxes clear; diagonal lines and circles.
   const Imagem branca = Unica("^XA^FO0,0^GB100,100,100^FS^FO10,10^GB20,20,20,W^FS^XZ");
   EXPECT_FALSE(branca.Preto(15, 15));
+  // A diagonal fills its box corner to corner, its rows as thick as asked.
   const Imagem diagonal = Unica("^XA^FO0,0^GD100,100,3,B,R^FS^XZ");
-  EXPECT_TRUE(diagonal.Preto(99, 0) || diagonal.Preto(100, 0));
-  EXPECT_TRUE(diagonal.Preto(1, 99));
+  const Caixa caixaDiagonal = Tinta(diagonal);
+  EXPECT_EQ(caixaDiagonal.x0, 0);
+  EXPECT_EQ(caixaDiagonal.x1, 99);
+  EXPECT_EQ(caixaDiagonal.y1, 99);
+  EXPECT_EQ(caixaDiagonal.pretos, 100 * 3);
+  EXPECT_TRUE(diagonal.Preto(97, 0) && diagonal.Preto(99, 0) && !diagonal.Preto(96, 0));
+  EXPECT_TRUE(diagonal.Preto(0, 99) && diagonal.Preto(2, 99) && !diagonal.Preto(3, 99));
   EXPECT_FALSE(diagonal.Preto(5, 5));
+  EXPECT_TRUE(Unica("^XA^FO0,0^GD100,100,3,B,L^FS^XZ").Preto(0, 0));
   const Imagem circulo = Unica("^XA^FO0,0^GC100,4^FS^XZ");
   EXPECT_TRUE(circulo.Preto(50, 1));
   EXPECT_FALSE(circulo.Preto(50, 50));
-  // ^PW and ^LL size their own format's label.
+  // ^PW and ^LL size their own format's label; narrower than the stock, it
+  // is centred on it.
   const Imagem pequena = Unica("^XA^PW200^LL100^FO0,0^GB10,10,10^FS^XZ");
-  EXPECT_EQ(pequena.Largura, 200);
+  EXPECT_EQ(pequena.Largura, 400);
   EXPECT_EQ(pequena.Altura, 100);
+  EXPECT_EQ(Tinta(pequena).x0, (400 - 200) / 2);
+  const Imagem larga = Unica("^XA^PW600^FO0,0^GB10,10,10^FS^XZ");
+  EXPECT_EQ(larga.Largura, 600);
+  EXPECT_EQ(Tinta(larga).x0, 0);
+  // ^POI turns the whole stock, ^PW's margins too.
+  const Caixa centrada = Tinta(Unica("^XA^PW200^POI^FO10,20^GB30,40,30^FS^XZ"));
+  EXPECT_EQ(centrada.x1, 400 - 1 - (100 + 10));
+  EXPECT_EQ(centrada.y1, 300 - 1 - 20);
+  // The third field of ^FO and ^FT, or ^FW's second: 1 puts the field's
+  // right edge at x.
+  for (const std::string campo : {"^FO100,20,1", "^FW,1^FO100,20", "^FT100,60,1"}) {
+    SCOPED_TRACE(campo);
+    const Caixa direita = Tinta(Unica("^XA" + campo + "^GB30,40,30^FS^XZ"));
+    EXPECT_EQ(direita.x1, 99);
+    EXPECT_EQ(direita.x0, 70);
+    EXPECT_EQ(direita.y0, 20);
+  }
+  EXPECT_EQ(Tinta(Unica("^XA^FO100,20,0^GB30,40,30^FS^XZ")).x0, 100);
+  EXPECT_EQ(Tinta(Unica("^XA^FO100,20,2^GB30,40,30^FS^XZ")).x0, 100);
 }
 
 TEST(Zpl, ChangedPrefixesAndDelimiters) {
