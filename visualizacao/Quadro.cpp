@@ -129,10 +129,16 @@ void Quadro::Limpar() {
   altura_ = parametros_.Altura;
   if (parametros_.SobDemanda)
     pecas_.clear();
-  else if (tela_.Largura == largura_ && tela_.Altura == altura_)
-    std::fill(tela_.Pontos.begin(), tela_.Pontos.end(), 0);
-  else
+  else if (tela_.Largura == largura_ && tela_.Altura == altura_ &&
+           tela_.Pontos.size() == std::size_t(largura_) * std::size_t(altura_)) {
+    // Only the rows something was drawn on.
+    if (sujaDe_ < sujaAte_)
+      std::fill(tela_.Pontos.begin() + std::ptrdiff_t(sujaDe_) * largura_,
+                tela_.Pontos.begin() + std::ptrdiff_t(sujaAte_) * largura_, 0);
+  } else
     tela_ = Imagem(largura_, altura_);
+  sujaDe_ = altura_;
+  sujaAte_ = 0;
   barras_.clear();
   textos_.clear();
 }
@@ -205,8 +211,17 @@ void Quadro::AbrirEspaco(std::size_t pontos) {
   pontosProntos_ += pontos;
 }
 
+void Quadro::Sujar(int y, int altura) {
+  sujaDe_ = std::clamp(std::min(sujaDe_, y), 0, altura_);
+  sujaAte_ =
+      std::clamp(std::max<std::int64_t>(sujaAte_, std::int64_t{y} + altura), std::int64_t{0}, std::int64_t{altura_});
+}
+
 void Quadro::Pousar(std::shared_ptr<const Imagem> bloco, int x, int y, Modo modo) {
-  if (!parametros_.SobDemanda) return visualizacao::Colocar(tela_, *bloco, x, y, modo);
+  if (!parametros_.SobDemanda) {
+    Sujar(y, bloco->Altura);
+    return visualizacao::Colocar(tela_, *bloco, x, y, modo);
+  }
   const int largura = bloco->Largura, altura = bloco->Altura;
   pecas_.push_back({std::move(bloco), x, y, largura, altura, modo});
 }
@@ -214,8 +229,10 @@ void Quadro::Pousar(std::shared_ptr<const Imagem> bloco, int x, int y, Modo modo
 void Quadro::Caixa(int x, int y, int largura, int altura, Modo modo) {
   if (parametros_.SobDemanda)
     pecas_.push_back({nullptr, x, y, largura, altura, modo});
-  else
+  else {
+    Sujar(y, altura);
     Retangulo(tela_, x, y, largura, altura, modo);
+  }
 }
 
 std::pair<int, int> Quadro::Lugar(int w, int h, const Posicao& p, int base, int acima) const {

@@ -121,6 +121,8 @@ class Quadro {
   // Lays a picture on the label with its top-left corner at (x, y); drawing
   // on demand, keeps it as one of the label's pieces instead.
   void Pousar(std::shared_ptr<const Imagem> bloco, int x, int y, Modo modo);
+  // Rows y to y + altura of the label were drawn on.
+  void Sujar(int y, int altura);
   // The whole label turned half round and/or mirrored, where it lies.
   static void Virar(Imagem& imagem, bool girar, bool espelhar);
 
@@ -160,6 +162,7 @@ class Quadro {
   int largura_ = 0, altura_ = 0;
   int larguraDaMidia_ = 0;
   Imagem tela_;
+  int sujaDe_ = 0, sujaAte_ = 0;  // the rows of tela_ drawn on since it was cleared
   std::vector<Desenho::Peca> pecas_;
   // What a job draws again and again (its rows repeat its products and
   // codes) is kept drawn: texts by their bytes, font and turn, EAN and UPC

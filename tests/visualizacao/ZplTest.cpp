@@ -621,6 +621,18 @@ TEST(Zpl, LabelWideSettings) {
   EXPECT_EQ(Tinta(Unica("^XA^FO100,20,2^GB30,40,30^FS^XZ")).x0, 100);
 }
 
+TEST(Zpl, EachLabelStartsBlank) {
+  // Whatever the label before drew, turned or not, the next starts white.
+  for (const std::string antes : {"", "^POI", "^PMY", "^POI^PMY"}) {
+    SCOPED_TRACE(antes);
+    const Resultado r = Zpl("^XA" + antes + "^FO10,10^GB50,280,50^FS^XZ^XA^PON^PMN^FO200,200^GB5,5,5^FS^XZ");
+    ASSERT_EQ(r.Etiquetas.size(), 2u);
+    const Caixa segunda = Tinta(*r.Etiquetas[1].Figura);
+    EXPECT_EQ(segunda.pretos, 25);
+    EXPECT_EQ(segunda.x0, 200);
+  }
+}
+
 TEST(Zpl, ChangedPrefixesAndDelimiters) {
   const Caixa t = Tinta(Unica("^XA^CC+^CD;+FO10;20+GB30;40;30+FS+XZ"));
   EXPECT_EQ(t.x0, 10);
