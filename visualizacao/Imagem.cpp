@@ -152,12 +152,11 @@ bool EscreverPng(png_structp png, png_infop info, FILE* arquivo, const Imagem& i
   png_init_io(png, arquivo);
   png_set_IHDR(png, info, imagem.Largura, imagem.Altura, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // A label is long runs of white and black: run-length coding at the
-  // fastest level packs it to a few times the default's size, several times
-  // faster.
+  // A label is long runs of white and black: zlib's fastest level packs it
+  // a little larger than its default, several times faster; filters gain
+  // nothing on one bit a dot.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, Z_BEST_SPEED);
-  png_set_compression_strategy(png, Z_RLE);
   png_write_info(png, info);
   const int inteiros = imagem.Largura / 8;
   for (int y = 0; y < imagem.Altura; ++y) {
