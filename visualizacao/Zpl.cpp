@@ -265,6 +265,15 @@ class LeitorZpl {
     temBloco_ = bloco_.Largura > 0;
   }
 
+  // ^TBorientation,width,height: the text wrapped at spaces into lines no
+  // wider than the box; lines past its height are not printed.
+  void CaixaDeTexto(const Argumentos& a) {
+    const auto& f = a.Campos;
+    orientacaoCampo_ = Graus(Letra(Campo(f, 0), ' '), orientacaoCampo_);
+    bloco_ = {std::max(0, Pontos(Campo(f, 1))), 1, 0, 'L', std::max(1, Pontos(Campo(f, 2), 1))};
+    temBloco_ = bloco_.Largura > 0;
+  }
+
   // ^FNn"prompt": the field's number; the prompt is for keyboards.
   void NumeroDoCampo(const Argumentos& a) {
     const std::string& p = a.Texto;
@@ -468,10 +477,14 @@ class LeitorZpl {
     // most often outline fonts) from a bold condensed outline.
     std::function<Imagem(const std::string&)> linha;
     if (Bitmap(fonte) && !fontesCarregadas_.count(fonte)) {
-      // Bitmap fonts grow by whole multiples of their matrix.
+      // Bitmap fonts grow by whole multiples of their matrix: the size asked
+      // is rounded to the nearest multiple.
       celula = Escalar(FonteBitmap(fonte), q_.Config().Dpi);
-      mv = std::clamp(h / std::max(1, celula.Altura), 1, 10);
-      mh = w > 0 ? std::clamp(w / std::max(1, celula.GlifoLargura), 1, 10) : mv;
+      const auto multiplo = [](int pedido, int base) {
+        return std::clamp((2 * pedido + std::max(1, base)) / (2 * std::max(1, base)), 1, 10);
+      };
+      mv = multiplo(h, celula.Altura);
+      mh = w > 0 ? multiplo(w, celula.GlifoLargura) : mv;
       base = celula.LinhaBase * mv;
       linha = [&](const std::string& t) { return DesenharTexto(t, celula, mh, mv, q_.Pagina()); };
     } else {
@@ -497,6 +510,7 @@ class LeitorZpl {
       q_.Texto(visiveis, linha(visiveis), Onde(orientacaoCampo_), ModoCampo(), acima, acima + base);
       return;
     }
+    if (bloco_.Altura > 0) bloco_.Linhas = std::clamp(bloco_.Altura / std::max(1, celula.Altura * mv), 1, 9999);
     std::string texto = dados;
     for (std::size_t q; (q = texto.find("\\&")) != std::string::npos;) texto.replace(q, 2, " ");
     // ^FT names the baseline of the block's last line.
@@ -568,6 +582,7 @@ class LeitorZpl {
                  static_cast<int>(std::clamp(static_cast<long>(passo) * (nLinhas - 1) + alturaLinha + acima, 1L,
                                              static_cast<long>(Alcance()))));
     for (std::size_t l = 0; l < linhas.size(); ++l) {
+      if (bloco_.Altura > 0 && static_cast<int>(l) >= nLinhas) break;
       const int y = passo * std::min(static_cast<int>(l), nLinhas - 1);
       const bool ultima = l + 1 == linhas.size() || fimDeParagrafo[l];
       if (bloco_.Justificar == 'J' && !ultima && linhas[l].find(' ') != std::string::npos) {
@@ -1016,6 +1031,7 @@ class LeitorZpl {
   struct BlocoTexto {
     int Largura = 0, Linhas = 1, Espaco = 0;
     char Justificar = 'L';
+    int Altura = 0;  // ^TB's: as many lines as it holds, the rest cut
   };
 
   Quadro& q_;
@@ -1169,6 +1185,7 @@ constexpr LeitorZpl::Entrada LeitorZpl::kComandos[] = {
     {"ST", &LeitorZpl::NadaADesenhar},
     {"SZ", &LeitorZpl::NadaADesenhar},
     {"TA", &LeitorZpl::NadaADesenhar},
+    {"TB", &LeitorZpl::CaixaDeTexto},
     {"WC", &LeitorZpl::NadaADesenhar},
     {"XA", &LeitorZpl::IniciarFormato},
     {"XB", &LeitorZpl::NadaADesenhar},

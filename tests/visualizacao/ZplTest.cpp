@@ -188,6 +188,13 @@ TEST(Zpl, BitmapFontsFollowTheirMatrices) {
     EXPECT_GE(acentos.y0, 10);
     EXPECT_LE(acentos.y1, 10 + f.altura - 1);
   }
+  // A size between multiples takes the nearest: D is 18 x 10, so 70 x 25
+  // draws it 4 times as high and 3 times as wide.
+  const Caixa alto = Tinta(Unica("^XA^FO10,10^ADN,70,25^FDH^FS^XZ"));
+  EXPECT_EQ(alto.y1, 10 + 14 * 4 - 1);
+  const Caixa largo = Tinta(Unica("^XA^FO10,10^ADN,70,25^FDW^FS^XZ"));
+  EXPECT_NEAR(largo.x1 - largo.x0 + 1, 3 * 10, 1);
+  EXPECT_EQ(Tinta(Unica("^XA^FO10,10^ADN,26,14^FDH^FS^XZ")).y1, 10 + 14 - 1);
   // B and H have capitals only: small letters are drawn as capitals.
   for (const std::string fonte : {"^ABN,11,7", "^AHN,21,13"}) {
     SCOPED_TRACE(fonte);
@@ -231,6 +238,19 @@ TEST(Zpl, FieldBlocksWrapAndJustify) {
   // Lines past the block's last print over it.
   const Caixa uma = Tinta(Unica("^XA^FO0,0^FB50,1,0,L^ADN,18,10^FDAAAA BBBB CCCC^FS^XZ"));
   EXPECT_LT(uma.y1, 18);
+}
+
+TEST(Zpl, TextBoxesWrapAndCutWhatDoesNotFit) {
+  const std::string texto = "^FDum dois tres quatro cinco seis sete oito nove dez onze doze^FS^XZ";
+  const Caixa caixa = Tinta(Unica("^XA^FO10,10^A0N,20,20^TBN,100,45" + texto));
+  EXPECT_GE(caixa.x0, 10);
+  EXPECT_LT(caixa.x1, 10 + 100);
+  EXPECT_NEAR(caixa.y0, 10, 2);
+  EXPECT_LT(caixa.y1, 10 + 45);
+  // Two lines of 20 dots fit in 45: the second line is there, the third not.
+  EXPECT_GT(caixa.y1, 10 + 25);
+  const Caixa uma = Tinta(Unica("^XA^FO10,10^A0N,20,20^TBN,100,30" + texto));
+  EXPECT_LT(uma.y1, 10 + 22);
 }
 
 TEST(Zpl, JustifiedBlocksFillEachLineButTheLast) {
