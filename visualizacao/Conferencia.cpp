@@ -200,8 +200,11 @@ std::optional<Leitura> Ler(const CodigoBarras& b, const Janela& j, Imagem recort
                          .setTryDownscale(false)
                          // MaxiCode is read only alone in its picture.
                          .setIsPure(b.Tipo == Simbologia::MaxiCode);
+  // Half a turn is the window's dots in reverse order: turned here, as
+  // ZXing's view turned half round reads nothing.
+  if (b.Graus == 180) std::reverse(recorte.Pontos.begin(), recorte.Pontos.end());
   const ZXing::ImageView vista(luz, largura, altura, ZXing::ImageFormat::Lum);
-  const auto resultado = ZXing::ReadBarcode(b.Graus ? vista.rotated(360 - b.Graus) : vista, dicas);
+  const auto resultado = ZXing::ReadBarcode(b.Graus % 180 ? vista.rotated(360 - b.Graus) : vista, dicas);
   if (!resultado.isValid()) return std::nullopt;
   // The corners as read, back in the label's dots.
   int xm = INT_MAX, ym = INT_MAX;

@@ -624,6 +624,15 @@ TEST(Zpl, LabelWideSettings) {
   const Imagem larga = Unica("^XA^PW600^FO0,0^GB10,10,10^FS^XZ");
   EXPECT_EQ(larga.Largura, 600);
   EXPECT_EQ(Tinta(larga).x0, 0);
+  // Barcodes turned half round, by their field or with the label, read back.
+  for (const std::string rotulo :
+       {"^XA^POI^BY2^FO20,20^BCN,60,Y,N^FDAB12^FS^XZ", "^XA^BY2^FO20,20^BCI,60,Y,N^FDAB12^FS^XZ",
+        "^XA^POI^BY2^FO50,40^BEN,60,Y,N^FD789100031550^FS^XZ"}) {
+    SCOPED_TRACE(rotulo);
+    const Resultado r = Zpl(rotulo);
+    ASSERT_EQ(r.Etiquetas.at(0).Barras.size(), 1u);
+    EXPECT_TRUE(Conferir(r).empty()) << Descrever(Conferir(r).front());
+  }
   // ^POI turns the whole stock, ^PW's margins too.
   const Caixa centrada = Tinta(Unica("^XA^PW200^POI^FO10,20^GB30,40,30^FS^XZ"));
   EXPECT_EQ(centrada.x1, 400 - 1 - (100 + 10));
