@@ -179,6 +179,9 @@ struct Janela {
 // beyond the label blank, as the liner would be).
 std::optional<Leitura> Ler(const CodigoBarras& b, const Janela& j, Imagem recorte) {
   const int largura = j.largura, altura = j.altura;
+  // Turned upright here: ZXing's views turned by 90 or 180 degrees read
+  // nothing.
+  if (b.Graus) recorte = Girar(recorte, 360 - b.Graus);
   // As ZXing's plain threshold reads it: 0 black, anything else white.
   constexpr std::uint64_t kUns = 0x0101010101010101;
   std::uint8_t* luz = recorte.Pontos.data();
@@ -200,11 +203,8 @@ std::optional<Leitura> Ler(const CodigoBarras& b, const Janela& j, Imagem recort
                          .setTryDownscale(false)
                          // MaxiCode is read only alone in its picture.
                          .setIsPure(b.Tipo == Simbologia::MaxiCode);
-  // Half a turn is the window's dots in reverse order: turned here, as
-  // ZXing's view turned half round reads nothing.
-  if (b.Graus == 180) std::reverse(recorte.Pontos.begin(), recorte.Pontos.end());
-  const ZXing::ImageView vista(luz, largura, altura, ZXing::ImageFormat::Lum);
-  const auto resultado = ZXing::ReadBarcode(b.Graus % 180 ? vista.rotated(360 - b.Graus) : vista, dicas);
+  const auto resultado =
+      ZXing::ReadBarcode(ZXing::ImageView(luz, recorte.Largura, recorte.Altura, ZXing::ImageFormat::Lum), dicas);
   if (!resultado.isValid()) return std::nullopt;
   // The corners as read, back in the label's dots.
   int xm = INT_MAX, ym = INT_MAX;

@@ -624,10 +624,11 @@ TEST(Zpl, LabelWideSettings) {
   const Imagem larga = Unica("^XA^PW600^FO0,0^GB10,10,10^FS^XZ");
   EXPECT_EQ(larga.Largura, 600);
   EXPECT_EQ(Tinta(larga).x0, 0);
-  // Barcodes turned half round, by their field or with the label, read back.
+  // Barcodes turned every way, by their field or with the label, read back.
   for (const std::string rotulo :
        {"^XA^POI^BY2^FO20,20^BCN,60,Y,N^FDAB12^FS^XZ", "^XA^BY2^FO20,20^BCI,60,Y,N^FDAB12^FS^XZ",
-        "^XA^POI^BY2^FO50,40^BEN,60,Y,N^FD789100031550^FS^XZ"}) {
+        "^XA^BY2^FO20,20^BCB,60,Y,N^FDAB12^FS^XZ", "^XA^BY2^FO20,20^BCR,60,Y,N^FDAB12^FS^XZ",
+        "^XA^POI^BY2^FO20,20^B3B,N,60,Y,N^FDAB12^FS^XZ", "^XA^POI^BY2^FO50,40^BEN,60,Y,N^FD789100031550^FS^XZ"}) {
     SCOPED_TRACE(rotulo);
     const Resultado r = Zpl(rotulo);
     ASSERT_EQ(r.Etiquetas.at(0).Barras.size(), 1u);
