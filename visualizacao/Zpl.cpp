@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -688,9 +689,16 @@ class LeitorZpl {
     Simbologia tipo = barra_.Tipo;
     // ^BZ's fifth field: 1 draws PLANET.
     if (tipo == Simbologia::Postnet && Pontos(Campo(f, 4), 0) == 1) tipo = Simbologia::Planet;
+    // ^BK's sixth and seventh fields: the start and stop characters the
+    // printer puts around the data (A unless told); data that already
+    // carries its own is left as it is.
+    std::string texto = tipo == Simbologia::UPCE ? UpcE(dados) : dados;
+    const auto inicioOuFim = [](char c) { return std::strchr("ABCDabcd", c) != nullptr && c != 0; };
+    if (tipo == Simbologia::Codabar && !(texto.size() >= 2 && inicioOuFim(texto.front()) && inicioOuFim(texto.back())))
+      texto = Letra(Campo(f, 5), 'A') + texto + Letra(Campo(f, 6), 'A');
     // The wide elements in whole dots: the ratio times the module, cut.
     const int largo = static_cast<int>(razao_ * modulo_ + 1e-6);
-    q_.Barras(tipo, tipo == Simbologia::UPCE ? UpcE(dados) : dados, modulo_, altura, legenda, p, ModoCampo(), largo);
+    q_.Barras(tipo, texto, modulo_, altura, legenda, p, ModoCampo(), largo);
   }
 
   // ^BRo,type,magnification,separator,height,segments: types 1 to 6 are the

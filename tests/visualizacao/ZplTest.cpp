@@ -438,6 +438,7 @@ TEST(Zpl, EverySymbologyIsDrawnAndReadBackWhereAReaderKnowsIt) {
     int altura;  // of the bars, when the command sets it
   } casos[] = {
       {"^BKN,N,60,N,N^FDA12345B", Simbologia::Codabar, 60},
+      {"^BKN,N,60,N,N,B,D^FD12345", Simbologia::Codabar, 60},
       {"^B1N,N,60,N,N^FD123456", Simbologia::Code11, 60},
       {"^B2N,60,N,N^FD12345678", Simbologia::Interleaved2de5, 60},
       {"^BJN,60,N,N^FD123456", Simbologia::Standard2de5, 60},
@@ -483,6 +484,9 @@ TEST(Zpl, EverySymbologyIsDrawnAndReadBackWhereAReaderKnowsIt) {
   // MicroPDF417 and CODABLOCK rows as high as asked.
   const Resultado micro = Zpl("^XA^BY2^FO20,20^BFN,6,10^FDMICRO PDF 123^FS^XZ");
   EXPECT_EQ(micro.Etiquetas.at(0).Barras.at(0).Altura % 6, 0);
+  // Codabar data gets the start and stop characters asked, A unless told.
+  EXPECT_EQ(Zpl("^XA^FO20,20^BKN,N,60,N,N,B,D^FD12345^FS^XZ").Etiquetas.at(0).Barras.at(0).Dados, "B12345D");
+  EXPECT_EQ(Zpl("^XA^FO20,20^BKN,N,60,N,N^FD12345^FS^XZ").Etiquetas.at(0).Barras.at(0).Dados, "A12345A");
   // A composite DataBar is a finding.
   EXPECT_EQ(Zpl("^XA^FO20,20^BRN,7,2^FD12345678901|ABC^FS^XZ").Avisos.size(), 1u);
 }
