@@ -835,6 +835,26 @@ class LeitorZpl {
     // ^FT places the box by its bottom-left corner; justified right, x is
     // its right edge.
     const int x = direita_ ? x_ - w : x_, y = base_ ? y_ - h : y_;
+    // The fifth field rounds the corners: 0 square to 8, a radius of half
+    // the shorter side.
+    if (const int arredondamento = std::clamp(Pontos(Campo(f, 4), 0), 0, 8); arredondamento > 0) {
+      if (!q_.Limite().Cabe(w, h))
+        return q_.Aviso("ZPL: caixa de " + std::to_string(w) + " x " + std::to_string(h) +
+                        " pontos não cabe na maior etiqueta");
+      const double raio = arredondamento / 8.0 * std::min(w, h) / 2;
+      const auto dentro = [](double px, double py, double l, double a, double r) {
+        const double cx = std::clamp(px, r, l - r), cy = std::clamp(py, r, a - r);
+        return px >= 0 && py >= 0 && px <= l && py <= a && (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
+      };
+      Imagem caixa(w, h);
+      for (int yy = 0; yy < h; ++yy)
+        for (int xx = 0; xx < w; ++xx) {
+          const double px = xx + 0.5, py = yy + 0.5;
+          caixa.Ponto(xx, yy) =
+              dentro(px, py, w, h, raio) && !dentro(px - t, py - t, w - 2.0 * t, h - 2.0 * t, std::max(0.0, raio - t));
+        }
+      return q_.Bloco(caixa, {x, y, 0, Ancora::SuperiorEsquerda}, modo);
+    }
     if (w <= 2 * t || h <= 2 * t) {
       q_.Caixa(x, y, w, h, modo);
       return;

@@ -602,6 +602,13 @@ TEST(Zpl, LabelWideSettings) {
   EXPECT_EQ(espelhada.y0, normal.y0);
   const Caixa invertida = Tinta(Unica("^XA^POI^FO10,20^GB30,40,30^FS^XZ"));
   EXPECT_EQ(invertida.y1, 300 - 1 - normal.y0);
+  // Rounded corners: the box's corner dot is left white, its sides are not.
+  const Imagem redonda = Unica("^XA^FO10,10^GB100,60,4,B,8^FS^XZ");
+  EXPECT_FALSE(redonda.Preto(10, 10));
+  EXPECT_TRUE(redonda.Preto(60, 10) && redonda.Preto(10, 40) && redonda.Preto(109, 40));
+  EXPECT_FALSE(redonda.Preto(60, 40));
+  EXPECT_EQ(Tinta(redonda).x1, 109);
+  EXPECT_EQ(Tinta(redonda).y1, 69);
   // White boxes clear; diagonal lines and circles.
   const Imagem branca = Unica("^XA^FO0,0^GB100,100,100^FS^FO10,10^GB20,20,20,W^FS^XZ");
   EXPECT_FALSE(branca.Preto(15, 15));
