@@ -157,6 +157,16 @@ std::filesystem::path Ferramenta() {
              : fs::canonical("/proc/self/exe").parent_path().parent_path() / "ferramentas/etq/etq";
 }
 
+// A new folder for a run's files: many files are made and removed far
+// faster in memory than on disk.
+std::optional<std::filesystem::path> PastaTemporaria(const std::string& prefixo) {
+  namespace fs = std::filesystem;
+  const fs::path temporaria = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string modelo = (temporaria / (prefixo + ".XXXXXX")).string();
+  if (!mkdtemp(modelo.data())) return std::nullopt;
+  return fs::path(modelo);
+}
+
 // The preview tool on a 100,000-label job, in a temporary folder: its
 // script, or (`deBytes`) the printer's bytes.
 void MemoriaDaPrevia(bool deBytes) {
@@ -169,14 +179,12 @@ void MemoriaDaPrevia(bool deBytes) {
     bench::Registrar({oQue, "failed: " + etq.string() + " not found", meta, false});
     return;
   }
-  // 100,000 files are made and removed far faster in memory than on disk.
-  const fs::path temporaria = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string modelo = (temporaria / "etiquetas-previa.XXXXXX").string();
-  if (!mkdtemp(modelo.data())) {
+  const auto temporaria = PastaTemporaria("etiquetas-previa");
+  if (!temporaria) {
     bench::Registrar({oQue, "failed: no temporary folder", meta, false});
     return;
   }
-  const fs::path pasta = modelo;
+  const fs::path pasta = *temporaria;
   const fs::path job = pasta / (deBytes ? "job.prn" : "job.etq");
   // Made in a child of its own: the tool is spawned sharing this process's
   // memory until it starts, and the kernel counts this process's peak as the
@@ -229,13 +237,12 @@ void PreviaDaTransportadora(int etiquetas, int vezes, double metaSegundos, const
     bench::Registrar({oQue, "failed: the tool or the label was not found", meta, false});
     return;
   }
-  const fs::path temporaria = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string nome = (temporaria / "etiquetas-transportadora.XXXXXX").string();
-  if (!mkdtemp(nome.data())) {
+  const auto temporaria = PastaTemporaria("etiquetas-transportadora");
+  if (!temporaria) {
     bench::Registrar({oQue, "failed: no temporary folder", meta, false});
     return;
   }
-  const fs::path pasta = nome;
+  const fs::path pasta = *temporaria;
   {
     std::ofstream job(pasta / "job.zpl", std::ios::binary);
     for (int i = 0; i < etiquetas; ++i) job << rotulo;
