@@ -207,8 +207,8 @@ class LeitorZpl {
   void OrigemDoCampo(const Argumentos& a) { Posicionar(a.Campos, false); }
   void OrigemDoTexto(const Argumentos& a) { Posicionar(a.Campos, true); }
 
-  // The third field justifies: 0 left, 1 right (x names the field's right
-  // edge), 2 as the script reads, left for the scripts printed here.
+  // The third field justifies text: 0 left, 1 right (x names the text's
+  // right edge), 2 as the script reads, left for the scripts printed here.
   void Posicionar(const std::vector<std::string>& f, bool base) {
     base_ = base;
     // A position left out stays where the last field was.
@@ -421,8 +421,13 @@ class LeitorZpl {
 
   Modo ModoCampo() const { return reverso_ || reversoRotulo_ ? Modo::Inverter : Modo::Sobrepor; }
 
-  Posicao Onde(int graus) const {
-    return {x_, y_, graus, base_ ? Ancora::Base : Ancora::CaixaSuperiorEsquerda, direita_};
+  Posicao Onde(int graus) const { return {x_, y_, graus, base_ ? Ancora::Base : Ancora::CaixaSuperiorEsquerda}; }
+  // Text alone is justified: barcodes and graphics stand right of x whatever
+  // the field asks.
+  Posicao OndeTexto() const {
+    Posicao p = Onde(orientacaoCampo_);
+    p.Direita = direita_;
+    return p;
   }
 
   void NovoCampo() {
@@ -508,7 +513,7 @@ class LeitorZpl {
       // Characters past any edge of the label are not drawn.
       const std::size_t cabem = static_cast<std::size_t>(Alcance() / std::max(1, celula.Avanco * mh) + 1);
       const std::string visiveis = dados.substr(0, Caracteres(dados, cabem));
-      q_.Texto(visiveis, linha(visiveis), Onde(orientacaoCampo_), ModoCampo(), acima, acima + base);
+      q_.Texto(visiveis, linha(visiveis), OndeTexto(), ModoCampo(), acima, acima + base);
       return;
     }
     if (bloco_.Altura > 0) bloco_.Linhas = std::clamp(bloco_.Altura / std::max(1, celula.Altura * mv), 1, 9999);
@@ -516,7 +521,7 @@ class LeitorZpl {
     for (std::size_t q; (q = texto.find("\\&")) != std::string::npos;) texto.replace(q, 2, " ");
     // ^FT names the baseline of the block's last line.
     const int ultima = std::max(1, celula.Altura * mv + bloco_.Espaco) * (bloco_.Linhas - 1);
-    q_.Texto(texto, BlocoDeTexto(dados, celula, mh, mv, acima, linha), Onde(orientacaoCampo_), ModoCampo(), acima,
+    q_.Texto(texto, BlocoDeTexto(dados, celula, mh, mv, acima, linha), OndeTexto(), ModoCampo(), acima,
              acima + ultima + base);
   }
 
@@ -832,9 +837,8 @@ class LeitorZpl {
     const int t = std::clamp(Pontos(Campo(f, 2), 1), 1, 32000);
     const int w = std::clamp(Pontos(Campo(f, 0), t), t, 32000), h = std::clamp(Pontos(Campo(f, 1), t), t, 32000);
     const Modo modo = Letra(Campo(f, 3), 'B') == 'W' && !reverso_ && !reversoRotulo_ ? Modo::Apagar : ModoCampo();
-    // ^FT places the box by its bottom-left corner; justified right, x is
-    // its right edge.
-    const int x = direita_ ? x_ - w : x_, y = base_ ? y_ - h : y_;
+    // ^FT places the box by its bottom-left corner.
+    const int x = x_, y = base_ ? y_ - h : y_;
     // The fifth field rounds the corners: 0 square to 8, a radius of half
     // the shorter side.
     if (const int arredondamento = std::clamp(Pontos(Campo(f, 4), 0), 0, 8); arredondamento > 0) {

@@ -649,17 +649,17 @@ TEST(Zpl, LabelWideSettings) {
   const Caixa centrada = Tinta(Unica("^XA^PW200^POI^FO10,20^GB30,40,30^FS^XZ"));
   EXPECT_EQ(centrada.x1, 400 - 1 - (100 + 10));
   EXPECT_EQ(centrada.y1, 300 - 1 - 20);
-  // The third field of ^FO and ^FT, or ^FW's second: 1 puts the field's
-  // right edge at x.
-  for (const std::string campo : {"^FO100,20,1", "^FW,1^FO100,20", "^FT100,60,1"}) {
+  // The third field of ^FO and ^FT, or ^FW's second: 1 puts the text's
+  // right edge at x; barcodes and graphics stay right of x.
+  const Caixa esquerda = Tinta(Unica("^XA^FO100,20^A0N,40,40^FDTEXTO^FS^XZ"));
+  for (const std::string campo : {"^FO300,20,1", "^FW,1^FO300,20", "^FT300,51,1"}) {
     SCOPED_TRACE(campo);
-    const Caixa direita = Tinta(Unica("^XA" + campo + "^GB30,40,30^FS^XZ"));
-    EXPECT_EQ(direita.x1, 99);
-    EXPECT_EQ(direita.x0, 70);
-    EXPECT_EQ(direita.y0, 20);
+    const Caixa direita = Tinta(Unica("^XA" + campo + "^A0N,40,40^FDTEXTO^FS^XZ"));
+    EXPECT_NEAR(direita.x1, 299, 2);
+    EXPECT_EQ(direita.x1 - direita.x0, esquerda.x1 - esquerda.x0);
   }
-  EXPECT_EQ(Tinta(Unica("^XA^FO100,20,0^GB30,40,30^FS^XZ")).x0, 100);
-  EXPECT_EQ(Tinta(Unica("^XA^FO100,20,2^GB30,40,30^FS^XZ")).x0, 100);
+  for (const std::string campo : {"^FO100,20,0", "^FO100,20,2", "^FO100,20,1"})
+    EXPECT_EQ(Tinta(Unica("^XA" + campo + "^GB30,40,30^FS^XZ")).x0, 100);
 }
 
 TEST(Zpl, EachLabelStartsBlank) {
