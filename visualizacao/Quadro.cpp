@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -683,6 +684,22 @@ void Quadro::Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, in
       if (kTamanhos[i] == std::pair(linhas, colunas)) simbolo->option_2 = static_cast<int>(i) + 1;
   }
   Imagem modulos = Desenhar(*simbolo, dados, limites_);
+  if (tipo == Simbologia::PDF417 && colunas <= 0 && linhas < 3 && modulos.Largura) {
+    // Neither columns nor rows asked: the printer makes the rows half as
+    // many as the columns. The codewords are counted from libzint's own
+    // choice (17 modules a column, 69 for the start, stop and row
+    // indicators), then the symbol drawn again in that shape.
+    const int codewords = simbolo->rows * std::max(1, (simbolo->width - 69) / 17);
+    const int escolhidas = std::clamp(static_cast<int>(std::lround(std::sqrt(2.0 * codewords))), 1, 30);
+    ZBarcode_Clear(simbolo.get());
+    simbolo->option_2 = escolhidas;
+    modulos = Desenhar(*simbolo, dados, limites_);
+    if (!modulos.Largura) {
+      ZBarcode_Clear(simbolo.get());
+      simbolo->option_2 = 0;
+      modulos = Desenhar(*simbolo, dados, limites_);
+    }
+  }
   const bool tamanhoPedido = tipo == Simbologia::DataMatrix  ? simbolo->option_2 > 0
                              : tipo == Simbologia::Codablock ? simbolo->option_1 > 0 || simbolo->option_2 > 0
                                                              : false;

@@ -394,6 +394,13 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
   const Resultado dm = Zpl("^XA^FO20,20^BXN,5,200,22,22^FD0107891234567895^FS^XZ");
   EXPECT_EQ(dm.Etiquetas.at(0).Barras.at(0).Largura, 22 * 5);
   EXPECT_TRUE(Conferir(dm).empty());
+  // Neither asked: about twice as many columns (17 modules each, 69 more
+  // for the start, stop and row indicators) as rows.
+  const Resultado proporcao = Zpl("^XA^FO10,20^BY2^B7N,4^FDPDF417 com colunas^FS^XZ");
+  const auto& simbolo = proporcao.Etiquetas.at(0).Barras.at(0);
+  const int colunasDoSimbolo = (simbolo.Largura / 2 - 69) / 17, linhasDoSimbolo = simbolo.Altura / 4;
+  EXPECT_NEAR(colunasDoSimbolo, 2 * linhasDoSimbolo, 2) << colunasDoSimbolo << " x " << linhasDoSimbolo;
+  EXPECT_TRUE(Conferir(proporcao).empty()) << Descrever(Conferir(proporcao).front());
   const Resultado pdf = Zpl("^XA^FO20,20^BY2^B7N,4,2,,20^FDVinte linhas^FS^XZ");
   EXPECT_EQ(pdf.Etiquetas.at(0).Barras.at(0).Altura, 20 * 4);
   EXPECT_TRUE(Conferir(pdf).empty());
