@@ -680,8 +680,11 @@ void Quadro::Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, in
         {10, 10},   {12, 12},   {14, 14},   {16, 16},   {18, 18}, {20, 20}, {22, 22}, {24, 24}, {26, 26}, {32, 32},
         {36, 36},   {40, 40},   {44, 44},   {48, 48},   {52, 52}, {64, 64}, {72, 72}, {80, 80}, {88, 88}, {96, 96},
         {104, 104}, {120, 120}, {132, 132}, {144, 144}, {8, 18},  {8, 32},  {12, 26}, {12, 36}, {16, 36}, {16, 48}};
+    // A rectangle exists only wider than high: columns and rows given the
+    // other way round name the same one.
     for (std::size_t i = 0; i < std::size(kTamanhos); ++i)
-      if (kTamanhos[i] == std::pair(linhas, colunas)) simbolo->option_2 = static_cast<int>(i) + 1;
+      if (kTamanhos[i] == std::pair(linhas, colunas) || kTamanhos[i] == std::pair(colunas, linhas))
+        simbolo->option_2 = static_cast<int>(i) + 1;
   }
   Imagem modulos = Desenhar(*simbolo, dados, limites_);
   if (tipo == Simbologia::PDF417 && colunas <= 0 && linhas < 3 && modulos.Largura) {

@@ -701,6 +701,10 @@ class LeitorZpl {
     const auto inicioOuFim = [](char c) { return std::strchr("ABCDabcd", c) != nullptr && c != 0; };
     if (tipo == Simbologia::Codabar && !(texto.size() >= 2 && inicioOuFim(texto.front()) && inicioOuFim(texto.back())))
       texto = Letra(Campo(f, 5), 'A') + texto + Letra(Campo(f, 6), 'A');
+    // The check digit asked for: ^B3's second field (modulo 43), ^B2's fifth
+    // (modulo 10, weights 3 and 1 from the right).
+    if (tipo == Simbologia::Code39 && Letra(Campo(f, 1), 'N') == 'Y') texto += DigitoCode39(texto);
+    if (tipo == Simbologia::Interleaved2de5 && Letra(Campo(f, 4), 'N') == 'Y') texto += DigitoModulo10(texto);
     // The wide elements in whole dots: the ratio times the module, cut.
     const int largo = static_cast<int>(razao_ * modulo_ + 1e-6);
     q_.Barras(tipo, texto, modulo_, altura, legenda, p, ModoCampo(), largo);
@@ -718,6 +722,27 @@ class LeitorZpl {
     const std::string ais = tipo == 6 && dados.find('(') == std::string::npos ? ComoAIs(dados).value_or(dados) : dados;
     q_.DataBar(static_cast<TipoDataBar>(tipo - 1), ais, ampliacao, std::clamp(Pontos(Campo(f, 5), 22), 2, 22), p,
                ModoCampo());
+  }
+
+  // Code 39's modulo 43 check character; none when the data has characters
+  // Code 39 has not (the symbol is refused for them anyway).
+  static std::string DigitoCode39(const std::string& dados) {
+    static constexpr std::string_view kValores = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+    std::size_t soma = 0;
+    for (char c : dados) {
+      const auto v = kValores.find(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+      if (v == std::string_view::npos) return {};
+      soma += v;
+    }
+    return std::string(1, kValores[soma % 43]);
+  }
+
+  // The modulo 10 check digit of digits, weights 3 and 1 from the right.
+  static std::string DigitoModulo10(const std::string& dados) {
+    if (!std::all_of(dados.begin(), dados.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
+    int soma = 0;
+    for (std::size_t i = 0; i < dados.size(); ++i) soma += (dados[dados.size() - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+    return std::string(1, static_cast<char>('0' + (10 - soma % 10) % 10));
   }
 
   // ^B9 takes the ten digits of a UPC-A number of system 0 (or eleven with

@@ -394,6 +394,13 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
   const Resultado dm = Zpl("^XA^FO20,20^BXN,5,200,22,22^FD0107891234567895^FS^XZ");
   EXPECT_EQ(dm.Etiquetas.at(0).Barras.at(0).Largura, 22 * 5);
   EXPECT_TRUE(Conferir(dm).empty());
+  // A rectangle is wider than high whichever way its sides are given.
+  for (const std::string lados : {"16,48", "48,16"}) {
+    const Resultado retangulo = Zpl("^XA^FO20,20^BXN,5,200," + lados + "^FDRET^FS^XZ");
+    EXPECT_EQ(retangulo.Etiquetas.at(0).Barras.at(0).Largura, 48 * 5);
+    EXPECT_EQ(retangulo.Etiquetas.at(0).Barras.at(0).Altura, 16 * 5);
+    EXPECT_TRUE(Conferir(retangulo).empty());
+  }
   // Neither asked: about twice as many columns (17 modules each, 69 more
   // for the start, stop and row indicators) as rows.
   const Resultado proporcao = Zpl("^XA^FO10,20^BY2^B7N,4^FDPDF417 com colunas^FS^XZ");
@@ -494,6 +501,12 @@ TEST(Zpl, EverySymbologyIsDrawnAndReadBackWhereAReaderKnowsIt) {
   // Codabar data gets the start and stop characters asked, A unless told.
   EXPECT_EQ(Zpl("^XA^FO20,20^BKN,N,60,N,N,B,D^FD12345^FS^XZ").Etiquetas.at(0).Barras.at(0).Dados, "B12345D");
   EXPECT_EQ(Zpl("^XA^FO20,20^BKN,N,60,N,N^FD12345^FS^XZ").Etiquetas.at(0).Barras.at(0).Dados, "A12345A");
+  // Check digits asked for are added to the data: Code 39's modulo 43,
+  // 2 of 5's modulo 10.
+  EXPECT_EQ(Zpl("^XA^FO20,20^B3N,Y,60,N,N^FDAB12^FS^XZ").Etiquetas.at(0).Barras.at(0).Dados, "AB12O");
+  EXPECT_EQ(Zpl("^XA^FO20,20^B2N,60,N,N,Y^FD123456789^FS^XZ").Etiquetas.at(0).Barras.at(0).Dados, "1234567895");
+  for (const std::string campo : {"^B3N,Y,60,N,N^FDAB12", "^B2N,60,N,N,Y^FD123456789"})
+    EXPECT_TRUE(Conferir(Zpl("^XA^BY2^FO20,20" + campo + "^FS^XZ")).empty());
   // A composite DataBar is a finding.
   EXPECT_EQ(Zpl("^XA^FO20,20^BRN,7,2^FD12345678901|ABC^FS^XZ").Avisos.size(), 1u);
 }
