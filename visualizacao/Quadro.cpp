@@ -587,7 +587,7 @@ void Quadro::DataBar(TipoDataBar tipo, const std::string& dados, int modulo, int
   // check digit the symbol carries.
   // What a reader gives back: the GTIN, 14 digits with its check digit.
   std::string lido = dados;
-  if (!expandido && dados.size() <= 13 &&
+  if (!expandido && !dados.empty() && dados.size() <= 13 &&
       std::all_of(dados.begin(), dados.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     lido = std::string(13 - dados.size(), '0') + dados;
     int soma = 0;

@@ -717,8 +717,8 @@ class LeitorZpl {
     const int tipo = Pontos(Campo(f, 1), 1);
     const int ampliacao = std::clamp(Pontos(Campo(f, 2), q_.Config().Dpi >= 300 ? 3 : 2), 1, 10);
     if (tipo < 1 || tipo > 6)
-      return q_.Aviso("ZPL: GS1 DataBar do tipo " + Campo(f, 1) +
-                      " (com parte composta) não desenhado: " + Visivel(dados));
+      return q_.Aviso("ZPL: GS1 DataBar do tipo " + Visivel(Campo(f, 1)) +
+                      (tipo >= 7 && tipo <= 12 ? " (com parte composta)" : "") + " não desenhado: " + Visivel(dados));
     const std::string ais = tipo == 6 && dados.find('(') == std::string::npos ? ComoAIs(dados).value_or(dados) : dados;
     q_.DataBar(static_cast<TipoDataBar>(tipo - 1), ais, ampliacao, std::clamp(Pontos(Campo(f, 5), 22), 2, 22), p,
                ModoCampo());

@@ -508,7 +508,15 @@ TEST(Zpl, EverySymbologyIsDrawnAndReadBackWhereAReaderKnowsIt) {
   for (const std::string campo : {"^B3N,Y,60,N,N^FDAB12", "^B2N,60,N,N,Y^FD123456789"})
     EXPECT_TRUE(Conferir(Zpl("^XA^BY2^FO20,20" + campo + "^FS^XZ")).empty());
   // A composite DataBar is a finding.
-  EXPECT_EQ(Zpl("^XA^FO20,20^BRN,7,2^FD12345678901|ABC^FS^XZ").Avisos.size(), 1u);
+  const auto composta = Zpl("^XA^FO20,20^BRN,7,2^FD12345678901|ABC^FS^XZ").Avisos;
+  ASSERT_EQ(composta.size(), 1u);
+  EXPECT_NE(composta[0].Mensagem.find("composta"), std::string::npos);
+  const auto semTipo = Zpl("^XA^FO20,20^BRN,0,2^FD1^FS^XZ").Avisos;
+  ASSERT_EQ(semTipo.size(), 1u);
+  EXPECT_EQ(semTipo[0].Mensagem.find("composta"), std::string::npos);
+  const auto vazio = Zpl("^XA^FO20,20^BRN,1,2^FD^FS^XZ").Avisos;
+  ASSERT_EQ(vazio.size(), 1u);
+  EXPECT_NE(vazio[0].Mensagem.find("vazio"), std::string::npos);
 }
 
 TEST(Zpl, Code128SubsetsAsTheInvocationCodesSay) {
