@@ -180,7 +180,7 @@ std::unique_ptr<QSqlQuery> Query::Run(bool forwardOnly) {
       throw TransacaoInterrompida(TransacaoInterrompida::Motivo::ConexaoPerdida, DbErrorText(erro));
     if (ConflitoEntreTransacoes(erro))
       throw TransacaoInterrompida(TransacaoInterrompida::Motivo::Conflito, DbErrorText(erro));
-    throw DbError(DbErrorText(erro));
+    throw DbError(MensagemDoServidor(db, erro));
   }
   bool reaberta = false;
   if (!db.isOpen()) {
@@ -201,7 +201,7 @@ std::unique_ptr<QSqlQuery> Query::Run(bool forwardOnly) {
     // leave unknown whether it ran: a probe finds such a connection first.
     QSqlQuery sonda(db);
     if (!sonda.exec(kSondaConexao)) {
-      if (!ConexaoPerdida(sonda.lastError())) throw DbError(DbErrorText(sonda.lastError()));
+      if (!ConexaoPerdida(sonda.lastError())) throw DbError(MensagemDoServidor(db, sonda.lastError()));
       Reabrir(db);
       reaberta = true;
     }
@@ -212,7 +212,7 @@ std::unique_ptr<QSqlQuery> Query::Run(bool forwardOnly) {
     result->setNumericalPrecisionPolicy(exactDecimals_ ? QSql::HighPrecision : QSql::LowPrecisionDouble);
     if (ExecutarComValores(*result, sql, valores_)) return result;
     const QSqlError erro = result->lastError();
-    if (!ConexaoPerdida(erro)) throw DbError(DbErrorText(erro));
+    if (!ConexaoPerdida(erro)) throw DbError(MensagemDoServidor(db, erro));
     // Opened once already for this statement: the server is still away.
     if (reaberta) throw DbError(MensagemServidorAusente(db));
     Reabrir(db);

@@ -2,10 +2,12 @@
 
 #include "dados/Query.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 
 namespace etiquetas {
 
@@ -55,6 +57,32 @@ QHash<QString, ListaServidores>& Listas() {
   return listas;
 }
 
+// Servers that failed to open, or were not ready, and until when they are
+// passed over while another one may answer.
+QHash<QString, QDeadlineTimer>& Falhas() {
+  static QHash<QString, QDeadlineTimer> falhas;
+  return falhas;
+}
+constexpr int kPausaAposFalhaMs = 30000;
+
+QString Chave(const EnderecoServidor& s, int portaPadrao) {
+  return s.host + u'|' + QString::number(s.porta > 0 ? s.porta : portaPadrao);
+}
+
+bool EmPausa(const EnderecoServidor& s, int portaPadrao) {
+  const QMutexLocker travado(&Trava());
+  const auto falha = Falhas().constFind(Chave(s, portaPadrao));
+  return falha != Falhas().cend() && !falha->hasExpired();
+}
+
+void Falhou(const EnderecoServidor& s, int portaPadrao, bool falhou) {
+  const QMutexLocker travado(&Trava());
+  if (falhou)
+    Falhas().insert(Chave(s, portaPadrao), QDeadlineTimer(kPausaAposFalhaMs));
+  else
+    Falhas().remove(Chave(s, portaPadrao));
+}
+
 QString Servidor(const QString& host, int porta) {
   return porta > 0 && porta != 3306 ? QStringLiteral("%1 (porta %2)").arg(host).arg(porta) : host;
 }
@@ -97,6 +125,35 @@ bool SoLeitura(const QString& sql) {
   static const QRegularExpression leitura(QStringLiteral("^\\s*\\(*\\s*(select|show)\\b"),
                                           QRegularExpression::CaseInsensitiveOption);
   return leitura.match(sql).hasMatch();
+}
+
+bool NoPronto(QSqlDatabase& banco) {
+  // A server that is no cluster node (wsrep_on off, or a build without it)
+  // shows the same status variables with values that mean nothing.
+  QSqlQuery cluster(banco);
+  if (!cluster.exec(QStringLiteral("show global variables like 'wsrep_on'"))) return false;
+  if (!cluster.next() || cluster.value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0)
+    return true;
+  QSqlQuery estado(banco);
+  if (!estado.exec(QStringLiteral("show global status where Variable_name in ('wsrep_ready', 'wsrep_local_state')")))
+    return false;
+  while (estado.next()) {
+    const QString nome = estado.value(0).toString().toLower(), valor = estado.value(1).toString();
+    // Synced (4): a joining, donor or cut-off node refuses work or serves stale rows.
+    if ((nome == QLatin1String("wsrep_ready") && valor.compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0) ||
+        (nome == QLatin1String("wsrep_local_state") && valor != QLatin1String("4")))
+      return false;
+  }
+  return true;
+}
+
+bool AbrirNoPronto(QSqlDatabase& banco) {
+  if (!banco.open()) return false;
+  if (NoPronto(banco)) return true;
+  qCWarning(RegistroConexao).noquote()
+      << QStringLiteral("%1 não está pronto no cluster; passando adiante").arg(Servidor(banco));
+  banco.close();
+  return false;
 }
 
 EnderecoServidor LerEndereco(const QString& linha) {
@@ -152,14 +209,24 @@ void Reabrir(QSqlDatabase banco) {
   bool aberta = false;
   int servidor = lista.atual;
   if (lista.servidores.size() <= 1) {
-    aberta = banco.open();
+    aberta = AbrirNoPronto(banco);
   } else {
-    // The server that dropped the connection is tried last: it has just failed.
+    // The server that dropped the connection is tried last: it has just
+    // failed. One that failed a while ago is passed over while another
+    // answers, then tried again.
     const int quantos = static_cast<int>(lista.servidores.size());
-    for (int passo = 1; passo <= quantos && !aberta; ++passo) {
-      servidor = (lista.atual + passo) % quantos;
-      ApontarPara(banco, lista.servidores[servidor], lista.portaPadrao);
-      aberta = banco.open();
+    Falhou(lista.servidores[lista.atual], lista.portaPadrao, true);
+    QList<bool> emPausa;
+    for (const EnderecoServidor& s : lista.servidores) emPausa << EmPausa(s, lista.portaPadrao);
+    for (const bool pausados : {false, true}) {
+      for (int passo = 1; passo <= quantos && !aberta; ++passo) {
+        servidor = (lista.atual + passo) % quantos;
+        const EnderecoServidor& s = lista.servidores[servidor];
+        if (emPausa[servidor] != pausados) continue;
+        ApontarPara(banco, s, lista.portaPadrao);
+        aberta = AbrirNoPronto(banco);
+        Falhou(s, lista.portaPadrao, !aberta);
+      }
     }
   }
   if (!aberta) {
@@ -210,6 +277,32 @@ QString MensagemServidorAusente(const QSqlDatabase& banco) {
              "Verifique se o servidor está ligado e se este computador o alcança pela rede, e tente "
              "de novo. Se continuar assim, procure o responsável pelo sistema.")
       .arg(Servidores(banco));
+}
+
+QString MensagemDoServidor(const QSqlDatabase& banco, const QSqlError& erro) {
+  const QString servidor = Servidor(banco);
+  switch (Numero(erro)) {
+    case kNoForaDoGrupo:
+      return QStringLiteral(
+                 "O servidor %1 está separado dos outros servidores do grupo e não atende agora. Tente "
+                 "de novo em instantes; se continuar assim, procure o responsável pelo sistema.")
+          .arg(servidor);
+    case 1205:
+      return QStringLiteral("O servidor %1 esperou demais por um registro em uso por outra estação. Tente de novo.")
+          .arg(servidor);
+    case 1213:
+      return QStringLiteral("O servidor %1 desfez a operação por conflito com outra estação. Tente de novo.")
+          .arg(servidor);
+    case 1040:
+      return QStringLiteral("O servidor %1 está atendendo conexões demais. Tente de novo em instantes.").arg(servidor);
+    case 1053: return QStringLiteral("O servidor %1 está sendo desligado. Tente de novo em instantes.").arg(servidor);
+    case 1044:
+    case 1142:
+    case 1143:
+      return QStringLiteral("O servidor %1 não permite este comando ao usuário do programa: %2")
+          .arg(servidor, DbErrorText(erro));
+    default: return QStringLiteral("O servidor %1 recusou o comando: %2").arg(servidor, DbErrorText(erro));
+  }
 }
 
 QString MensagemGravacaoIncerta(const QSqlDatabase& banco) {

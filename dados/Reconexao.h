@@ -41,6 +41,11 @@ EnderecoServidor LerEndereco(const QString& linha);
 void DefinirServidores(const QString& conexao, QList<EnderecoServidor> servidores, int portaPadrao, int atual);
 // Another connection (a thread's own) follows the same list.
 void CopiarServidores(const QString& de, const QString& para);
+// A cluster node takes work only when it is synced with the others
+// (wsrep_ready, wsrep_local_state); a server that is no cluster node always.
+bool NoPronto(QSqlDatabase& banco);
+// Opens the connection on a server ready to work; false, and closed, otherwise.
+bool AbrirNoPronto(QSqlDatabase& banco);
 // Points the connection at one of them (it must be closed).
 void ApontarPara(QSqlDatabase& banco, const EnderecoServidor& servidor, int portaPadrao);
 
@@ -62,6 +67,10 @@ void AoReabrir(const QString& conexao, std::function<void()> acao);
 
 // The server (every server of the list) cannot be reached again: which, and what to do.
 QString MensagemServidorAusente(const QSqlDatabase& banco);
+
+// A statement the server refused, in Portuguese and naming the server: the
+// errors a clerk can meet by name, any other with the server's own text.
+QString MensagemDoServidor(const QSqlDatabase& banco, const QSqlError& erro);
 
 // For a write that met a lost connection after it was sent: the connection is
 // back, and whether the write happened is for the user to see.

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <algorithm>
+
 namespace etiquetas {
 
 namespace {
@@ -62,10 +64,11 @@ Transacao::Transacao(QString conexao) : conexao_(std::move(conexao)) {
   // here is simply opened again.
   QSqlQuery inicio(banco);
   if (!inicio.exec(QStringLiteral("START TRANSACTION"))) {
-    if (!ConexaoPerdida(inicio.lastError())) throw DbError(DbErrorText(inicio.lastError()));
+    if (!ConexaoPerdida(inicio.lastError())) throw DbError(MensagemDoServidor(banco, inicio.lastError()));
     Reabrir(banco);
     QSqlQuery novamente(banco);
-    if (!novamente.exec(QStringLiteral("START TRANSACTION"))) throw DbError(DbErrorText(novamente.lastError()));
+    if (!novamente.exec(QStringLiteral("START TRANSACTION")))
+      throw DbError(MensagemDoServidor(banco, novamente.lastError()));
   }
   aberta_ = true;
   Marcar(conexao_, true);
@@ -80,14 +83,15 @@ Transacao::~Transacao() {
 }
 
 void Transacao::Enviar(const QString& sql) {
-  QSqlQuery consulta(QSqlDatabase::database(conexao_, false));
+  const QSqlDatabase banco = QSqlDatabase::database(conexao_, false);
+  QSqlQuery consulta(banco);
   if (consulta.exec(sql)) return;
   const QSqlError erro = consulta.lastError();
   if (ConexaoPerdida(erro))
     throw TransacaoInterrompida(TransacaoInterrompida::Motivo::ConexaoPerdida, DbErrorText(erro));
   if (ConflitoEntreTransacoes(erro))
     throw TransacaoInterrompida(TransacaoInterrompida::Motivo::Conflito, DbErrorText(erro));
-  throw DbError(DbErrorText(erro));
+  throw DbError(MensagemDoServidor(banco, erro));
 }
 
 void Transacao::Confirmar() {
@@ -108,8 +112,9 @@ int EmUmaTransacao(const QString& conexao, int tentativas, const std::function<v
       if (interrupcao.motivo() == TransacaoInterrompida::Motivo::ConexaoPerdida)
         Reabrir(QSqlDatabase::database(conexao, false));
       // Two stations that collided would collide again at once: each waits a
-      // different, growing while.
-      QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(2, 12) * (interrompidas + 1)));
+      // different while, growing up to a quarter of a second.
+      QThread::msleep(
+          static_cast<unsigned long>(QRandomGenerator::global()->bounded(2, 12) * std::min(interrompidas + 1, 20)));
     }
   }
 }

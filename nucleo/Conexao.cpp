@@ -33,13 +33,15 @@ bool Conectar(QSqlDatabase banco, const QStringList& servidores, const Configura
     banco.setUserName(conexao.usuario);
     banco.setPassword(conexao.senha);
     // An unreachable server must not hold the start-up for minutes per attempt,
-    // nor a server that vanished mid-statement hold the window for ever.
+    // nor a server that hangs mid-statement hold the window: the program's
+    // statements answer in well under a second, so a few seconds of silence
+    // mean the server is gone and the next one is tried.
     banco.setConnectOptions(
-        QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15;MYSQL_OPT_READ_TIMEOUT=60;MYSQL_OPT_WRITE_TIMEOUT=60"));
+        QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3;MYSQL_OPT_READ_TIMEOUT=6;MYSQL_OPT_WRITE_TIMEOUT=6"));
 
     const auto abrir = [&](const char* tentativa) {
       if (banco.isOpen()) return true;
-      if (!banco.open()) {
+      if (!AbrirNoPronto(banco)) {
         qCWarning(RegistroConexao).noquote() << QStringLiteral("sem conexão com %1:%2 (%3): %4")
                                                     .arg(banco.hostName())
                                                     .arg(banco.port())

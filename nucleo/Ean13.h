@@ -13,8 +13,10 @@ bool Par(int n);
 QString CalculaDigEAN13(const QString& cod);
 
 // How many times an assignment starts again after colliding with another
-// station's, or after losing its connection, before it gives up.
-inline constexpr int kTentativasEan = 10;
+// station's, or after losing its connection, before it gives up: a few
+// seconds of waiting, so stations busy on every node of a cluster wait their
+// turn rather than see the collision.
+inline constexpr int kTentativasEan = 40;
 
 struct AtribuicaoEan {
   QString codigo;     // the product's code, new or the one it had

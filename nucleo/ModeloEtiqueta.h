@@ -27,8 +27,8 @@ enum class TipoElemento { Texto, Barras, Linha, Caixa, Imagem };
 
 // Where an element's text or barcode data comes from.
 enum class CampoEtiqueta {
-  TextoFixo,            // the element's own `texto`
-  Descricao,            // word-wrapped into `linhas` lines
+  TextoFixo,  // the element's own `texto`
+  Descricao,  // word-wrapped into `linhas` lines
   Referencia,
   CodigoInterno,        // the product code
   CodigoBarras,         // the barcode number
@@ -44,18 +44,18 @@ enum class SimbologiaBarras { Ean13, Ean8, UpcA, Code128, QrCode };
 
 struct ElementoEtiqueta {
   TipoElemento tipo = TipoElemento::Texto;
-  QString nome;  // named in the findings and the designer's list
-  double x = 0, y = 0;                // top-left corner
-  double largura = 0, altura = 0;     // the box it fills; for a text, one line's height is `alturaFonte`
-  int rotacao = 0;                    // quarter turns clockwise, 0 to 3
+  QString nome;                    // named in the findings and the designer's list
+  double x = 0, y = 0;             // top-left corner
+  double largura = 0, altura = 0;  // the box it fills; for a text, one line's height is `alturaFonte`
+  int rotacao = 0;                 // quarter turns clockwise, 0 to 3
   CampoEtiqueta campo = CampoEtiqueta::TextoFixo;
-  QString texto;                      // fixed text; a prefix for fields ("R$ ")
-  double alturaFonte = 3;             // text height
-  int linhas = 1;                     // description lines, price table rows
+  QString texto;           // fixed text; a prefix for fields ("R$ ")
+  double alturaFonte = 3;  // text height
+  int linhas = 1;          // description lines, price table rows
   SimbologiaBarras simbologia = SimbologiaBarras::Ean13;
-  bool digitos = true;                // the barcode's number printed under it
-  double espessura = 0.25;            // lines and box borders
-  QByteArray imagem;                  // PNG of the logo, as imported
+  bool digitos = true;      // the barcode's number printed under it
+  double espessura = 0.25;  // lines and box borders
+  QByteArray imagem;        // PNG of the logo, as imported
   bool operator==(const ElementoEtiqueta&) const = default;
 };
 

@@ -46,6 +46,15 @@ int GravarPrevia(std::string_view bytes, const Parametros& parametros, const std
     saida << Descrever({a.Etiqueta, {}, a.Mensagem}) << '\n';
     ++total;
   }
+  // A job that prints nothing and has no finding to say why says so.
+  if (impressas == 0 && avisos.empty() && bytes.find_first_not_of(" \r\n\t") != std::string_view::npos) {
+    saida << "nenhuma etiqueta impressa: os dados não têm um comando de impressão ("
+          << (parametros.Comandos == Linguagem::PPLA   ? "E"
+              : parametros.Comandos == Linguagem::EPL2 ? "P"
+                                                       : "^XZ")
+          << ") que imprima algo\n";
+    ++total;
+  }
   if (impressas > kEtiquetasNaPrevia) {
     saida << "a prévia grava as primeiras " << kEtiquetasNaPrevia << " etiquetas; as outras "
           << impressas - kEtiquetasNaPrevia << " não foram gravadas\n";

@@ -44,16 +44,7 @@ std::vector<Aviso> Renderizar(std::string_view bytes, const Parametros& parametr
     case Linguagem::EPL2: LerEpl2(bytes, quadro); break;
     case Linguagem::ZPL: LerZpl(bytes, quadro); break;
   }
-  // A job that prints nothing and has no finding to say why says so.
-  const bool nada = quadro.Impressas() == 0;
-  std::vector<Aviso> avisos = std::move(quadro).Avisos();
-  if (nada && avisos.empty() && bytes.find_first_not_of(" \r\n\t") != std::string_view::npos)
-    avisos.push_back({1, std::string("nenhuma etiqueta impressa: os dados não têm um comando de impressão (") +
-                             (parametros.Comandos == Linguagem::PPLA   ? "E"
-                              : parametros.Comandos == Linguagem::EPL2 ? "P"
-                                                                       : "^XZ") +
-                             ") que imprima algo"});
-  return avisos;
+  return std::move(quadro).Avisos();
 }
 
 Resultado Renderizar(std::string_view bytes, const Parametros& parametros) {

@@ -8,6 +8,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
+
+#include <signal.h>
 
 #include <stdexcept>
 
@@ -40,6 +43,49 @@ QList<int> Portas() {
 void Carregar(const QString& banco) { Script({QStringLiteral("load"), Pasta(), banco}); }
 
 void Matar(int no) { Script({QStringLiteral("kill"), Pasta(), QString::number(no)}); }
+
+namespace {
+
+pid_t Processo(int no) {
+  QFile processo(Pasta() + QStringLiteral("/no%1/processo").arg(no));
+  if (!processo.open(QIODevice::ReadOnly)) throw std::runtime_error("no pid of the Galera node");
+  return processo.readAll().trimmed().toInt();
+}
+
+}  // namespace
+
+void Ligar(int no) {
+  const pid_t pid = Processo(no);
+  if (pid <= 0 || ::kill(pid, 0) != 0) Script({QStringLiteral("restart"), Pasta(), QString::number(no)});
+}
+
+void Suspender(int no, bool suspenso) {
+  const pid_t pid = Processo(no);
+  if (pid <= 0 || ::kill(pid, suspenso ? SIGSTOP : SIGCONT) != 0) throw std::runtime_error("cannot signal the node");
+}
+
+void EsperarSincronizado(int porta) {
+  const QString nome = QStringLiteral("galera_sincronia_%1").arg(porta);
+  bool sincronizado = false;
+  {
+    QSqlDatabase banco = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome);
+    banco.setHostName(QStringLiteral("127.0.0.1"));
+    banco.setPort(porta);
+    banco.setUserName(QStringLiteral("root"));
+    banco.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3;MYSQL_OPT_READ_TIMEOUT=3"));
+    for (int i = 0; i < 600 && !sincronizado; ++i) {
+      if (banco.open()) {
+        QSqlQuery estado(banco);
+        sincronizado = estado.exec(QStringLiteral("show global status like 'wsrep_local_state'")) && estado.next() &&
+                       estado.value(1).toString() == QLatin1String("4");
+        banco.close();
+      }
+      if (!sincronizado) QThread::msleep(200);
+    }
+  }
+  QSqlDatabase::removeDatabase(nome);
+  if (!sincronizado) throw std::runtime_error("the Galera node did not sync again");
+}
 
 void EsperarReplicacao(int porta) {
   const QString nome = QStringLiteral("galera_espera_%1").arg(porta);

@@ -16,6 +16,13 @@ QList<int> Portas();
 void Carregar(const QString& banco);
 // Kills node N (1 to 3) at once, as a server that fails.
 void Matar(int no);
+// Starts node N (1 to 3) again when a test before killed it, and waits until
+// it is synced.
+void Ligar(int no);
+// Stops node N (1 to 3) as a server that hangs (SIGSTOP), or lets it go on.
+void Suspender(int no, bool suspenso);
+// Waits until the node is synced with the others again (after a hang).
+void EsperarSincronizado(int porta);
 // Waits until everything committed anywhere has been applied on the node,
 // so what the test wrote elsewhere is there to read.
 void EsperarReplicacao(int porta);

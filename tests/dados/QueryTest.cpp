@@ -80,7 +80,10 @@ TEST_F(QueryTest, ServerErrorsCarryTheServerText) {
     q.Open();
     FAIL() << "opened";
   } catch (const DbError& e) {
-    EXPECT_TRUE(QString(e.what()).startsWith("Unknown column 'nada' in ")) << e.what();
+    // In Portuguese, naming the server, with the server's own text.
+    EXPECT_TRUE(QString(e.what()).startsWith(QStringLiteral("O servidor 127.0.0.1"))) << e.what();
+    EXPECT_TRUE(QString(e.what()).contains(QStringLiteral(" recusou o comando: Unknown column 'nada' in ")))
+        << e.what();
   }
   EXPECT_FALSE(q.Active());
   q.SetSql("update cadprod set punit = 1 where codprod = 1");

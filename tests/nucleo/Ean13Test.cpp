@@ -115,7 +115,7 @@ TEST_F(CriarEanTest, FailedUpdateStoresNothingAndReleasesTheLock) {
     Criar("10");
     FAIL() << "no error";
   } catch (const etiquetas::DbError& e) {
-    EXPECT_STREQ(e.what(), "recusado");
+    EXPECT_TRUE(std::string(e.what()).ends_with(" recusou o comando: recusado")) << e.what();
   }
   EXPECT_EQ(Value("select ean13 is null from cadprod where codprod = 10").toInt(), 1);
   EXPECT_TRUE(NoTransactionLeft());

@@ -17,6 +17,7 @@
 #include "ApoioDriver.h"
 #include "ferramentas/etq/EtqScript.h"
 #include "visualizacao/Conferencia.h"
+#include "visualizacao/Previa.h"
 #include "visualizacao/Renderizador.h"
 
 using namespace visualizacao;
@@ -222,15 +223,6 @@ TEST(Visualizacao, BytesPastWhatAPrinterHoldsAreFindings) {
     std::vector<std::string> avisos;
     for (const Aviso& a : r.Avisos) avisos.push_back(a.Mensagem);
     EXPECT_EQ(avisos, c.avisos);
-  }
-  // A job that prints nothing says why.
-  for (const auto& [linguagem, bytes] :
-       {std::pair{Linguagem::ZPL, "^XA^FO0,0^GB4,4,4^FS"}, std::pair{Linguagem::EPL2, "N\nLO1,1,10,10\n"},
-        std::pair{Linguagem::PPLA, "\x02L\r1911000001000100X\r"}}) {
-    const Resultado r = Renderizar(bytes, Em(linguagem));
-    EXPECT_TRUE(r.Etiquetas.empty());
-    ASSERT_EQ(r.Avisos.size(), 1u) << bytes;
-    EXPECT_EQ(r.Avisos[0].Mensagem.rfind("nenhuma etiqueta impressa: ", 0), 0u) << r.Avisos[0].Mensagem;
   }
   // The largest label, as many copies as a printer counts.
   const Resultado grande = Renderizar(
@@ -483,6 +475,15 @@ TEST(EtqPreview, WritesOnePngPerLabelAndTheFindings) {
                   "FinalizarEtiqueta 2 0\nImprimir 1 0\n"),
             3);
   EXPECT_EQ(erros(), "etiqueta 1 (ARROZ TIPO 1 5KG): EAN-13 \"2000000000016\" é lido como \"2000000000015\"\n");
+
+  // A job that prints nothing, and has no finding to say why, says so.
+  for (const auto& [linguagem, bytes] :
+       {std::pair{Linguagem::ZPL, "^XA^FO0,0^GB4,4,4^FS"}, std::pair{Linguagem::EPL2, "N\nLO1,1,10,10\n"},
+        std::pair{Linguagem::PPLA, "\x02L\r1911000001000100X\r"}}) {
+    std::ostringstream achados;
+    EXPECT_EQ(GravarPrevia(bytes, Em(linguagem), (pasta / "nada").string(), achados), 1) << bytes;
+    EXPECT_EQ(achados.str().rfind("nenhuma etiqueta impressa: ", 0), 0u) << achados.str();
+  }
   EXPECT_TRUE(fs::exists(pasta / "png" / "label-0001.png"));
   EXPECT_TRUE(fs::exists(pasta / "png" / "label-0002.png"));  // the second copy
   EXPECT_FALSE(fs::exists(pasta / "nunca.prn"));              // nothing was sent

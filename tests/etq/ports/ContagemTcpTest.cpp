@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -179,6 +180,8 @@ TEST(ContagemTcp, OsRotulosContadosSaoOsQueAImpressoraLe) {
       etq.Desativar();
     }
     const std::string& lido = impressora.Lido();
+    std::printf("%s: %d etiquetas contadas, %d inteiras no que a impressora leu (%zu bytes)\n", caso.nome, contadas,
+                trabalho.Inteiras(lido.size()), lido.size());
     ASSERT_LE(lido.size(), trabalho.bytes.size());
     EXPECT_EQ(lido, trabalho.bytes.substr(0, lido.size()));
     if (caso.derrubar) {

@@ -9,8 +9,11 @@
 #include "tests/apoio/DbTest.h"
 #include "tests/apoio/GaleraCluster.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+
+#include <cstdio>
 
 namespace etiquetas::test {
 namespace {
@@ -21,6 +24,7 @@ class ConexaoGalera : public DbTest {
   ConexaoGalera() : DbTest(Options{.upgraded = true, .connect = false, .porta = galera::Portas().at(0)}) {}
 
   void SetUp() override {
+    galera::Ligar(3);
     galera::Carregar(Database());
     DbTest::SetUp();
     qputenv("CUPS_SERVER", "/nonexistent/etiquetas-cups.sock");
@@ -84,6 +88,33 @@ TEST_F(ConexaoGalera, ANodeKilledWhileAStationWorksGoesOnThroughTheNextNode) {
   EXPECT_EQ(Value(QStringLiteral("select ean13 from cadprod where codprod = 2")).toString(), QStringLiteral("1250"));
   EXPECT_EQ(Value(QStringLiteral("select maior from etiquetas_ean13")).toString(), QStringLiteral("1250"));
   EXPECT_EQ(ui().DBGrid1->model()->rowCount(), 2);
+}
+
+// A node that hangs (stopped, not dead) costs the clerk a few seconds, not
+// a minute: the next action goes on through the next node, nothing lost or
+// written twice.
+TEST_F(ConexaoGalera, AHungNodeIsLeftForTheNextNode) {
+  const QList<int> portas = galera::Portas();
+  frm->EscolherProduto(QStringLiteral("1"));
+  Quantidade(QStringLiteral("2"));
+
+  galera::Suspender(3, true);
+  QElapsedTimer relogio;
+  relogio.start();
+  frm->EscolherProduto(QStringLiteral("2"));
+  Quantidade(QStringLiteral("3"));
+  const qint64 ms = relogio.elapsed();
+  galera::Suspender(3, false);
+  std::printf("a station left the hung node in %lld ms\n", static_cast<long long>(ms));
+
+  EXPECT_TRUE(mensagens.caixas.empty()) << mensagens.caixas.front().texto.toStdString();
+  EXPECT_EQ(Servidor(), QStringLiteral("Servidor: 127.0.0.1 (porta %1), 2 de 3").arg(portas.at(0)));
+  EXPECT_EQ(Value(QStringLiteral("select group_concat(codprod, 'x', quantidade order by codprod) from etiquetas "
+                                 "where CodUsur=4"))
+                .toString(),
+            QStringLiteral("1x2,2x3"));
+  EXPECT_EQ(Value(QStringLiteral("select ean13 from cadprod where codprod = 2")).toString(), QStringLiteral("1250"));
+  galera::EsperarSincronizado(portas.at(2));
 }
 
 }  // namespace

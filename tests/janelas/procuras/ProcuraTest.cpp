@@ -170,8 +170,8 @@ TEST_F(ProcuraTest, ProductsByDescriptionCodeOrBarcode) {
       {"7891000000028", {"3"}},   // exact barcode
       {"789100000002", {}},       // part of a barcode: no
       {"COPO D'", {"41"}},        // a quote searches for itself
-      {"%", {"40", "12", "41", "3", "42"}},
-      {"XYZ", {}},  // letters only: code 0, nothing
+      {"%", {}},                  // a "%" looks for itself
+      {"XYZ", {}},                // letters only: code 0, nothing
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.digitado);
