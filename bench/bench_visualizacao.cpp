@@ -10,6 +10,10 @@
 // the kernel counts it for the ended child process (one run each; its time is
 // shown beside). The tool is ETIQUETAS_ETQ, or ferramentas/etq/etq of the same build.
 //
+// Last, the tool on a 4 x 6 in carrier label in ZPL II (a logo, texts,
+// blocks, Code 128 and a QR code): one label, the whole process from start to
+// exit (median of 9 runs), and a job of 10,000 such labels (one run).
+//
 //   bench_visualizacao [Google Benchmark options]
 
 #include <spawn.h>
@@ -17,13 +21,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/Resultados.h"
 #include "etq/PexETQ.h"
@@ -141,6 +148,25 @@ std::optional<Processo> Rodar(const std::vector<std::string>& argumentos) {
   return p;
 }
 
+// The etq tool, as configured or of the same build.
+std::filesystem::path Ferramenta() {
+  namespace fs = std::filesystem;
+  const char* configurado = std::getenv("ETIQUETAS_ETQ");
+  return configurado && *configurado
+             ? fs::path(configurado)
+             : fs::canonical("/proc/self/exe").parent_path().parent_path() / "ferramentas/etq/etq";
+}
+
+// A new folder for a run's files: many files are made and removed far
+// faster in memory than on disk.
+std::optional<std::filesystem::path> PastaTemporaria(const std::string& prefixo) {
+  namespace fs = std::filesystem;
+  const fs::path temporaria = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string modelo = (temporaria / (prefixo + ".XXXXXX")).string();
+  if (!mkdtemp(modelo.data())) return std::nullopt;
+  return fs::path(modelo);
+}
+
 // The preview tool on a 100,000-label job, in a temporary folder: its
 // script, or (`deBytes`) the printer's bytes.
 void MemoriaDaPrevia(bool deBytes) {
@@ -148,22 +174,17 @@ void MemoriaDaPrevia(bool deBytes) {
   const std::string oQue = std::string("etq --preview: 100,000 printed labels (PPLA) from ") +
                            (deBytes ? "the printer's bytes" : "a script") + " to PNG, peak memory";
   const std::string meta = "< 100 MB";
-  const char* configurado = std::getenv("ETIQUETAS_ETQ");
-  const fs::path etq = configurado && *configurado
-                           ? fs::path(configurado)
-                           : fs::canonical("/proc/self/exe").parent_path().parent_path() / "ferramentas/etq/etq";
+  const fs::path etq = Ferramenta();
   if (!fs::exists(etq)) {
     bench::Registrar({oQue, "failed: " + etq.string() + " not found", meta, false});
     return;
   }
-  // 100,000 files are made and removed far faster in memory than on disk.
-  const fs::path temporaria = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string modelo = (temporaria / "etiquetas-previa.XXXXXX").string();
-  if (!mkdtemp(modelo.data())) {
+  const auto temporaria = PastaTemporaria("etiquetas-previa");
+  if (!temporaria) {
     bench::Registrar({oQue, "failed: no temporary folder", meta, false});
     return;
   }
-  const fs::path pasta = modelo;
+  const fs::path pasta = *temporaria;
   const fs::path job = pasta / (deBytes ? "job.prn" : "job.etq");
   // Made in a child of its own: the tool is spawned sharing this process's
   // memory until it starts, and the kernel counts this process's peak as the
@@ -202,6 +223,50 @@ void MemoriaDaPrevia(bool deBytes) {
        meta, processo->megabytes < kMetaMegabytesPrevia});
 }
 
+// etq --preview of `etiquetas` carrier labels, the median of `vezes` runs.
+void PreviaDaTransportadora(int etiquetas, int vezes, double metaSegundos, const std::string& meta) {
+  namespace fs = std::filesystem;
+  const std::string oQue =
+      "etq --preview: " +
+      std::string(etiquetas == 1 ? "one 4x6 in carrier label (ZPL II)" : "10,000 4x6 in carrier labels (ZPL II)") +
+      ", whole process";
+  const fs::path etq = Ferramenta();
+  std::ifstream modelo(fs::path(ETQ_FONTES) / "scripts/comparacao-zpl/01-envio-transportadora.zpl", std::ios::binary);
+  const std::string rotulo((std::istreambuf_iterator<char>(modelo)), std::istreambuf_iterator<char>());
+  if (!fs::exists(etq) || rotulo.empty()) {
+    bench::Registrar({oQue, "failed: the tool or the label was not found", meta, false});
+    return;
+  }
+  const auto temporaria = PastaTemporaria("etiquetas-transportadora");
+  if (!temporaria) {
+    bench::Registrar({oQue, "failed: no temporary folder", meta, false});
+    return;
+  }
+  const fs::path pasta = *temporaria;
+  {
+    std::ofstream job(pasta / "job.zpl", std::ios::binary);
+    for (int i = 0; i < etiquetas; ++i) job << rotulo;
+  }
+  std::vector<double> tempos;
+  std::error_code erro;
+  for (int i = 0; i < vezes; ++i) {
+    fs::remove_all(pasta / "png", erro);
+    const auto processo = Rodar({etq.string(), "--preview", (pasta / "png").string(), "--arquivo",
+                                 (pasta / "job.zpl").string(), "--linguagem", "zpl", "--etiqueta", "101.6x152.4"});
+    if (!processo || processo->status != 0) {
+      fs::remove_all(pasta, erro);
+      bench::Registrar({oQue, "failed: exit status " + std::to_string(processo ? processo->status : -1), meta, false});
+      return;
+    }
+    tempos.push_back(processo->segundos);
+  }
+  fs::remove_all(pasta, erro);
+  std::sort(tempos.begin(), tempos.end());
+  const double mediana = tempos[tempos.size() / 2];
+  bench::Registrar({oQue, mediana < 1 ? bench::ComUnidade(mediana * 1000, 1, "ms") : bench::ComUnidade(mediana, 2, "s"),
+                    meta, mediana < metaSegundos});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,5 +291,7 @@ int main(int argc, char** argv) {
   }
   MemoriaDaPrevia(false);
   MemoriaDaPrevia(true);
+  PreviaDaTransportadora(1, 9, 0.020, "< 20 ms");
+  PreviaDaTransportadora(10'000, 1, 5.0, "< 5 s");
   return 0;
 }

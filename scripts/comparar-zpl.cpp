@@ -52,7 +52,17 @@ std::vector<char> Perto(const Cinza& c, int w, int h, int r) {
 
 std::vector<std::string> Codigos(const Cinza& c) {
   std::vector<std::string> r;
-  const auto dicas = ZXing::DecodeHints().setTryHarder(true).setTryRotate(true).setTryDownscale(false);
+  // GS1 DataBar is left out: ZXing's search for several symbols stops on an
+  // assertion when it finds a stacked one twice.
+  const auto dicas =
+      ZXing::DecodeHints()
+          .setFormats(ZXing::BarcodeFormat::MatrixCodes | ZXing::BarcodeFormat::Codabar | ZXing::BarcodeFormat::Code39 |
+                      ZXing::BarcodeFormat::Code93 | ZXing::BarcodeFormat::Code128 | ZXing::BarcodeFormat::EAN8 |
+                      ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::ITF | ZXing::BarcodeFormat::UPCA |
+                      ZXing::BarcodeFormat::UPCE)
+          .setTryHarder(true)
+          .setTryRotate(true)
+          .setTryDownscale(false);
   for (const auto& b : ZXing::ReadBarcodes({c.p.data(), c.w, c.h, ZXing::ImageFormat::Lum}, dicas))
     if (b.isValid()) r.push_back(std::string(ZXing::ToString(b.format())) + ":" + b.text());
   return r;

@@ -24,7 +24,10 @@ ZXing::BarcodeFormat Formato(Simbologia tipo) {
     case Simbologia::UPCE: return F::UPCE;
     case Simbologia::Code128:
     case Simbologia::Code128B: return F::Code128;
-    case Simbologia::Code39: return F::Code39;
+    case Simbologia::Code39:
+    case Simbologia::Logmars: return F::Code39;
+    case Simbologia::DataBar: return F::DataBar;
+    case Simbologia::DataBarExpandido: return F::DataBarExpanded;
     case Simbologia::Code93: return F::Code93;
     case Simbologia::Codabar: return F::Codabar;
     case Simbologia::Interleaved2de5: return F::ITF;
@@ -50,8 +53,20 @@ const char* Nome(Simbologia tipo) {
     case Simbologia::Codabar: return "Codabar";
     case Simbologia::Interleaved2de5: return "2 de 5 intercalado";
     case Simbologia::Standard2de5: return "2 de 5";
+    case Simbologia::Industrial2de5: return "2 de 5 industrial";
     case Simbologia::MSI: return "MSI";
+    case Simbologia::Plessey: return "Plessey";
     case Simbologia::Code11: return "Code 11";
+    case Simbologia::Logmars: return "LOGMARS";
+    case Simbologia::ExtensaoUpcEan: return "extensão EAN/UPC";
+    case Simbologia::Postnet: return "POSTNET";
+    case Simbologia::Planet: return "PLANET";
+    case Simbologia::DataBar: return "GS1 DataBar";
+    case Simbologia::DataBarLimitado: return "GS1 DataBar limitado";
+    case Simbologia::DataBarExpandido: return "GS1 DataBar expandido";
+    case Simbologia::DataBarExpandidoEmpilhado: return "GS1 DataBar expandido empilhado";
+    case Simbologia::MicroPDF417: return "MicroPDF417";
+    case Simbologia::Codablock: return "CODABLOCK";
     case Simbologia::QRCode: return "QR Code";
     case Simbologia::DataMatrix: return "Data Matrix";
     case Simbologia::PDF417: return "PDF417";
@@ -75,10 +90,12 @@ bool Confere(Simbologia tipo, const std::string& enviado, const std::string& lid
   // UPC-E reads as its number system, six digits and its check digit.
   if (tipo == Simbologia::UPCE && lido.size() == 8)
     return enviado.size() == 6 ? lido.substr(1, 6) == enviado : lido.rfind(enviado, 0) == 0;
+  // LOGMARS adds its check character.
+  if (tipo == Simbologia::Logmars) return lido.size() == enviado.size() + 1 && lido.rfind(enviado, 0) == 0;
   if (tipo == Simbologia::Codabar && enviado.size() >= 2) return lido == enviado.substr(1, enviado.size() - 2);
   // GS1 data: the application identifiers read back in parentheses or with
   // group separators, as the reader likes.
-  if (tipo == Simbologia::Code128) {
+  if (tipo == Simbologia::Code128 || tipo == Simbologia::DataBar || tipo == Simbologia::DataBarExpandido) {
     const auto semSeparadores = [](const std::string& t) {
       std::string r;
       for (char c : t)
@@ -162,6 +179,9 @@ struct Janela {
 // beyond the label blank, as the liner would be).
 std::optional<Leitura> Ler(const CodigoBarras& b, const Janela& j, Imagem recorte) {
   const int largura = j.largura, altura = j.altura;
+  // Turned upright here: ZXing's views turned by 90 or 180 degrees read
+  // nothing.
+  if (b.Graus) recorte = Girar(recorte, 360 - b.Graus);
   // As ZXing's plain threshold reads it: 0 black, anything else white.
   constexpr std::uint64_t kUns = 0x0101010101010101;
   std::uint8_t* luz = recorte.Pontos.data();
@@ -183,28 +203,8 @@ std::optional<Leitura> Ler(const CodigoBarras& b, const Janela& j, Imagem recort
                          .setTryDownscale(false)
                          // MaxiCode is read only alone in its picture.
                          .setIsPure(b.Tipo == Simbologia::MaxiCode);
-  // A turned barcode is turned back upright in a copy: ZXing's line readers
-  // read nothing through a view that walks its rows backwards.
-  std::vector<std::uint8_t> direito;
-  const bool deLado = b.Graus == 90 || b.Graus == 270;
-  const int larguraVista = deLado ? altura : largura, alturaVista = deLado ? largura : altura;
-  if (b.Graus) {
-    direito.resize(recorte.Pontos.size());
-    for (int vy = 0; vy < alturaVista; ++vy)
-      for (int vx = 0; vx < larguraVista; ++vx) {
-        int x = vx, y = vy;
-        switch (b.Graus) {
-          case 90: x = largura - 1 - vy, y = vx; break;
-          case 180: x = largura - 1 - vx, y = altura - 1 - vy; break;
-          case 270: x = vy, y = altura - 1 - vx; break;
-          default: break;
-        }
-        direito[std::size_t(vy) * std::size_t(larguraVista) + std::size_t(vx)] =
-            luz[std::size_t(y) * std::size_t(largura) + std::size_t(x)];
-      }
-  }
-  const ZXing::ImageView vista(b.Graus ? direito.data() : luz, larguraVista, alturaVista, ZXing::ImageFormat::Lum);
-  const auto resultado = ZXing::ReadBarcode(vista, dicas);
+  const auto resultado =
+      ZXing::ReadBarcode(ZXing::ImageView(luz, recorte.Largura, recorte.Altura, ZXing::ImageFormat::Lum), dicas);
   if (!resultado.isValid()) return std::nullopt;
   // The corners as read, back in the label's dots.
   int xm = INT_MAX, ym = INT_MAX;

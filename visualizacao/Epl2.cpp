@@ -297,9 +297,13 @@ class LeitorEpl2 {
       s = Simbologia::MSI;
     else if (sel == "2" || sel == "2C" || sel == "2D")
       s = Simbologia::Interleaved2de5;
+    else if (sel == "P")
+      s = Simbologia::Postnet;
     else
       return q_.Aviso("EPL2: tipo de código de barras não desenhado: " + Visivel(c));
-    q_.Barras(s, f[8], Numero(f[4], 1), Numero(f[6]), f[7] == "B", Onde(f[0], f[1], f[2]));
+    // The wide bar's width in dots, for the codes that have one.
+    q_.Barras(s, f[8], Numero(f[4], 1), Numero(f[6]), f[7] == "B", Onde(f[0], f[1], f[2]), Modo::Sobrepor,
+              Numero(f[5], 0));
   }
 
   // GM"NAME",size then the PCX file.

@@ -1,8 +1,11 @@
 #include "visualizacao/Imagem.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -29,13 +32,6 @@ Imagem Girar(const Imagem& o, int graus) {
         default: r.Ponto(y, o.Largura - 1 - x) = 1; break;
       }
     }
-  return r;
-}
-
-Imagem Espelhar(const Imagem& o) {
-  Imagem r(o.Largura, o.Altura);
-  for (int y = 0; y < o.Altura; ++y)
-    for (int x = 0; x < o.Largura; ++x) r.Ponto(o.Largura - 1 - x, y) = o.Preto(x, y);
   return r;
 }
 
@@ -149,17 +145,34 @@ namespace {
 
 // Kept apart so that libpng's jump back on error finds no object that needs
 // its destructor; false when libpng failed.
+static_assert(std::endian::native == std::endian::little, "the dots are gathered as a little-endian word");
+
 bool EscreverPng(png_structp png, png_infop info, FILE* arquivo, const Imagem& imagem, png_bytep linha) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, arquivo);
   png_set_IHDR(png, info, imagem.Largura, imagem.Altura, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // A label is long runs of white and black: zlib's fastest level packs it
+  // a little larger than its default, several times faster; filters gain
+  // nothing on one bit a dot.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, Z_BEST_SPEED);
   png_write_info(png, info);
-  const std::size_t bytes = (static_cast<std::size_t>(imagem.Largura) + 7) / 8;
+  const int inteiros = imagem.Largura / 8;
   for (int y = 0; y < imagem.Altura; ++y) {
-    std::fill(linha, linha + bytes, png_byte{0xFF});
-    for (int x = 0; x < imagem.Largura; ++x)
-      if (imagem.Preto(x, y)) linha[x / 8] &= static_cast<png_byte>(~(0x80 >> (x % 8)));
+    const std::uint8_t* d = imagem.Pontos.data() + static_cast<std::size_t>(y) * imagem.Largura;
+    // Eight dots a byte, the first the highest bit; in the PNG 1 is white.
+    // Dots are 0 or 1: one multiplication gathers eight of them.
+    for (int b = 0; b < inteiros; ++b, d += 8) {
+      std::uint64_t oito;
+      std::memcpy(&oito, d, sizeof oito);
+      linha[b] = static_cast<png_byte>(~((oito * 0x8040201008040201ULL) >> 56));
+    }
+    if (const int resto = imagem.Largura % 8) {
+      int v = 0;
+      for (int i = 0; i < resto; ++i) v |= (d[i] != 0) << (7 - i);
+      linha[inteiros] = static_cast<png_byte>(~v);
+    }
     png_write_row(png, linha);
   }
   png_write_end(png, nullptr);

@@ -26,9 +26,6 @@ struct Imagem {
 // Clockwise quarter turns: 0, 90, 180 or 270 degrees.
 Imagem Girar(const Imagem& origem, int graus);
 
-// Left and right swapped.
-Imagem Espelhar(const Imagem& origem);
-
 // How a picture meets what is already on the label.
 enum class Modo {
   Sobrepor,  // black dots are added

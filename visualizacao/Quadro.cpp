@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,8 +27,16 @@ int TipoZint(Simbologia tipo) {
     case Simbologia::Codabar: return BARCODE_CODABAR;
     case Simbologia::Interleaved2de5: return BARCODE_C25INTER;
     case Simbologia::Standard2de5: return BARCODE_C25STANDARD;
+    case Simbologia::Industrial2de5: return BARCODE_C25IND;
     case Simbologia::MSI: return BARCODE_MSI_PLESSEY;
+    case Simbologia::Plessey: return BARCODE_PLESSEY;
     case Simbologia::Code11: return BARCODE_CODE11;
+    case Simbologia::Logmars: return BARCODE_LOGMARS;
+    case Simbologia::ExtensaoUpcEan: return BARCODE_EANX;
+    case Simbologia::Postnet: return BARCODE_POSTNET;
+    case Simbologia::Planet: return BARCODE_PLANET;
+    case Simbologia::MicroPDF417: return BARCODE_MICROPDF417;
+    case Simbologia::Codablock: return BARCODE_CODABLOCKF;
     case Simbologia::QRCode: return BARCODE_QRCODE;
     case Simbologia::DataMatrix: return BARCODE_DATAMATRIX;
     case Simbologia::PDF417: return BARCODE_PDF417;
@@ -90,6 +99,7 @@ Quadro::Quadro(const Parametros& parametros, const std::function<void(Etiqueta&&
   }
   parametros_.Largura = parametros_.Altura = 1;
   Tamanho(std::max(1, parametros.Largura), std::max(1, parametros.Altura));
+  larguraDaMidia_ = parametros_.Largura;
   Limpar();
 }
 
@@ -120,10 +130,16 @@ void Quadro::Limpar() {
   altura_ = parametros_.Altura;
   if (parametros_.SobDemanda)
     pecas_.clear();
-  else if (tela_.Largura == largura_ && tela_.Altura == altura_)
-    std::fill(tela_.Pontos.begin(), tela_.Pontos.end(), 0);
-  else
+  else if (tela_.Largura == largura_ && tela_.Altura == altura_ &&
+           tela_.Pontos.size() == std::size_t(largura_) * std::size_t(altura_)) {
+    // Only the rows something was drawn on.
+    if (sujaDe_ < sujaAte_)
+      std::fill(tela_.Pontos.begin() + std::ptrdiff_t(sujaDe_) * largura_,
+                tela_.Pontos.begin() + std::ptrdiff_t(sujaAte_) * largura_, 0);
+  } else
     tela_ = Imagem(largura_, altura_);
+  sujaDe_ = altura_;
+  sujaAte_ = 0;
   barras_.clear();
   textos_.clear();
 }
@@ -134,24 +150,22 @@ void Quadro::Imprimir(std::int64_t copias, bool girar, bool espelhar) {
     copias = kCopiasMaximas;
   }
   copias = std::max<std::int64_t>(1, copias);
-  const bool propria = !girar && !espelhar;
   std::shared_ptr<Imagem> imagem;
   std::shared_ptr<Desenho> pecas;
   if (parametros_.SobDemanda) {
     pecas = std::make_shared<Desenho>(Desenho{largura_, altura_, pecas_});
-    if (!propria) {
+    if (girar || espelhar) {
       // Turned or mirrored whole: kept as one piece, drawn.
       Imagem inteira = pecas->Inteira();
-      if (girar) inteira = Girar(inteira, 180);
-      if (espelhar) inteira = Espelhar(inteira);
+      Virar(inteira, girar, espelhar);
       pecas->Pecas = {{std::make_shared<const Imagem>(std::move(inteira)), 0, 0, largura_, altura_, Modo::Sobrepor}};
     }
   } else {
-    // The picture is handed over without a copy; the label stays drawn until
-    // the next one starts, so it comes back afterwards (copied only when the
-    // receiver kept it).
-    imagem = std::make_shared<Imagem>(propria ? std::move(tela_) : girar ? Girar(tela_, 180) : tela_);
-    if (espelhar) *imagem = Espelhar(*imagem);
+    // The picture is handed over without a copy, turned or mirrored in
+    // place; the label stays drawn until the next one starts, so it comes
+    // back afterwards (copied only when the receiver kept it) as drawn.
+    imagem = std::make_shared<Imagem>(std::move(tela_));
+    Virar(*imagem, girar, espelhar);
   }
   std::vector<CodigoBarras> barras = barras_;
   std::vector<TextoImpresso> textos = textos_;
@@ -172,7 +186,20 @@ void Quadro::Imprimir(std::int64_t copias, bool girar, bool espelhar) {
   }
   aoImprimir_(Etiqueta{impressas_ + 1, copias, imagem, std::move(pecas), std::move(barras), std::move(textos)});
   impressas_ += copias;
-  if (propria && imagem) tela_ = imagem.use_count() == 1 ? std::move(*imagem) : *imagem;
+  if (imagem) {
+    tela_ = imagem.use_count() == 1 ? std::move(*imagem) : *imagem;
+    Virar(tela_, girar, espelhar);
+  }
+}
+
+void Quadro::Virar(Imagem& imagem, bool girar, bool espelhar) {
+  // Half a turn is the dots in reverse order; a mirror, each row reversed.
+  if (girar) std::reverse(imagem.Pontos.begin(), imagem.Pontos.end());
+  if (espelhar)
+    for (int y = 0; y < imagem.Altura; ++y) {
+      const auto linha = imagem.Pontos.begin() + std::ptrdiff_t(y) * imagem.Largura;
+      std::reverse(linha, linha + imagem.Largura);
+    }
 }
 
 void Quadro::AbrirEspaco(std::size_t pontos) {
@@ -185,8 +212,17 @@ void Quadro::AbrirEspaco(std::size_t pontos) {
   pontosProntos_ += pontos;
 }
 
+void Quadro::Sujar(int y, int altura) {
+  sujaDe_ = std::clamp(std::min(sujaDe_, y), 0, altura_);
+  sujaAte_ =
+      std::clamp(std::max<std::int64_t>(sujaAte_, std::int64_t{y} + altura), std::int64_t{0}, std::int64_t{altura_});
+}
+
 void Quadro::Pousar(std::shared_ptr<const Imagem> bloco, int x, int y, Modo modo) {
-  if (!parametros_.SobDemanda) return visualizacao::Colocar(tela_, *bloco, x, y, modo);
+  if (!parametros_.SobDemanda) {
+    Sujar(y, bloco->Altura);
+    return visualizacao::Colocar(tela_, *bloco, x, y, modo);
+  }
   const int largura = bloco->Largura, altura = bloco->Altura;
   pecas_.push_back({std::move(bloco), x, y, largura, altura, modo});
 }
@@ -194,11 +230,19 @@ void Quadro::Pousar(std::shared_ptr<const Imagem> bloco, int x, int y, Modo modo
 void Quadro::Caixa(int x, int y, int largura, int altura, Modo modo) {
   if (parametros_.SobDemanda)
     pecas_.push_back({nullptr, x, y, largura, altura, modo});
-  else
+  else {
+    Sujar(y, altura);
     Retangulo(tela_, x, y, largura, altura, modo);
+  }
 }
 
 std::pair<int, int> Quadro::Lugar(int w, int h, const Posicao& p, int base, int acima) const {
+  if (p.Direita) {
+    Posicao esquerda = p;
+    esquerda.Direita = false;
+    const auto [x, y] = Lugar(w, h, esquerda, base, acima);
+    return {x - (Graus(p.Graus) % 180 ? h : w), y};
+  }
   const int graus = Graus(p.Graus);
   if (p.Referencia == Ancora::CaixaSuperiorEsquerda) {
     // The rows over the field's top stand out of its box on that side.
@@ -313,7 +357,8 @@ Zint NovoSimbolo(int tipo, int modulo, int alturaBarras, bool legenda) {
   Zint simbolo(ZBarcode_Create(), &ZBarcode_Delete);
   simbolo->symbology = tipo;
   simbolo->scale = static_cast<float>(modulo) / 2.0f;
-  simbolo->height = static_cast<float>(std::max(1, alturaBarras)) / static_cast<float>(modulo);
+  // No height: the symbology's own.
+  if (alturaBarras > 0) simbolo->height = static_cast<float>(alturaBarras) / static_cast<float>(modulo);
   simbolo->show_hrt = legenda ? 1 : 0;
   simbolo->output_options |= OUT_BUFFER_INTERMEDIATE;
   return simbolo;
@@ -336,6 +381,31 @@ Imagem Desenhar(zint_symbol& simbolo, const std::string& codigo, const Limites& 
   Imagem bloco(simbolo.bitmap_width, simbolo.bitmap_height);
   for (std::size_t i = 0; i < bloco.Pontos.size(); ++i) bloco.Pontos[i] = simbolo.bitmap[i] == '1';
   return bloco;
+}
+
+// The interpretation line centred under bars `alturaBarras` high, a module
+// below them; `alturaLegenda` makes room for it.
+constexpr int AlturaLegenda(int m) { return 10 * m; }
+void Legenda(Imagem& bloco, int alturaBarras, std::string_view texto, int m, PaginaCodigo pagina) {
+  const Celula celula{6 * m, 9 * m, 5 * m, 9 * m};
+  const Imagem linha = DesenharTexto(texto, celula, 1, 1, pagina);
+  Colocar(bloco, linha, (bloco.Largura - linha.Largura) / 2, alturaBarras + m, Modo::Sobrepor);
+}
+
+// Codes of narrow and wide elements, whose ratio the printer is told.
+bool DeLarguraVariavel(Simbologia tipo) {
+  switch (tipo) {
+    case Simbologia::Code39:
+    case Simbologia::Logmars:
+    case Simbologia::Codabar:
+    case Simbologia::Code11:
+    case Simbologia::Interleaved2de5:
+    case Simbologia::Standard2de5:
+    case Simbologia::Industrial2de5:
+    case Simbologia::MSI:
+    case Simbologia::Plessey: return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -433,7 +503,7 @@ Imagem Quadro::BarrasEanUpc(Simbologia tipo, const std::string& dados, int m, in
 }
 
 void Quadro::Barras(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda,
-                    const Posicao& p, Modo modo) {
+                    const Posicao& p, Modo modo, int largo) {
   modulo = std::clamp(modulo, 1, 30);
   if (tipo == Simbologia::EAN13 || tipo == Simbologia::EAN8 || tipo == Simbologia::UPCA) {
     alturaBarras = std::clamp(alturaBarras, 1, 10000);
@@ -449,9 +519,86 @@ void Quadro::Barras(Simbologia tipo, const std::string& dados, int modulo, int a
                    modo, pronto->second.Recuo);
     return;
   }
+  if (largo > 0 && DeLarguraVariavel(tipo))
+    return BarrasLargas(tipo, dados, modulo, largo, alturaBarras, legenda, p, modo);
   Zint simbolo = NovoSimbolo(TipoZint(tipo), modulo, alturaBarras, legenda);
   ColocarSimbolo(std::make_shared<const Imagem>(Desenhar(*simbolo, dados, limites_)), simbolo->errtxt, tipo, dados,
                  modulo, std::max(1, alturaBarras), p, modo);
+}
+
+void Quadro::BarrasLargas(Simbologia tipo, const std::string& dados, int m, int largo, int alturaBarras, bool legenda,
+                          const Posicao& p, Modo modo) {
+  alturaBarras = std::clamp(alturaBarras, 1, 10000);
+  largo = std::clamp(largo, m, 3 * 30);
+  // libzint draws one dot a module with its own ratio; each run of dots
+  // becomes a narrow or a wide element.
+  Zint simbolo = NovoSimbolo(TipoZint(tipo), 1, 1, false);
+  const Imagem fino = Desenhar(*simbolo, dados, limites_);
+  if (fino.Largura == 0)
+    return ColocarSimbolo(std::make_shared<const Imagem>(), simbolo->errtxt, tipo, dados, m, 0, p, modo);
+  std::vector<std::pair<int, bool>> elementos;  // width in dots, bar or space
+  int largura = 0;
+  for (int x = 0; x < fino.Largura;) {
+    const bool barra = fino.Preto(x, 0);
+    int fim = x + 1;
+    while (fim < fino.Largura && fino.Preto(fim, 0) == barra) ++fim;
+    const int w = fim - x == 1 ? m : largo;
+    // Quiet zones are not the printer's to draw.
+    if (barra || (x > 0 && fim < fino.Largura)) {
+      elementos.emplace_back(w, barra);
+      largura += w;
+    }
+    x = fim;
+  }
+  if (!Cabe(largura, alturaBarras, "código", dados)) return;
+  Imagem bloco(largura, alturaBarras + (legenda ? AlturaLegenda(m) : 0));
+  int x = 0;
+  for (const auto& [w, barra] : elementos) {
+    if (barra) Retangulo(bloco, x, 0, w, alturaBarras);
+    x += w;
+  }
+  // The line as libzint writes it: Code 39 between its asterisks, the check
+  // digits the symbology adds.
+  if (legenda) Legenda(bloco, alturaBarras, reinterpret_cast<const char*>(simbolo->text), m, pagina_);
+  ColocarSimbolo(std::make_shared<const Imagem>(std::move(bloco)), "", tipo, dados, m, alturaBarras, p, modo);
+}
+
+void Quadro::DataBar(TipoDataBar tipo, const std::string& dados, int modulo, int segmentos, const Posicao& p,
+                     Modo modo) {
+  modulo = std::clamp(modulo, 1, 30);
+  int zint = BARCODE_DBAR_OMN;
+  switch (tipo) {
+    case TipoDataBar::Empilhado: zint = BARCODE_DBAR_STK; break;
+    case TipoDataBar::EmpilhadoOmnidirecional: zint = BARCODE_DBAR_OMNSTK; break;
+    case TipoDataBar::Limitado: zint = BARCODE_DBAR_LTD; break;
+    case TipoDataBar::Expandido: zint = BARCODE_DBAR_EXPSTK; break;
+    default: break;
+  }
+  Zint simbolo = NovoSimbolo(zint, modulo, 0, false);
+  // The truncated symbol is the omnidirectional one 13 modules high.
+  if (tipo == TipoDataBar::Truncado) simbolo->height = 13;
+  const bool expandido = tipo == TipoDataBar::Expandido;
+  if (expandido) {
+    simbolo->option_2 = std::clamp(segmentos / 2, 1, 11);
+    simbolo->input_mode = GS1_MODE | GS1NOCHECK_MODE | (dados.find('(') != std::string::npos ? GS1PARENS_MODE : 0);
+  }
+  Imagem bloco = Desenhar(*simbolo, dados, limites_);
+  // What a reader gives back: the GTIN after its identifier (01), with the
+  // check digit the symbol carries.
+  // What a reader gives back: the GTIN, 14 digits with its check digit.
+  std::string lido = dados;
+  if (!expandido && !dados.empty() && dados.size() <= 13 &&
+      std::all_of(dados.begin(), dados.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    lido = std::string(13 - dados.size(), '0') + dados;
+    int soma = 0;
+    for (std::size_t i = 0; i < 13; ++i) soma += (lido[12 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+    lido += static_cast<char>('0' + (10 - soma % 10) % 10);
+  }
+  const Simbologia registro = !expandido
+                                  ? tipo == TipoDataBar::Limitado ? Simbologia::DataBarLimitado : Simbologia::DataBar
+                              : simbolo->rows > 1 ? Simbologia::DataBarExpandidoEmpilhado
+                                                  : Simbologia::DataBarExpandido;
+  ColocarSimbolo(std::make_shared<const Imagem>(std::move(bloco)), simbolo->errtxt, registro, lido, modulo, 0, p, modo);
 }
 
 void Quadro::BarrasCode128(const std::vector<int>& valores, const std::string& legivel, const std::string& dados, int m,
@@ -484,8 +631,7 @@ void Quadro::BarrasCode128(const std::vector<int>& valores, const std::string& l
   for (const int v : simbolo)
     for (const char* c = kPadroes[v]; *c; ++c) modulos += *c - '0';
   if (!Cabe(std::int64_t{modulos} * m, alturaBarras, "código", dados)) return;
-  const int alturaTexto = legenda ? 9 * m : 0;
-  Imagem bloco(modulos * m, alturaBarras + (legenda ? m + alturaTexto : 0));
+  Imagem bloco(modulos * m, alturaBarras + (legenda ? AlturaLegenda(m) : 0));
   int x = 0;
   for (const int v : simbolo) {
     bool barra = true;
@@ -494,11 +640,7 @@ void Quadro::BarrasCode128(const std::vector<int>& valores, const std::string& l
       x += (*c - '0') * m;
     }
   }
-  if (legenda && !legivel.empty()) {
-    const Celula celula{6 * m, alturaTexto, 5 * m, alturaTexto};
-    const Imagem texto = DesenharTexto(legivel, celula, 1, 1, pagina_);
-    Colocar(bloco, texto, (bloco.Largura - texto.Largura) / 2, alturaBarras + m, Modo::Sobrepor);
-  }
+  if (legenda && !legivel.empty()) Legenda(bloco, alturaBarras, legivel, m, pagina_);
   ColocarSimbolo(std::make_shared<const Imagem>(std::move(bloco)), "", Simbologia::Code128, dados, m, alturaBarras, p,
                  modo);
 }
@@ -527,30 +669,74 @@ void Quadro::Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, in
   if (nivel > 0) simbolo->option_1 = tipo == Simbologia::PDF417 ? nivel - 1 : nivel;
   if (tipo == Simbologia::PDF417 && colunas > 0) simbolo->option_2 = std::min(colunas, 30);
   if (tipo == Simbologia::PDF417 && linhas >= 3) simbolo->option_3 = std::min(linhas, 90);
+  if (tipo == Simbologia::MicroPDF417 && colunas > 0) simbolo->option_2 = std::min(colunas, 4);
+  if (tipo == Simbologia::Codablock) {
+    if (linhas > 0) simbolo->option_1 = std::min(linhas, 44);
+    if (colunas > 0) simbolo->option_2 = std::clamp(colunas, 4, 62);
+  }
   if (tipo == Simbologia::DataMatrix && linhas > 0 && colunas > 0) {
     // The sizes in libzint's order: rows x columns.
     static constexpr std::pair<int, int> kTamanhos[] = {
         {10, 10},   {12, 12},   {14, 14},   {16, 16},   {18, 18}, {20, 20}, {22, 22}, {24, 24}, {26, 26}, {32, 32},
         {36, 36},   {40, 40},   {44, 44},   {48, 48},   {52, 52}, {64, 64}, {72, 72}, {80, 80}, {88, 88}, {96, 96},
         {104, 104}, {120, 120}, {132, 132}, {144, 144}, {8, 18},  {8, 32},  {12, 26}, {12, 36}, {16, 36}, {16, 48}};
+    // A rectangle exists only wider than high: columns and rows given the
+    // other way round name the same one.
     for (std::size_t i = 0; i < std::size(kTamanhos); ++i)
-      if (kTamanhos[i] == std::pair(linhas, colunas)) simbolo->option_2 = static_cast<int>(i) + 1;
+      if (kTamanhos[i] == std::pair(linhas, colunas) || kTamanhos[i] == std::pair(colunas, linhas))
+        simbolo->option_2 = static_cast<int>(i) + 1;
   }
   Imagem modulos = Desenhar(*simbolo, dados, limites_);
-  if (modulos.Largura == 0 && simbolo->option_2 > 0 && tipo == Simbologia::DataMatrix) {
+  if (tipo == Simbologia::PDF417 && colunas <= 0 && linhas < 3 && modulos.Largura) {
+    // Neither columns nor rows asked: the printer makes the rows half as
+    // many as the columns. The codewords are counted from libzint's own
+    // choice (17 modules a column, 69 for the start, stop and row
+    // indicators), then the symbol drawn again in that shape.
+    const int codewords = simbolo->rows * std::max(1, (simbolo->width - 69) / 17);
+    const int escolhidas = std::clamp(static_cast<int>(std::lround(std::sqrt(2.0 * codewords))), 1, 30);
+    ZBarcode_Clear(simbolo.get());
+    simbolo->option_2 = escolhidas;
+    modulos = Desenhar(*simbolo, dados, limites_);
+    if (!modulos.Largura) {
+      ZBarcode_Clear(simbolo.get());
+      simbolo->option_2 = 0;
+      modulos = Desenhar(*simbolo, dados, limites_);
+    }
+  }
+  const bool tamanhoPedido = tipo == Simbologia::DataMatrix  ? simbolo->option_2 > 0
+                             : tipo == Simbologia::Codablock ? simbolo->option_1 > 0 || simbolo->option_2 > 0
+                                                             : false;
+  if (modulos.Largura == 0 && tamanhoPedido) {
     // Data larger than the size asked: the smallest size that holds it.
+    if (tipo == Simbologia::Codablock) simbolo->option_1 = 0;
     simbolo->option_2 = 0;
     modulos = Desenhar(*simbolo, dados, limites_);
   }
-  if (tipo == Simbologia::PDF417 && modulos.Altura > 0) {
-    // libzint draws each PDF417 row three modules high; the printer makes a
-    // row as high as asked.
-    Imagem linhas(modulos.Largura, modulos.Altura / 3);
-    for (int y = 0; y < linhas.Altura; ++y)
-      for (int x = 0; x < linhas.Largura; ++x) linhas.Ponto(x, y) = modulos.Preto(x, y * 3);
+  const bool porLinhas = tipo == Simbologia::PDF417 || tipo == Simbologia::MicroPDF417 || tipo == Simbologia::Codablock;
+  if (porLinhas && modulos.Altura > 0 && simbolo->rows > 0) {
+    // libzint draws each row a few modules high; the printer makes a row as
+    // high as asked: one dot a row here, taken from the row's middle.
+    // Rows of no height of their own share what the others leave.
+    float fixas = 0;
+    int livres = 0;
+    for (int r = 0; r < simbolo->rows; ++r) {
+      fixas += simbolo->row_height[r];
+      livres += simbolo->row_height[r] <= 0;
+    }
+    const float livre = livres ? std::max(0.0f, simbolo->height - fixas) / static_cast<float>(livres) : 0;
+    const auto altura = [&](int r) { return simbolo->row_height[r] > 0 ? simbolo->row_height[r] : livre; };
+    // A border (CODABLOCK's) stands over the first row and under the last.
+    float y = std::max(0.0f, (static_cast<float>(modulos.Altura) - fixas - livre * static_cast<float>(livres)) / 2);
+    Imagem linhas(modulos.Largura, simbolo->rows);
+    for (int r = 0; r < simbolo->rows; ++r) {
+      const int meio = std::clamp(static_cast<int>(y + altura(r) / 2), 0, modulos.Altura - 1);
+      std::copy_n(modulos.Pontos.begin() + std::ptrdiff_t(meio) * modulos.Largura, modulos.Largura,
+                  linhas.Pontos.begin() + std::ptrdiff_t(r) * modulos.Largura);
+      y += altura(r);
+    }
     modulos = std::move(linhas);
   }
-  const int alto = tipo == Simbologia::PDF417 ? alturaModulo : modulo;
+  const int alto = porLinhas ? alturaModulo : modulo;
   if (modulos.Largura &&
       !Cabe(std::int64_t{modulos.Largura} * modulo, std::int64_t{modulos.Altura} * alto, "código", dados))
     return;

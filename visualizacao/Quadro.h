@@ -27,10 +27,13 @@ enum class Ancora {
                           // edge (barcodes, pictures); the field turns about it (ZPL II ^FT)
 };
 
+enum class TipoDataBar { Omnidirecional, Truncado, Empilhado, EmpilhadoOmnidirecional, Limitado, Expandido };
+
 struct Posicao {
   int X = 0, Y = 0;
   int Graus = 0;  // clockwise
   Ancora Referencia = Ancora::SuperiorEsquerda;
+  bool Direita = false;  // X names the turned field's right edge
 };
 
 class Quadro {
@@ -43,6 +46,8 @@ class Quadro {
   // label. A side past the printer's largest is a finding and stays at it.
   void Tamanho(std::int64_t largura, std::int64_t altura);
   int Largura() const { return largura_; }
+  // The stock's width as the job started, before any command changed it.
+  int LarguraDaMidia() const { return larguraDaMidia_; }
   int Altura() const { return altura_; }
 
   void Aviso(const std::string& mensagem);
@@ -67,8 +72,13 @@ class Quadro {
   // accents reach); `base`: the first line's baseline row (-1: the bottom).
   void Texto(std::string_view texto, Imagem bloco, const Posicao& p, Modo modo, int acima = 0, int base = -1);
   // bars: height of the bars alone, in dots; legenda: the human-readable line.
+  // `largo`: the wide elements' width in dots for the codes made of narrow and
+  // wide elements (Code 39, Codabar, 2 of 5, …); 0 leaves libzint's.
   void Barras(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda, const Posicao& p,
-              Modo modo = Modo::Sobrepor);
+              Modo modo = Modo::Sobrepor, int largo = 0);
+  // GS1 DataBar, `modulo` dots a module, as tall as the symbology makes it;
+  // the expanded one is stacked in `segmentos` segments a row.
+  void DataBar(TipoDataBar tipo, const std::string& dados, int modulo, int segmentos, const Posicao& p, Modo modo);
   // Code 128 from its symbol values as the printer chose them: the start code
   // (103 to 105) and the data's values; the check value and stop are added.
   // `legivel`: the interpretation line; `dados`: what a reader gives back.
@@ -78,8 +88,8 @@ class Quadro {
   // parentheses), FNC1 before each.
   void BarrasGs1(const std::string& dados, const std::string& legivel, int modulo, int alturaBarras, bool legenda,
                  const Posicao& p, Modo modo);
-  // Two-dimensional symbols: `modulo` dots wide, `alturaModulo` high (PDF417
-  // rows; the others are square). `nivel`: the error correction asked, from 1
+  // Two-dimensional symbols: `modulo` dots wide, `alturaModulo` high (the
+  // rows of PDF417, MicroPDF417 and CODABLOCK; the others are square). `nivel`: the error correction asked, from 1
   // (0 for the symbology's default), `colunas` and `linhas` the PDF417 data
   // columns and rows or the Data Matrix size (0: any).
   void Simbolo2D(Simbologia tipo, const std::string& dados, int modulo, int alturaModulo, int nivel, int colunas,
@@ -111,6 +121,10 @@ class Quadro {
   // Lays a picture on the label with its top-left corner at (x, y); drawing
   // on demand, keeps it as one of the label's pieces instead.
   void Pousar(std::shared_ptr<const Imagem> bloco, int x, int y, Modo modo);
+  // Rows y to y + altura of the label were drawn on.
+  void Sujar(int y, int altura);
+  // The whole label turned half round and/or mirrored, where it lies.
+  static void Virar(Imagem& imagem, bool girar, bool espelhar);
 
   // A text's picture turned as it is laid, and the columns and rows of its
   // field where it has ink.
@@ -135,6 +149,9 @@ class Quadro {
   // EAN-13, EAN-8 and UPC-A as printers draw them: bars from the field's
   // origin, guard bars longer, the digits below with the leading one left of
   // the bars (`recuo` dots); an empty picture when the data cannot be encoded.
+  // Narrow elements `modulo` dots wide, wide ones `largo`.
+  void BarrasLargas(Simbologia tipo, const std::string& dados, int modulo, int largo, int alturaBarras, bool legenda,
+                    const Posicao& p, Modo modo);
   Imagem BarrasEanUpc(Simbologia tipo, const std::string& dados, int modulo, int alturaBarras, bool legenda,
                       int& recuo);
 
@@ -143,7 +160,9 @@ class Quadro {
   const std::function<void(Etiqueta&&)>& aoImprimir_;
   // The label being drawn: its dots, or drawing on demand, its pieces.
   int largura_ = 0, altura_ = 0;
+  int larguraDaMidia_ = 0;
   Imagem tela_;
+  int sujaDe_ = 0, sujaAte_ = 0;  // the rows of tela_ drawn on since it was cleared
   std::vector<Desenho::Peca> pecas_;
   // What a job draws again and again (its rows repeat its products and
   // codes) is kept drawn: texts by their bytes, font and turn, EAN and UPC

@@ -44,11 +44,23 @@ enum class Simbologia {
   Codabar,
   Interleaved2de5,
   Standard2de5,
+  Industrial2de5,
   MSI,
+  Plessey,
   Code11,
+  Logmars,         // Code 39 with its check character
+  ExtensaoUpcEan,  // the two or five digits printed beside an EAN or UPC
+  Postnet,
+  Planet,
+  DataBar,  // GS1 DataBar omnidirectional, truncated and stacked
+  DataBarLimitado,
+  DataBarExpandido,
+  DataBarExpandidoEmpilhado,
   QRCode,
   DataMatrix,
   PDF417,
+  MicroPDF417,
+  Codablock,
   Aztec,
   MaxiCode
 };

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -83,6 +84,9 @@ std::string NomeObjeto(std::string nome) {
   for (char& c : nome) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return nome;
 }
+
+// Dots a QR code at ^FO stands below the field's origin.
+constexpr int kRecuoQr = 10;
 
 // Stored formats together take at most what a printer keeps for them.
 constexpr std::size_t kMaximoBytesFormatos = std::size_t{1} << 20;
@@ -203,11 +207,14 @@ class LeitorZpl {
   void OrigemDoCampo(const Argumentos& a) { Posicionar(a.Campos, false); }
   void OrigemDoTexto(const Argumentos& a) { Posicionar(a.Campos, true); }
 
+  // The third field justifies text: 0 left, 1 right (x names the text's
+  // right edge), 2 as the script reads, left for the scripts printed here.
   void Posicionar(const std::vector<std::string>& f, bool base) {
     base_ = base;
     // A position left out stays where the last field was.
-    if (!Campo(f, 0).empty()) x_ = homeX_ + Medida(Campo(f, 0)) - deslocamentoX_;
+    if (!Campo(f, 0).empty()) x_ = homeX_ + Medida(Campo(f, 0)) - deslocamentoX_ + margemDaMidia_;
     if (!Campo(f, 1).empty()) y_ = homeY_ + Medida(Campo(f, 1)) + deslocamentoY_;
+    direita_ = Pontos(Campo(f, 2), justificacaoPadrao_) == 1;
   }
 
   // ^Af: the font letter was taken with the name.
@@ -231,9 +238,10 @@ class LeitorZpl {
       fontesCarregadas_.insert(static_cast<char>(std::toupper(static_cast<unsigned char>(a.Texto[0]))));
   }
 
-  // ^FW
+  // ^FWorientation,justification
   void OrientacaoPadrao(const Argumentos& a) {
     orientacaoPadrao_ = Graus(Letra(Campo(a.Campos, 0), 'N'), 0);
+    justificacaoPadrao_ = Pontos(Campo(a.Campos, 1), justificacaoPadrao_);
     orientacaoCampo_ = orientacaoPadrao_;
   }
 
@@ -258,6 +266,15 @@ class LeitorZpl {
     temBloco_ = bloco_.Largura > 0;
   }
 
+  // ^TBorientation,width,height: the text wrapped at spaces into lines no
+  // wider than the box; lines past its height are not printed.
+  void CaixaDeTexto(const Argumentos& a) {
+    const auto& f = a.Campos;
+    orientacaoCampo_ = Graus(Letra(Campo(f, 0), ' '), orientacaoCampo_);
+    bloco_ = {std::max(0, Pontos(Campo(f, 1))), 1, 0, 'L', std::max(1, Pontos(Campo(f, 2), 1))};
+    temBloco_ = bloco_.Largura > 0;
+  }
+
   // ^FNn"prompt": the field's number; the prompt is for keyboards.
   void NumeroDoCampo(const Argumentos& a) {
     const std::string& p = a.Texto;
@@ -278,9 +295,11 @@ class LeitorZpl {
     NovoCampo();
   }
 
-  // ^BY
+  // ^BY module,ratio,height: the ratio of wide to narrow elements, 2.0 to
+  // 3.0.
   void PadraoDasBarras(const Argumentos& a) {
     modulo_ = std::clamp(Pontos(Campo(a.Campos, 0), modulo_), 1, 30);
+    if (const auto razao = Decimal(Campo(a.Campos, 1))) razao_ = std::clamp(*razao, 2.0, 3.0);
     alturaBarrasPadrao_ = Pontos(Campo(a.Campos, 2), alturaBarrasPadrao_);
   }
 
@@ -328,8 +347,15 @@ class LeitorZpl {
     homeY_ = Medida(Campo(a.Campos, 1));
   }
 
-  // ^PW
-  void LarguraDoRotulo(const Argumentos& a) { Tamanho(Medida(Campo(a.Campos, 0)), 0); }
+  // ^PW: a label narrower than the stock prints centred on it, as the stock
+  // runs centred under the head.
+  void LarguraDoRotulo(const Argumentos& a) {
+    const int largura = Medida(Campo(a.Campos, 0));
+    if (largura <= 0) return;
+    const int midia = q_.LarguraDaMidia();
+    margemDaMidia_ = largura < midia ? (midia - largura) / 2 : 0;
+    Tamanho(std::max(largura, midia), 0);
+  }
   // ^LL
   void ComprimentoDoRotulo(const Argumentos& a) { Tamanho(0, Medida(Campo(a.Campos, 0))); }
 
@@ -396,6 +422,13 @@ class LeitorZpl {
   Modo ModoCampo() const { return reverso_ || reversoRotulo_ ? Modo::Inverter : Modo::Sobrepor; }
 
   Posicao Onde(int graus) const { return {x_, y_, graus, base_ ? Ancora::Base : Ancora::CaixaSuperiorEsquerda}; }
+  // Text alone is justified: barcodes and graphics stand right of x whatever
+  // the field asks.
+  Posicao OndeTexto() const {
+    Posicao p = Onde(orientacaoCampo_);
+    p.Direita = direita_;
+    return p;
+  }
 
   void NovoCampo() {
     numeroCampo_ = -1;
@@ -450,10 +483,14 @@ class LeitorZpl {
     // most often outline fonts) from a bold condensed outline.
     std::function<Imagem(const std::string&)> linha;
     if (Bitmap(fonte) && !fontesCarregadas_.count(fonte)) {
-      // Bitmap fonts grow by whole multiples of their matrix.
+      // Bitmap fonts grow by whole multiples of their matrix: the size asked
+      // is rounded to the nearest multiple.
       celula = Escalar(FonteBitmap(fonte), q_.Config().Dpi);
-      mv = std::clamp(h / std::max(1, celula.Altura), 1, 10);
-      mh = w > 0 ? std::clamp(w / std::max(1, celula.GlifoLargura), 1, 10) : mv;
+      const auto multiplo = [](int pedido, int base) {
+        return std::clamp((2 * pedido + std::max(1, base)) / (2 * std::max(1, base)), 1, 10);
+      };
+      mv = multiplo(h, celula.Altura);
+      mh = w > 0 ? multiplo(w, celula.GlifoLargura) : mv;
       base = celula.LinhaBase * mv;
       linha = [&](const std::string& t) { return DesenharTexto(t, celula, mh, mv, q_.Pagina()); };
     } else {
@@ -476,14 +513,15 @@ class LeitorZpl {
       // Characters past any edge of the label are not drawn.
       const std::size_t cabem = static_cast<std::size_t>(Alcance() / std::max(1, celula.Avanco * mh) + 1);
       const std::string visiveis = dados.substr(0, Caracteres(dados, cabem));
-      q_.Texto(visiveis, linha(visiveis), Onde(orientacaoCampo_), ModoCampo(), acima, acima + base);
+      q_.Texto(visiveis, linha(visiveis), OndeTexto(), ModoCampo(), acima, acima + base);
       return;
     }
+    if (bloco_.Altura > 0) bloco_.Linhas = std::clamp(bloco_.Altura / std::max(1, celula.Altura * mv), 1, 9999);
     std::string texto = dados;
     for (std::size_t q; (q = texto.find("\\&")) != std::string::npos;) texto.replace(q, 2, " ");
     // ^FT names the baseline of the block's last line.
     const int ultima = std::max(1, celula.Altura * mv + bloco_.Espaco) * (bloco_.Linhas - 1);
-    q_.Texto(texto, BlocoDeTexto(dados, celula, mh, mv, acima, linha), Onde(orientacaoCampo_), ModoCampo(), acima,
+    q_.Texto(texto, BlocoDeTexto(dados, celula, mh, mv, acima, linha), OndeTexto(), ModoCampo(), acima,
              acima + ultima + base);
   }
 
@@ -550,6 +588,7 @@ class LeitorZpl {
                  static_cast<int>(std::clamp(static_cast<long>(passo) * (nLinhas - 1) + alturaLinha + acima, 1L,
                                              static_cast<long>(Alcance()))));
     for (std::size_t l = 0; l < linhas.size(); ++l) {
+      if (bloco_.Altura > 0 && static_cast<int>(l) >= nLinhas) break;
       const int y = passo * std::min(static_cast<int>(l), nLinhas - 1);
       const bool ultima = l + 1 == linhas.size() || fimDeParagrafo[l];
       if (bloco_.Justificar == 'J' && !ultima && linhas[l].find(' ') != std::string::npos) {
@@ -610,7 +649,10 @@ class LeitorZpl {
             texto.erase(0, modo == 'B' ? std::min<std::size_t>(5, texto.size()) : 1);
           }
         }
-        return q_.Simbolo2D(Simbologia::QRCode, texto, ampliacao, ampliacao, nivel, 0, p, ModoCampo());
+        // At ^FO the symbol starts 10 dots below the field's origin.
+        Posicao qr = p;
+        if (!base_) qr.Y += kRecuoQr;
+        return q_.Simbolo2D(Simbologia::QRCode, texto, ampliacao, ampliacao, nivel, 0, qr, ModoCampo());
       }
       case Simbologia::DataMatrix: {
         // ^BXo,module,quality,columns,rows,…
@@ -630,12 +672,98 @@ class LeitorZpl {
         const int ampliacao = std::clamp(Pontos(Campo(f, 1), q_.Config().Dpi >= 300 ? 3 : 2), 1, 10);
         return q_.Simbolo2D(Simbologia::Aztec, dados, ampliacao, ampliacao, 0, 0, p, ModoCampo());
       }
+      case Simbologia::MicroPDF417: {
+        // ^BFo,row height,mode: the mode (0 to 33) sets the columns, 1 to 4.
+        const int linha = std::clamp(Pontos(Campo(f, 1), alturaBarrasPadrao_), 1, 255);
+        const int modo = std::clamp(Pontos(Campo(f, 2), 0), 0, 33);
+        const int colunas = modo <= 5 ? 1 : modo <= 12 ? 2 : modo <= 22 ? 3 : 4;
+        return q_.Simbolo2D(Simbologia::MicroPDF417, dados, modulo_, linha, 0, colunas, p, ModoCampo());
+      }
+      case Simbologia::Codablock: {
+        // ^BBo,row height,security,characters a row,rows,mode
+        const int linha = std::clamp(Pontos(Campo(f, 1), 8), 2, 255);
+        return q_.Simbolo2D(Simbologia::Codablock, dados, modulo_, linha, 0, Pontos(Campo(f, 3), 0), p, ModoCampo(),
+                            Pontos(Campo(f, 4), 0));
+      }
+      case Simbologia::DataBar: return DataBar(dados, p);
       default: break;
     }
     const int altura = std::clamp(Pontos(Campo(f, barra_.IndiceAltura), alturaBarrasPadrao_), 1, 32000);
     const bool legenda = Letra(Campo(f, barra_.IndiceLegenda), 'Y') != 'N';
     if (barra_.Tipo == Simbologia::Code128) return Code128(dados, Letra(Campo(f, 5), 'N'), altura, legenda, p);
-    q_.Barras(barra_.Tipo, dados, modulo_, altura, legenda, p, ModoCampo());
+    Simbologia tipo = barra_.Tipo;
+    // ^BZ's fifth field: 1 draws PLANET.
+    if (tipo == Simbologia::Postnet && Pontos(Campo(f, 4), 0) == 1) tipo = Simbologia::Planet;
+    // ^BK's sixth and seventh fields: the start and stop characters the
+    // printer puts around the data (A unless told); data that already
+    // carries its own is left as it is.
+    std::string texto = tipo == Simbologia::UPCE ? UpcE(dados) : dados;
+    const auto inicioOuFim = [](char c) { return std::strchr("ABCDabcd", c) != nullptr && c != 0; };
+    if (tipo == Simbologia::Codabar && !(texto.size() >= 2 && inicioOuFim(texto.front()) && inicioOuFim(texto.back())))
+      texto = Letra(Campo(f, 5), 'A') + texto + Letra(Campo(f, 6), 'A');
+    // The check digit asked for: ^B3's second field (modulo 43), ^B2's fifth
+    // (modulo 10, weights 3 and 1 from the right).
+    if (tipo == Simbologia::Code39 && Letra(Campo(f, 1), 'N') == 'Y') texto += DigitoCode39(texto);
+    if (tipo == Simbologia::Interleaved2de5 && Letra(Campo(f, 4), 'N') == 'Y') texto += DigitoModulo10(texto);
+    // The wide elements in whole dots: the ratio times the module, cut.
+    const int largo = static_cast<int>(razao_ * modulo_ + 1e-6);
+    q_.Barras(tipo, texto, modulo_, altura, legenda, p, ModoCampo(), largo);
+  }
+
+  // ^BRo,type,magnification,separator,height,segments: types 1 to 6 are the
+  // GS1 DataBar symbols; 7 to 12 add a composite part.
+  void DataBar(const std::string& dados, const Posicao& p) {
+    const auto& f = camposBarra_;
+    const int tipo = Pontos(Campo(f, 1), 1);
+    const int ampliacao = std::clamp(Pontos(Campo(f, 2), q_.Config().Dpi >= 300 ? 3 : 2), 1, 10);
+    if (tipo < 1 || tipo > 6)
+      return q_.Aviso("ZPL: GS1 DataBar do tipo " + Visivel(Campo(f, 1)) +
+                      (tipo >= 7 && tipo <= 12 ? " (com parte composta)" : "") + " não desenhado: " + Visivel(dados));
+    const std::string ais = tipo == 6 && dados.find('(') == std::string::npos ? ComoAIs(dados).value_or(dados) : dados;
+    q_.DataBar(static_cast<TipoDataBar>(tipo - 1), ais, ampliacao, std::clamp(Pontos(Campo(f, 5), 22), 2, 22), p,
+               ModoCampo());
+  }
+
+  // Code 39's modulo 43 check character; none when the data has characters
+  // Code 39 has not (the symbol is refused for them anyway).
+  static std::string DigitoCode39(const std::string& dados) {
+    static constexpr std::string_view kValores = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+    std::size_t soma = 0;
+    for (char c : dados) {
+      const auto v = kValores.find(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+      if (v == std::string_view::npos) return {};
+      soma += v;
+    }
+    return std::string(1, kValores[soma % 43]);
+  }
+
+  // The modulo 10 check digit of digits, weights 3 and 1 from the right.
+  static std::string DigitoModulo10(const std::string& dados) {
+    if (!std::all_of(dados.begin(), dados.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
+    int soma = 0;
+    for (std::size_t i = 0; i < dados.size(); ++i) soma += (dados[dados.size() - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+    return std::string(1, static_cast<char>('0' + (10 - soma % 10) % 10));
+  }
+
+  // ^B9 takes the ten digits of a UPC-A number of system 0 (or eleven with
+  // the system) and prints them zero-suppressed, when their zeros allow it.
+  static std::string UpcE(const std::string& dados) {
+    if (dados.size() != 10 && dados.size() != 11) return dados;
+    if (!std::all_of(dados.begin(), dados.end(), [](char c) { return c >= '0' && c <= '9'; })) return dados;
+    const std::string d = dados.size() == 10 ? "0" + dados : dados;
+    const std::string m = d.substr(1, 5), p = d.substr(6, 5);
+    std::string seis;
+    if ((m.substr(2) == "000" || m.substr(2) == "100" || m.substr(2) == "200") && p.starts_with("00"))
+      seis = m.substr(0, 2) + p.substr(2) + m[2];
+    else if (m.substr(3) == "00" && p.starts_with("000"))
+      seis = m.substr(0, 3) + p.substr(3) + "3";
+    else if (m[4] == '0' && p.starts_with("0000"))
+      seis = m.substr(0, 4) + p[4] + "4";
+    else if (p.starts_with("0000") && p[4] >= '5')
+      seis = m + p[4];
+    else
+      return dados;
+    return d[0] + seis;
   }
 
   // ^BDmode: in modes 2 and 3 the data starts with the primary message,
@@ -736,6 +864,26 @@ class LeitorZpl {
     const Modo modo = Letra(Campo(f, 3), 'B') == 'W' && !reverso_ && !reversoRotulo_ ? Modo::Apagar : ModoCampo();
     // ^FT places the box by its bottom-left corner.
     const int x = x_, y = base_ ? y_ - h : y_;
+    // The fifth field rounds the corners: 0 square to 8, a radius of half
+    // the shorter side.
+    if (const int arredondamento = std::clamp(Pontos(Campo(f, 4), 0), 0, 8); arredondamento > 0) {
+      if (!q_.Limite().Cabe(w, h))
+        return q_.Aviso("ZPL: caixa de " + std::to_string(w) + " x " + std::to_string(h) +
+                        " pontos não cabe na maior etiqueta");
+      const double raio = arredondamento / 8.0 * std::min(w, h) / 2;
+      const auto dentro = [](double px, double py, double l, double a, double r) {
+        const double cx = std::clamp(px, r, l - r), cy = std::clamp(py, r, a - r);
+        return px >= 0 && py >= 0 && px <= l && py <= a && (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
+      };
+      Imagem caixa(w, h);
+      for (int yy = 0; yy < h; ++yy)
+        for (int xx = 0; xx < w; ++xx) {
+          const double px = xx + 0.5, py = yy + 0.5;
+          caixa.Ponto(xx, yy) =
+              dentro(px, py, w, h, raio) && !dentro(px - t, py - t, w - 2.0 * t, h - 2.0 * t, std::max(0.0, raio - t));
+        }
+      return q_.Bloco(caixa, {x, y, 0, Ancora::SuperiorEsquerda}, modo);
+    }
     if (w <= 2 * t || h <= 2 * t) {
       q_.Caixa(x, y, w, h, modo);
       return;
@@ -755,9 +903,13 @@ class LeitorZpl {
     const int w = std::clamp(Pontos(Campo(f, 0), t), 1, Alcance()),
               h = std::clamp(Pontos(Campo(f, 1), t), 1, Alcance());
     const bool direita = Letra(Campo(f, 4), 'R') != 'L';
-    Imagem linha(w + t, h);
+    // The line fills its box corner to corner: each row is `t` dots of it,
+    // from the box's left edge on one end row to its right edge on the other.
+    Imagem linha(std::max(w, t), h);
+    const long passo = linha.Largura - t;
     for (int y = 0; y < h; ++y) {
-      const int x0 = static_cast<int>(static_cast<long>(direita ? h - 1 - y : y) * w / std::max(1, h));
+      const long k = direita ? h - 1 - y : y;
+      const int x0 = static_cast<int>((2 * k * passo + (h - 1)) / std::max(2L * (h - 1), 1L));
       for (int x = x0; x < x0 + t && x < linha.Largura; ++x) linha.Ponto(x, y) = 1;
     }
     const Modo modo = Letra(Campo(f, 3), 'B') == 'W' ? Modo::Apagar : ModoCampo();
@@ -936,6 +1088,7 @@ class LeitorZpl {
   struct BlocoTexto {
     int Largura = 0, Linhas = 1, Espaco = 0;
     char Justificar = 'L';
+    int Altura = 0;  // ^TB's: as many lines as it holds, the rest cut
   };
 
   Quadro& q_;
@@ -949,6 +1102,9 @@ class LeitorZpl {
   bool reversoRotulo_ = false;
   int x_ = 0, y_ = 0;
   bool base_ = false;
+  bool direita_ = false;        // the field's x is its right edge
+  int justificacaoPadrao_ = 0;  // ^FW's
+  int margemDaMidia_ = 0;       // a ^PW narrower than the stock is centred on it
   char fontePadrao_ = 'A';
   std::set<char> fontesCarregadas_;
   int alturaPadrao_ = 0, larguraPadrao_ = 0;
@@ -971,6 +1127,7 @@ class LeitorZpl {
   bool temBloco_ = false;
   BlocoTexto bloco_;
   int modulo_ = 2;               // ^BY's default module
+  double razao_ = 3.0;           // ^BY's default ratio
   int alturaBarrasPadrao_ = 10;  // ^BY's default bar height
 };
 
@@ -980,21 +1137,30 @@ constexpr LeitorZpl::Entrada LeitorZpl::kComandos[] = {
     {"B1", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Code11, 2, 3}>},
     {"B2", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Interleaved2de5, 1, 2}>},
     {"B3", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Code39, 2, 3}>},
+    {"B5", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Planet, 1, 2}>},
     {"B7", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::PDF417, 0, 0}>},
     {"B8", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::EAN8, 1, 2}>},
+    {"B9", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::UPCE, 1, 2}>},
     {"BA", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Code93, 1, 2}>},
+    {"BB", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Codablock, 0, 0}>},
     {"BC", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Code128, 1, 2}>},
     {"BD", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::MaxiCode, 0, 0}>},
     {"BE", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::EAN13, 1, 2}>},
-    {"BI", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Standard2de5, 2, 3}>},
+    {"BF", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::MicroPDF417, 0, 0}>},
+    {"BI", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Industrial2de5, 1, 2}>},
     {"BJ", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Standard2de5, 1, 2}>},
     {"BK", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Codabar, 2, 3}>},
+    {"BL", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Logmars, 1, 2}>},
     {"BM", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::MSI, 2, 3}>},
     {"BO", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Aztec, 0, 0}>},
+    {"BP", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Plessey, 2, 3}>},
     {"BQ", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::QRCode, 0, 0}>},
+    {"BR", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::DataBar, 0, 0}>},
+    {"BS", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::ExtensaoUpcEan, 1, 2}>},
     {"BU", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::UPCA, 1, 2}>},
     {"BX", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::DataMatrix, 0, 0}>},
     {"BY", &LeitorZpl::PadraoDasBarras},
+    {"BZ", &LeitorZpl::CodigoDeBarras<Barra{Simbologia::Postnet, 1, 2}>},
     {"CC", &LeitorZpl::Circunflexo},
     {"CD", &LeitorZpl::Delimitador},
     {"CF", &LeitorZpl::FontePadrao},
@@ -1076,6 +1242,7 @@ constexpr LeitorZpl::Entrada LeitorZpl::kComandos[] = {
     {"ST", &LeitorZpl::NadaADesenhar},
     {"SZ", &LeitorZpl::NadaADesenhar},
     {"TA", &LeitorZpl::NadaADesenhar},
+    {"TB", &LeitorZpl::CaixaDeTexto},
     {"WC", &LeitorZpl::NadaADesenhar},
     {"XA", &LeitorZpl::IniciarFormato},
     {"XB", &LeitorZpl::NadaADesenhar},

@@ -188,6 +188,13 @@ TEST(Zpl, BitmapFontsFollowTheirMatrices) {
     EXPECT_GE(acentos.y0, 10);
     EXPECT_LE(acentos.y1, 10 + f.altura - 1);
   }
+  // A size between multiples takes the nearest: D is 18 x 10, so 70 x 25
+  // draws it 4 times as high and 3 times as wide.
+  const Caixa alto = Tinta(Unica("^XA^FO10,10^ADN,70,25^FDH^FS^XZ"));
+  EXPECT_EQ(alto.y1, 10 + 14 * 4 - 1);
+  const Caixa largo = Tinta(Unica("^XA^FO10,10^ADN,70,25^FDW^FS^XZ"));
+  EXPECT_NEAR(largo.x1 - largo.x0 + 1, 3 * 10, 1);
+  EXPECT_EQ(Tinta(Unica("^XA^FO10,10^ADN,26,14^FDH^FS^XZ")).y1, 10 + 14 - 1);
   // B and H have capitals only: small letters are drawn as capitals.
   for (const std::string fonte : {"^ABN,11,7", "^AHN,21,13"}) {
     SCOPED_TRACE(fonte);
@@ -231,6 +238,19 @@ TEST(Zpl, FieldBlocksWrapAndJustify) {
   // Lines past the block's last print over it.
   const Caixa uma = Tinta(Unica("^XA^FO0,0^FB50,1,0,L^ADN,18,10^FDAAAA BBBB CCCC^FS^XZ"));
   EXPECT_LT(uma.y1, 18);
+}
+
+TEST(Zpl, TextBoxesWrapAndCutWhatDoesNotFit) {
+  const std::string texto = "^FDum dois tres quatro cinco seis sete oito nove dez onze doze^FS^XZ";
+  const Caixa caixa = Tinta(Unica("^XA^FO10,10^A0N,20,20^TBN,100,45" + texto));
+  EXPECT_GE(caixa.x0, 10);
+  EXPECT_LT(caixa.x1, 10 + 100);
+  EXPECT_NEAR(caixa.y0, 10, 2);
+  EXPECT_LT(caixa.y1, 10 + 45);
+  // Two lines of 20 dots fit in 45: the second line is there, the third not.
+  EXPECT_GT(caixa.y1, 10 + 25);
+  const Caixa uma = Tinta(Unica("^XA^FO10,10^A0N,20,20^TBN,100,30" + texto));
+  EXPECT_LT(uma.y1, 10 + 22);
 }
 
 TEST(Zpl, JustifiedBlocksFillEachLineButTheLast) {
@@ -348,7 +368,8 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
     const auto& b = r.Etiquetas[0].Barras[0];
     EXPECT_EQ(b.Tipo, c.tipo);
     EXPECT_EQ(b.X, 20);
-    EXPECT_EQ(b.Y, 20);
+    // A QR code at ^FO starts 10 dots below it.
+    EXPECT_EQ(b.Y, c.tipo == Simbologia::QRCode ? 30 : 20);
     const auto achados = Conferir(r);
     EXPECT_TRUE(achados.empty()) << Descrever(achados.front());
     const auto leitura = LerBarras(*r.Etiquetas[0].Figura, b);
@@ -365,7 +386,7 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
     const auto& b = r.Etiquetas.at(0).Barras.at(0);
     EXPECT_EQ(b.Graus, 0);
     EXPECT_EQ(b.X, 20);
-    EXPECT_EQ(b.Y, 20);
+    EXPECT_EQ(b.Y, 30);
     ASSERT_TRUE(LerBarras(*r.Etiquetas[0].Figura, b));
     EXPECT_EQ(LerBarras(*r.Etiquetas[0].Figura, b)->Texto, "ETIQUETA 42");
   }
@@ -373,6 +394,20 @@ TEST(Zpl, TwoDimensionalCodesReadBack) {
   const Resultado dm = Zpl("^XA^FO20,20^BXN,5,200,22,22^FD0107891234567895^FS^XZ");
   EXPECT_EQ(dm.Etiquetas.at(0).Barras.at(0).Largura, 22 * 5);
   EXPECT_TRUE(Conferir(dm).empty());
+  // A rectangle is wider than high whichever way its sides are given.
+  for (const std::string lados : {"16,48", "48,16"}) {
+    const Resultado retangulo = Zpl("^XA^FO20,20^BXN,5,200," + lados + "^FDRET^FS^XZ");
+    EXPECT_EQ(retangulo.Etiquetas.at(0).Barras.at(0).Largura, 48 * 5);
+    EXPECT_EQ(retangulo.Etiquetas.at(0).Barras.at(0).Altura, 16 * 5);
+    EXPECT_TRUE(Conferir(retangulo).empty());
+  }
+  // Neither asked: about twice as many columns (17 modules each, 69 more
+  // for the start, stop and row indicators) as rows.
+  const Resultado proporcao = Zpl("^XA^FO10,20^BY2^B7N,4^FDPDF417 com colunas^FS^XZ");
+  const auto& simbolo = proporcao.Etiquetas.at(0).Barras.at(0);
+  const int colunasDoSimbolo = (simbolo.Largura / 2 - 69) / 17, linhasDoSimbolo = simbolo.Altura / 4;
+  EXPECT_NEAR(colunasDoSimbolo, 2 * linhasDoSimbolo, 2) << colunasDoSimbolo << " x " << linhasDoSimbolo;
+  EXPECT_TRUE(Conferir(proporcao).empty()) << Descrever(Conferir(proporcao).front());
   const Resultado pdf = Zpl("^XA^FO20,20^BY2^B7N,4,2,,20^FDVinte linhas^FS^XZ");
   EXPECT_EQ(pdf.Etiquetas.at(0).Barras.at(0).Altura, 20 * 4);
   EXPECT_TRUE(Conferir(pdf).empty());
@@ -406,6 +441,100 @@ TEST(Zpl, LineBarcodesTurnedByAnyQuarterReadBack) {
       EXPECT_TRUE(Conferir(r).empty());
     }
   }
+}
+
+TEST(Zpl, WideElementsFollowTheRatio) {
+  // Code 39: a character is three wide and six narrow elements, a narrow gap
+  // between characters; "AB" prints as *AB*. Wide elements are the ratio
+  // times the module in whole dots (2.5 x 3 makes 7).
+  const struct {
+    std::string by;
+    int largura;
+  } casos[] = {{"^BY2", 4 * (3 * 6 + 6 * 2) + 3 * 2},
+               {"^BY2,2.0", 4 * (3 * 4 + 6 * 2) + 3 * 2},
+               {"^BY3,2.5", 4 * (3 * 7 + 6 * 3) + 3 * 3}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.by);
+    const Resultado r = Zpl("^XA" + c.by + "^FO20,20^B3N,N,60,N,N^FDAB^FS^XZ");
+    const auto& b = r.Etiquetas.at(0).Barras.at(0);
+    EXPECT_EQ(b.Largura, c.largura);
+    EXPECT_EQ(b.Altura, 60);
+    EXPECT_TRUE(Conferir(r).empty()) << Descrever(Conferir(r).front());
+  }
+}
+
+TEST(Zpl, EverySymbologyIsDrawnAndReadBackWhereAReaderKnowsIt) {
+  const struct {
+    std::string campo;
+    Simbologia tipo;
+    int altura;  // of the bars, when the command sets it
+  } casos[] = {
+      {"^BKN,N,60,N,N^FDA12345B", Simbologia::Codabar, 60},
+      {"^BKN,N,60,N,N,B,D^FD12345", Simbologia::Codabar, 60},
+      {"^B1N,N,60,N,N^FD123456", Simbologia::Code11, 60},
+      {"^B2N,60,N,N^FD12345678", Simbologia::Interleaved2de5, 60},
+      {"^BJN,60,N,N^FD123456", Simbologia::Standard2de5, 60},
+      {"^BIN,60,N,N^FD123456", Simbologia::Industrial2de5, 60},
+      {"^BLN,60,N^FDABC123", Simbologia::Logmars, 60},
+      {"^BPN,N,60,N,N^FD12345", Simbologia::Plessey, 60},
+      {"^BMN,N,60,N,N^FD12345", Simbologia::MSI, 60},
+      {"^B9N,60,N^FD1230000045", Simbologia::UPCE, 0},
+      {"^BSN,40,N^FD12345", Simbologia::ExtensaoUpcEan, 40},
+      {"^BZN,40,N^FD12345", Simbologia::Postnet, 40},
+      {"^BZN,40,N,N,1^FD12345678901", Simbologia::Planet, 40},
+      {"^B5N,40,N^FD12345678901", Simbologia::Planet, 40},
+      {"^BRN,1,2^FD0001234567890", Simbologia::DataBar, 0},
+      {"^BRN,2,2^FD0001234567890", Simbologia::DataBar, 13 * 2},
+      {"^BRN,3,2^FD0001234567890", Simbologia::DataBar, 0},
+      {"^BRN,5,2^FD0001234567890", Simbologia::DataBarLimitado, 0},
+      {"^BRN,6,2,1,25,4^FD0100012345678905", Simbologia::DataBarExpandidoEmpilhado, 0},
+      {"^BFN,6,10^FDMICRO PDF 123", Simbologia::MicroPDF417, 0},
+      {"^BBN,10,,10,4^FDCODABLOCK 123456", Simbologia::Codablock, 0},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.campo);
+    const Resultado r = Zpl("^XA^BY2^FO20,20" + c.campo + "^FS^XZ");
+    EXPECT_TRUE(r.Avisos.empty()) << r.Avisos.front().Mensagem;
+    ASSERT_EQ(r.Etiquetas.size(), 1u);
+    const auto& b = r.Etiquetas[0].Barras.at(0);
+    EXPECT_EQ(b.Tipo, c.tipo);
+    EXPECT_EQ(b.X, 20);
+    EXPECT_EQ(b.Y, 20);
+    if (c.altura) {
+      EXPECT_EQ(b.Altura, c.altura);
+    }
+    EXPECT_GT(Tinta(*r.Etiquetas[0].Figura).pretos, 0);
+    EXPECT_TRUE(Conferir(r).empty()) << Descrever(Conferir(r).front());
+  }
+  // The expanded DataBar in one row of 22 segments, on a wider label.
+  Parametros largo;
+  largo.Comandos = Linguagem::ZPL;
+  largo.Largura = 800;
+  const Resultado expandido = Renderizar("^XA^FO20,20^BRN,6,2,1,25,22^FD(01)00012345678905(10)ABC^FS^XZ", largo);
+  EXPECT_EQ(expandido.Etiquetas.at(0).Barras.at(0).Tipo, Simbologia::DataBarExpandido);
+  EXPECT_TRUE(Conferir(expandido).empty()) << Descrever(Conferir(expandido).front());
+  // MicroPDF417 and CODABLOCK rows as high as asked.
+  const Resultado micro = Zpl("^XA^BY2^FO20,20^BFN,6,10^FDMICRO PDF 123^FS^XZ");
+  EXPECT_EQ(micro.Etiquetas.at(0).Barras.at(0).Altura % 6, 0);
+  // Codabar data gets the start and stop characters asked, A unless told.
+  EXPECT_EQ(Zpl("^XA^FO20,20^BKN,N,60,N,N,B,D^FD12345^FS^XZ").Etiquetas.at(0).Barras.at(0).Dados, "B12345D");
+  EXPECT_EQ(Zpl("^XA^FO20,20^BKN,N,60,N,N^FD12345^FS^XZ").Etiquetas.at(0).Barras.at(0).Dados, "A12345A");
+  // Check digits asked for are added to the data: Code 39's modulo 43,
+  // 2 of 5's modulo 10.
+  EXPECT_EQ(Zpl("^XA^FO20,20^B3N,Y,60,N,N^FDAB12^FS^XZ").Etiquetas.at(0).Barras.at(0).Dados, "AB12O");
+  EXPECT_EQ(Zpl("^XA^FO20,20^B2N,60,N,N,Y^FD123456789^FS^XZ").Etiquetas.at(0).Barras.at(0).Dados, "1234567895");
+  for (const std::string campo : {"^B3N,Y,60,N,N^FDAB12", "^B2N,60,N,N,Y^FD123456789"})
+    EXPECT_TRUE(Conferir(Zpl("^XA^BY2^FO20,20" + campo + "^FS^XZ")).empty());
+  // A composite DataBar is a finding.
+  const auto composta = Zpl("^XA^FO20,20^BRN,7,2^FD12345678901|ABC^FS^XZ").Avisos;
+  ASSERT_EQ(composta.size(), 1u);
+  EXPECT_NE(composta[0].Mensagem.find("composta"), std::string::npos);
+  const auto semTipo = Zpl("^XA^FO20,20^BRN,0,2^FD1^FS^XZ").Avisos;
+  ASSERT_EQ(semTipo.size(), 1u);
+  EXPECT_EQ(semTipo[0].Mensagem.find("composta"), std::string::npos);
+  const auto vazio = Zpl("^XA^FO20,20^BRN,1,2^FD^FS^XZ").Avisos;
+  ASSERT_EQ(vazio.size(), 1u);
+  EXPECT_NE(vazio[0].Mensagem.find("vazio"), std::string::npos);
 }
 
 TEST(Zpl, Code128SubsetsAsTheInvocationCodesSay) {
@@ -519,20 +648,76 @@ TEST(Zpl, LabelWideSettings) {
   EXPECT_EQ(espelhada.y0, normal.y0);
   const Caixa invertida = Tinta(Unica("^XA^POI^FO10,20^GB30,40,30^FS^XZ"));
   EXPECT_EQ(invertida.y1, 300 - 1 - normal.y0);
+  // Rounded corners: the box's corner dot is left white, its sides are not.
+  const Imagem redonda = Unica("^XA^FO10,10^GB100,60,4,B,8^FS^XZ");
+  EXPECT_FALSE(redonda.Preto(10, 10));
+  EXPECT_TRUE(redonda.Preto(60, 10) && redonda.Preto(10, 40) && redonda.Preto(109, 40));
+  EXPECT_FALSE(redonda.Preto(60, 40));
+  EXPECT_EQ(Tinta(redonda).x1, 109);
+  EXPECT_EQ(Tinta(redonda).y1, 69);
   // White boxes clear; diagonal lines and circles.
   const Imagem branca = Unica("^XA^FO0,0^GB100,100,100^FS^FO10,10^GB20,20,20,W^FS^XZ");
   EXPECT_FALSE(branca.Preto(15, 15));
+  // A diagonal fills its box corner to corner, its rows as thick as asked.
   const Imagem diagonal = Unica("^XA^FO0,0^GD100,100,3,B,R^FS^XZ");
-  EXPECT_TRUE(diagonal.Preto(99, 0) || diagonal.Preto(100, 0));
-  EXPECT_TRUE(diagonal.Preto(1, 99));
+  const Caixa caixaDiagonal = Tinta(diagonal);
+  EXPECT_EQ(caixaDiagonal.x0, 0);
+  EXPECT_EQ(caixaDiagonal.x1, 99);
+  EXPECT_EQ(caixaDiagonal.y1, 99);
+  EXPECT_EQ(caixaDiagonal.pretos, 100 * 3);
+  EXPECT_TRUE(diagonal.Preto(97, 0) && diagonal.Preto(99, 0) && !diagonal.Preto(96, 0));
+  EXPECT_TRUE(diagonal.Preto(0, 99) && diagonal.Preto(2, 99) && !diagonal.Preto(3, 99));
   EXPECT_FALSE(diagonal.Preto(5, 5));
+  EXPECT_TRUE(Unica("^XA^FO0,0^GD100,100,3,B,L^FS^XZ").Preto(0, 0));
   const Imagem circulo = Unica("^XA^FO0,0^GC100,4^FS^XZ");
   EXPECT_TRUE(circulo.Preto(50, 1));
   EXPECT_FALSE(circulo.Preto(50, 50));
-  // ^PW and ^LL size their own format's label.
+  // ^PW and ^LL size their own format's label; narrower than the stock, it
+  // is centred on it.
   const Imagem pequena = Unica("^XA^PW200^LL100^FO0,0^GB10,10,10^FS^XZ");
-  EXPECT_EQ(pequena.Largura, 200);
+  EXPECT_EQ(pequena.Largura, 400);
   EXPECT_EQ(pequena.Altura, 100);
+  EXPECT_EQ(Tinta(pequena).x0, (400 - 200) / 2);
+  const Imagem larga = Unica("^XA^PW600^FO0,0^GB10,10,10^FS^XZ");
+  EXPECT_EQ(larga.Largura, 600);
+  EXPECT_EQ(Tinta(larga).x0, 0);
+  // Barcodes turned every way, by their field or with the label, read back.
+  for (const std::string rotulo :
+       {"^XA^POI^BY2^FO20,20^BCN,60,Y,N^FDAB12^FS^XZ", "^XA^BY2^FO20,20^BCI,60,Y,N^FDAB12^FS^XZ",
+        "^XA^BY2^FO20,20^BCB,60,Y,N^FDAB12^FS^XZ", "^XA^BY2^FO20,20^BCR,60,Y,N^FDAB12^FS^XZ",
+        "^XA^POI^BY2^FO20,20^B3B,N,60,Y,N^FDAB12^FS^XZ", "^XA^POI^BY2^FO50,40^BEN,60,Y,N^FD789100031550^FS^XZ"}) {
+    SCOPED_TRACE(rotulo);
+    const Resultado r = Zpl(rotulo);
+    ASSERT_EQ(r.Etiquetas.at(0).Barras.size(), 1u);
+    EXPECT_TRUE(Conferir(r).empty()) << Descrever(Conferir(r).front());
+  }
+  // ^POI turns the whole stock, ^PW's margins too.
+  const Caixa centrada = Tinta(Unica("^XA^PW200^POI^FO10,20^GB30,40,30^FS^XZ"));
+  EXPECT_EQ(centrada.x1, 400 - 1 - (100 + 10));
+  EXPECT_EQ(centrada.y1, 300 - 1 - 20);
+  // The third field of ^FO and ^FT, or ^FW's second: 1 puts the text's
+  // right edge at x; barcodes and graphics stay right of x.
+  const Caixa esquerda = Tinta(Unica("^XA^FO100,20^A0N,40,40^FDTEXTO^FS^XZ"));
+  for (const std::string campo : {"^FO300,20,1", "^FW,1^FO300,20", "^FT300,51,1"}) {
+    SCOPED_TRACE(campo);
+    const Caixa direita = Tinta(Unica("^XA" + campo + "^A0N,40,40^FDTEXTO^FS^XZ"));
+    EXPECT_NEAR(direita.x1, 299, 2);
+    EXPECT_EQ(direita.x1 - direita.x0, esquerda.x1 - esquerda.x0);
+  }
+  for (const std::string campo : {"^FO100,20,0", "^FO100,20,2", "^FO100,20,1"})
+    EXPECT_EQ(Tinta(Unica("^XA" + campo + "^GB30,40,30^FS^XZ")).x0, 100);
+}
+
+TEST(Zpl, EachLabelStartsBlank) {
+  // Whatever the label before drew, turned or not, the next starts white.
+  for (const std::string antes : {"", "^POI", "^PMY", "^POI^PMY"}) {
+    SCOPED_TRACE(antes);
+    const Resultado r = Zpl("^XA" + antes + "^FO10,10^GB50,280,50^FS^XZ^XA^PON^PMN^FO200,200^GB5,5,5^FS^XZ");
+    ASSERT_EQ(r.Etiquetas.size(), 2u);
+    const Caixa segunda = Tinta(*r.Etiquetas[1].Figura);
+    EXPECT_EQ(segunda.pretos, 25);
+    EXPECT_EQ(segunda.x0, 200);
+  }
 }
 
 TEST(Zpl, ChangedPrefixesAndDelimiters) {
