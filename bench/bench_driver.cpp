@@ -14,10 +14,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
+#include <memory>
 #include <sstream>
-#include <utility>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bench/Heap.h"
 #include "bench/Resultados.h"
@@ -113,29 +120,33 @@ void Geracao(benchmark::State& estado, TPexETQModelo modelo) {
 }
 
 // Peak heap in use from just before a new driver is made until its one job
-// has been written to a file, over the bytes in the file.
+// has been written to a file, over the bytes in the file. The memory the
+// command list's pages are cut from is taken from the system outside the
+// heap: all of it is added, as if held at the heap's peak.
 double PicoSobreBytes(TPexETQModelo modelo) {
   Etiquetas();
   const auto arquivo = std::filesystem::temp_directory_path() / "etiquetas-bench-driver.prn";
+  std::size_t paginas = 0;
   bench::heap::Contar();
   {
     Driver driver(modelo, arquivo.string());
     driver.Job();
+    paginas = driver.PexETQ.ListaCmd().Reservado();
   }
   bench::heap::Parar();
   const auto escritos = std::filesystem::file_size(arquivo);
   std::filesystem::remove(arquivo);
-  return static_cast<double>(bench::heap::Pico()) / static_cast<double>(escritos);
+  return static_cast<double>(bench::heap::Pico() + static_cast<long long>(paginas)) / static_cast<double>(escritos);
 }
 
 // jszpl's label, three across, in ZPL II at 8 dots per millimetre with
 // positions in dots: two texts and an EAN-13 whose data is the first 12
 // digits of 2000000000000 plus the label's number. A new driver, a new job,
-// its bytes gathered into one string; wall time from the first call until
-// the string holds the last byte. Returns labels per second.
-double TrabalhoJszpl() {
+// its bytes handed to a hook, as one string or as the pages the driver
+// wrote them in; wall time from the first call until the hook holds the last
+// byte. Returns labels per second, and in aBytes the job's size.
+double TrabalhoJszpl(bool emPaginas, std::size_t* aBytes = nullptr) {
   static const int colunas[] = {72, 312, 543};
-  static const std::string fonte = "A", linha1 = "ARROZ TIPO 1 5KG PAC", linha2 = "OTE ECONOMICO LEVE 2";
   std::size_t bytesTrabalho = 0;
   const auto inicio = std::chrono::steady_clock::now();
   {
@@ -144,11 +155,19 @@ double TrabalhoJszpl() {
     driver.DPI(etq::TPexETQDPI::dpi203);
     driver.Unidade(etq::TPexETQUnidade::etqDots);
     driver.Porta("USB");
-    // The job reaches the port as one string, in one write.
-    driver.Device().HookEnviaString = [&](const std::string&, const etq::AnsiString& bytes) {
-      benchmark::DoNotOptimize(bytes.data());
-      bytesTrabalho = bytes.size();
-    };
+    if (emPaginas) {
+      driver.Device().HookEnviaPartes = [&](const std::string&, etq::TPartesEnvio partes) {
+        for (const std::string_view parte : partes) {
+          benchmark::DoNotOptimize(parte.data());
+          bytesTrabalho += parte.size();
+        }
+      };
+    } else {
+      driver.Device().HookEnviaString = [&](const std::string&, const etq::AnsiString& bytes) {
+        benchmark::DoNotOptimize(bytes.data());
+        bytesTrabalho = bytes.size();
+      };
+    }
     driver.Ativar();
     for (int etiqueta = 1; etiqueta <= kEtiquetas;) {
       driver.IniciarEtiqueta();
@@ -168,8 +187,58 @@ double TrabalhoJszpl() {
     driver.Imprimir(1, 0);
   }
   const std::chrono::duration<double> segundos = std::chrono::steady_clock::now() - inicio;
-  benchmark::DoNotOptimize(bytesTrabalho);
+  if (aBytes) *aBytes = bytesTrabalho;
   return kEtiquetas / segundos.count();
+}
+
+// The physical limit of the same job: its bytes copied with the library's
+// copy into memory never touched before, as the driver's first job writes
+// into pages the system has yet to map. Returns labels per second.
+double CopiaDoTamanho(std::size_t aBytes) {
+  const std::string origem(aBytes, 'x');
+  benchmark::DoNotOptimize(origem.data());
+  const auto inicio = std::chrono::steady_clock::now();
+  const auto destino = std::make_unique_for_overwrite<char[]>(aBytes);
+  std::memcpy(destino.get(), origem.data(), aBytes);
+  benchmark::DoNotOptimize(destino.get());
+  const std::chrono::duration<double> segundos = std::chrono::steady_clock::now() - inicio;
+  return kEtiquetas / segundos.count();
+}
+
+// Options of the child process the "new process" rows start: it does one
+// thing with no warm-up and writes its figure, labels per second, to stdout.
+constexpr std::string_view kOpcaoJszpl = "--processo-novo=jszpl";
+constexpr std::string_view kOpcaoCopia = "--processo-novo=copia";
+
+// This program started again with the option; what it wrote (empty when it
+// failed).
+std::string EmProcessoNovo(std::string_view aOpcao, std::size_t aBytes = 0) {
+  std::string programa = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string opcao(aOpcao), bytes = std::to_string(aBytes);
+  char* const argumentos[] = {programa.data(), opcao.data(), bytes.data(), nullptr};
+  int canal[2];
+  if (pipe(canal) != 0) return {};
+  posix_spawn_file_actions_t acoes;
+  posix_spawn_file_actions_init(&acoes);
+  posix_spawn_file_actions_adddup2(&acoes, canal[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&acoes, canal[0]);
+  pid_t filho = 0;
+  const int erro = posix_spawn(&filho, programa.c_str(), &acoes, nullptr, argumentos, environ);
+  posix_spawn_file_actions_destroy(&acoes);
+  close(canal[1]);
+  std::string saida;
+  char pedaco[64];
+  for (ssize_t lidos; erro == 0 && (lidos = read(canal[0], pedaco, sizeof pedaco)) > 0;)
+    saida.append(pedaco, static_cast<std::size_t>(lidos));
+  close(canal[0]);
+  int status = 1;
+  if (erro != 0 || waitpid(filho, &status, 0) != filho || status != 0) return {};
+  return saida;
+}
+
+double Mediana(std::vector<double> valores) {
+  std::nth_element(valores.begin(), valores.begin() + static_cast<std::ptrdiff_t>(valores.size() / 2), valores.end());
+  return valores[valores.size() / 2];
 }
 
 // The etq tool's way: a ZPL II script of 100,000 labels (the jszpl layout)
@@ -220,9 +289,47 @@ double ScriptEtq(double& aLeitura) {
   return segundos;
 }
 
+// "<labels/s> <bytes>" of the jszpl job in a new process, three times,
+// each in a process of its own; the median rate and the job's size.
+std::pair<double, std::size_t> JszplEmProcessoNovo() {
+  std::vector<double> taxas;
+  std::size_t bytes = 0;
+  for (int i = 0; i < 3; ++i) {
+    std::istringstream saida(EmProcessoNovo(kOpcaoJszpl));
+    double taxa = 0;
+    saida >> taxa >> bytes;
+    taxas.push_back(taxa);
+  }
+  return {Mediana(taxas), bytes};
+}
+
+// The target beside jszpl's figure, when scripts/comparar-jszpl.sh ran jszpl
+// first and passed it on.
+void RegistrarSobreJszpl(const std::string& aOQue, double aTaxa) {
+  bench::Linha linha{aOQue, bench::Agrupado(aTaxa) + " labels/s", ">= 30 x jszpl (scripts/comparar-jszpl.sh)",
+                     std::nullopt};
+  if (const char* jszpl = std::getenv("ETIQUETAS_JSZPL_ETIQUETAS_POR_SEGUNDO"); jszpl && std::atof(jszpl) > 0) {
+    const double vezes = aTaxa / std::atof(jszpl);
+    linha.meta =
+        ">= 30 x jszpl (" + bench::Agrupado(std::atof(jszpl)) + " labels/s): " + bench::ComUnidade(vezes, 1, "x");
+    linha.atingida = vezes >= kMetaSobreJszpl;
+  }
+  bench::Registrar(linha);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && argv[1] == kOpcaoJszpl) {
+    std::size_t bytes = 0;
+    const double taxa = TrabalhoJszpl(true, &bytes);
+    std::printf("%.0f %zu\n", taxa, bytes);
+    return 0;
+  }
+  if (argc == 3 && argv[1] == kOpcaoCopia) {
+    std::printf("%.0f\n", CopiaDoTamanho(std::strtoull(argv[2], nullptr, 10)));
+    return 0;
+  }
   for (const Linguagem& linguagem : kLinguagens)
     benchmark::RegisterBenchmark((std::string("driver/") + linguagem.nome).c_str(), Geracao, linguagem.modelo)
         ->Unit(benchmark::kMillisecond)
@@ -246,21 +353,22 @@ int main(int argc, char** argv) {
 
   // The median of five fresh jobs, after one that warms the program's own
   // code and the allocator as any earlier work would have.
-  TrabalhoJszpl();
+  TrabalhoJszpl(false);
   std::vector<double> taxas;
-  for (int i = 0; i < 5; ++i) taxas.push_back(TrabalhoJszpl());
-  std::nth_element(taxas.begin(), taxas.begin() + 2, taxas.end());
-  const double taxa = taxas[2];
-  // scripts/comparar-jszpl.sh runs jszpl first and passes its figure here.
-  bench::Linha linha{"jszpl layout, fresh job", bench::Agrupado(taxa) + " labels/s",
-                     ">= 30 x jszpl (scripts/comparar-jszpl.sh)", std::nullopt};
-  if (const char* jszpl = std::getenv("ETIQUETAS_JSZPL_ETIQUETAS_POR_SEGUNDO"); jszpl && std::atof(jszpl) > 0) {
-    const double vezes = taxa / std::atof(jszpl);
-    linha.meta =
-        ">= 30 x jszpl (" + bench::Agrupado(std::atof(jszpl)) + " labels/s): " + bench::ComUnidade(vezes, 1, "x");
-    linha.atingida = vezes >= kMetaSobreJszpl;
-  }
-  bench::Registrar(linha);
+  for (int i = 0; i < 5; ++i) taxas.push_back(TrabalhoJszpl(false));
+  RegistrarSobreJszpl("jszpl layout, fresh job", Mediana(taxas));
+
+  // A program started for the job: nothing warmed, no memory of its own yet.
+  const auto [taxa, bytes] = JszplEmProcessoNovo();
+  RegistrarSobreJszpl("jszpl layout, new process", taxa);
+  std::vector<double> copias;
+  for (int i = 0; i < 3; ++i) copias.push_back(std::atof(EmProcessoNovo(kOpcaoCopia, bytes).c_str()));
+  const double copia = Mediana(copias);
+  bench::Registrar({"jszpl layout, new process: plain memory copy of its " +
+                        bench::Agrupado(static_cast<double>(bytes)) + " bytes (the physical limit)",
+                    bench::Agrupado(copia) + " labels/s",
+                    "driver at " + bench::ComUnidade(taxa > 0 && copia > 0 ? 100 * taxa / copia : 0, 0, "%") + " of it",
+                    std::nullopt});
 
   // The median of three runs.
   std::vector<std::pair<double, double>> execucoes;
