@@ -196,9 +196,9 @@ AnsiString TPexETQClass::ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq
   return cmd;
 }
 
-AnsiString TPexETQClass::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte,
+AnsiString TPexETQClass::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, std::string_view aFonte,
                                               int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                                              const std::string& aTexto, int aSubFonte, bool aImprimirReverso) {
+                                              std::string_view aTexto, int aSubFonte, bool aImprimirReverso) {
   AnsiString cmd;
   {
     TBlocoComandos bloco(cmd, 0, kQuebraLista);
@@ -209,9 +209,9 @@ AnsiString TPexETQClass::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, con
   return cmd;
 }
 
-AnsiString TPexETQClass::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
+AnsiString TPexETQClass::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, std::string_view aTipoBarras,
                                                int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal,
-                                               const std::string& aTexto, int aAlturaBarras,
+                                               std::string_view aTexto, int aAlturaBarras,
                                                TPexETQBarraExibeCodigo aExibeCodigo) {
   AnsiString cmd;
   {
@@ -245,7 +245,7 @@ AnsiString TPexETQClass::ComandoImprimirCaixa(int aVertical, int aHorizontal, in
 }
 
 AnsiString TPexETQClass::ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal,
-                                               const std::string& aNomeImagem) {
+                                               std::string_view aNomeImagem) {
   AnsiString cmd;
   {
     TBlocoComandos bloco(cmd, 0, kQuebraLista);
@@ -313,8 +313,8 @@ void TPexETQClass::AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias
     escrever();
 }
 
-void TPexETQClass::AnexarImprimirTexto(TBlocoComandos&, TPexETQOrientacao, const std::string&, int, int, int, int,
-                                       const std::string&, int, bool) {
+void TPexETQClass::AnexarImprimirTexto(TBlocoComandos&, TPexETQOrientacao, std::string_view, int, int, int, int,
+                                       std::string_view, int, bool) {
   ErroNaoImplementado("ComandoImprimirTexto");
 }
 
@@ -322,8 +322,8 @@ std::string TPexETQClass::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
   return std::to_string(static_cast<unsigned>(TipoBarras));
 }
 
-void TPexETQClass::AnexarImprimirBarras(TBlocoComandos&, TPexETQOrientacao, const std::string&, int, int, int, int,
-                                        const std::string&, int, TPexETQBarraExibeCodigo) {
+void TPexETQClass::AnexarImprimirBarras(TBlocoComandos&, TPexETQOrientacao, std::string_view, int, int, int, int,
+                                        std::string_view, int, TPexETQBarraExibeCodigo) {
   ErroNaoImplementado("ComandoImprimirBarras");
 }
 
@@ -335,11 +335,11 @@ void TPexETQClass::AnexarImprimirCaixa(TBlocoComandos&, int, int, int, int, int,
   ErroNaoImplementado("ComandoImprimirCaixa");
 }
 
-void TPexETQClass::AnexarImprimirImagem(TBlocoComandos&, int, int, int, const std::string&) {
+void TPexETQClass::AnexarImprimirImagem(TBlocoComandos&, int, int, int, std::string_view) {
   ErroNaoImplementado("ComandoImprimirImagem");
 }
 
-AnsiString TPexETQClass::ComandoCarregarImagem(std::istream&, const std::string&, bool, const std::string&) {
+AnsiString TPexETQClass::ComandoCarregarImagem(std::istream&, std::string_view, bool, const std::string&) {
   ErroNaoImplementado("ComandoCarregarImagem");
 }
 

@@ -71,38 +71,37 @@ class TPexETQClass {
   // bytes that go to the port.
   AnsiString ComandosIniciarEtiqueta();
   AnsiString ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq);
-  AnsiString ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte, int aMultHorizontal,
-                                  int aMultVertical, int aVertical, int aHorizontal, const std::string& aTexto,
+  AnsiString ComandoImprimirTexto(TPexETQOrientacao aOrientacao, std::string_view aFonte, int aMultHorizontal,
+                                  int aMultVertical, int aVertical, int aHorizontal, std::string_view aTexto,
                                   int aSubFonte, bool aImprimirReverso);
-  AnsiString ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras, int aBarraLarga,
-                                   int aBarraFina, int aVertical, int aHorizontal, const std::string& aTexto,
+  AnsiString ComandoImprimirBarras(TPexETQOrientacao aOrientacao, std::string_view aTipoBarras, int aBarraLarga,
+                                   int aBarraFina, int aVertical, int aHorizontal, std::string_view aTexto,
                                    int aAlturaBarras, TPexETQBarraExibeCodigo aExibeCodigo);
   AnsiString ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura);
   AnsiString ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura, int aEspVertical,
                                   int aEspHorizontal);
-  AnsiString ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal, const std::string& aNomeImagem);
+  AnsiString ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal, std::string_view aNomeImagem);
 
   // The same commands appended to aBloco, lines separated by
   // aBloco.Quebra(). A refusal may leave part of a command written: the caller
   // drops what was appended (the command list does).
   void AnexarIniciarEtiqueta(TBlocoComandos& aBloco);
   virtual void AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias, int aAvancoEtq);
-  virtual void AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+  virtual void AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, std::string_view aFonte,
                                    int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                                   const std::string& aTexto, int aSubFonte, bool aImprimirReverso);
+                                   std::string_view aTexto, int aSubFonte, bool aImprimirReverso);
   virtual std::string ConverterTipoBarras(TPexTipoCodBarra TipoBarras);
-  virtual void AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao,
-                                    const std::string& aTipoBarras, int aBarraLarga, int aBarraFina, int aVertical,
-                                    int aHorizontal, const std::string& aTexto, int aAlturaBarras,
-                                    TPexETQBarraExibeCodigo aExibeCodigo);
+  virtual void AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, std::string_view aTipoBarras,
+                                    int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal,
+                                    std::string_view aTexto, int aAlturaBarras, TPexETQBarraExibeCodigo aExibeCodigo);
   virtual void AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura);
   virtual void AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura,
                                    int aEspVertical, int aEspHorizontal);
   virtual void AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
-                                    const std::string& aNomeImagem);
+                                    std::string_view aNomeImagem);
   // The stream is read from position 0 to its end. The result goes to the
   // printer as it is, outside the command list.
-  virtual AnsiString ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool aFlipped,
+  virtual AnsiString ComandoCarregarImagem(std::istream& aStream, std::string_view aNomeImagem, bool aFlipped,
                                            const std::string& aTipo);
 
   // Non-virtual helpers.

@@ -131,9 +131,9 @@ void TPexETQPpla::AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias,
   TPexETQClass::AnexarFinalizarEtiqueta(aBloco, NumCopias, aAvancoEtq + 220);
 }
 
-void TPexETQPpla::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+void TPexETQPpla::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, std::string_view aFonte,
                                       int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                                      const std::string& aTexto, int aSubFonte, bool aImprimirReverso) {
+                                      std::string_view aTexto, int aSubFonte, bool aImprimirReverso) {
   if (aTexto.size() > 255 && ContarCaracteres(aTexto) > 255)
     throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
   const char fonte = aFonte.empty() ? '0' : aFonte[0];
@@ -178,8 +178,8 @@ std::string TPexETQPpla::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
 }
 
 void TPexETQPpla::AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao,
-                                       const std::string& aTipoBarras, int aBarraLarga, int aBarraFina, int aVertical,
-                                       int aHorizontal, const std::string& aTexto, int aAlturaBarras,
+                                       std::string_view aTipoBarras, int aBarraLarga, int aBarraFina, int aVertical,
+                                       int aHorizontal, std::string_view aTexto, int aAlturaBarras,
                                        TPexETQBarraExibeCodigo aExibeCodigo) {
   TBlocoComandos& cmd = aBloco;
   cmd += ConverterOrientacao(aOrientacao);
@@ -214,7 +214,7 @@ void TPexETQPpla::AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int
 }
 
 void TPexETQPpla::AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
-                                       const std::string& aNomeImagem) {
+                                       std::string_view aNomeImagem) {
   TBlocoComandos& cmd = aBloco;
   cmd += "1Y";
   if (aMultImagem > 99) throw EPexETQ("Multiplicador Imagem deve ser de 0 a 99");
@@ -224,7 +224,7 @@ void TPexETQPpla::AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, 
   cmd += AjustarNomeArquivoImagem(aNomeImagem);
 }
 
-AnsiString TPexETQPpla::ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool aFlipped,
+AnsiString TPexETQPpla::ComandoCarregarImagem(std::istream& aStream, std::string_view aNomeImagem, bool aFlipped,
                                               const std::string& aTipo) {
   const std::string tipo = NormalizarTipoImagem(aTipo, "BMP");
 
@@ -259,7 +259,7 @@ AnsiString TPexETQPpla::ComandoCarregarImagem(std::istream& aStream, const std::
   return cmd;
 }
 
-AnsiString TPexETQPpla::AjustarNomeArquivoImagem(const std::string& aNomeImagem) {
+AnsiString TPexETQPpla::AjustarNomeArquivoImagem(std::string_view aNomeImagem) {
   return SoLetrasEDigitos(aNomeImagem, 16);
 }
 
