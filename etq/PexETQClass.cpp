@@ -90,28 +90,6 @@ int TPexETQClass::Arredondar(long long aNumerador, long long aDenominador, TPexE
 // as the real-number steps wherever it is not an exact half, since a real
 // step errs by far less than the fraction's distance from a half (at least
 // 1/254 of a unit). Exact halves go the real-number way.
-int TPexETQClass::ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
-  if (UnidadeSaida == unidade_) return AValue;
-  // The system's own case, every coordinate of a label: a fixed divisor,
-  // which the compiler turns into a multiplication; the rest apart, so this
-  // path stays short.
-  if (UnidadeSaida == TPexETQUnidade::etqDots && unidade_ == TPexETQUnidade::etqDecimoDeMilimetros) {
-    const long long dpi = dpi_ == TPexETQDPI::dpi300 ? 300 : dpi_ == TPexETQDPI::dpi600 ? 600 : 203;
-    const long long numerador = AValue * dpi;
-    long long quociente = numerador / 254;
-    long long resto = numerador % 254;
-    if (resto < 0) {
-      resto += 254;
-      --quociente;
-    }
-    if (resto == 127) return ConverterUnidadeReal(UnidadeSaida, AValue);
-    if (resto > 127) ++quociente;
-    return static_cast<int>(
-        std::clamp<long long>(quociente, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-  }
-  return ConverterUnidadeFracao(UnidadeSaida, AValue);
-}
-
 int TPexETQClass::ConverterUnidadeFracao(TPexETQUnidade UnidadeSaida, int AValue) const {
   const long long dpi = dpi_ == TPexETQDPI::dpi300 ? 300 : dpi_ == TPexETQDPI::dpi600 ? 600 : 203;
   long long numerador = AValue;

@@ -2,11 +2,13 @@
 // Base of the language writers: defaults, the virtual command slots in the
 // order the driver relies on, and the helpers every writer shares.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <istream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -51,7 +53,13 @@ class TPexETQClass {
   std::string_view QuebraDeLinha() const { return fpQuebraDeLinha; }
 
   // Virtual operations, in slot order.
-  virtual int ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue);
+  // Inline, so a writer's own calls (its class is final) are inlined.
+  virtual int ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
+    if (UnidadeSaida == unidade_) return AValue;
+    if (UnidadeSaida == TPexETQUnidade::etqDots && unidade_ == TPexETQUnidade::etqDecimoDeMilimetros)
+      return DecimosParaDots(AValue);
+    return ConverterUnidadeFracao(UnidadeSaida, AValue);
+  }
   virtual AnsiString ComandoAbertura();
   virtual AnsiString ComandoBackFeed();
   virtual AnsiString ComandoUnidade();
@@ -164,6 +172,22 @@ class TPexETQClass {
   // the conversion in real numbers rounds AValue.
   int Arredondar(long long aNumerador, long long aDenominador, TPexETQUnidade UnidadeSaida, int AValue) const;
   int ConverterUnidadeReal(TPexETQUnidade UnidadeSaida, int AValue) const;
+  // The system's own case, every coordinate of a label: a fixed divisor,
+  // which the compiler turns into a multiplication.
+  int DecimosParaDots(int AValue) const {
+    const long long dpi = dpi_ == TPexETQDPI::dpi300 ? 300 : dpi_ == TPexETQDPI::dpi600 ? 600 : 203;
+    const long long numerador = AValue * dpi;
+    long long quociente = numerador / 254;
+    long long resto = numerador % 254;
+    if (resto < 0) {
+      resto += 254;
+      --quociente;
+    }
+    if (resto == 127) return ConverterUnidadeReal(TPexETQUnidade::etqDots, AValue);
+    if (resto > 127) ++quociente;
+    return static_cast<int>(
+        std::clamp<long long>(quociente, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  }
   // Every conversion but the common one, as a fraction in whole numbers.
   int ConverterUnidadeFracao(TPexETQUnidade UnidadeSaida, int AValue) const;
 };

@@ -9,7 +9,7 @@
 
 namespace etq {
 
-class TPexETQEpl2 : public TPexETQClass {
+class TPexETQEpl2 final : public TPexETQClass {
  public:
   explicit TPexETQEpl2(TPexETQ* AOwner);
 

@@ -5,7 +5,7 @@
 
 namespace etq {
 
-class TPexETQPpla : public TPexETQClass {
+class TPexETQPpla final : public TPexETQClass {
  public:
   explicit TPexETQPpla(TPexETQ* AOwner);
 

@@ -8,7 +8,7 @@
 
 namespace etq {
 
-class TPexETQZplII : public TPexETQClass {
+class TPexETQZplII final : public TPexETQClass {
  public:
   explicit TPexETQZplII(TPexETQ* AOwner);
 
