@@ -1,5 +1,6 @@
 #include "PexETQPpla.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -12,26 +13,26 @@ namespace {
 constexpr char STX = '\x02';
 
 // Decimal digits left-filled with '0' to the field width; values are
-// validated before they get here, so they are never negative.
+// validated before they get here, so they are never negative. The digits
+// go straight to their place, last first: read back from a scratch buffer
+// just written byte by byte, they would wait for those writes to land.
 template <typename Saida>
 void AnexarZeros(Saida& aCmd, long long aValor, int aLargura) {
-  // The digits end halfway, so a fixed 24-byte copy from their start stays
-  // inside: past the command's end it only writes scratch.
-  char digitos[48];
-  char* const fim = digitos + 24;
-  char* inicio = fim;
-  do {
-    *--inicio = static_cast<char>('0' + aValor % 10);
-    aValor /= 10;
-  } while (aValor > 0);
-  while (fim - inicio < aLargura) *--inicio = '0';
-  const auto tamanho = static_cast<std::size_t>(fim - inicio);
+  std::size_t tamanho = 1;
+  for (long long resto = aValor / 10; resto > 0; resto /= 10) ++tamanho;
+  tamanho = std::max(tamanho, static_cast<std::size_t>(aLargura));
+  char* destino;
   if constexpr (std::is_same_v<Saida, TBlocoComandos>) {
-    std::memcpy(aCmd.Livre(24), inicio, 24);
-    aCmd.Avancar(tamanho);
+    destino = aCmd.Livre(tamanho);
   } else {
-    aCmd.append(inicio, tamanho);
+    aCmd.resize(aCmd.size() + tamanho);
+    destino = aCmd.data() + aCmd.size() - tamanho;
   }
+  for (std::size_t i = tamanho; i-- > 0;) {
+    destino[i] = static_cast<char>('0' + aValor % 10);
+    aValor /= 10;
+  }
+  if constexpr (std::is_same_v<Saida, TBlocoComandos>) aCmd.Avancar(tamanho);
 }
 
 void ValidarFaixa(long long aValor, long long aMinimo, long long aMaximo, const char* aMensagem) {
