@@ -16,13 +16,18 @@
 #include <fstream>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,8 +42,9 @@ using etq::TPexETQ;
 using etq::TPexETQModelo;
 
 constexpr int kEtiquetas = 100'000;
-constexpr double kMetaEtiquetasPorSegundo = 5'000'000;
-constexpr double kMetaMemoria = 1.2;
+constexpr double kMetaEtiquetasPorSegundo = 8'000'000;
+constexpr double kMetaMemoria = 1.1;
+constexpr double kMetaMemoriaMilhao = 1.2;
 constexpr double kMetaSobreJszpl = 30;
 constexpr double kMetaScriptAlemDaLeitura = 0.5;
 
@@ -83,6 +89,12 @@ struct Driver {
 
   // One job of the barcode path: rows of up to three labels, one send.
   void Job() {
+    Desenhar();
+    PexETQ.Imprimir(1, 600);
+  }
+
+  // The labels of one job, without the send.
+  void Desenhar() {
     static const int horizontalTexto[] = {90, 390, 680};
     static const int horizontalBarras[] = {90, 385, 680};
     const auto& etiquetas = Etiquetas();
@@ -99,7 +111,6 @@ struct Driver {
       }
       PexETQ.FinalizarEtiqueta(1, 600);
     }
-    PexETQ.Imprimir(1, 600);
   }
 };
 
@@ -137,6 +148,88 @@ double PicoSobreBytes(TPexETQModelo modelo) {
   const auto escritos = std::filesystem::file_size(arquivo);
   std::filesystem::remove(arquivo);
   return static_cast<double>(bench::heap::Pico() + static_cast<long long>(paginas)) / static_cast<double>(escritos);
+}
+
+// A printer on TCP that takes everything and keeps nothing, on a thread of
+// its own; its port name ("TCP:host:port") for the driver.
+class ImpressoraTcp {
+ public:
+  ImpressoraTcp() {
+    escuta_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    if (bind(escuta_, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 || listen(escuta_, 4) != 0 ||
+        getsockname(escuta_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
+      std::perror("impressora TCP");
+      std::exit(1);
+    }
+    porta_ = "TCP:127.0.0.1:" + std::to_string(ntohs(endereco.sin_port));
+    leitor_ = std::thread([this] {
+      for (int conexao; (conexao = accept(escuta_, nullptr, nullptr)) >= 0;) {
+        static char descarte[1 << 16];
+        while (read(conexao, descarte, sizeof descarte) > 0) {
+        }
+        close(conexao);
+      }
+    });
+  }
+  ~ImpressoraTcp() {
+    shutdown(escuta_, SHUT_RDWR);
+    close(escuta_);
+    leitor_.join();
+  }
+  const std::string& Porta() const { return porta_; }
+
+ private:
+  int escuta_;
+  std::string porta_;
+  std::thread leitor_;
+};
+
+// The way a 1,000,000-label job leaves the driver.
+enum class Caminho { arquivo, tcp, hookPartes, hookTexto };
+struct CaminhoEnvio {
+  const char* nome;
+  Caminho caminho;
+};
+const CaminhoEnvio kCaminhos[] = {{"file", Caminho::arquivo},
+                                  {"TCP", Caminho::tcp},
+                                  {"hook taking the pages", Caminho::hookPartes},
+                                  {"hook taking one string", Caminho::hookTexto}};
+constexpr int kVezesMilhao = 1'000'000 / kEtiquetas;
+
+// Peak heap, with the pages' memory as above, of a new driver's one ZPL II
+// job of 1,000,000 labels sent along aCaminho, over the bytes sent.
+double PicoSobreBytesMilhao(Caminho aCaminho) {
+  Etiquetas();
+  const auto arquivo = std::filesystem::temp_directory_path() / "etiquetas-bench-milhao.prn";
+  std::optional<ImpressoraTcp> impressora;
+  if (aCaminho == Caminho::tcp) impressora.emplace();
+  const std::string porta = aCaminho == Caminho::arquivo ? arquivo.string()
+                            : aCaminho == Caminho::tcp   ? impressora->Porta()
+                                                         : std::string("USB");
+  std::size_t enviados = 0, paginas = 0;
+  bench::heap::Contar();
+  {
+    Driver driver(TPexETQModelo::etqZPLII, porta);
+    if (aCaminho == Caminho::hookPartes)
+      driver.PexETQ.Device().HookEnviaPartes = [&](const std::string&, etq::TPartesEnvio partes) {
+        for (const std::string_view parte : partes) enviados += parte.size();
+      };
+    if (aCaminho == Caminho::hookTexto)
+      driver.PexETQ.Device().HookEnviaString = [&](const std::string&, const etq::AnsiString& bytes) {
+        enviados += bytes.size();
+      };
+    for (int i = 0; i < kVezesMilhao; ++i) driver.Desenhar();
+    enviados += driver.PexETQ.ListaCmd().Tamanho() * (aCaminho == Caminho::arquivo || aCaminho == Caminho::tcp);
+    driver.PexETQ.Imprimir(1, 600);
+    paginas = driver.PexETQ.ListaCmd().Reservado();
+  }
+  bench::heap::Parar();
+  std::filesystem::remove(arquivo);
+  return static_cast<double>(bench::heap::Pico() + static_cast<long long>(paginas)) / static_cast<double>(enviados);
 }
 
 // jszpl's label, three across, in ZPL II at 8 dots per millimetre with
@@ -343,12 +436,18 @@ int main(int argc, char** argv) {
     if (const auto medida = medidas.find(nome); medida != medidas.end()) {
       const double taxa = kEtiquetas / medida->second.tempoCpu;
       bench::Registrar({std::string("driver generation, ") + linguagem.nome + ": labels per CPU second",
-                        bench::Agrupado(taxa) + " labels/s", ">= 5,000,000 labels/s",
+                        bench::Agrupado(taxa) + " labels/s", ">= 8,000,000 labels/s",
                         taxa >= kMetaEtiquetasPorSegundo});
     }
     const double razao = PicoSobreBytes(linguagem.modelo);
     bench::Registrar({std::string("driver generation, ") + linguagem.nome + ": peak heap / bytes written",
-                      bench::ComUnidade(razao, 2, "x"), "<= 1.2 x", razao <= kMetaMemoria});
+                      bench::ComUnidade(razao, 2, "x"), "<= 1.1 x", razao <= kMetaMemoria});
+  }
+
+  for (const CaminhoEnvio& caminho : kCaminhos) {
+    const double razao = PicoSobreBytesMilhao(caminho.caminho);
+    bench::Registrar({std::string("driver, 1,000,000 ZPL II labels to a ") + caminho.nome + ": peak heap / bytes sent",
+                      bench::ComUnidade(razao, 2, "x"), "< 1.2 x", razao < kMetaMemoriaMilhao});
   }
 
   // The median of five fresh jobs, after one that warms the program's own

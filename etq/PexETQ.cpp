@@ -294,6 +294,13 @@ void TPexETQ::DescartarComandos() {
 void TPexETQ::ImprimirTexto(TPexETQOrientacao Orientacao, std::string_view Fonte, int MultiplicadorH,
                             int MultiplicadorV, int Vertical, int Horizontal, std::string_view Texto, int SubFonte,
                             bool ImprimirReverso) {
+  EscreverTexto(Orientacao, Fonte, MultiplicadorH, MultiplicadorV, Vertical, Horizontal, Texto, SubFonte,
+                ImprimirReverso);
+}
+
+void TPexETQ::EscreverTexto(TPexETQOrientacao Orientacao, const std::string_view& Fonte, int MultiplicadorH,
+                            int MultiplicadorV, int Vertical, int Horizontal, const std::string_view& Texto,
+                            int SubFonte, bool ImprimirReverso) {
   if (LogAtivo())
     GravarLogTexto("- ImprimirTexto:  Orientacao:" + NomeMembro(Orientacao) + ", Fonte:" + std::string(Fonte) +
                    ", MultiplicadorH:" + std::to_string(MultiplicadorH) +
@@ -309,12 +316,20 @@ void TPexETQ::ImprimirTexto(TPexETQOrientacao Orientacao, std::string_view Fonte
 
 void TPexETQ::ImprimirTexto(TPexETQOrientacao Orientacao, int Fonte, int MultiplicadorH, int MultiplicadorV,
                             int Vertical, int Horizontal, std::string_view Texto, int SubFonte, bool ImprimirReverso) {
-  ImprimirTexto(Orientacao, FonteDeNumero(Fonte), MultiplicadorH, MultiplicadorV, Vertical, Horizontal, Texto, SubFonte,
+  const std::string fonte = FonteDeNumero(Fonte);
+  EscreverTexto(Orientacao, fonte, MultiplicadorH, MultiplicadorV, Vertical, Horizontal, Texto, SubFonte,
                 ImprimirReverso);
 }
 
 void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, std::string_view TipoBarras, int LarguraBarraLarga,
                              int LarguraBarraFina, int Vertical, int Horizontal, std::string_view Texto,
+                             int AlturaCodBarras, TPexETQBarraExibeCodigo ExibeCodigo) {
+  EscreverBarras(Orientacao, TipoBarras, LarguraBarraLarga, LarguraBarraFina, Vertical, Horizontal, Texto,
+                 AlturaCodBarras, ExibeCodigo);
+}
+
+void TPexETQ::EscreverBarras(TPexETQOrientacao Orientacao, const std::string_view& TipoBarras, int LarguraBarraLarga,
+                             int LarguraBarraFina, int Vertical, int Horizontal, const std::string_view& Texto,
                              int AlturaCodBarras, TPexETQBarraExibeCodigo ExibeCodigo) {
   if (LogAtivo())
     GravarLogTexto("- ImprimirBarras:  Orientacao:" + NomeMembro(Orientacao) + ", TipoBarras:" +
@@ -334,7 +349,7 @@ void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, TPexTipoCodBarra Tipo
                              int AlturaCodBarras, TPexETQBarraExibeCodigo ExibeCodigo) {
   const std::string nome = fsETQ->ConverterTipoBarras(TipoBarras);
   if (nome.empty()) throw EPexETQ("Código " + NomeMembro(TipoBarras) + "não suportado por: " + fsETQ->ModeloStr());
-  ImprimirBarras(Orientacao, nome, LarguraBarraLarga, LarguraBarraFina, Vertical, Horizontal, Texto, AlturaCodBarras,
+  EscreverBarras(Orientacao, nome, LarguraBarraLarga, LarguraBarraFina, Vertical, Horizontal, Texto, AlturaCodBarras,
                  ExibeCodigo);
 }
 
@@ -342,7 +357,7 @@ void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, std::string_view Tipo
                              std::string_view LarguraBarraLarga, std::string_view LarguraBarraFina, int Vertical,
                              int Horizontal, std::string_view Texto, int AlturaCodBarras,
                              TPexETQBarraExibeCodigo ExibeCodigo) {
-  ImprimirBarras(Orientacao, TipoBarras, LarguraBarraDeTexto(LarguraBarraLarga), LarguraBarraDeTexto(LarguraBarraFina),
+  EscreverBarras(Orientacao, TipoBarras, LarguraBarraDeTexto(LarguraBarraLarga), LarguraBarraDeTexto(LarguraBarraFina),
                  Vertical, Horizontal, Texto, AlturaCodBarras, ExibeCodigo);
 }
 

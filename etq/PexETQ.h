@@ -130,6 +130,15 @@ class TPexETQ {
 
  private:
   bool LogAtivo() const { return fsOnGravarLog || !fsArqLOG.empty(); }
+  // What every overload of ImprimirTexto and ImprimirBarras comes to. The
+  // texts by reference: a view passed on by value goes through the stack,
+  // where reading it whole right after it was stored in halves stalls.
+  void EscreverTexto(TPexETQOrientacao Orientacao, const std::string_view& Fonte, int MultiplicadorH,
+                     int MultiplicadorV, int Vertical, int Horizontal, const std::string_view& Texto, int SubFonte,
+                     bool ImprimirReverso);
+  void EscreverBarras(TPexETQOrientacao Orientacao, const std::string_view& TipoBarras, int LarguraBarraLarga,
+                      int LarguraBarraFina, int Vertical, int Horizontal, const std::string_view& Texto,
+                      int AlturaCodBarras, TPexETQBarraExibeCodigo ExibeCodigo);
   void GravarLogTexto(const std::string& aTexto);
   // Labels of the list whose every byte was among the first `entregues` sent.
   int EtiquetasInteiras(std::size_t entregues) const;
