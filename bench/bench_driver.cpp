@@ -232,15 +232,25 @@ double PicoSobreBytesMilhao(Caminho aCaminho) {
   return static_cast<double>(bench::heap::Pico() + static_cast<long long>(paginas)) / static_cast<double>(enviados);
 }
 
+// CPU time of the process, the system's on its behalf (its page faults)
+// included.
+double SegundosCpu() {
+  timespec agora{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &agora);
+  return static_cast<double>(agora.tv_sec) + static_cast<double>(agora.tv_nsec) / 1e9;
+}
+
 // jszpl's label, three across, in ZPL II at 8 dots per millimetre with
 // positions in dots: two texts and an EAN-13 whose data is the first 12
 // digits of 2000000000000 plus the label's number. A new driver, a new job,
 // its bytes handed to a hook, as one string or as the pages the driver
 // wrote them in; wall time from the first call until the hook holds the last
-// byte. Returns labels per second, and in aBytes the job's size.
-double TrabalhoJszpl(bool emPaginas, std::size_t* aBytes = nullptr) {
+// byte. Returns labels per second, in aBytes the job's size and in
+// aPorSegundoCpu labels per second of the process's CPU time.
+double TrabalhoJszpl(bool emPaginas, std::size_t* aBytes = nullptr, double* aPorSegundoCpu = nullptr) {
   static const int colunas[] = {72, 312, 543};
   std::size_t bytesTrabalho = 0;
+  const double inicioCpu = SegundosCpu();
   const auto inicio = std::chrono::steady_clock::now();
   {
     TPexETQ driver;
@@ -281,6 +291,7 @@ double TrabalhoJszpl(bool emPaginas, std::size_t* aBytes = nullptr) {
   }
   const std::chrono::duration<double> segundos = std::chrono::steady_clock::now() - inicio;
   if (aBytes) *aBytes = bytesTrabalho;
+  if (aPorSegundoCpu) *aPorSegundoCpu = kEtiquetas / (SegundosCpu() - inicioCpu);
   return kEtiquetas / segundos.count();
 }
 
@@ -382,24 +393,31 @@ double ScriptEtq(double& aLeitura) {
   return segundos;
 }
 
-// "<labels/s> <bytes>" of the jszpl job in a new process, three times,
-// each in a process of its own; the median rate and the job's size.
-std::pair<double, std::size_t> JszplEmProcessoNovo() {
-  std::vector<double> taxas;
+// The jszpl job in a new process, three times, each in a process of its
+// own: the median of the rates, wall and CPU, and the job's size.
+struct ProcessoNovo {
+  double taxa = 0, taxaCpu = 0;
   std::size_t bytes = 0;
+};
+ProcessoNovo JszplEmProcessoNovo() {
+  std::vector<double> taxas, taxasCpu;
+  ProcessoNovo r;
   for (int i = 0; i < 3; ++i) {
     std::istringstream saida(EmProcessoNovo(kOpcaoJszpl));
-    double taxa = 0;
-    saida >> taxa >> bytes;
+    double taxa = 0, taxaCpu = 0;
+    saida >> taxa >> r.bytes >> taxaCpu;
     taxas.push_back(taxa);
+    taxasCpu.push_back(taxaCpu);
   }
-  return {Mediana(taxas), bytes};
+  r.taxa = Mediana(taxas);
+  r.taxaCpu = Mediana(taxasCpu);
+  return r;
 }
 
 // The target beside jszpl's figure, when scripts/comparar-jszpl.sh ran jszpl
 // first and passed it on.
-void RegistrarSobreJszpl(const std::string& aOQue, double aTaxa) {
-  bench::Linha linha{aOQue, bench::Agrupado(aTaxa) + " labels/s", ">= 30 x jszpl (scripts/comparar-jszpl.sh)",
+void RegistrarSobreJszpl(const std::string& aOQue, double aTaxa, const std::string& aNota = {}) {
+  bench::Linha linha{aOQue, bench::Agrupado(aTaxa) + " labels/s" + aNota, ">= 30 x jszpl (scripts/comparar-jszpl.sh)",
                      std::nullopt};
   if (const char* jszpl = std::getenv("ETIQUETAS_JSZPL_ETIQUETAS_POR_SEGUNDO"); jszpl && std::atof(jszpl) > 0) {
     const double vezes = aTaxa / std::atof(jszpl);
@@ -415,8 +433,9 @@ void RegistrarSobreJszpl(const std::string& aOQue, double aTaxa) {
 int main(int argc, char** argv) {
   if (argc == 3 && argv[1] == kOpcaoJszpl) {
     std::size_t bytes = 0;
-    const double taxa = TrabalhoJszpl(true, &bytes);
-    std::printf("%.0f %zu\n", taxa, bytes);
+    double porSegundoCpu = 0;
+    const double taxa = TrabalhoJszpl(true, &bytes, &porSegundoCpu);
+    std::printf("%.0f %zu %.0f\n", taxa, bytes, porSegundoCpu);
     return 0;
   }
   if (argc == 3 && argv[1] == kOpcaoCopia) {
@@ -458,13 +477,15 @@ int main(int argc, char** argv) {
   RegistrarSobreJszpl("jszpl layout, fresh job", Mediana(taxas));
 
   // A program started for the job: nothing warmed, no memory of its own yet.
-  const auto [taxa, bytes] = JszplEmProcessoNovo();
-  RegistrarSobreJszpl("jszpl layout, new process", taxa);
+  const ProcessoNovo novo = JszplEmProcessoNovo();
+  const double taxa = novo.taxa;
+  RegistrarSobreJszpl("jszpl layout, new process", taxa,
+                      " (" + bench::Agrupado(novo.taxaCpu) + " per CPU second, page faults included)");
   std::vector<double> copias;
-  for (int i = 0; i < 3; ++i) copias.push_back(std::atof(EmProcessoNovo(kOpcaoCopia, bytes).c_str()));
+  for (int i = 0; i < 3; ++i) copias.push_back(std::atof(EmProcessoNovo(kOpcaoCopia, novo.bytes).c_str()));
   const double copia = Mediana(copias);
   bench::Registrar({"jszpl layout, new process: plain memory copy of its " +
-                        bench::Agrupado(static_cast<double>(bytes)) + " bytes (the physical limit)",
+                        bench::Agrupado(static_cast<double>(novo.bytes)) + " bytes (the physical limit)",
                     bench::Agrupado(copia) + " labels/s",
                     "driver at " + bench::ComUnidade(taxa > 0 && copia > 0 ? 100 * taxa / copia : 0, 0, "%") + " of it",
                     std::nullopt});
