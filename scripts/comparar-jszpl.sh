@@ -27,9 +27,10 @@ jszpl=() driver=()
 for rodada in 1 2 3; do
   saida=$(node bench/comparar_jszpl.mjs "$pasta" 100000)
   jszpl+=("$(sed -n 's/.*(\([0-9]*\) labels\/s.*/\1/p' <<<"$saida")")
-  read -r taxa bytes < <(cd "$pasta" && "$root/build/bench/bench/bench_driver" --processo-novo=jszpl 0)
+  read -r taxa bytes cpu < <(cd "$pasta" && "$root/build/bench/bench/bench_driver" --processo-novo=jszpl 0)
   driver+=("$taxa")
-  echo "round $rodada: jszpl ${jszpl[-1]} labels/s, driver in a new process $taxa labels/s ($bytes bytes)"
+  echo "round $rodada: jszpl ${jszpl[-1]} labels/s, driver in a new process $taxa labels/s" \
+    "($cpu per CPU second; $bytes bytes)"
 done
 mediana() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
 j=$(mediana "${jszpl[@]}")
