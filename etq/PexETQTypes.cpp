@@ -138,7 +138,9 @@ std::string DeAnsi(std::string_view ansi) {
 void TBlocoComandos::Alongar(std::size_t aTamanho) {
   const std::size_t minimo = escritos_ + aTamanho;
   if (area_) {
-    area_->Crescer(std::max(minimo, 2 * capacidade_), escritos_);
+    // A quarter more than needed: a big block written in pieces grows its
+    // area a few times, not on every piece.
+    area_->Crescer(std::max(minimo + minimo / 4, 2 * capacidade_), escritos_);
     dados_ = area_->Dados();
     capacidade_ = area_->Capacidade();
     return;
