@@ -14,10 +14,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <sstream>
-#include <utility>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bench/Heap.h"
 #include "bench/Resultados.h"
@@ -30,8 +42,9 @@ using etq::TPexETQ;
 using etq::TPexETQModelo;
 
 constexpr int kEtiquetas = 100'000;
-constexpr double kMetaEtiquetasPorSegundo = 5'000'000;
-constexpr double kMetaMemoria = 1.2;
+constexpr double kMetaEtiquetasPorSegundo = 8'000'000;
+constexpr double kMetaMemoria = 1.1;
+constexpr double kMetaMemoriaMilhao = 1.2;
 constexpr double kMetaSobreJszpl = 30;
 constexpr double kMetaScriptAlemDaLeitura = 0.5;
 
@@ -76,6 +89,12 @@ struct Driver {
 
   // One job of the barcode path: rows of up to three labels, one send.
   void Job() {
+    Desenhar();
+    PexETQ.Imprimir(1, 600);
+  }
+
+  // The labels of one job, without the send.
+  void Desenhar() {
     static const int horizontalTexto[] = {90, 390, 680};
     static const int horizontalBarras[] = {90, 385, 680};
     const auto& etiquetas = Etiquetas();
@@ -92,7 +111,6 @@ struct Driver {
       }
       PexETQ.FinalizarEtiqueta(1, 600);
     }
-    PexETQ.Imprimir(1, 600);
   }
 };
 
@@ -113,30 +131,126 @@ void Geracao(benchmark::State& estado, TPexETQModelo modelo) {
 }
 
 // Peak heap in use from just before a new driver is made until its one job
-// has been written to a file, over the bytes in the file.
+// has been written to a file, over the bytes in the file. The memory the
+// command list's pages are cut from is taken from the system outside the
+// heap: all of it is added, as if held at the heap's peak.
 double PicoSobreBytes(TPexETQModelo modelo) {
   Etiquetas();
   const auto arquivo = std::filesystem::temp_directory_path() / "etiquetas-bench-driver.prn";
+  std::size_t paginas = 0;
   bench::heap::Contar();
   {
     Driver driver(modelo, arquivo.string());
     driver.Job();
+    paginas = driver.PexETQ.ListaCmd().Reservado();
   }
   bench::heap::Parar();
   const auto escritos = std::filesystem::file_size(arquivo);
   std::filesystem::remove(arquivo);
-  return static_cast<double>(bench::heap::Pico()) / static_cast<double>(escritos);
+  return static_cast<double>(bench::heap::Pico() + static_cast<long long>(paginas)) / static_cast<double>(escritos);
+}
+
+// A printer on TCP that takes everything and keeps nothing, on a thread of
+// its own; its port name ("TCP:host:port") for the driver.
+class ImpressoraTcp {
+ public:
+  ImpressoraTcp() {
+    escuta_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    if (bind(escuta_, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 || listen(escuta_, 4) != 0 ||
+        getsockname(escuta_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
+      std::perror("impressora TCP");
+      std::exit(1);
+    }
+    porta_ = "TCP:127.0.0.1:" + std::to_string(ntohs(endereco.sin_port));
+    leitor_ = std::thread([this] {
+      for (int conexao; (conexao = accept(escuta_, nullptr, nullptr)) >= 0;) {
+        static char descarte[1 << 16];
+        while (read(conexao, descarte, sizeof descarte) > 0) {
+        }
+        close(conexao);
+      }
+    });
+  }
+  ~ImpressoraTcp() {
+    shutdown(escuta_, SHUT_RDWR);
+    close(escuta_);
+    leitor_.join();
+  }
+  const std::string& Porta() const { return porta_; }
+
+ private:
+  int escuta_;
+  std::string porta_;
+  std::thread leitor_;
+};
+
+// The way a 1,000,000-label job leaves the driver.
+enum class Caminho { arquivo, tcp, hookPartes, hookTexto };
+struct CaminhoEnvio {
+  const char* nome;
+  Caminho caminho;
+};
+const CaminhoEnvio kCaminhos[] = {{"file", Caminho::arquivo},
+                                  {"TCP", Caminho::tcp},
+                                  {"hook taking the pages", Caminho::hookPartes},
+                                  {"hook taking one string", Caminho::hookTexto}};
+constexpr int kVezesMilhao = 1'000'000 / kEtiquetas;
+
+// Peak heap, with the pages' memory as above, of a new driver's one ZPL II
+// job of 1,000,000 labels sent along aCaminho, over the bytes sent.
+double PicoSobreBytesMilhao(Caminho aCaminho) {
+  Etiquetas();
+  const auto arquivo = std::filesystem::temp_directory_path() / "etiquetas-bench-milhao.prn";
+  std::optional<ImpressoraTcp> impressora;
+  if (aCaminho == Caminho::tcp) impressora.emplace();
+  const std::string porta = aCaminho == Caminho::arquivo ? arquivo.string()
+                            : aCaminho == Caminho::tcp   ? impressora->Porta()
+                                                         : std::string("USB");
+  std::size_t enviados = 0, paginas = 0;
+  bench::heap::Contar();
+  {
+    Driver driver(TPexETQModelo::etqZPLII, porta);
+    if (aCaminho == Caminho::hookPartes)
+      driver.PexETQ.Device().HookEnviaPartes = [&](const std::string&, etq::TPartesEnvio partes) {
+        for (const std::string_view parte : partes) enviados += parte.size();
+      };
+    if (aCaminho == Caminho::hookTexto)
+      driver.PexETQ.Device().HookEnviaString = [&](const std::string&, const etq::AnsiString& bytes) {
+        enviados += bytes.size();
+      };
+    for (int i = 0; i < kVezesMilhao; ++i) driver.Desenhar();
+    enviados += driver.PexETQ.ListaCmd().Tamanho() * (aCaminho == Caminho::arquivo || aCaminho == Caminho::tcp);
+    driver.PexETQ.Imprimir(1, 600);
+    paginas = driver.PexETQ.ListaCmd().Reservado();
+  }
+  bench::heap::Parar();
+  std::filesystem::remove(arquivo);
+  return static_cast<double>(bench::heap::Pico() + static_cast<long long>(paginas)) / static_cast<double>(enviados);
+}
+
+// CPU time of the process, the system's on its behalf (its page faults)
+// included.
+double SegundosCpu() {
+  timespec agora{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &agora);
+  return static_cast<double>(agora.tv_sec) + static_cast<double>(agora.tv_nsec) / 1e9;
 }
 
 // jszpl's label, three across, in ZPL II at 8 dots per millimetre with
 // positions in dots: two texts and an EAN-13 whose data is the first 12
 // digits of 2000000000000 plus the label's number. A new driver, a new job,
-// its bytes gathered into one string; wall time from the first call until
-// the string holds the last byte. Returns labels per second.
-double TrabalhoJszpl() {
+// its bytes handed to a hook, as one string or as the pages the driver
+// wrote them in; wall time from the first call until the hook holds the last
+// byte. Returns labels per second, in aBytes the job's size and in
+// aPorSegundoCpu labels per second of the process's CPU time.
+double TrabalhoJszpl(bool emPaginas, std::size_t* aBytes = nullptr, double* aPorSegundoCpu = nullptr) {
   static const int colunas[] = {72, 312, 543};
-  static const std::string fonte = "A", linha1 = "ARROZ TIPO 1 5KG PAC", linha2 = "OTE ECONOMICO LEVE 2";
   std::size_t bytesTrabalho = 0;
+  const double inicioCpu = SegundosCpu();
   const auto inicio = std::chrono::steady_clock::now();
   {
     TPexETQ driver;
@@ -144,11 +258,19 @@ double TrabalhoJszpl() {
     driver.DPI(etq::TPexETQDPI::dpi203);
     driver.Unidade(etq::TPexETQUnidade::etqDots);
     driver.Porta("USB");
-    // The job reaches the port as one string, in one write.
-    driver.Device().HookEnviaString = [&](const std::string&, const etq::AnsiString& bytes) {
-      benchmark::DoNotOptimize(bytes.data());
-      bytesTrabalho = bytes.size();
-    };
+    if (emPaginas) {
+      driver.Device().HookEnviaPartes = [&](const std::string&, etq::TPartesEnvio partes) {
+        for (const std::string_view parte : partes) {
+          benchmark::DoNotOptimize(parte.data());
+          bytesTrabalho += parte.size();
+        }
+      };
+    } else {
+      driver.Device().HookEnviaString = [&](const std::string&, const etq::AnsiString& bytes) {
+        benchmark::DoNotOptimize(bytes.data());
+        bytesTrabalho = bytes.size();
+      };
+    }
     driver.Ativar();
     for (int etiqueta = 1; etiqueta <= kEtiquetas;) {
       driver.IniciarEtiqueta();
@@ -168,8 +290,59 @@ double TrabalhoJszpl() {
     driver.Imprimir(1, 0);
   }
   const std::chrono::duration<double> segundos = std::chrono::steady_clock::now() - inicio;
-  benchmark::DoNotOptimize(bytesTrabalho);
+  if (aBytes) *aBytes = bytesTrabalho;
+  if (aPorSegundoCpu) *aPorSegundoCpu = kEtiquetas / (SegundosCpu() - inicioCpu);
   return kEtiquetas / segundos.count();
+}
+
+// The physical limit of the same job: its bytes copied with the library's
+// copy into memory never touched before, as the driver's first job writes
+// into pages the system has yet to map. Returns labels per second.
+double CopiaDoTamanho(std::size_t aBytes) {
+  const std::string origem(aBytes, 'x');
+  benchmark::DoNotOptimize(origem.data());
+  const auto inicio = std::chrono::steady_clock::now();
+  const auto destino = std::make_unique_for_overwrite<char[]>(aBytes);
+  std::memcpy(destino.get(), origem.data(), aBytes);
+  benchmark::DoNotOptimize(destino.get());
+  const std::chrono::duration<double> segundos = std::chrono::steady_clock::now() - inicio;
+  return kEtiquetas / segundos.count();
+}
+
+// Options of the child process the "new process" rows start: it does one
+// thing with no warm-up and writes its figure, labels per second, to stdout.
+constexpr std::string_view kOpcaoJszpl = "--processo-novo=jszpl";
+constexpr std::string_view kOpcaoCopia = "--processo-novo=copia";
+
+// This program started again with the option; what it wrote (empty when it
+// failed).
+std::string EmProcessoNovo(std::string_view aOpcao, std::size_t aBytes = 0) {
+  std::string programa = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string opcao(aOpcao), bytes = std::to_string(aBytes);
+  char* const argumentos[] = {programa.data(), opcao.data(), bytes.data(), nullptr};
+  int canal[2];
+  if (pipe(canal) != 0) return {};
+  posix_spawn_file_actions_t acoes;
+  posix_spawn_file_actions_init(&acoes);
+  posix_spawn_file_actions_adddup2(&acoes, canal[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&acoes, canal[0]);
+  pid_t filho = 0;
+  const int erro = posix_spawn(&filho, programa.c_str(), &acoes, nullptr, argumentos, environ);
+  posix_spawn_file_actions_destroy(&acoes);
+  close(canal[1]);
+  std::string saida;
+  char pedaco[64];
+  for (ssize_t lidos; erro == 0 && (lidos = read(canal[0], pedaco, sizeof pedaco)) > 0;)
+    saida.append(pedaco, static_cast<std::size_t>(lidos));
+  close(canal[0]);
+  int status = 1;
+  if (erro != 0 || waitpid(filho, &status, 0) != filho || status != 0) return {};
+  return saida;
+}
+
+double Mediana(std::vector<double> valores) {
+  std::nth_element(valores.begin(), valores.begin() + static_cast<std::ptrdiff_t>(valores.size() / 2), valores.end());
+  return valores[valores.size() / 2];
 }
 
 // The etq tool's way: a ZPL II script of 100,000 labels (the jszpl layout)
@@ -220,9 +393,55 @@ double ScriptEtq(double& aLeitura) {
   return segundos;
 }
 
+// The jszpl job in a new process, three times, each in a process of its
+// own: the median of the rates, wall and CPU, and the job's size.
+struct ProcessoNovo {
+  double taxa = 0, taxaCpu = 0;
+  std::size_t bytes = 0;
+};
+ProcessoNovo JszplEmProcessoNovo() {
+  std::vector<double> taxas, taxasCpu;
+  ProcessoNovo r;
+  for (int i = 0; i < 3; ++i) {
+    std::istringstream saida(EmProcessoNovo(kOpcaoJszpl));
+    double taxa = 0, taxaCpu = 0;
+    saida >> taxa >> r.bytes >> taxaCpu;
+    taxas.push_back(taxa);
+    taxasCpu.push_back(taxaCpu);
+  }
+  r.taxa = Mediana(taxas);
+  r.taxaCpu = Mediana(taxasCpu);
+  return r;
+}
+
+// The target beside jszpl's figure, when scripts/comparar-jszpl.sh ran jszpl
+// first and passed it on.
+void RegistrarSobreJszpl(const std::string& aOQue, double aTaxa, const std::string& aNota = {}) {
+  bench::Linha linha{aOQue, bench::Agrupado(aTaxa) + " labels/s" + aNota, ">= 30 x jszpl (scripts/comparar-jszpl.sh)",
+                     std::nullopt};
+  if (const char* jszpl = std::getenv("ETIQUETAS_JSZPL_ETIQUETAS_POR_SEGUNDO"); jszpl && std::atof(jszpl) > 0) {
+    const double vezes = aTaxa / std::atof(jszpl);
+    linha.meta =
+        ">= 30 x jszpl (" + bench::Agrupado(std::atof(jszpl)) + " labels/s): " + bench::ComUnidade(vezes, 1, "x");
+    linha.atingida = vezes >= kMetaSobreJszpl;
+  }
+  bench::Registrar(linha);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && argv[1] == kOpcaoJszpl) {
+    std::size_t bytes = 0;
+    double porSegundoCpu = 0;
+    const double taxa = TrabalhoJszpl(true, &bytes, &porSegundoCpu);
+    std::printf("%.0f %zu %.0f\n", taxa, bytes, porSegundoCpu);
+    return 0;
+  }
+  if (argc == 3 && argv[1] == kOpcaoCopia) {
+    std::printf("%.0f\n", CopiaDoTamanho(std::strtoull(argv[2], nullptr, 10)));
+    return 0;
+  }
   for (const Linguagem& linguagem : kLinguagens)
     benchmark::RegisterBenchmark((std::string("driver/") + linguagem.nome).c_str(), Geracao, linguagem.modelo)
         ->Unit(benchmark::kMillisecond)
@@ -236,31 +455,40 @@ int main(int argc, char** argv) {
     if (const auto medida = medidas.find(nome); medida != medidas.end()) {
       const double taxa = kEtiquetas / medida->second.tempoCpu;
       bench::Registrar({std::string("driver generation, ") + linguagem.nome + ": labels per CPU second",
-                        bench::Agrupado(taxa) + " labels/s", ">= 5,000,000 labels/s",
+                        bench::Agrupado(taxa) + " labels/s", ">= 8,000,000 labels/s",
                         taxa >= kMetaEtiquetasPorSegundo});
     }
     const double razao = PicoSobreBytes(linguagem.modelo);
     bench::Registrar({std::string("driver generation, ") + linguagem.nome + ": peak heap / bytes written",
-                      bench::ComUnidade(razao, 2, "x"), "<= 1.2 x", razao <= kMetaMemoria});
+                      bench::ComUnidade(razao, 2, "x"), "<= 1.1 x", razao <= kMetaMemoria});
+  }
+
+  for (const CaminhoEnvio& caminho : kCaminhos) {
+    const double razao = PicoSobreBytesMilhao(caminho.caminho);
+    bench::Registrar({std::string("driver, 1,000,000 ZPL II labels to a ") + caminho.nome + ": peak heap / bytes sent",
+                      bench::ComUnidade(razao, 2, "x"), "< 1.2 x", razao < kMetaMemoriaMilhao});
   }
 
   // The median of five fresh jobs, after one that warms the program's own
   // code and the allocator as any earlier work would have.
-  TrabalhoJszpl();
+  TrabalhoJszpl(false);
   std::vector<double> taxas;
-  for (int i = 0; i < 5; ++i) taxas.push_back(TrabalhoJszpl());
-  std::nth_element(taxas.begin(), taxas.begin() + 2, taxas.end());
-  const double taxa = taxas[2];
-  // scripts/comparar-jszpl.sh runs jszpl first and passes its figure here.
-  bench::Linha linha{"jszpl layout, fresh job", bench::Agrupado(taxa) + " labels/s",
-                     ">= 30 x jszpl (scripts/comparar-jszpl.sh)", std::nullopt};
-  if (const char* jszpl = std::getenv("ETIQUETAS_JSZPL_ETIQUETAS_POR_SEGUNDO"); jszpl && std::atof(jszpl) > 0) {
-    const double vezes = taxa / std::atof(jszpl);
-    linha.meta =
-        ">= 30 x jszpl (" + bench::Agrupado(std::atof(jszpl)) + " labels/s): " + bench::ComUnidade(vezes, 1, "x");
-    linha.atingida = vezes >= kMetaSobreJszpl;
-  }
-  bench::Registrar(linha);
+  for (int i = 0; i < 5; ++i) taxas.push_back(TrabalhoJszpl(false));
+  RegistrarSobreJszpl("jszpl layout, fresh job", Mediana(taxas));
+
+  // A program started for the job: nothing warmed, no memory of its own yet.
+  const ProcessoNovo novo = JszplEmProcessoNovo();
+  const double taxa = novo.taxa;
+  RegistrarSobreJszpl("jszpl layout, new process", taxa,
+                      " (" + bench::Agrupado(novo.taxaCpu) + " per CPU second, page faults included)");
+  std::vector<double> copias;
+  for (int i = 0; i < 3; ++i) copias.push_back(std::atof(EmProcessoNovo(kOpcaoCopia, novo.bytes).c_str()));
+  const double copia = Mediana(copias);
+  bench::Registrar({"jszpl layout, new process: plain memory copy of its " +
+                        bench::Agrupado(static_cast<double>(novo.bytes)) + " bytes (the physical limit)",
+                    bench::Agrupado(copia) + " labels/s",
+                    "driver at " + bench::ComUnidade(taxa > 0 && copia > 0 ? 100 * taxa / copia : 0, 0, "%") + " of it",
+                    std::nullopt});
 
   // The median of three runs.
   std::vector<std::pair<double, double>> execucoes;

@@ -1,8 +1,9 @@
 // The print job's memory: a list of 1,000,000 barcode labels (20 rows of
 // 50,000) printed on the private server's database to a port that only counts
 // the bytes, in each printer language. Figure: the peak heap in use during the
-// whole job (reading the list, drawing and sending), which must not grow with
-// the labels: they are drawn as they go out, a few thousand per send.
+// whole job (reading the list, drawing and sending), with the memory of the
+// driver's pages, which must not grow with the labels: they are drawn as they
+// go out, a few thousand per send.
 //
 //   bench_impressao PORTA [BANCO]
 
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
   for (const Linguagem& linguagem : linguagens) {
     long long enviados = 0;
     qint64 etiquetas = 0;
+    // The command list's pages are cut from memory taken outside the heap:
+    // all of it is added, as if held at the heap's peak.
+    std::size_t paginas = 0;
     bench::heap::Contar();
     try {
       etiquetas::Query qryLista, qryInsert;
@@ -109,12 +113,14 @@ int main(int argc, char** argv) {
           {int(linguagem.modelo), QStringLiteral("USB"), 10, etiquetas::LayoutCodigoDeBarras});
       trabalho.Executar();
       etiquetas = trabalho.TotalEtiquetas();
+      paginas = PexETQ.ListaCmd().Reservado();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s\n", linguagem.nome, e.what());
       status = 1;
     }
     bench::heap::Parar();
-    const double megabytes = static_cast<double>(bench::heap::Pico()) / (1024.0 * 1024.0);
+    const double megabytes =
+        static_cast<double>(bench::heap::Pico() + static_cast<long long>(paginas)) / (1024.0 * 1024.0);
     std::printf("%s: %lld labels, %.1f MB sent, peak heap %.1f MB\n", linguagem.nome, static_cast<long long>(etiquetas),
                 static_cast<double>(enviados) / (1024.0 * 1024.0), megabytes);
     bench::Registrar({std::string("print job of 1,000,000 labels, ") + linguagem.nome + ": peak heap",

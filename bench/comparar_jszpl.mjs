@@ -1,5 +1,5 @@
 // The JavaScript generator's side of scripts/comparar-jszpl.sh: the same job
-// as the driver's "jszpl layout, fresh job" row, made with jszpl and timed
+// as the driver's "jszpl layout" rows, made with jszpl and timed
 // the same way (from the first call until the job is one string).
 // Usage: node comparar_jszpl.mjs <folder holding node_modules/jszpl> [labels]
 import { createRequire } from 'node:module';

@@ -94,7 +94,7 @@ int SomarMargem(int aHorizontal, int aMargem) {
 }
 
 // The first code point of a UTF-8 text (a stray byte counts as itself).
-char32_t PrimeiroCodigo(const std::string& s) {
+char32_t PrimeiroCodigo(std::string_view s) {
   const auto b = static_cast<unsigned char>(s[0]);
   const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
   if (len == 1 || s.size() < len) return b;
@@ -103,7 +103,7 @@ char32_t PrimeiroCodigo(const std::string& s) {
   return cp;
 }
 
-int LarguraBarraDeTexto(const std::string& aLargura) {
+int LarguraBarraDeTexto(std::string_view aLargura) {
   if (aLargura.empty()) return 'A' - 55;
   bool soDigitos = true;
   for (const char c : aLargura) soDigitos = soDigitos && c >= '0' && c <= '9';
@@ -291,14 +291,21 @@ void TPexETQ::DescartarComandos() {
   fsEtqFinalizada = false;
 }
 
-void TPexETQ::ImprimirTexto(TPexETQOrientacao Orientacao, const std::string& Fonte, int MultiplicadorH,
-                            int MultiplicadorV, int Vertical, int Horizontal, const std::string& Texto, int SubFonte,
+void TPexETQ::ImprimirTexto(TPexETQOrientacao Orientacao, std::string_view Fonte, int MultiplicadorH,
+                            int MultiplicadorV, int Vertical, int Horizontal, std::string_view Texto, int SubFonte,
                             bool ImprimirReverso) {
+  EscreverTexto(Orientacao, Fonte, MultiplicadorH, MultiplicadorV, Vertical, Horizontal, Texto, SubFonte,
+                ImprimirReverso);
+}
+
+void TPexETQ::EscreverTexto(TPexETQOrientacao Orientacao, const std::string_view& Fonte, int MultiplicadorH,
+                            int MultiplicadorV, int Vertical, int Horizontal, const std::string_view& Texto,
+                            int SubFonte, bool ImprimirReverso) {
   if (LogAtivo())
-    GravarLogTexto("- ImprimirTexto:  Orientacao:" + NomeMembro(Orientacao) + ", Fonte:" + Fonte +
+    GravarLogTexto("- ImprimirTexto:  Orientacao:" + NomeMembro(Orientacao) + ", Fonte:" + std::string(Fonte) +
                    ", MultiplicadorH:" + std::to_string(MultiplicadorH) +
                    ", MultiplicadorV:" + std::to_string(MultiplicadorV) + ", Vertical:" + std::to_string(Vertical) +
-                   ", Horizontal:" + std::to_string(Horizontal) + ", Texto:" + Texto +
+                   ", Horizontal:" + std::to_string(Horizontal) + ", Texto:" + std::string(Texto) +
                    ", SubFonte:" + std::to_string(SubFonte) + ", ImprimirReverso:" + BoolStr(ImprimirReverso));
   const int horizontal = SomarMargem(Horizontal, fsMargemEsquerda);
   fsListaCmd.Escrever([&](TBlocoComandos& bloco) {
@@ -308,20 +315,27 @@ void TPexETQ::ImprimirTexto(TPexETQOrientacao Orientacao, const std::string& Fon
 }
 
 void TPexETQ::ImprimirTexto(TPexETQOrientacao Orientacao, int Fonte, int MultiplicadorH, int MultiplicadorV,
-                            int Vertical, int Horizontal, const std::string& Texto, int SubFonte,
-                            bool ImprimirReverso) {
-  ImprimirTexto(Orientacao, FonteDeNumero(Fonte), MultiplicadorH, MultiplicadorV, Vertical, Horizontal, Texto, SubFonte,
+                            int Vertical, int Horizontal, std::string_view Texto, int SubFonte, bool ImprimirReverso) {
+  const std::string fonte = FonteDeNumero(Fonte);
+  EscreverTexto(Orientacao, fonte, MultiplicadorH, MultiplicadorV, Vertical, Horizontal, Texto, SubFonte,
                 ImprimirReverso);
 }
 
-void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, const std::string& TipoBarras, int LarguraBarraLarga,
-                             int LarguraBarraFina, int Vertical, int Horizontal, const std::string& Texto,
+void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, std::string_view TipoBarras, int LarguraBarraLarga,
+                             int LarguraBarraFina, int Vertical, int Horizontal, std::string_view Texto,
+                             int AlturaCodBarras, TPexETQBarraExibeCodigo ExibeCodigo) {
+  EscreverBarras(Orientacao, TipoBarras, LarguraBarraLarga, LarguraBarraFina, Vertical, Horizontal, Texto,
+                 AlturaCodBarras, ExibeCodigo);
+}
+
+void TPexETQ::EscreverBarras(TPexETQOrientacao Orientacao, const std::string_view& TipoBarras, int LarguraBarraLarga,
+                             int LarguraBarraFina, int Vertical, int Horizontal, const std::string_view& Texto,
                              int AlturaCodBarras, TPexETQBarraExibeCodigo ExibeCodigo) {
   if (LogAtivo())
-    GravarLogTexto("- ImprimirBarras:  Orientacao:" + NomeMembro(Orientacao) + ", TipoBarras:" + TipoBarras +
-                   ", LarguraBarraLarga:" + std::to_string(LarguraBarraLarga) +
+    GravarLogTexto("- ImprimirBarras:  Orientacao:" + NomeMembro(Orientacao) + ", TipoBarras:" +
+                   std::string(TipoBarras) + ", LarguraBarraLarga:" + std::to_string(LarguraBarraLarga) +
                    ", LarguraBarraFina:" + std::to_string(LarguraBarraFina) + ", Vertical:" + std::to_string(Vertical) +
-                   ", Horizontal:" + std::to_string(Horizontal) + ", Texto:" + Texto +
+                   ", Horizontal:" + std::to_string(Horizontal) + ", Texto:" + std::string(Texto) +
                    ", AlturaCodBarras:" + std::to_string(AlturaCodBarras) + ", ExibeCodigo:" + NomeMembro(ExibeCodigo));
   const int horizontal = SomarMargem(Horizontal, fsMargemEsquerda);
   fsListaCmd.Escrever([&](TBlocoComandos& bloco) {
@@ -331,19 +345,19 @@ void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, const std::string& Ti
 }
 
 void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, TPexTipoCodBarra TipoBarras, int LarguraBarraLarga,
-                             int LarguraBarraFina, int Vertical, int Horizontal, const std::string& Texto,
+                             int LarguraBarraFina, int Vertical, int Horizontal, std::string_view Texto,
                              int AlturaCodBarras, TPexETQBarraExibeCodigo ExibeCodigo) {
   const std::string nome = fsETQ->ConverterTipoBarras(TipoBarras);
   if (nome.empty()) throw EPexETQ("Código " + NomeMembro(TipoBarras) + "não suportado por: " + fsETQ->ModeloStr());
-  ImprimirBarras(Orientacao, nome, LarguraBarraLarga, LarguraBarraFina, Vertical, Horizontal, Texto, AlturaCodBarras,
+  EscreverBarras(Orientacao, nome, LarguraBarraLarga, LarguraBarraFina, Vertical, Horizontal, Texto, AlturaCodBarras,
                  ExibeCodigo);
 }
 
-void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, const std::string& TipoBarras,
-                             const std::string& LarguraBarraLarga, const std::string& LarguraBarraFina, int Vertical,
-                             int Horizontal, const std::string& Texto, int AlturaCodBarras,
+void TPexETQ::ImprimirBarras(TPexETQOrientacao Orientacao, std::string_view TipoBarras,
+                             std::string_view LarguraBarraLarga, std::string_view LarguraBarraFina, int Vertical,
+                             int Horizontal, std::string_view Texto, int AlturaCodBarras,
                              TPexETQBarraExibeCodigo ExibeCodigo) {
-  ImprimirBarras(Orientacao, TipoBarras, LarguraBarraDeTexto(LarguraBarraLarga), LarguraBarraDeTexto(LarguraBarraFina),
+  EscreverBarras(Orientacao, TipoBarras, LarguraBarraDeTexto(LarguraBarraLarga), LarguraBarraDeTexto(LarguraBarraFina),
                  Vertical, Horizontal, Texto, AlturaCodBarras, ExibeCodigo);
 }
 
@@ -370,11 +384,11 @@ void TPexETQ::ImprimirCaixa(int Vertical, int Horizontal, int Largura, int Altur
   });
 }
 
-void TPexETQ::ImprimirImagem(int MultiplicadorImagem, int Vertical, int Horizontal, const std::string& NomeImagem) {
+void TPexETQ::ImprimirImagem(int MultiplicadorImagem, int Vertical, int Horizontal, std::string_view NomeImagem) {
   if (LogAtivo())
     GravarLogTexto("- ImprimirImagem:  MultiplicadorImagem:" + std::to_string(MultiplicadorImagem) +
                    ", Vertical:" + std::to_string(Vertical) + ", Horizontal:" + std::to_string(Horizontal) +
-                   ", NomeImagem:" + NomeImagem);
+                   ", NomeImagem:" + std::string(NomeImagem));
   const int horizontal = SomarMargem(Horizontal, fsMargemEsquerda);
   fsListaCmd.Escrever([&](TBlocoComandos& bloco) {
     fsETQ->AnexarImprimirImagem(bloco, MultiplicadorImagem, Vertical, horizontal, NomeImagem);

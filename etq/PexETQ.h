@@ -93,29 +93,29 @@ class TPexETQ {
   // job that stopped halfway leaves nothing for the next one.
   void DescartarComandos();
 
-  void ImprimirTexto(TPexETQOrientacao Orientacao, const std::string& Fonte, int MultiplicadorH, int MultiplicadorV,
-                     int Vertical, int Horizontal, const std::string& Texto, int SubFonte, bool ImprimirReverso);
+  void ImprimirTexto(TPexETQOrientacao Orientacao, std::string_view Fonte, int MultiplicadorH, int MultiplicadorV,
+                     int Vertical, int Horizontal, std::string_view Texto, int SubFonte, bool ImprimirReverso);
   // Font 0 to 9 is the digit, 10 and above "A", "B", ...
   void ImprimirTexto(TPexETQOrientacao Orientacao, int Fonte, int MultiplicadorH, int MultiplicadorV, int Vertical,
-                     int Horizontal, const std::string& Texto, int SubFonte, bool ImprimirReverso);
+                     int Horizontal, std::string_view Texto, int SubFonte, bool ImprimirReverso);
 
-  void ImprimirBarras(TPexETQOrientacao Orientacao, const std::string& TipoBarras, int LarguraBarraLarga,
-                      int LarguraBarraFina, int Vertical, int Horizontal, const std::string& Texto, int AlturaCodBarras,
+  void ImprimirBarras(TPexETQOrientacao Orientacao, std::string_view TipoBarras, int LarguraBarraLarga,
+                      int LarguraBarraFina, int Vertical, int Horizontal, std::string_view Texto, int AlturaCodBarras,
                       TPexETQBarraExibeCodigo ExibeCodigo);
   // The writer names the barcode type.
   void ImprimirBarras(TPexETQOrientacao Orientacao, TPexTipoCodBarra TipoBarras, int LarguraBarraLarga,
-                      int LarguraBarraFina, int Vertical, int Horizontal, const std::string& Texto, int AlturaCodBarras,
+                      int LarguraBarraFina, int Vertical, int Horizontal, std::string_view Texto, int AlturaCodBarras,
                       TPexETQBarraExibeCodigo ExibeCodigo);
   // Widths as text: digits give their value, anything else its first
   // character's code minus 55 ("A" is 10); empty counts as "A".
-  void ImprimirBarras(TPexETQOrientacao Orientacao, const std::string& TipoBarras, const std::string& LarguraBarraLarga,
-                      const std::string& LarguraBarraFina, int Vertical, int Horizontal, const std::string& Texto,
+  void ImprimirBarras(TPexETQOrientacao Orientacao, std::string_view TipoBarras, std::string_view LarguraBarraLarga,
+                      std::string_view LarguraBarraFina, int Vertical, int Horizontal, std::string_view Texto,
                       int AlturaCodBarras, TPexETQBarraExibeCodigo ExibeCodigo);
 
   void ImprimirLinha(int Vertical, int Horizontal, int Largura, int Altura);
   void ImprimirCaixa(int Vertical, int Horizontal, int Largura, int Altura, int EspessuraVertical,
                      int EspessuraHorizontal);
-  void ImprimirImagem(int MultiplicadorImagem, int Vertical, int Horizontal, const std::string& NomeImagem);
+  void ImprimirImagem(int MultiplicadorImagem, int Vertical, int Horizontal, std::string_view NomeImagem);
 
   // Sends the image to the printer's memory at once; the list is not touched.
   void CarregarImagem(std::istream& aStream, const std::string& NomeImagem, bool Flipped, const std::string& Tipo);
@@ -130,6 +130,15 @@ class TPexETQ {
 
  private:
   bool LogAtivo() const { return fsOnGravarLog || !fsArqLOG.empty(); }
+  // What every overload of ImprimirTexto and ImprimirBarras comes to. The
+  // texts by reference: a view passed on by value goes through the stack,
+  // where reading it whole right after it was stored in halves stalls.
+  void EscreverTexto(TPexETQOrientacao Orientacao, const std::string_view& Fonte, int MultiplicadorH,
+                     int MultiplicadorV, int Vertical, int Horizontal, const std::string_view& Texto, int SubFonte,
+                     bool ImprimirReverso);
+  void EscreverBarras(TPexETQOrientacao Orientacao, const std::string_view& TipoBarras, int LarguraBarraLarga,
+                      int LarguraBarraFina, int Vertical, int Horizontal, const std::string_view& Texto,
+                      int AlturaCodBarras, TPexETQBarraExibeCodigo ExibeCodigo);
   void GravarLogTexto(const std::string& aTexto);
   // Labels of the list whose every byte was among the first `entregues` sent.
   int EtiquetasInteiras(std::size_t entregues) const;

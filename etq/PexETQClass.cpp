@@ -90,28 +90,6 @@ int TPexETQClass::Arredondar(long long aNumerador, long long aDenominador, TPexE
 // as the real-number steps wherever it is not an exact half, since a real
 // step errs by far less than the fraction's distance from a half (at least
 // 1/254 of a unit). Exact halves go the real-number way.
-int TPexETQClass::ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
-  if (UnidadeSaida == unidade_) return AValue;
-  // The system's own case, every coordinate of a label: a fixed divisor,
-  // which the compiler turns into a multiplication; the rest apart, so this
-  // path stays short.
-  if (UnidadeSaida == TPexETQUnidade::etqDots && unidade_ == TPexETQUnidade::etqDecimoDeMilimetros) {
-    const long long dpi = dpi_ == TPexETQDPI::dpi300 ? 300 : dpi_ == TPexETQDPI::dpi600 ? 600 : 203;
-    const long long numerador = AValue * dpi;
-    long long quociente = numerador / 254;
-    long long resto = numerador % 254;
-    if (resto < 0) {
-      resto += 254;
-      --quociente;
-    }
-    if (resto == 127) return ConverterUnidadeReal(UnidadeSaida, AValue);
-    if (resto > 127) ++quociente;
-    return static_cast<int>(
-        std::clamp<long long>(quociente, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-  }
-  return ConverterUnidadeFracao(UnidadeSaida, AValue);
-}
-
 int TPexETQClass::ConverterUnidadeFracao(TPexETQUnidade UnidadeSaida, int AValue) const {
   const long long dpi = dpi_ == TPexETQDPI::dpi300 ? 300 : dpi_ == TPexETQDPI::dpi600 ? 600 : 203;
   long long numerador = AValue;
@@ -196,9 +174,9 @@ AnsiString TPexETQClass::ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq
   return cmd;
 }
 
-AnsiString TPexETQClass::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte,
+AnsiString TPexETQClass::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, std::string_view aFonte,
                                               int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                                              const std::string& aTexto, int aSubFonte, bool aImprimirReverso) {
+                                              std::string_view aTexto, int aSubFonte, bool aImprimirReverso) {
   AnsiString cmd;
   {
     TBlocoComandos bloco(cmd, 0, kQuebraLista);
@@ -209,9 +187,9 @@ AnsiString TPexETQClass::ComandoImprimirTexto(TPexETQOrientacao aOrientacao, con
   return cmd;
 }
 
-AnsiString TPexETQClass::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
+AnsiString TPexETQClass::ComandoImprimirBarras(TPexETQOrientacao aOrientacao, std::string_view aTipoBarras,
                                                int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal,
-                                               const std::string& aTexto, int aAlturaBarras,
+                                               std::string_view aTexto, int aAlturaBarras,
                                                TPexETQBarraExibeCodigo aExibeCodigo) {
   AnsiString cmd;
   {
@@ -245,7 +223,7 @@ AnsiString TPexETQClass::ComandoImprimirCaixa(int aVertical, int aHorizontal, in
 }
 
 AnsiString TPexETQClass::ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal,
-                                               const std::string& aNomeImagem) {
+                                               std::string_view aNomeImagem) {
   AnsiString cmd;
   {
     TBlocoComandos bloco(cmd, 0, kQuebraLista);
@@ -313,8 +291,8 @@ void TPexETQClass::AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias
     escrever();
 }
 
-void TPexETQClass::AnexarImprimirTexto(TBlocoComandos&, TPexETQOrientacao, const std::string&, int, int, int, int,
-                                       const std::string&, int, bool) {
+void TPexETQClass::AnexarImprimirTexto(TBlocoComandos&, TPexETQOrientacao, std::string_view, int, int, int, int,
+                                       std::string_view, int, bool) {
   ErroNaoImplementado("ComandoImprimirTexto");
 }
 
@@ -322,8 +300,8 @@ std::string TPexETQClass::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
   return std::to_string(static_cast<unsigned>(TipoBarras));
 }
 
-void TPexETQClass::AnexarImprimirBarras(TBlocoComandos&, TPexETQOrientacao, const std::string&, int, int, int, int,
-                                        const std::string&, int, TPexETQBarraExibeCodigo) {
+void TPexETQClass::AnexarImprimirBarras(TBlocoComandos&, TPexETQOrientacao, std::string_view, int, int, int, int,
+                                        std::string_view, int, TPexETQBarraExibeCodigo) {
   ErroNaoImplementado("ComandoImprimirBarras");
 }
 
@@ -335,11 +313,11 @@ void TPexETQClass::AnexarImprimirCaixa(TBlocoComandos&, int, int, int, int, int,
   ErroNaoImplementado("ComandoImprimirCaixa");
 }
 
-void TPexETQClass::AnexarImprimirImagem(TBlocoComandos&, int, int, int, const std::string&) {
+void TPexETQClass::AnexarImprimirImagem(TBlocoComandos&, int, int, int, std::string_view) {
   ErroNaoImplementado("ComandoImprimirImagem");
 }
 
-AnsiString TPexETQClass::ComandoCarregarImagem(std::istream&, const std::string&, bool, const std::string&) {
+AnsiString TPexETQClass::ComandoCarregarImagem(std::istream&, std::string_view, bool, const std::string&) {
   ErroNaoImplementado("ComandoCarregarImagem");
 }
 

@@ -2,11 +2,13 @@
 // Base of the language writers: defaults, the virtual command slots in the
 // order the driver relies on, and the helpers every writer shares.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <istream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -51,7 +53,13 @@ class TPexETQClass {
   std::string_view QuebraDeLinha() const { return fpQuebraDeLinha; }
 
   // Virtual operations, in slot order.
-  virtual int ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue);
+  // Inline, so a writer's own calls (its class is final) are inlined.
+  virtual int ConverterUnidade(TPexETQUnidade UnidadeSaida, int AValue) {
+    if (UnidadeSaida == unidade_) return AValue;
+    if (UnidadeSaida == TPexETQUnidade::etqDots && unidade_ == TPexETQUnidade::etqDecimoDeMilimetros)
+      return DecimosParaDots(AValue);
+    return ConverterUnidadeFracao(UnidadeSaida, AValue);
+  }
   virtual AnsiString ComandoAbertura();
   virtual AnsiString ComandoBackFeed();
   virtual AnsiString ComandoUnidade();
@@ -71,38 +79,37 @@ class TPexETQClass {
   // bytes that go to the port.
   AnsiString ComandosIniciarEtiqueta();
   AnsiString ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq);
-  AnsiString ComandoImprimirTexto(TPexETQOrientacao aOrientacao, const std::string& aFonte, int aMultHorizontal,
-                                  int aMultVertical, int aVertical, int aHorizontal, const std::string& aTexto,
+  AnsiString ComandoImprimirTexto(TPexETQOrientacao aOrientacao, std::string_view aFonte, int aMultHorizontal,
+                                  int aMultVertical, int aVertical, int aHorizontal, std::string_view aTexto,
                                   int aSubFonte, bool aImprimirReverso);
-  AnsiString ComandoImprimirBarras(TPexETQOrientacao aOrientacao, const std::string& aTipoBarras, int aBarraLarga,
-                                   int aBarraFina, int aVertical, int aHorizontal, const std::string& aTexto,
+  AnsiString ComandoImprimirBarras(TPexETQOrientacao aOrientacao, std::string_view aTipoBarras, int aBarraLarga,
+                                   int aBarraFina, int aVertical, int aHorizontal, std::string_view aTexto,
                                    int aAlturaBarras, TPexETQBarraExibeCodigo aExibeCodigo);
   AnsiString ComandoImprimirLinha(int aVertical, int aHorizontal, int aLargura, int aAltura);
   AnsiString ComandoImprimirCaixa(int aVertical, int aHorizontal, int aLargura, int aAltura, int aEspVertical,
                                   int aEspHorizontal);
-  AnsiString ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal, const std::string& aNomeImagem);
+  AnsiString ComandoImprimirImagem(int aMultImagem, int aVertical, int aHorizontal, std::string_view aNomeImagem);
 
   // The same commands appended to aBloco, lines separated by
   // aBloco.Quebra(). A refusal may leave part of a command written: the caller
   // drops what was appended (the command list does).
   void AnexarIniciarEtiqueta(TBlocoComandos& aBloco);
   virtual void AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias, int aAvancoEtq);
-  virtual void AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+  virtual void AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, std::string_view aFonte,
                                    int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                                   const std::string& aTexto, int aSubFonte, bool aImprimirReverso);
+                                   std::string_view aTexto, int aSubFonte, bool aImprimirReverso);
   virtual std::string ConverterTipoBarras(TPexTipoCodBarra TipoBarras);
-  virtual void AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao,
-                                    const std::string& aTipoBarras, int aBarraLarga, int aBarraFina, int aVertical,
-                                    int aHorizontal, const std::string& aTexto, int aAlturaBarras,
-                                    TPexETQBarraExibeCodigo aExibeCodigo);
+  virtual void AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, std::string_view aTipoBarras,
+                                    int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal,
+                                    std::string_view aTexto, int aAlturaBarras, TPexETQBarraExibeCodigo aExibeCodigo);
   virtual void AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura);
   virtual void AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura,
                                    int aEspVertical, int aEspHorizontal);
   virtual void AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
-                                    const std::string& aNomeImagem);
+                                    std::string_view aNomeImagem);
   // The stream is read from position 0 to its end. The result goes to the
   // printer as it is, outside the command list.
-  virtual AnsiString ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool aFlipped,
+  virtual AnsiString ComandoCarregarImagem(std::istream& aStream, std::string_view aNomeImagem, bool aFlipped,
                                            const std::string& aTipo);
 
   // Non-virtual helpers.
@@ -165,6 +172,22 @@ class TPexETQClass {
   // the conversion in real numbers rounds AValue.
   int Arredondar(long long aNumerador, long long aDenominador, TPexETQUnidade UnidadeSaida, int AValue) const;
   int ConverterUnidadeReal(TPexETQUnidade UnidadeSaida, int AValue) const;
+  // The system's own case, every coordinate of a label: a fixed divisor,
+  // which the compiler turns into a multiplication.
+  int DecimosParaDots(int AValue) const {
+    const long long dpi = dpi_ == TPexETQDPI::dpi300 ? 300 : dpi_ == TPexETQDPI::dpi600 ? 600 : 203;
+    const long long numerador = AValue * dpi;
+    long long quociente = numerador / 254;
+    long long resto = numerador % 254;
+    if (resto < 0) {
+      resto += 254;
+      --quociente;
+    }
+    if (resto == 127) return ConverterUnidadeReal(TPexETQUnidade::etqDots, AValue);
+    if (resto > 127) ++quociente;
+    return static_cast<int>(
+        std::clamp<long long>(quociente, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  }
   // Every conversion but the common one, as a fraction in whole numbers.
   int ConverterUnidadeFracao(TPexETQUnidade UnidadeSaida, int AValue) const;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <new>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -17,26 +18,24 @@ constexpr std::size_t kLimiteBuffer = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t kPaginaMinima = 64 * 1024;
 
 // A big batch is written once from end to end, and each page the system
-// maps on first touch costs more than writing it: a 2 MiB page of the list
-// asks to be one page of the system, hundreds of times fewer first touches
-// where the system grants them. Its size is chosen so the allocation, with
-// the allocator's 16-byte header and the string's terminator, fills whole
-// 2 MiB pages, which the system places on a 2 MiB boundary.
-constexpr std::size_t kPaginaGrande = 2 * 1024 * 1024;
-constexpr std::size_t kCabecalhoAlocacao = 32;
-
-void PedirPaginasGrandes(AnsiString& aBuffer) {
+// maps on first touch costs more than writing it: a piece of 2 MiB on a
+// 2 MiB boundary asks to be one page of the system, hundreds of times fewer
+// first touches where the system grants them.
+char* NovoTrecho(std::size_t aTamanho) {
 #ifdef __linux__
-  if (aBuffer.capacity() < kPaginaGrande / 2) return;
-  const auto dados = reinterpret_cast<std::uintptr_t>(aBuffer.data());
-  // The boundary just before the data is the allocation's own start when it
-  // lies within the header; otherwise only the whole pages inside the data.
-  std::uintptr_t inicio = dados & ~(kPaginaGrande - 1);
-  if (dados - inicio > kCabecalhoAlocacao) inicio += kPaginaGrande;
-  const std::uintptr_t fim = (dados + aBuffer.capacity() + kCabecalhoAlocacao) & ~(kPaginaGrande - 1);
-  if (fim > inicio) madvise(reinterpret_cast<void*>(inicio), fim - inicio, MADV_HUGEPAGE);
+  const std::size_t mapeado = 2 * aTamanho;
+  void* p = mmap(nullptr, mapeado, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  // The boundary inside the mapping; the rest around it goes back.
+  const auto inicio = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t alinhado = (inicio + aTamanho - 1) & ~(aTamanho - 1);
+  if (alinhado > inicio) munmap(p, alinhado - inicio);
+  if (const std::uintptr_t fim = alinhado + aTamanho; fim < inicio + mapeado)
+    munmap(reinterpret_cast<void*>(fim), inicio + mapeado - fim);
+  madvise(reinterpret_cast<void*>(alinhado), aTamanho, MADV_HUGEPAGE);
+  return reinterpret_cast<char*>(alinhado);
 #else
-  (void)aBuffer;
+  return std::make_unique_for_overwrite<char[]>(aTamanho).release();
 #endif
 }
 
@@ -73,15 +72,30 @@ TPexETQCmdList::Pagina& TPexETQCmdList::ProximaPagina() {
   return pagina;
 }
 
+void TPexETQCmdList::LiberarTrecho::operator()(char* aTrecho) const {
+#ifdef __linux__
+  munmap(aTrecho, kTrecho);
+#else
+  delete[] aTrecho;
+#endif
+}
+
 // Pages grow with the batch, an eighth of what it holds, so the last one's
-// free room stays small beside it; from 16 MiB on they are 2 MiB pages of
-// the system.
-TPexETQCmdList::Pagina TPexETQCmdList::NovaPagina() const {
-  std::size_t capacidade = std::clamp(tamanho_ / 8, kPaginaMinima, kPaginaGrande);
-  if (capacidade == kPaginaGrande) capacidade -= kCabecalhoAlocacao;
+// free room stays small beside it, up to a whole piece. A piece's end too
+// small for a page is left unused.
+TPexETQCmdList::Pagina TPexETQCmdList::NovaPagina() {
+  std::size_t capacidade = std::clamp(tamanho_ / 8, kPaginaMinima, kTrecho);
+  if (livreTrecho_ < capacidade) {
+    if (livreTrecho_ >= kPaginaMinima) {
+      capacidade = livreTrecho_;
+    } else {
+      trechos_.emplace_back(NovoTrecho(kTrecho));
+      livreTrecho_ = kTrecho;
+    }
+  }
   Pagina pagina;
-  pagina.bytes.reserve(capacidade);
-  PedirPaginasGrandes(pagina.bytes);
+  pagina.bytes = TAreaBytes(trechos_.back().get() + (kTrecho - livreTrecho_), capacidade);
+  livreTrecho_ -= capacidade;
   return pagina;
 }
 
@@ -140,7 +154,7 @@ std::string_view TPexETQCmdList::BytesEntrada(std::size_t aIndice) const {
   const auto fimPaginas = paginas_.begin() + static_cast<std::ptrdiff_t>(atual_) + 1;
   const auto pagina = std::prev(std::upper_bound(paginas_.begin(), fimPaginas, inicio,
                                                  [](std::size_t v, const Pagina& p) { return v < p.inicio; }));
-  return std::string_view(pagina->bytes).substr(inicio - pagina->inicio, TamanhoEntrada(aIndice) - quebra_.size());
+  return {pagina->bytes.Dados() + (inicio - pagina->inicio), TamanhoEntrada(aIndice) - quebra_.size()};
 }
 
 void TPexETQCmdList::VerificarIndice(int Index) const {
@@ -178,15 +192,11 @@ std::vector<std::string_view> TPexETQCmdList::Partes() const {
   if (tamanho_ == 0) return partes;
   partes.reserve(atual_ + 1);
   for (std::size_t i = 0; i <= atual_; ++i)
-    if (paginas_[i].usados > 0) partes.emplace_back(paginas_[i].bytes.data(), paginas_[i].usados);
+    if (paginas_[i].usados > 0) partes.emplace_back(paginas_[i].bytes.Dados(), paginas_[i].usados);
   return partes;
 }
 
 const AnsiString& TPexETQCmdList::Text() const {
-  if (atual_ == 0 && !paginas_.empty()) {
-    paginas_[0].bytes.resize(paginas_[0].usados);
-    return paginas_[0].bytes;
-  }
   texto_.clear();
   texto_.reserve(tamanho_);
   for (const std::string_view parte : Partes()) texto_ += parte;

@@ -9,7 +9,9 @@
 // pages, in order, are at all times the very bytes the port gets: sending
 // neither joins nor rewrites anything. A full page is never grown or moved:
 // the next one is started, so a big batch is never copied on its way and
-// holds little memory beyond its own bytes.
+// holds little memory beyond its own bytes. Pages are cut from pieces of
+// 2 MiB asked as huge pages of the system where it has them, and nothing in
+// them is filled before the commands are written there.
 
 #include <cstdint>
 #include <memory>
@@ -53,16 +55,17 @@ class TPexETQCmdList {
   // Every entry followed by the line end, in order, in the pieces the list
   // holds them in (none when empty): what a port writes one after another.
   std::vector<std::string_view> Partes() const;
-  // The same bytes as one string: the list's own page while the entries fit
-  // in one, a joined copy (kept until Clear) otherwise.
+  // The same bytes as one string: a joined copy, kept until Clear.
   const AnsiString& Text() const;
   // Bytes of Text().
   std::size_t Tamanho() const { return tamanho_; }
+  // Memory the pages are cut from, kept until the list is destroyed.
+  std::size_t Reservado() const { return trechos_.size() * kTrecho; }
 
  private:
   struct Pagina {
     // The entries written on this page, then scratch up to the capacity.
-    AnsiString bytes;
+    TAreaBytes bytes;
     std::size_t usados = 0;
     // Bytes of the list before this page.
     std::size_t inicio = 0;
@@ -70,16 +73,21 @@ class TPexETQCmdList {
   // Room a page must have for the next block: blocks are small, so with this
   // much free the writers' appends never make the page grow on its own.
   static constexpr std::size_t kFolgaBloco = 1024;
+  // The pieces pages are cut from: one huge page of the system each.
+  static constexpr std::size_t kTrecho = 2 * 1024 * 1024;
+  struct LiberarTrecho {
+    void operator()(char* aTrecho) const;
+  };
 
   // The page the next block goes to, with kFolgaBloco free: the current one
   // while it has that much, else the next.
   Pagina& PaginaParaBloco() {
-    if (!paginas_.empty() && paginas_[atual_].bytes.capacity() - paginas_[atual_].usados >= kFolgaBloco)
+    if (!paginas_.empty() && paginas_[atual_].bytes.Capacidade() - paginas_[atual_].usados >= kFolgaBloco)
       return paginas_[atual_];
     return ProximaPagina();
   }
   Pagina& ProximaPagina();
-  Pagina NovaPagina() const;
+  Pagina NovaPagina();
   // Keeps what a block wrote as the next entry.
   int Fechar(TBlocoComandos& aBloco);
   std::size_t TamanhoEntrada(std::size_t aIndice) const;
@@ -88,8 +96,10 @@ class TPexETQCmdList {
   std::string_view BytesEntrada(std::size_t aIndice) const;
   void VerificarIndice(int Index) const;
 
-  // Mutable: Text() trims the scratch off a lone page to hand it over as it is.
-  mutable std::vector<Pagina> paginas_;
+  std::vector<std::unique_ptr<char[], LiberarTrecho>> trechos_;
+  // Bytes of the last piece no page has taken yet.
+  std::size_t livreTrecho_ = 0;
+  std::vector<Pagina> paginas_;
   std::size_t atual_ = 0;
   std::size_t tamanho_ = 0;
   // Size of every entry, its line end included, in a byte, in blocks of

@@ -96,14 +96,14 @@ int TPexETQEpl2::CalcularEspessuraLinha(int aVertical, int aHorizontal) {
   return std::max(ConverterUnidade(TPexETQUnidade::etqDots, std::max(aVertical, aHorizontal)), 1);
 }
 
-char TPexETQEpl2::ConverterFonte(const std::string& aFonte, bool& aMaiusculas) {
+char TPexETQEpl2::ConverterFonte(std::string_view aFonte, bool& aMaiusculas) {
   const char fonte = aFonte.empty() ? '3' : aFonte[0];
   if (fonte < '0' || fonte > '5') throw EPexETQ("Fonte deve ser de \"0\" a \"5\"");
   aMaiusculas = fonte == '5';
   return fonte == '0' ? '3' : fonte;
 }
 
-void TPexETQEpl2::VerificarTipoBarras(const std::string& aTipoBarras, int aBarraFina) {
+void TPexETQEpl2::VerificarTipoBarras(std::string_view aTipoBarras, int aBarraFina) {
   // Selections whose narrow bar is limited; a selection found anywhere in
   // this text counts, so "2", "3" and "E" fall under it too.
   static constexpr std::string_view kRestritos = "E80;E82;E85;E30;E32;E35;UA0;UA2;UA5;UE0;UE2;UE5;2G";
@@ -125,8 +125,8 @@ void TPexETQEpl2::VerificarTipoBarras(const std::string& aTipoBarras, int aBarra
   const int maximo = finaMaxima_;
   if (aBarraFina < minimo || aBarraFina > maximo) {
     char msg[160];
-    std::snprintf(msg, sizeof msg, "Barra Fina para o Cod.Barras %s deve ser de %d a %d", aTipoBarras.c_str(), minimo,
-                  maximo);
+    std::snprintf(msg, sizeof msg, "Barra Fina para o Cod.Barras %.*s deve ser de %d a %d",
+                  static_cast<int>(aTipoBarras.size()), aTipoBarras.data(), minimo, maximo);
     throw EPexETQ(msg);
   }
 }
@@ -140,7 +140,7 @@ void TPexETQEpl2::ConverterLarguraBarras(int aBarraLarga, int aBarraFina, TBloco
   AnexarNumero(aCmd, aBarraLarga);
 }
 
-void TPexETQEpl2::FormatarTexto(const std::string& aTexto, TBlocoComandos& aCmd, bool aMaiusculas) {
+void TPexETQEpl2::FormatarTexto(std::string_view aTexto, TBlocoComandos& aCmd, bool aMaiusculas) {
   const std::size_t inicio = aCmd.Tamanho();
   // A text already quoted by the caller goes as it is.
   const bool citado = !aTexto.empty() && aTexto[0] == '"';
@@ -171,14 +171,14 @@ void TPexETQEpl2::FormatarTexto(const std::string& aTexto, TBlocoComandos& aCmd,
       if (aCmd[i] >= 'a' && aCmd[i] <= 'z') aCmd[i] = static_cast<char>(aCmd[i] - 'a' + 'A');
 }
 
-std::string TPexETQEpl2::AjustarNomeArquivoImagem(const std::string& aNomeImagem) {
+std::string TPexETQEpl2::AjustarNomeArquivoImagem(std::string_view aNomeImagem) {
   return '"' + SoLetrasEDigitos(aNomeImagem, 16) + '"';
 }
 
 // aSubFonte has no EPL2 meaning; the text length is the printer's business.
-void TPexETQEpl2::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+void TPexETQEpl2::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, std::string_view aFonte,
                                       int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                                      const std::string& aTexto, int /*aSubFonte*/, bool aImprimirReverso) {
+                                      std::string_view aTexto, int /*aSubFonte*/, bool aImprimirReverso) {
   TBlocoComandos& cmd = aBloco;
   cmd += 'A';
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
@@ -213,8 +213,8 @@ std::string TPexETQEpl2::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
 }
 
 void TPexETQEpl2::AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao,
-                                       const std::string& aTipoBarras, int aBarraLarga, int aBarraFina, int aVertical,
-                                       int aHorizontal, const std::string& aTexto, int aAlturaBarras,
+                                       std::string_view aTipoBarras, int aBarraLarga, int aBarraFina, int aVertical,
+                                       int aHorizontal, std::string_view aTexto, int aAlturaBarras,
                                        TPexETQBarraExibeCodigo aExibeCodigo) {
   VerificarTipoBarras(aTipoBarras, aBarraFina);
   TBlocoComandos& cmd = aBloco;
@@ -259,7 +259,7 @@ void TPexETQEpl2::AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int
 
 // EPL2 prints stored graphics at their own size: aMultImagem is not used.
 void TPexETQEpl2::AnexarImprimirImagem(TBlocoComandos& aBloco, int /*aMultImagem*/, int aVertical, int aHorizontal,
-                                       const std::string& aNomeImagem) {
+                                       std::string_view aNomeImagem) {
   TBlocoComandos& cmd = aBloco;
   cmd += "GG";
   ConverterCoordenadas(aVertical, aHorizontal, cmd);
@@ -268,7 +268,7 @@ void TPexETQEpl2::AnexarImprimirImagem(TBlocoComandos& aBloco, int /*aMultImagem
 }
 
 // Sent to the printer at once by the driver; aFlipped has no EPL2 meaning.
-AnsiString TPexETQEpl2::ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool /*aFlipped*/,
+AnsiString TPexETQEpl2::ComandoCarregarImagem(std::istream& aStream, std::string_view aNomeImagem, bool /*aFlipped*/,
                                               const std::string& aTipo) {
   if (NormalizarTipoImagem(aTipo, "PCX") != "PCX" || !IsPCX(aStream, true))
     throw EPexETQ("Imagem não é PCX Monocromática");

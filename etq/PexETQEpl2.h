@@ -9,7 +9,7 @@
 
 namespace etq {
 
-class TPexETQEpl2 : public TPexETQClass {
+class TPexETQEpl2 final : public TPexETQClass {
  public:
   explicit TPexETQEpl2(TPexETQ* AOwner);
 
@@ -20,19 +20,19 @@ class TPexETQEpl2 : public TPexETQClass {
   AnsiString ComandoVelocidade() override;
   AnsiString ComandoLimparMemoria() override;
   AnsiString ComandoCopias(int NumCopias) override;
-  void AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+  void AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, std::string_view aFonte,
                            int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                           const std::string& aTexto, int aSubFonte, bool aImprimirReverso) override;
+                           std::string_view aTexto, int aSubFonte, bool aImprimirReverso) override;
   std::string ConverterTipoBarras(TPexTipoCodBarra TipoBarras) override;
-  void AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
-                            int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal, const std::string& aTexto,
+  void AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, std::string_view aTipoBarras,
+                            int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal, std::string_view aTexto,
                             int aAlturaBarras, TPexETQBarraExibeCodigo aExibeCodigo) override;
   void AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura) override;
   void AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura,
                            int aEspVertical, int aEspHorizontal) override;
   void AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
-                            const std::string& aNomeImagem) override;
-  AnsiString ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool aFlipped,
+                            std::string_view aNomeImagem) override;
+  AnsiString ComandoCarregarImagem(std::istream& aStream, std::string_view aNomeImagem, bool aFlipped,
                                    const std::string& aTipo) override;
 
   // Building blocks; those taking aCmd append their piece to it.
@@ -41,12 +41,12 @@ class TPexETQEpl2 : public TPexETQClass {
   int CalcularEspessuraLinha(int aVertical, int aHorizontal);
   // The font character, validated; font 5 prints its text with a to z
   // upper-cased, which aMaiusculas reports for FormatarTexto.
-  static char ConverterFonte(const std::string& aFonte, bool& aMaiusculas);
-  void VerificarTipoBarras(const std::string& aTipoBarras, int aBarraFina);
+  static char ConverterFonte(std::string_view aFonte, bool& aMaiusculas);
+  void VerificarTipoBarras(std::string_view aTipoBarras, int aBarraFina);
   static void ConverterLarguraBarras(int aBarraLarga, int aBarraFina, TBlocoComandos& aCmd);
   // The quoted data string, in Windows-1252.
-  static void FormatarTexto(const std::string& aTexto, TBlocoComandos& aCmd, bool aMaiusculas = false);
-  static std::string AjustarNomeArquivoImagem(const std::string& aNomeImagem);
+  static void FormatarTexto(std::string_view aTexto, TBlocoComandos& aCmd, bool aMaiusculas = false);
+  static std::string AjustarNomeArquivoImagem(std::string_view aNomeImagem);
 
   // The narrow bar limits of the last barcode type checked: a job repeats
   // its type on every label.

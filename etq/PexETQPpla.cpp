@@ -1,5 +1,6 @@
 #include "PexETQPpla.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -12,26 +13,26 @@ namespace {
 constexpr char STX = '\x02';
 
 // Decimal digits left-filled with '0' to the field width; values are
-// validated before they get here, so they are never negative.
+// validated before they get here, so they are never negative. The digits
+// go straight to their place, last first: read back from a scratch buffer
+// just written byte by byte, they would wait for those writes to land.
 template <typename Saida>
 void AnexarZeros(Saida& aCmd, long long aValor, int aLargura) {
-  // The digits end halfway, so a fixed 24-byte copy from their start stays
-  // inside: past the command's end it only writes scratch.
-  char digitos[48];
-  char* const fim = digitos + 24;
-  char* inicio = fim;
-  do {
-    *--inicio = static_cast<char>('0' + aValor % 10);
-    aValor /= 10;
-  } while (aValor > 0);
-  while (fim - inicio < aLargura) *--inicio = '0';
-  const auto tamanho = static_cast<std::size_t>(fim - inicio);
+  std::size_t tamanho = 1;
+  for (long long resto = aValor / 10; resto > 0; resto /= 10) ++tamanho;
+  tamanho = std::max(tamanho, static_cast<std::size_t>(aLargura));
+  char* destino;
   if constexpr (std::is_same_v<Saida, TBlocoComandos>) {
-    std::memcpy(aCmd.Livre(24), inicio, 24);
-    aCmd.Avancar(tamanho);
+    destino = aCmd.Livre(tamanho);
   } else {
-    aCmd.append(inicio, tamanho);
+    aCmd.resize(aCmd.size() + tamanho);
+    destino = aCmd.data() + aCmd.size() - tamanho;
   }
+  for (std::size_t i = tamanho; i-- > 0;) {
+    destino[i] = static_cast<char>('0' + aValor % 10);
+    aValor /= 10;
+  }
+  if constexpr (std::is_same_v<Saida, TBlocoComandos>) aCmd.Avancar(tamanho);
 }
 
 void ValidarFaixa(long long aValor, long long aMinimo, long long aMaximo, const char* aMensagem) {
@@ -131,9 +132,9 @@ void TPexETQPpla::AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias,
   TPexETQClass::AnexarFinalizarEtiqueta(aBloco, NumCopias, aAvancoEtq + 220);
 }
 
-void TPexETQPpla::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+void TPexETQPpla::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, std::string_view aFonte,
                                       int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                                      const std::string& aTexto, int aSubFonte, bool aImprimirReverso) {
+                                      std::string_view aTexto, int aSubFonte, bool aImprimirReverso) {
   if (aTexto.size() > 255 && ContarCaracteres(aTexto) > 255)
     throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
   const char fonte = aFonte.empty() ? '0' : aFonte[0];
@@ -178,8 +179,8 @@ std::string TPexETQPpla::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
 }
 
 void TPexETQPpla::AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao,
-                                       const std::string& aTipoBarras, int aBarraLarga, int aBarraFina, int aVertical,
-                                       int aHorizontal, const std::string& aTexto, int aAlturaBarras,
+                                       std::string_view aTipoBarras, int aBarraLarga, int aBarraFina, int aVertical,
+                                       int aHorizontal, std::string_view aTexto, int aAlturaBarras,
                                        TPexETQBarraExibeCodigo aExibeCodigo) {
   TBlocoComandos& cmd = aBloco;
   cmd += ConverterOrientacao(aOrientacao);
@@ -214,7 +215,7 @@ void TPexETQPpla::AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int
 }
 
 void TPexETQPpla::AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
-                                       const std::string& aNomeImagem) {
+                                       std::string_view aNomeImagem) {
   TBlocoComandos& cmd = aBloco;
   cmd += "1Y";
   if (aMultImagem > 99) throw EPexETQ("Multiplicador Imagem deve ser de 0 a 99");
@@ -224,7 +225,7 @@ void TPexETQPpla::AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, 
   cmd += AjustarNomeArquivoImagem(aNomeImagem);
 }
 
-AnsiString TPexETQPpla::ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool aFlipped,
+AnsiString TPexETQPpla::ComandoCarregarImagem(std::istream& aStream, std::string_view aNomeImagem, bool aFlipped,
                                               const std::string& aTipo) {
   const std::string tipo = NormalizarTipoImagem(aTipo, "BMP");
 
@@ -259,7 +260,7 @@ AnsiString TPexETQPpla::ComandoCarregarImagem(std::istream& aStream, const std::
   return cmd;
 }
 
-AnsiString TPexETQPpla::AjustarNomeArquivoImagem(const std::string& aNomeImagem) {
+AnsiString TPexETQPpla::AjustarNomeArquivoImagem(std::string_view aNomeImagem) {
   return SoLetrasEDigitos(aNomeImagem, 16);
 }
 

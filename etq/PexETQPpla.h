@@ -5,7 +5,7 @@
 
 namespace etq {
 
-class TPexETQPpla : public TPexETQClass {
+class TPexETQPpla final : public TPexETQClass {
  public:
   explicit TPexETQPpla(TPexETQ* AOwner);
 
@@ -24,24 +24,24 @@ class TPexETQPpla : public TPexETQClass {
   AnsiString ComandoImprimir() override;
   AnsiString ComandoAvancarEtiqueta(int aAvancoEtq) override;
   void AnexarFinalizarEtiqueta(TBlocoComandos& aBloco, int NumCopias, int aAvancoEtq) override;
-  void AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+  void AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, std::string_view aFonte,
                            int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                           const std::string& aTexto, int aSubFonte, bool aImprimirReverso) override;
+                           std::string_view aTexto, int aSubFonte, bool aImprimirReverso) override;
   std::string ConverterTipoBarras(TPexTipoCodBarra TipoBarras) override;
-  void AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
-                            int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal, const std::string& aTexto,
+  void AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, std::string_view aTipoBarras,
+                            int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal, std::string_view aTexto,
                             int aAlturaBarras, TPexETQBarraExibeCodigo aExibeCodigo) override;
   void AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura) override;
   void AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura,
                            int aEspVertical, int aEspHorizontal) override;
   void AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
-                            const std::string& aNomeImagem) override;
-  AnsiString ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool aFlipped,
+                            std::string_view aNomeImagem) override;
+  AnsiString ComandoCarregarImagem(std::istream& aStream, std::string_view aNomeImagem, bool aFlipped,
                                    const std::string& aTipo) override;
 
   // Only ASCII letters and digits, at most 16, upper case: the same name on
   // upload and on printing.
-  static AnsiString AjustarNomeArquivoImagem(const std::string& aNomeImagem);
+  static AnsiString AjustarNomeArquivoImagem(std::string_view aNomeImagem);
 
   // The reverse attribute most recently written.
   bool ImprimirReverso() const { return imprimirReverso_; }

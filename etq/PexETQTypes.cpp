@@ -131,14 +131,35 @@ std::string DeAnsi(std::string_view ansi) {
   return out;
 }
 
-// Slices of 16 KiB: the zero fill of a slice is still in the cache when the
-// commands overwrite it. The string's own growth (doubling) applies only
-// where its owner reserved no room.
+// A string is lengthened in slices of 16 KiB: the zero fill of a slice is
+// still in the cache when the commands overwrite it. The string's own growth
+// (doubling) applies only where its owner reserved no room. An area fills
+// nothing: it only ever grows past a block that outgrew it.
 void TBlocoComandos::Alongar(std::size_t aTamanho) {
+  const std::size_t minimo = escritos_ + aTamanho;
+  if (area_) {
+    // A quarter more than needed: a big block written in pieces grows its
+    // area a few times, not on every piece.
+    area_->Crescer(std::max(minimo + minimo / 4, 2 * capacidade_), escritos_);
+    dados_ = area_->Dados();
+    capacidade_ = area_->Capacidade();
+    return;
+  }
   constexpr std::size_t kFatia = 16 * 1024;
-  std::size_t tamanho = escritos_ + aTamanho;
-  if (bytes_.capacity() > tamanho) tamanho = std::min(bytes_.capacity(), tamanho + kFatia);
-  bytes_.resize(tamanho);
+  std::size_t tamanho = minimo;
+  if (texto_->capacity() > tamanho) tamanho = std::min(texto_->capacity(), tamanho + kFatia);
+  texto_->resize(tamanho);
+  dados_ = texto_->data();
+  capacidade_ = texto_->size();
+}
+
+void TAreaBytes::Crescer(std::size_t aCapacidade, std::size_t aManter) {
+  if (aCapacidade <= capacidade_) return;
+  auto nova = std::make_unique_for_overwrite<char[]>(aCapacidade);
+  if (aManter > 0) std::memcpy(nova.get(), dados_, aManter);
+  propria_ = std::move(nova);
+  dados_ = propria_.get();
+  capacidade_ = aCapacidade;
 }
 
 void AnexarComQuebras(TBlocoComandos& aSaida, std::string_view aTexto) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,41 +20,64 @@ namespace etq {
 // Bytes in Windows-1252, as they go to the printer.
 using AnsiString = std::string;
 
-// A block of commands being written onto the end of a byte string, its
-// lines separated by Quebra(): CR LF in the strings the writers' Comando...
-// operations return, the printer language's own line end when the driver
-// writes straight into the bytes that go to the port.
+// Room for bytes that is never filled ahead of the writing, so every byte
+// of a job is written once: a slice of memory owned elsewhere (a page of the
+// command list) until a block outgrows it, then memory of its own.
+class TAreaBytes {
+ public:
+  TAreaBytes() = default;
+  TAreaBytes(char* aDados, std::size_t aCapacidade) : dados_(aDados), capacidade_(aCapacidade) {}
+
+  char* Dados() const { return dados_; }
+  std::size_t Capacidade() const { return capacidade_; }
+  // Room for at least aCapacidade bytes, the first aManter kept.
+  void Crescer(std::size_t aCapacidade, std::size_t aManter);
+
+ private:
+  char* dados_ = nullptr;
+  std::size_t capacidade_ = 0;
+  std::unique_ptr<char[]> propria_;
+};
+
+// A block of commands being written onto the end of a byte string or into an
+// area, its lines separated by Quebra(): CR LF in the strings the writers'
+// Comando... operations return, the printer language's own line end when the
+// driver writes straight into the bytes that go to the port.
 //
-// The string is lengthened ahead of the writing in slices, so appending a
-// piece is a bounds check and a copy, inlined; bytes past the block's end are
-// scratch until Aparar() trims the string to what was written.
+// The room ahead of the writing is made in slices, so appending a piece is a
+// bounds check and a copy, inlined; bytes past the block's end are scratch
+// (until Aparar() trims a string to what was written).
 class TBlocoComandos {
  public:
-  // Writes from aInicio on, over whatever the string holds there.
+  // Writes from aInicio on, over whatever the string or area holds there.
   TBlocoComandos(AnsiString& aBytes, std::size_t aInicio, std::string_view aQuebra)
-      : bytes_(aBytes), quebra_(aQuebra), escritos_(aInicio) {}
+      : texto_(&aBytes), dados_(aBytes.data()), capacidade_(aBytes.size()), quebra_(aQuebra), escritos_(aInicio) {}
+  TBlocoComandos(TAreaBytes& aArea, std::size_t aInicio, std::string_view aQuebra)
+      : area_(&aArea), dados_(aArea.Dados()), capacidade_(aArea.Capacidade()), quebra_(aQuebra), escritos_(aInicio) {}
   TBlocoComandos(const TBlocoComandos&) = delete;
   TBlocoComandos& operator=(const TBlocoComandos&) = delete;
 
   // The string ends where the writing does.
-  void Aparar() { bytes_.resize(escritos_); }
+  void Aparar() {
+    if (texto_) texto_->resize(escritos_);
+  }
 
   std::string_view Quebra() const { return quebra_; }
-  // Bytes in the string, this block's included.
+  // Bytes in the string or area, this block's included.
   std::size_t Tamanho() const { return escritos_; }
   // Drops what was written from aPosicao on.
   void Voltar(std::size_t aPosicao) { escritos_ = aPosicao; }
   // A byte already written, to change it.
-  char& operator[](std::size_t aPosicao) { return bytes_[aPosicao]; }
+  char& operator[](std::size_t aPosicao) { return dados_[aPosicao]; }
 
   TBlocoComandos& operator+=(char c) {
     Garantir(1);
-    bytes_[escritos_++] = c;
+    dados_[escritos_++] = c;
     return *this;
   }
   TBlocoComandos& operator+=(std::string_view s) {
     Garantir(s.size());
-    Copiar(bytes_.data() + escritos_, s.data(), s.size());
+    Copiar(dados_ + escritos_, s.data(), s.size());
     escritos_ += s.size();
     return *this;
   }
@@ -71,13 +95,13 @@ class TBlocoComandos {
   // Room for aTamanho bytes at Livre(); Avancar() then keeps those written.
   char* Livre(std::size_t aTamanho) {
     Garantir(aTamanho);
-    return bytes_.data() + escritos_;
+    return dados_ + escritos_;
   }
   void Avancar(std::size_t aEscritos) { escritos_ += aEscritos; }
 
  private:
   void Garantir(std::size_t aTamanho) {
-    if (bytes_.size() - escritos_ < aTamanho) Alongar(aTamanho);
+    if (capacidade_ - escritos_ < aTamanho) Alongar(aTamanho);
   }
   void Alongar(std::size_t aTamanho);
   // Most pieces are a few bytes to a few dozen: two overlapping fixed-size
@@ -96,7 +120,12 @@ class TBlocoComandos {
     }
   }
 
-  AnsiString& bytes_;
+  // One of the two is where the bytes go.
+  AnsiString* texto_ = nullptr;
+  TAreaBytes* area_ = nullptr;
+  char* dados_;
+  // Bytes writable from dados_ on: the string's size, the area's capacity.
+  std::size_t capacidade_;
   std::string_view quebra_;
   std::size_t escritos_;
 };

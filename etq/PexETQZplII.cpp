@@ -34,7 +34,7 @@ bool LetraOuDigito(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 
 constexpr bool CaractereLivre(unsigned char b) { return b >= 32 && b <= 127 && b != '\\' && b != '^' && b != '~'; }
 
 // Folder and extension of an image name, with either kind of separator.
-std::size_t InicioNomeArquivo(const std::string& aNome) {
+std::size_t InicioNomeArquivo(std::string_view aNome) {
   const auto barra = aNome.find_last_of("/\\");
   return barra == std::string::npos ? 0 : barra + 1;
 }
@@ -103,7 +103,7 @@ void TPexETQZplII::ComandoCoordenadas(int aVertical, int aHorizontal, TBlocoComa
   AnexarNumero(aCmd, ConverterUnidade(TPexETQUnidade::etqDots, aVertical));
 }
 
-void TPexETQZplII::ComandoFonte(const std::string& aFonte, int aMultVertical, int aMultHorizontal,
+void TPexETQZplII::ComandoFonte(std::string_view aFonte, int aMultVertical, int aMultHorizontal,
                                 TPexETQOrientacao aOrientacao, TBlocoComandos& aCmd) {
   if (aMultVertical > 32000) throw EPexETQ("Multiplicador Vertical deve estar entre 10 e 32000");
   if (aMultHorizontal > 32000) throw EPexETQ("Multiplicador Horizontal deve estar entre 10 e 32000");
@@ -124,7 +124,7 @@ void TPexETQZplII::ComandoReverso(bool aImprimirReverso, TBlocoComandos& aCmd) {
 
 // The data is checked once and, as it usually needs no escaping, copied as it
 // is.
-void TPexETQZplII::ComandoCampo(const std::string& aTexto, TBlocoComandos& aCmd) {
+void TPexETQZplII::ComandoCampo(std::string_view aTexto, TBlocoComandos& aCmd) {
   if (aTexto.size() > 255 && ContarCaracteres(aTexto) > 255)
     throw EPexETQ("Tamanho máximo para o texto 255 caracteres");
   using namespace palavras;
@@ -154,7 +154,7 @@ void TPexETQZplII::ComandoCampo(const std::string& aTexto, TBlocoComandos& aCmd)
   aCmd += "^FS";
 }
 
-void TPexETQZplII::ComandoBarras(const std::string& aTipo, TPexETQOrientacao aOrientacao, int aAlturaBarras,
+void TPexETQZplII::ComandoBarras(std::string_view aTipo, TPexETQOrientacao aOrientacao, int aAlturaBarras,
                                  TPexETQBarraExibeCodigo aExibeCodigo, TBlocoComandos& aCmd) {
   if (!NomeDeTipoBarras(aTipo)) throw EPexETQ("Tipo Cod.Barras deve estar \"0\" a \"9\" ou \"A\" a \"Z\"");
   aCmd += "^B";
@@ -177,13 +177,13 @@ void TPexETQZplII::ComandoLinhaCaixa(int aAltura, int aLargura, int Espessura, T
   aCmd += ",B,0^FS";
 }
 
-std::string TPexETQZplII::AjustarNomeArquivoImagem(const std::string& aNomeImagem) {
+std::string TPexETQZplII::AjustarNomeArquivoImagem(std::string_view aNomeImagem) {
   return SoLetrasEDigitos(aNomeImagem, 8);
 }
 
-void TPexETQZplII::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+void TPexETQZplII::AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, std::string_view aFonte,
                                        int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                                       const std::string& aTexto, int /*aSubFonte*/, bool aImprimirReverso) {
+                                       std::string_view aTexto, int /*aSubFonte*/, bool aImprimirReverso) {
   ComandoCoordenadas(aVertical, aHorizontal, aBloco);
   ComandoFonte(aFonte, aMultVertical, aMultHorizontal, aOrientacao, aBloco);
   ComandoReverso(aImprimirReverso, aBloco);
@@ -209,8 +209,8 @@ std::string TPexETQZplII::ConverterTipoBarras(TPexTipoCodBarra TipoBarras) {
 
 // The bar widths have no place in ZPL II's bar code commands.
 void TPexETQZplII::AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao,
-                                        const std::string& aTipoBarras, int /*aBarraLarga*/, int /*aBarraFina*/,
-                                        int aVertical, int aHorizontal, const std::string& aTexto, int aAlturaBarras,
+                                        std::string_view aTipoBarras, int /*aBarraLarga*/, int /*aBarraFina*/,
+                                        int aVertical, int aHorizontal, std::string_view aTexto, int aAlturaBarras,
                                         TPexETQBarraExibeCodigo aExibeCodigo) {
   ComandoCoordenadas(aVertical, aHorizontal, aBloco);
   ComandoBarras(aTipoBarras, aOrientacao, aAlturaBarras, aExibeCodigo, aBloco);
@@ -231,7 +231,7 @@ void TPexETQZplII::AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, in
 }
 
 void TPexETQZplII::AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
-                                        const std::string& aNomeImagem) {
+                                        std::string_view aNomeImagem) {
   TBlocoComandos& cmd = aBloco;
   ComandoCoordenadas(aVertical, aHorizontal, cmd);
   const int mult = ConverterMultiplicadorImagem(aMultImagem);
@@ -260,7 +260,7 @@ bool TPexETQZplII::FoiEnviadaComoPCX(const std::string& aNome) const {
   return (',' + FImagensPCX).find(',' + aNome + ',') != std::string::npos;
 }
 
-AnsiString TPexETQZplII::ComandoBMP2GRF(std::istream& aStream, const std::string& aNomeImagem, bool Inverter) {
+AnsiString TPexETQZplII::ComandoBMP2GRF(std::istream& aStream, std::string_view aNomeImagem, bool Inverter) {
   int largura = 0;
   int altura = 0;
   AnsiString raster;
@@ -282,7 +282,7 @@ AnsiString TPexETQZplII::ComandoBMP2GRF(std::istream& aStream, const std::string
 }
 
 // Sent to the printer at once by the driver; aFlipped has no ZPL II meaning.
-AnsiString TPexETQZplII::ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool /*aFlipped*/,
+AnsiString TPexETQZplII::ComandoCarregarImagem(std::istream& aStream, std::string_view aNomeImagem, bool /*aFlipped*/,
                                                const std::string& aTipo) {
   const std::string tipo = NormalizarTipoImagem(aTipo, "BMP");
   if (tipo == "PCX") {

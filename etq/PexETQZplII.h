@@ -8,7 +8,7 @@
 
 namespace etq {
 
-class TPexETQZplII : public TPexETQClass {
+class TPexETQZplII final : public TPexETQClass {
  public:
   explicit TPexETQZplII(TPexETQ* AOwner);
 
@@ -23,33 +23,33 @@ class TPexETQZplII : public TPexETQClass {
   AnsiString ComandoCopias(int NumCopias) override;
   AnsiString ComandoImprimir() override;
   AnsiString ComandoAvancarEtiqueta(int aAvancoEtq) override;
-  void AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aFonte,
+  void AnexarImprimirTexto(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, std::string_view aFonte,
                            int aMultHorizontal, int aMultVertical, int aVertical, int aHorizontal,
-                           const std::string& aTexto, int aSubFonte, bool aImprimirReverso) override;
+                           std::string_view aTexto, int aSubFonte, bool aImprimirReverso) override;
   std::string ConverterTipoBarras(TPexTipoCodBarra TipoBarras) override;
-  void AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, const std::string& aTipoBarras,
-                            int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal, const std::string& aTexto,
+  void AnexarImprimirBarras(TBlocoComandos& aBloco, TPexETQOrientacao aOrientacao, std::string_view aTipoBarras,
+                            int aBarraLarga, int aBarraFina, int aVertical, int aHorizontal, std::string_view aTexto,
                             int aAlturaBarras, TPexETQBarraExibeCodigo aExibeCodigo) override;
   void AnexarImprimirLinha(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura) override;
   void AnexarImprimirCaixa(TBlocoComandos& aBloco, int aVertical, int aHorizontal, int aLargura, int aAltura,
                            int aEspVertical, int aEspHorizontal) override;
   void AnexarImprimirImagem(TBlocoComandos& aBloco, int aMultImagem, int aVertical, int aHorizontal,
-                            const std::string& aNomeImagem) override;
-  AnsiString ComandoCarregarImagem(std::istream& aStream, const std::string& aNomeImagem, bool aFlipped,
+                            std::string_view aNomeImagem) override;
+  AnsiString ComandoCarregarImagem(std::istream& aStream, std::string_view aNomeImagem, bool aFlipped,
                                    const std::string& aTipo) override;
 
   // Building blocks; each appends its piece to aCmd.
   void ComandoCoordenadas(int aVertical, int aHorizontal, TBlocoComandos& aCmd);
-  void ComandoFonte(const std::string& aFonte, int aMultVertical, int aMultHorizontal, TPexETQOrientacao aOrientacao,
+  void ComandoFonte(std::string_view aFonte, int aMultVertical, int aMultHorizontal, TPexETQOrientacao aOrientacao,
                     TBlocoComandos& aCmd);
   void ComandoReverso(bool aImprimirReverso, TBlocoComandos& aCmd);
-  void ComandoCampo(const std::string& aTexto, TBlocoComandos& aCmd);
-  void ComandoBarras(const std::string& aTipo, TPexETQOrientacao aOrientacao, int aAlturaBarras,
+  void ComandoCampo(std::string_view aTexto, TBlocoComandos& aCmd);
+  void ComandoBarras(std::string_view aTipo, TPexETQOrientacao aOrientacao, int aAlturaBarras,
                      TPexETQBarraExibeCodigo aExibeCodigo, TBlocoComandos& aCmd);
   void ComandoLinhaCaixa(int aAltura, int aLargura, int Espessura, TBlocoComandos& aCmd);
-  static std::string AjustarNomeArquivoImagem(const std::string& aNomeImagem);
+  static std::string AjustarNomeArquivoImagem(std::string_view aNomeImagem);
   // ~DG upload of a monochrome BMP under aNomeImagem.
-  AnsiString ComandoBMP2GRF(std::istream& aStream, const std::string& aNomeImagem, bool Inverter);
+  AnsiString ComandoBMP2GRF(std::istream& aStream, std::string_view aNomeImagem, bool Inverter);
 
   // Adjusted names uploaded as PCX by this writer, each followed by a comma.
   const std::string& ImagensPCX() const { return FImagensPCX; }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets the driver beside the JavaScript ZPL generator jszpl on jszpl's own
-# label (three across; per label two texts and an EAN-13), 100,000 labels in
-# a fresh job, on this machine in the same minute: jszpl first (installed
-# from the npm registry into a temporary folder, outside the repository),
-# then the driver's "jszpl layout, fresh job" row of bench_driver, which
-# prints both figures and how many times faster the driver is (target 30).
+# label (three across; per label two texts and an EAN-13), 100,000 labels,
+# on this machine in the same minute: jszpl (installed from the npm registry
+# into a temporary folder, outside the repository) and the driver's "jszpl
+# layout, new process" job (bench_driver started for that job alone, nothing
+# warmed), one after the other in three rounds. Prints every round, the
+# median of each side and how many times faster the driver is (target 30).
 # Needs node and npm; not part of the test command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,9 +23,20 @@ trap 'rm -rf "$pasta"' EXIT
 npm install --silent --no-audit --no-fund --prefix "$pasta" jszpl >/dev/null
 
 echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-saida=$(node bench/comparar_jszpl.mjs "$pasta" 100000)
-echo "$saida"
-taxa=$(sed -n 's/.*(\([0-9]*\) labels\/s.*/\1/p' <<<"$saida")
-cd "$pasta"
-ETIQUETAS_JSZPL_ETIQUETAS_POR_SEGUNDO=$taxa "$root/build/bench/bench/bench_driver" --benchmark_filter=^jszpl$ |
-  grep '^jszpl layout'
+jszpl=() driver=()
+for rodada in 1 2 3; do
+  saida=$(node bench/comparar_jszpl.mjs "$pasta" 100000)
+  jszpl+=("$(sed -n 's/.*(\([0-9]*\) labels\/s.*/\1/p' <<<"$saida")")
+  read -r taxa bytes cpu < <(cd "$pasta" && "$root/build/bench/bench/bench_driver" --processo-novo=jszpl 0)
+  driver+=("$taxa")
+  echo "round $rodada: jszpl ${jszpl[-1]} labels/s, driver in a new process $taxa labels/s" \
+    "($cpu per CPU second; $bytes bytes)"
+done
+mediana() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
+j=$(mediana "${jszpl[@]}")
+d=$(mediana "${driver[@]}")
+awk -v j="$j" -v d="$d" 'BEGIN {
+  vezes = d / j
+  printf "jszpl layout, new process: %d labels/s; jszpl %d labels/s; %.1f x jszpl (target >= 30 x) met: %s\n",
+         d, j, vezes, vezes >= 30 ? "yes" : "no"
+}'

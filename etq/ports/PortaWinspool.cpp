@@ -88,6 +88,12 @@ class PortaWinspool final : public PexPortBackend {
   void Abrir() override {}
 
   void Enviar(const AnsiString& bytes) override {
+    const std::string_view parte = bytes;
+    EnviarPartes({&parte, 1});
+  }
+
+  // One document, the pieces written one after another.
+  void EnviarPartes(TPartesEnvio partes) override {
     std::wstring fila = Largo(fila_);
     HANDLE impressora = nullptr;
     if (!OpenPrinterW(fila.data(), &impressora, nullptr))
@@ -101,9 +107,12 @@ class PortaWinspool final : public PexPortBackend {
     if (StartDocPrinterW(impressora, 1, reinterpret_cast<LPBYTE>(&doc)) == 0) {
       erro = GetLastError();
     } else {
-      if (!StartPagePrinter(impressora) ||
-          !WritePrinter(impressora, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &escritos) ||
-          escritos != bytes.size()) {
+      bool escrito = StartPagePrinter(impressora) != 0;
+      for (std::size_t i = 0; escrito && i < partes.size(); ++i)
+        escrito = WritePrinter(impressora, const_cast<char*>(partes[i].data()), static_cast<DWORD>(partes[i].size()),
+                               &escritos) &&
+                  escritos == partes[i].size();
+      if (!escrito) {
         erro = GetLastError();
         if (erro == ERROR_SUCCESS) erro = ERROR_WRITE_FAULT;
       }

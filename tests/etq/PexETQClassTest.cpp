@@ -241,6 +241,24 @@ TEST(CmdList, BlocksOverManyPagesKeepTheirPlacesAndBytes) {
   EXPECT_EQ(lista.Text(), "de novo\n");
 }
 
+// A block bigger than a page, and than the memory pages are cut from, moves
+// its page to memory of its own; the blocks around it keep their bytes.
+TEST(CmdList, BlockBiggerThanAPageKeepsItsBytesAndTheOthers) {
+  TPexETQCmdList lista;
+  std::string esperado;
+  std::vector<std::string> blocos;
+  for (const std::size_t tamanho : {100U, 3U * 1024 * 1024, 70U * 1024, 100U, 3000U}) {
+    blocos.emplace_back(tamanho, static_cast<char>('a' + blocos.size()));
+    lista.Add(blocos.back());
+    esperado += blocos.back() + "\r\n";
+  }
+  std::string juntas;
+  for (const std::string_view parte : lista.Partes()) juntas += parte;
+  EXPECT_EQ(juntas, esperado);
+  EXPECT_EQ(lista.Text(), esperado);
+  for (std::size_t i = 0; i < blocos.size(); ++i) EXPECT_EQ(lista[static_cast<int>(i)], blocos[i]) << i;
+}
+
 TEST(CmdList, ManyBlocksKeepTheirPlaces) {
   TPexETQCmdList lista;
   std::string esperado;
