@@ -191,6 +191,8 @@ class TrabalhoImpressao {
   std::vector<qint64> ImprimirCodigosDeBarrasDistintos(int parte, int partes);
   void LerTabelaDePrecos();
   void LerCodigosDeBarras();
+  // The product's internal barcode, given to it now when it has none.
+  QString CodigoInterno(const QString& codprod);
   // The price rows of the list's current product, as label texts and the lines the window lists.
   QStringList LerPrecos(QStringList* linhasDePreco);
   QString DescricaoImpressa(const QString& descricao) const;

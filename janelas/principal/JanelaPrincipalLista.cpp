@@ -267,7 +267,17 @@ void TfrmEtiquetas::ConfirmarCodigo(bool leitura) {
     return;
   }
   const bool escolhido = !produtoEscolhido_.isEmpty();
-  ProcuraProduto();
+  if (leitura && !escolhido) {
+    // An unknown scan waits aside: a search window would take the scans after it.
+    const auto produto = entrada_.Confirmar(ui->edtCodProd->text(), ui->CheckBox1->isChecked());
+    if (!produto) {
+      GuardarNaoEncontrado(ui->edtCodProd->text());
+      return;
+    }
+    MostrarProdutoConfirmado(*produto);
+  } else {
+    ProcuraProduto();
+  }
   if (!HaProdutoAtual()) {
     // Nothing found and nothing chosen: the code stays, ready to be typed over.
     ui->edtCodProd->setFocus(Qt::OtherFocusReason);
@@ -280,6 +290,7 @@ void TfrmEtiquetas::ConfirmarCodigo(bool leitura) {
     InserirLido();
     return;
   }
+  quantidadeDasLeituras_ = ui->edtQt->text();
   ui->edtQt->setFocus(Qt::TabFocusReason);
   ui->edtQt->selectAll();
 }
@@ -366,6 +377,8 @@ void TfrmEtiquetas::InserirItens() {
   }
   ui->lblAviso->clear();
   EsvaziarEntrada();
+  // The quantity typed was this row's; the scans take theirs again.
+  ui->edtQt->setText(quantidadeDasLeituras_);
   proximoCodigo();
 }
 
@@ -388,6 +401,7 @@ void TfrmEtiquetas::LerNaQuantidade(const QString& codigo) {
   if (!ui->edtCodProd->text().trimmed().isEmpty() && HaProdutoAtual()) {
     try {
       InserirLido();
+      ui->edtQt->setText(quantidadeDasLeituras_);
     } catch (...) {
       // A quantity or price that cannot go in keeps the typed code waiting
       // (the box says why); the scan is not taken, and the status line says so.
@@ -488,8 +502,9 @@ void TfrmEtiquetas::MostrarContagem() { ui->Label13->setText(etiquetas::TextoReg
 
 void TfrmEtiquetas::RelerListaDeOutraJanela() {
   // Another window of the same user may have changed the list meanwhile. Not
-  // while a job reads it, a panel edits a row of it, or the server is away.
-  if (impressao_ || !qryLista.Active() || ui->Panel1->isVisible() || etiquetas::Perdida(Connection) ||
+  // while a panel edits a row of it, or the server is away; a job has read
+  // its rows already.
+  if (!qryLista.Active() || ui->Panel1->isVisible() || etiquetas::Perdida(Connection) ||
       QApplication::activeModalWidget())
     return;
   etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));
