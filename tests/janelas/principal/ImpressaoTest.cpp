@@ -335,7 +335,7 @@ TEST_F(ImpressaoJanelaTest, WhileAStalledPrinterIsFedTheWindowWorksAndCancelStop
   EXPECT_TRUE(mensagens.caixas.empty());
   const QString texto = ui().lblAviso->text();
   ASSERT_TRUE(texto.startsWith(QStringLiteral("Impressão cancelada. Chegaram à impressora "))) << texto.toStdString();
-  const int entregues = texto.section(u' ', 4, 4).remove(u'.').toInt();
+  const int entregues = texto.section(u' ', 5, 5).remove(u'.').toInt();
   EXPECT_EQ(texto, QStringLiteral("Impressão cancelada. Chegaram à impressora %1 de 300.000 etiquetas.")
                        .arg(QLocale().toString(entregues)));
   EXPECT_GT(entregues, 0);
