@@ -222,11 +222,20 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   void LerNoCodigo(const QString& codigo);
   // Empties CÓDIGO, and so the current product.
   void EsvaziarCodigo();
+  // Empties CÓDIGO without looking the empty code up (the server may be away).
+  void EsvaziarCodigoSemConsulta();
+  // A scanned code: into the list, into "NÃO ENCONTRADOS", or waiting for the server.
+  void LerCodigo(const QString& codigo);
+  // A typed code or a chosen product: on to QTDE.
+  void IrParaQuantidade();
   // After an insert: no price, no reference, an empty CÓDIGO.
   void EsvaziarEntrada();
 
   // Codes scanned while another window held the keyboard, oldest first.
   std::deque<QString> leiturasGuardadas_;
+  bool lancandoGuardadas_ = false;
+  // A scan found the server away: the waiting ones are tried again later.
+  bool servidorAusente_ = false;
   QTimer* esperaLeituras_ = nullptr;
   QFrame* painelNaoEncontrados_ = nullptr;
   QListWidget* lstNaoEncontrados_ = nullptr;

@@ -18,6 +18,11 @@
 
 namespace {
 
+// How often the codes scanned meanwhile look for the window that held the
+// keyboard to have closed, and for the server that was away.
+constexpr int kEsperaJanelaMs = 100;
+constexpr int kNovaTentativaMs = 2000;
+
 // Delete on a waiting code drops it.
 class TeclasNaoEncontrados : public QObject {
  public:
@@ -45,7 +50,6 @@ void TfrmEtiquetas::PrepararBalcao() {
   new etiquetas::CapturaLeituras(this, programa_.intervaloLeitorMs,
                                  [this](const QString& codigo) { GuardarLeitura(codigo); });
   esperaLeituras_ = new QTimer(this);
-  esperaLeituras_->setInterval(100);
   connect(esperaLeituras_, &QTimer::timeout, this, [this] { LancarLeiturasGuardadas(); });
 
   // Over the list's top right corner, shown while a code waits in it.
@@ -75,6 +79,7 @@ void TfrmEtiquetas::PrepararBalcao() {
             etiquetas::Guardado(std::move(acao)));
   };
   atalho(Qt::Key_F4, [this] { AlternarListaECodigo(); });
+  ui->DBGrid1->setToolTip(QStringLiteral("LISTA [F4]: F4 de novo volta ao CÓDIGO"));
   atalho(Qt::Key_F6, [this] {
     if (lstNaoEncontrados_->count() == 0) return;
     if (!lstNaoEncontrados_->currentItem()) lstNaoEncontrados_->setCurrentRow(0);
@@ -99,6 +104,7 @@ void TfrmEtiquetas::LancarLeiturasGuardadas() {
   // A window that holds the keyboard may be in the middle of something of
   // the list's: the codes go in, in their order, once it closes.
   if (QApplication::activeModalWidget()) {
+    esperaLeituras_->setInterval(kEsperaJanelaMs);
     const QLocale local;
     ui->lblAviso->setText(leiturasGuardadas_.size() == 1
                               ? QStringLiteral("Leitura %1 guardada: entra na lista quando a janela aberta fechar")
@@ -108,17 +114,29 @@ void TfrmEtiquetas::LancarLeiturasGuardadas() {
     esperaLeituras_->start();
     return;
   }
-  esperaLeituras_->stop();
   ui->PageControl1->setCurrentWidget(ui->TabSheet2);
-  while (!leiturasGuardadas_.empty()) {
+  servidorAusente_ = false;
+  lancandoGuardadas_ = true;
+  while (!leiturasGuardadas_.empty() && !servidorAusente_) {
     const QString codigo = leiturasGuardadas_.front();
     leiturasGuardadas_.pop_front();
     const int linhas = qryLista.Active() ? qryLista.RecordCount() : 0;
     etiquetas::Guardar([&] { LerNoCodigo(codigo); });
     // A refusal or an unknown code has said so already.
-    if (qryLista.Active() && qryLista.RecordCount() > linhas)
+    if (!servidorAusente_ && qryLista.Active() && qryLista.RecordCount() > linhas)
       ui->lblAviso->setText(QStringLiteral("Leitura %1 lançada na lista").arg(codigo));
   }
+  lancandoGuardadas_ = false;
+  if (!servidorAusente_) {
+    esperaLeituras_->stop();
+    return;
+  }
+  // Tried again every few seconds until the server answers.
+  const QLocale local;
+  ui->lblAviso->setText(QStringLiteral("Servidor fora do alcance: %1 leitura(s) guardada(s), a última %2; entram "
+                                       "na lista quando ele voltar")
+                            .arg(local.toString(qulonglong(leiturasGuardadas_.size())), leiturasGuardadas_.back()));
+  esperaLeituras_->start(kNovaTentativaMs);
 }
 
 void TfrmEtiquetas::GuardarNaoEncontrado(const QString& codigo) {

@@ -1211,6 +1211,12 @@ TEST_F(ListaTest, TheKeyboardReachesTheGridTheQuantityPanelAndTheButtons) {
   QTest::keyClick(frm.get(), Qt::Key_F3);
   EXPECT_EQ(ui().PageControl1->currentWidget(), ui().TabSheet2);
   EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd) << "the entry tab starts in the code box";
+  // F4 reaches the list, and from it goes back to CÓDIGO.
+  QTest::keyClick(frm.get(), Qt::Key_F4);
+  EXPECT_EQ(QApplication::focusWidget(), ui().DBGrid1);
+  EXPECT_TRUE(ui().DBGrid1->currentIndex().isValid());
+  QTest::keyClick(frm.get(), Qt::Key_F4);
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
   EXPECT_TRUE(mensagens.caixas.empty());
 }
 
@@ -1257,8 +1263,7 @@ TEST_F(ListaTest, DeleteKeepsTheNeighbourSelectedAndCtrlZRestoresTheRows) {
 TEST_F(ListaTest, WithTheServerAwayTypingOpensNoBoxAndEnterGivesOneMessage) {
   Lancar(kCaneta);
   DesligarServidor();
-  ui().edtCodProd->setFocus();
-  QTest::keyClicks(ui().edtCodProd, kLapis);
+  Digitar(ui().edtCodProd, kLapis);
   EXPECT_TRUE(mensagens.caixas.empty()) << "no box while typing";
   Enter();
   ASSERT_EQ(mensagens.caixas.size(), 1u);
@@ -1275,9 +1280,27 @@ TEST_F(ListaTest, WithTheServerAwayTypingOpensNoBoxAndEnterGivesOneMessage) {
   ReligarServidor();
   ui().edtCodProd->setFocus();
   Enter();
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtQt);
+  Enter();
   EXPECT_EQ(mensagens.caixas.size(), 1u);
-  EXPECT_EQ(Linhas(QStringLiteral("codprod=2 and CodUsur=4")), 1) << "the scan went in once the server was back";
+  EXPECT_EQ(Linhas(QStringLiteral("codprod=2 and CodUsur=4")), 1) << "the code went in once the server was back";
   ASSERT_TRUE(QTest::qWaitFor([&] { return ui().lblConexao->text().isEmpty(); }, 2000));
+
+  // Scans while the server is away open no box: they wait for it, said on the
+  // status line, and go in, in their order, once it answers again.
+  DesligarServidor();
+  ui().edtCodProd->setFocus();
+  Ler(kCaderno);
+  Ler(QStringLiteral("0000000000048"));
+  EXPECT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(ui().lblAviso->text(), QStringLiteral("Servidor fora do alcance: 2 leitura(s) guardada(s), a última "
+                                                  "0000000000048; entram na lista quando ele voltar"));
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
+  ReligarServidor();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Linhas(QStringLiteral("codprod in (5, 6, 8) and CodUsur=4")) == 2; }, 10000));
+  EXPECT_EQ(ui().lblAviso->text(), QStringLiteral("Leitura 0000000000048 lançada na lista"));
+  EXPECT_EQ(mensagens.caixas.size(), 1u);
 }
 
 // Another window (or computer) of the same user: warned at login, and this
