@@ -14,6 +14,7 @@
 #include "janelas/comum/CapturaLeituras.h"
 #include "janelas/principal/JanelaPrincipal.h"
 #include "nucleo/ActionGuard.h"
+#include "nucleo/Sessao.h"
 #include "ui_JanelaPrincipal.h"
 
 namespace {
@@ -22,6 +23,7 @@ namespace {
 // keyboard to have closed, and for the server that was away.
 constexpr int kEsperaJanelaMs = 100;
 constexpr int kNovaTentativaMs = 2000;
+constexpr int kVigiaReservaMs = 3000;
 
 // Delete on a waiting code drops it.
 class TeclasNaoEncontrados : public QObject {
@@ -73,6 +75,13 @@ void TfrmEtiquetas::PrepararBalcao() {
   painelNaoEncontrados_->hide();
   connect(lstNaoEncontrados_, &QListWidget::itemActivated, this,
           [this](QListWidgetItem* item) { etiquetas::Guardar([this, item] { ResolverNaoEncontrado(item); }); });
+
+  // The reservation of the user outlives a restart of the server.
+  auto* reserva = new QTimer(this);
+  connect(reserva, &QTimer::timeout, this, [this] {
+    if (!etiquetas::CODUSUARIO.isEmpty() && !QApplication::activeModalWidget()) etiquetas::ManterReserva(Connection);
+  });
+  reserva->start(kVigiaReservaMs);
 
   const auto atalho = [this](int tecla, std::function<void()> acao) {
     connect(new QShortcut(QKeySequence(tecla), this), &QShortcut::activated, this,

@@ -184,6 +184,17 @@ class ListaTest : public DbTest {
     QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {},
                       QPoint(titulos->sectionViewportPosition(coluna) + 5, titulos->height() / 2));
   }
+  // Waits until the server, asked on `banco`, says user 4's list is reserved
+  // (or free); false when `ms` pass first.
+  static bool EsperarReserva(const QSqlDatabase& banco, bool reservada, int ms) {
+    return QTest::qWaitFor(
+        [&] {
+          QSqlQuery livre(banco);
+          return livre.exec(QStringLiteral("select is_free_lock('etiquetas_lista_usuario_4')")) && livre.next() &&
+                 livre.value(0).toInt() == (reservada ? 0 : 1);
+        },
+        ms);
+  }
   // Runs `acao` on the next modal window as soon as it shows.
   static void NaJanelaModal(std::function<void(QWidget*)> acao) {
     QTimer::singleShot(0, [acao] {
@@ -1303,6 +1314,20 @@ TEST_F(ListaTest, WithTheServerAwayTypingOpensNoBoxAndEnterGivesOneMessage) {
   EXPECT_EQ(mensagens.caixas.size(), 1u);
 }
 
+// A restart of the server under an idle window: the window takes its
+// reservation back by itself, so a second login of the user is warned.
+TEST_F(ListaTest, TheSameUserWarningHoldsAfterTheServerRestarts) {
+  frm->Entrar(UsuarioEncontrado{QStringLiteral("4"), QStringLiteral("ANA"), QStringLiteral("S")});
+  ASSERT_TRUE(mensagens.caixas.empty());
+  DesligarServidor();
+  ReligarServidor();
+  QSqlDatabase outra = OpenConnection(QStringLiteral("outra_janela"));
+  EXPECT_TRUE(EsperarReserva(outra, true, 15000));
+  outra = {};
+  CloseConnection(QStringLiteral("outra_janela"));
+  EXPECT_TRUE(mensagens.caixas.empty()) << "an idle window says nothing";
+}
+
 // Another window (or computer) of the same user: warned at login, and this
 // window reads the list again when it comes to the front and on a refusal.
 TEST_F(ListaTest, TheSameUserTwiceIsWarnedAndTheListFollowsTheOtherWindow) {
@@ -1322,13 +1347,7 @@ TEST_F(ListaTest, TheSameUserTwiceIsWarnedAndTheListFollowsTheOtherWindow) {
   {
     // The server lets the lock go only once it has seen that connection close.
     QSqlDatabase vigia = OpenConnection(QStringLiteral("vigia"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          QSqlQuery livre(vigia);
-          return livre.exec(QStringLiteral("select is_free_lock('etiquetas_lista_usuario_4')")) && livre.next() &&
-                 livre.value(0).toInt() == 1;
-        },
-        5000));
+    ASSERT_TRUE(EsperarReserva(vigia, false, 5000));
   }
   CloseConnection(QStringLiteral("vigia"));
   frm->Entrar(UsuarioEncontrado{QStringLiteral("4"), QStringLiteral("ANA"), QStringLiteral("S")});
