@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QWidget>
 
 #include "janelas/comum/EnterAsTab.h"
@@ -42,6 +43,10 @@ CapturaLeituras::~CapturaLeituras() { qApp->removeEventFilter(this); }
 void CapturaLeituras::LeituraPropria(QWidget* controle) { controle->setProperty(kLeituraPropria, true); }
 
 bool CapturaLeituras::eventFilter(QObject* objeto, QEvent* evento) {
+  // A window that sees the keys before its controls watches them from the
+  // application too, once shown: the capture goes back in front of it.
+  if (evento->type() == QEvent::Show && objeto->isWidgetType() && static_cast<QWidget*>(objeto)->isWindow())
+    QTimer::singleShot(0, this, [this] { qApp->installEventFilter(this); });
   if (evento->type() != QEvent::KeyPress || !objeto->isWidgetType() || !janela_->isVisible()) return false;
   auto* alvo = static_cast<QWidget*>(objeto);
   // The control the key was sent to, not the parents it climbs to unused.

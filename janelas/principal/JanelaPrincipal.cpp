@@ -13,7 +13,6 @@
 
 #include "nucleo/ActionGuard.h"
 #include "janelas/comum/CaixaTexto.h"
-#include "janelas/comum/CapturaLeituras.h"
 #include "janelas/comum/EnterAsTab.h"
 #include "janelas/comum/ItemIndex.h"
 #include "nucleo/MessageService.h"
@@ -267,8 +266,6 @@ bool TfrmEtiquetas::MostrarLogin() {
   if (etiquetas::Terminando()) return false;
   TLogin Login(this, QueryLogin, Connection, Caminhos.ini,
                [this](const etiquetas::UsuarioEncontrado& usuario) { Entrar(usuario); });
-  // A name or password typed fast is no scan.
-  etiquetas::CapturaLeituras::LeituraPropria(&Login);
   return Login.exec() == QDialog::Accepted && !etiquetas::Terminando();
 }
 

@@ -131,7 +131,7 @@ void TfrmEtiquetas::LancarLeiturasGuardadas() {
     leiturasGuardadas_.pop_front();
     const int linhas = qryLista.Active() ? qryLista.RecordCount() : 0;
     etiquetas::Guardar([&] { LerNoCodigo(codigo); });
-    // A refusal or an unknown code has said so already.
+    // A refusal, an unknown code or the server away has said so already.
     if (!servidorAusente_ && qryLista.Active() && qryLista.RecordCount() > linhas)
       ui->lblAviso->setText(QStringLiteral("Leitura %1 lançada na lista").arg(codigo));
   }
