@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 
 #include "dados/ComandoSql.h"
+#include "dados/Query.h"
+#include "dados/Reconexao.h"
 
 namespace etiquetas {
 
@@ -47,6 +49,21 @@ bool ReservarUsuario(const QString& conexao, const QString& codusur) {
   if (!ExecutarComValores(reserva, QStringLiteral("select get_lock(?, 0)"), NomeDaReserva(codusur)) || !reserva.next())
     return true;
   return reserva.value(0).isNull() || reserva.value(0).toInt() == 1;
+}
+
+void ManterReserva(const QString& conexao) {
+  QSqlDatabase banco = QSqlDatabase::database(conexao, false);
+  if (banco.isOpen()) {
+    QSqlQuery teste(banco);
+    if (teste.exec(QStringLiteral("select 1")) || !ConexaoPerdida(teste.lastError())) return;
+  } else if (!Perdida(conexao)) {
+    return;
+  }
+  try {
+    Reabrir(banco);
+  } catch (const DbError&) {
+    // Still away: the status line says so, and the next try comes.
+  }
 }
 
 void LiberarUsuario(const QString& conexao, const QString& codusur) {

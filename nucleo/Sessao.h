@@ -24,5 +24,11 @@ void NovaExecucao();
 bool ReservarUsuario(const QString& conexao, const QString& codusur);
 // The list of the user is no longer open on this connection.
 void LiberarUsuario(const QString& conexao, const QString& codusur);
+// A server restarted under an idle window forgot its reservation with the old
+// connection: this opens the connection again at once (its reopening reserves
+// the user again), so a second login of the user is warned without waiting for
+// this window's next action. Nothing while the connection works or the server
+// is still away.
+void ManterReserva(const QString& conexao);
 
 }  // namespace etiquetas

@@ -278,17 +278,25 @@ void TrabalhoImpressao::LerCodigosDeBarras() {
   for (int linhaLista = 1; !qryLista.Eof(); qryLista.Next(), ++linhaLista) {
     const qint64 quantidade = qryLista.FieldByName(QStringLiteral("QT")).toLongLong();
     if (quantidade <= 0) continue;
-    const QString ean13 = qryLista.AsString(QStringLiteral("ean13"));
+    QString ean13 = qryLista.AsString(QStringLiteral("ean13"));
+    // A product without a barcode gets its internal code now, as when it is
+    // listed; only a printed job gives codes, the preview draws what is stored.
+    if (ean13.size() < 2 && configuracao_.recusarCodigosInvalidos) {
+      try {
+        ean13 = CodigoInterno(qryLista.AsString(QStringLiteral("codprod")));
+      } catch (const std::exception& e) {
+        recusados << QStringLiteral("%1 (código %2): sem código de barras, e não foi possível gerar um: %3")
+                         .arg(qryLista.AsString(QStringLiteral("descricao")),
+                              qryLista.AsString(QStringLiteral("codprod")), QString::fromUtf8(e.what()));
+        continue;
+      }
+    }
     auto dados = DadosEan13(ean13);
     if (!dados && (!configuracao_.recusarCodigosInvalidos || !ImprimeEan13(modelo_))) dados = ean13;
     if (!dados) {
-      recusados << QStringLiteral("%1 (código %2): %3")
+      recusados << QStringLiteral("%1 (código %2): \"%3\"")
                        .arg(qryLista.AsString(QStringLiteral("descricao")),
-                            qryLista.AsString(QStringLiteral("codprod")),
-                            ean13.isEmpty()
-                                ? QStringLiteral("sem código de barras; exclua-o da lista e lance-o de novo, "
-                                                 "que ele recebe um código interno")
-                                : u'"' + ean13 + u'"');
+                            qryLista.AsString(QStringLiteral("codprod")), ean13);
       continue;
     }
     linhas_.push_back({LerProduto(*dados, nullptr), quantidade, linhaLista});
@@ -298,6 +306,12 @@ void TrabalhoImpressao::LerCodigosDeBarras() {
     throw std::runtime_error(Utf8(
         QStringLiteral("Nada foi impresso: o código de barras destes produtos não é um EAN-13 válido.\n\n") +
         recusados.join(u'\n') + QStringLiteral("\n\nCorrija os códigos no cadastro de produtos e imprima de novo.")));
+}
+
+QString TrabalhoImpressao::CodigoInterno(const QString& codprod) {
+  // The assignment's own statements, in their transaction, on the list's connection.
+  Query leitura(qryLista.ConnectionName()), gravacao(qryLista.ConnectionName());
+  return CriarEan(leitura, gravacao, codprod);
 }
 
 template <class Corpo>

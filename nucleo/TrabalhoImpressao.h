@@ -187,6 +187,8 @@ class TrabalhoImpressao {
   // as the lines the window lists.
   ProdutoEtiqueta LerProduto(const QString& barras, QStringList* linhasDePreco);
   bool TabelaDePrecos() const;
+  // The product's internal barcode, given to it now when it has none.
+  QString CodigoInterno(const QString& codprod);
   bool ImprimirTabelaDePrecos();
   bool ImprimirCodigosDeBarras();
   void DesenharEtiquetaCodigoDeBarras(const LinhaCodigoDeBarras& linha, int coluna);

@@ -54,6 +54,8 @@ void TfrmProcura::DescerParaGrade(QKeyEvent* tecla) {
 
 void TfrmProcura::Sair() { close(); }
 
+void TfrmProcura::EscolherDaCaixa() { Escolher(); }
+
 bool TfrmProcura::TeclaNaJanela(QKeyEvent* tecla) {
   if (tecla->key() != Qt::Key_Escape) return false;
   btnSair_->click();
@@ -64,6 +66,10 @@ bool TfrmProcura::TeclaNoControle(QWidget* controle, QKeyEvent* tecla) {
   // Enter on the grid chooses, as the double click does.
   if (controle == dbGrid1_ && etiquetas::EhEnter(tecla->key())) {
     etiquetas::Guardar([this] { Escolher(); });
+    return true;
+  }
+  if (controle == edit1_ && etiquetas::EhEnter(tecla->key())) {
+    etiquetas::Guardar([this] { EscolherDaCaixa(); });
     return true;
   }
   if (controle != edit1_ || tecla->key() != Qt::Key_Down) return false;

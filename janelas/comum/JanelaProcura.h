@@ -49,6 +49,8 @@ class TfrmProcura : public TfrmModelo {
   void DescerParaGrade(QKeyEvent* tecla);
   void Sair();
   virtual void Escolher() = 0;
+  // Enter in the search box: the highlighted row, the first when none.
+  virtual void EscolherDaCaixa();
 
  protected:
   explicit TfrmProcura(etiquetas::JanelaEscolha& dono);
@@ -66,6 +68,7 @@ class TfrmProcura : public TfrmModelo {
   bool eventFilter(QObject* objeto, QEvent* evento) override;
 
   etiquetas::JanelaEscolha& dono_;
+  QTableView* Grade() const { return dbGrid1_; }
 
  private:
   QLineEdit* edit1_ = nullptr;

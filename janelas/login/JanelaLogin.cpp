@@ -10,6 +10,7 @@
 
 #include "nucleo/ActionGuard.h"
 #include "janelas/comum/CaixaTexto.h"
+#include "janelas/comum/CapturaLeituras.h"
 #include "nucleo/Configuracao.h"
 #include "janelas/comum/EnterAsTab.h"
 #include "nucleo/MessageService.h"
@@ -41,6 +42,8 @@ TLogin::TLogin(QWidget* principal, etiquetas::Query& queryLogin, QString conexao
       ini_(std::move(ini)),
       entrar_(std::move(entrar)) {
   ui->setupUi(this);
+  // A name or password typed fast is no scan.
+  etiquetas::CapturaLeituras::LeituraPropria(this);
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setFixedSize(393, 200);
   setWindowOpacity(220.0 / 255.0);

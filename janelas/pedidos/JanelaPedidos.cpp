@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QTableView>
 
 #include "janelas/comum/GradeConsulta.h"
 #include "nucleo/ActionGuard.h"
@@ -72,6 +73,15 @@ TfrmPedidos::TfrmPedidos(etiquetas::JanelaEscolha& dono)
           {QStringLiteral("CLIENTE"), QStringLiteral("cliente"), 289},
           {QStringLiteral("FANTASIA"), QStringLiteral("fantasia"), 241},
           {QStringLiteral("VALOR"), QStringLiteral("TotalLiquido"), 80, QStringLiteral("##,##0.00")}});
+  // The exit button stays first in tab order, but the clerk comes to type.
+  ui->Edit1->setFocus();
+}
+
+void TfrmPedidos::EscolherDaCaixa() {
+  QTableView* grade = Grade();
+  if (!grade->currentIndex().isValid() && grade->model() && grade->model()->rowCount() > 0)
+    grade->setCurrentIndex(grade->model()->index(0, 0));
+  grade->setFocus(Qt::OtherFocusReason);
 }
 
 TfrmPedidos::~TfrmPedidos() = default;

@@ -32,6 +32,9 @@ class TfrmPedidos : public TfrmProcura {
   // Imports every item of the current quote not yet in the list, for its
   // customer, then closes.
   void Escolher() override;
+  // Enter in the search box: to the quotes, the first highlighted; Enter
+  // there imports.
+  void EscolherDaCaixa() override;
   // Imports the current item; the next one becomes current.
   void ImportarItem();
 

@@ -167,6 +167,7 @@ TfrmEtiquetas::TfrmEtiquetas(const etiquetas::CaminhosPrograma& caminhos, QWidge
     });
   connect(ui->btnLogoff, &QPushButton::clicked, this, Guardado([this] { TrocarUsuario(); }));
   PrepararLista();
+  PrepararBalcao();
   PrepararPedidos();
   PrepararImpressao();
   PrepararExcel();

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,11 @@
 #include "nucleo/JanelaEscolha.h"
 #include "nucleo/LeituraCodigo.h"
 
+class QFrame;
 class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QTimer;
 
 namespace Ui {
 class TfrmEtiquetas;
@@ -132,6 +137,22 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   void LerForaDoCodigo(QLineEdit& caixa, const etiquetas::LeituraForaDoCodigo::Leitura& lida);
   // Mark-up off, no customer, one label: as after a quote import.
   void ReporAtendimentoAvulso();
+
+  // The counter (janelas/principal/JanelaPrincipalBalcao.cpp): scans that land
+  // outside the entry boxes, and the scanned codes the shop does not know.
+  void PrepararBalcao();
+  // A code scanned into another control or window: it goes in as a scan in
+  // CÓDIGO, at once, or once the window that holds the keyboard closes.
+  void GuardarLeitura(const QString& codigo);
+  void LancarLeiturasGuardadas();
+  // A scanned code no product has waits in "NÃO ENCONTRADOS".
+  void GuardarNaoEncontrado(const QString& codigo);
+  // Enter or a double click on a code waiting there: the product search,
+  // starting from that code, as for a code typed by hand.
+  void ResolverNaoEncontrado(QListWidgetItem* item);
+  QStringList NaoEncontrados() const;
+  // F4: the list, and from the list back to CÓDIGO.
+  void AlternarListaECodigo();
   // The status line: the database server away.
   void MostrarSituacaoConexao();
 
@@ -213,8 +234,26 @@ class TfrmEtiquetas : public QWidget, public etiquetas::JanelaEscolha {
   void LerNoCodigo(const QString& codigo);
   // Empties CÓDIGO, and so the current product.
   void EsvaziarCodigo();
+  // Empties CÓDIGO without looking the empty code up (the server may be away).
+  void EsvaziarCodigoSemConsulta();
+  // A scanned code: into the list, into "NÃO ENCONTRADOS", or waiting for the server.
+  void LerCodigo(const QString& codigo);
+  // A typed code or a chosen product: on to QTDE.
+  void IrParaQuantidade();
   // After an insert: no price, no reference, an empty CÓDIGO.
   void EsvaziarEntrada();
+
+  // Codes scanned while another window held the keyboard, oldest first.
+  std::deque<QString> leiturasGuardadas_;
+  bool lancandoGuardadas_ = false;
+  // A scan found the server away: the waiting ones are tried again later.
+  bool servidorAusente_ = false;
+  QTimer* esperaLeituras_ = nullptr;
+  QFrame* painelNaoEncontrados_ = nullptr;
+  QListWidget* lstNaoEncontrados_ = nullptr;
+  // What QTDE held when a code typed by hand went on to it: the quantity the
+  // scans take, which comes back once that row is in.
+  QString quantidadeDasLeituras_ = QStringLiteral("1");
 
   // The key of the product chosen by EscolherProduto while the code box still
   // shows the code it was handed back with; the code alone may name another

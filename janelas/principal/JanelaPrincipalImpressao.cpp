@@ -3,14 +3,20 @@
 //
 // The list and the prices are read on the window's thread; the labels'
 // barcodes are checked, and the labels drawn and sent, on a thread of their
-// own, so a long list or a slow or stalled printer does not freeze the window. Meanwhile the settings and the list stay
-// locked, and a job that takes more than a moment shows its progress with a Cancel button.
+// own, so a long list or a slow or stalled printer does not freeze the window.
+// The progress and "Cancelar" live on the status line: the clerk goes on
+// scanning and editing the list meanwhile (rows added then are not in this
+// job); only the settings, which the job has read, stay locked. Cancel takes a
+// click or Escape: the button never has the focus, so no Enter presses it.
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QProgressDialog>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QTimer>
 
 #include <exception>
@@ -33,9 +39,6 @@ namespace etiquetas {
 
 namespace {
 
-// How long a job goes without showing its progress.
-constexpr int kUmMomentoMs = 500;
-
 QString TextoProgresso(qint64 enviadas, qint64 total) {
   const QLocale local;
   return QStringLiteral("Enviando etiquetas à impressora: %1 de %2 enviadas.")
@@ -53,7 +56,8 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
   ~ImpressaoEmAndamento() override {
     trabalho_.Cancelar();
     if (envio_.joinable()) envio_.join();
-    delete progresso_;
+    delete painel_;
+    delete esc_;
   }
 
   // Window thread: reads the list; a refusal is thrown and nothing has started.
@@ -62,37 +66,56 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
     trabalho_.Preparar();
   }
 
-  // Locks the window and starts the job's own thread: the barcode self-check,
-  // then the sending; the window is told when it ends, and asked about the
-  // findings, when there are any, in between.
+  // Locks the settings and starts the job's own thread: the barcode
+  // self-check, then the sending; the window is told when it ends, and asked
+  // about the findings, when there are any, in between.
   void Iniciar() {
     auto& ui = *janela_.ui;
-    for (QWidget* controle : {static_cast<QWidget*>(ui.TabSheet1), static_cast<QWidget*>(ui.TabSheet2),
-                              static_cast<QWidget*>(ui.DBGrid1), static_cast<QWidget*>(ui.Panel1)}) {
+    for (QWidget* controle : {static_cast<QWidget*>(ui.TabSheet1), static_cast<QWidget*>(ui.AdvGlowButton3),
+                              static_cast<QWidget*>(ui.btnLogoff)}) {
       travados_.emplace_back(controle, controle->isEnabled());
       controle->setEnabled(false);
     }
-    progresso_ = new QProgressDialog(QStringLiteral("Conferindo os códigos de barras das etiquetas..."),
-                                     QStringLiteral("Cancelar"), 0, 1000, &janela_);
-    progresso_->setWindowTitle(QStringLiteral("Imprimindo"));
-    progresso_->setWindowModality(Qt::NonModal);
-    progresso_->setAutoClose(false);
-    progresso_->setAutoReset(false);
-    progresso_->setMinimumDuration(kUmMomentoMs);
-    // The dialog shows itself only on progress after the moment; a printer
-    // that stalls at once sends no more progress, and the clerk still needs it.
-    QTimer::singleShot(kUmMomentoMs, progresso_, [this] {
-      if (envio_.joinable()) progresso_->show();
-    });
-    QObject::connect(progresso_, &QProgressDialog::canceled, progresso_, [this] {
-      trabalho_.Cancelar();
-      cancelando_ = true;
-      progresso_->setLabelText(QStringLiteral("Cancelando a impressão..."));
-      if (auto* botao = progresso_->findChild<QPushButton*>()) botao->setEnabled(false);
-      progresso_->show();  // the dialog hides itself on Cancel; the job is not over yet
+    painel_ = new QWidget(ui.BarraStatus);
+    painel_->setObjectName(QStringLiteral("painelImpressao"));
+    auto* arranjo = new QHBoxLayout(painel_);
+    arranjo->setContentsMargins(0, 0, 0, 0);
+    texto_ = new QLabel(QStringLiteral("Conferindo os códigos de barras das etiquetas..."), painel_);
+    texto_->setObjectName(QStringLiteral("lblImpressao"));
+    barra_ = new QProgressBar(painel_);
+    barra_->setObjectName(QStringLiteral("barraImpressao"));
+    barra_->setRange(0, 1000);
+    barra_->setValue(0);
+    barra_->setMaximumWidth(160);
+    barra_->setMaximumHeight(16);
+    cancelar_ = new QPushButton(QStringLiteral("Cancelar [Esc]"), painel_);
+    cancelar_->setObjectName(QStringLiteral("btnCancelarImpressao"));
+    cancelar_->setFocusPolicy(Qt::NoFocus);
+    cancelar_->setMaximumHeight(18);
+    arranjo->addWidget(texto_);
+    arranjo->addWidget(barra_);
+    arranjo->addWidget(cancelar_);
+    ui.layoutBarraStatus->insertWidget(0, painel_);
+    QObject::connect(cancelar_, &QPushButton::clicked, painel_, [this] { Cancelar(); });
+    // Escape closes the quantity panel when it is open; otherwise it cancels.
+    esc_ = new QShortcut(QKeySequence(Qt::Key_Escape), &janela_);
+    QObject::connect(esc_, &QShortcut::activated, painel_, [this] {
+      if (janela_.ui->Panel1->isVisible())
+        janela_.FecharPainelQuantidade();
+      else
+        Cancelar();
     });
     Executar(true);
   }
+
+  void Cancelar() {
+    if (cancelando_) return;
+    trabalho_.Cancelar();
+    cancelando_ = true;
+    texto_->setText(QStringLiteral("Cancelando a impressão..."));
+    cancelar_->setEnabled(false);
+  }
+
   // JanelaImpressao: the window's side, on the window's thread, except for
   // the progress, which comes from the sending thread.
   QString TextoAvanco() const override { return janela_.ui->eAvanco->text(); }
@@ -102,13 +125,13 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
     MessageService::Mensagem(QStringLiteral("Nao encontrado\n\nPreços por quantidade de ") + produto);
   }
   void EtiquetasEnviadas(qint64 enviadas, qint64 total) override {
-    // Posted to the dialog: gone with it, never run after the job is.
+    // Posted to the panel: gone with it, never run after the job is.
     QMetaObject::invokeMethod(
-        progresso_,
+        painel_,
         [this, enviadas, total] {
           if (cancelando_) return;
-          progresso_->setLabelText(TextoProgresso(enviadas, total));
-          progresso_->setValue(total > 0 ? int(enviadas * 1000 / total) : 1000);
+          texto_->setText(TextoProgresso(enviadas, total));
+          barra_->setValue(total > 0 ? int(enviadas * 1000 / total) : 1000);
         },
         Qt::QueuedConnection);
   }
@@ -125,7 +148,7 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
           auto achados = ConferirTrabalho(trabalho_);
           if (!achados.empty()) {
             QMetaObject::invokeMethod(
-                progresso_, [this, achados = std::move(achados)] { Perguntar(achados); }, Qt::QueuedConnection);
+                painel_, [this, achados = std::move(achados)] { Perguntar(achados); }, Qt::QueuedConnection);
             return;
           }
         }
@@ -137,7 +160,7 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
         erro = std::current_exception();
       }
       QMetaObject::invokeMethod(
-          progresso_, [this, erro, concluido] { Terminar(erro, concluido); }, Qt::QueuedConnection);
+          painel_, [this, erro, concluido] { Terminar(erro, concluido); }, Qt::QueuedConnection);
     });
   }
 
@@ -145,10 +168,8 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
   // with nothing sent.
   void Perguntar(const std::vector<AchadoImpressao>& achados) {
     envio_.join();
-    progresso_->hide();
     if (!cancelando_ && ImprimirComAchados(achados)) {
-      progresso_->setLabelText(TextoProgresso(0, trabalho_.TotalEtiquetas()));
-      progresso_->show();
+      texto_->setText(TextoProgresso(0, trabalho_.TotalEtiquetas()));
       Executar(false);
       return;
     }
@@ -161,9 +182,10 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
     if (envio_.joinable()) envio_.join();
     for (const auto& [controle, habilitado] : travados_)
       if (controle) controle->setEnabled(habilitado);
-    progresso_->hide();
+    painel_->hide();
     const qint64 entregues = trabalho_.EtiquetasEntregues(), total = trabalho_.TotalEtiquetas();
-    // The job goes after this handler returns; what it ended with is shown then.
+    // The job goes after this handler returns; what it ended with is shown
+    // then: a failure in a box, the rest on the status line, which takes no keys.
     QMetaObject::invokeMethod(
         &janela_,
         [janela = &janela_, erro, concluido, entregues, total, desistiu = desistiu_] {
@@ -171,10 +193,11 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
           if (erro) {
             Guardar([erro] { RelancarComDica(erro); });
           } else if (!concluido && !desistiu) {
-            MessageService::Mostrar(
-                QStringLiteral("Impressão cancelada.\n") + TextoEtiquetasEntregues(entregues, total) +
-                    QStringLiteral("\nAs que estavam a caminho da impressora podem ter se perdido."),
-                QStringLiteral("Informação"), MsgIcon::Informacao);
+            janela->ui->lblAviso->setText(QStringLiteral("Impressão cancelada. ") + TextoEtiquetasEntregues(entregues, total) +
+                                          QStringLiteral(" As que estavam a caminho da impressora podem ter se perdido."));
+          } else if (concluido) {
+            janela->ui->lblAviso->setText(
+                QStringLiteral("Impressão concluída: %1 etiquetas enviadas.").arg(QLocale().toString(total)));
           }
         },
         Qt::QueuedConnection);
@@ -183,7 +206,11 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
   TfrmEtiquetas& janela_;
   TrabalhoImpressao trabalho_;
   std::vector<std::pair<QPointer<QWidget>, bool>> travados_;
-  QProgressDialog* progresso_ = nullptr;
+  QWidget* painel_ = nullptr;
+  QLabel* texto_ = nullptr;
+  QProgressBar* barra_ = nullptr;
+  QPushButton* cancelar_ = nullptr;
+  QShortcut* esc_ = nullptr;
   bool cancelando_ = false;
   bool desistiu_ = false;  // the clerk chose not to print the findings
   std::thread envio_;

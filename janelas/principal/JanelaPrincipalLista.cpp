@@ -266,7 +266,10 @@ void TfrmEtiquetas::ConfirmarCodigo(bool leitura) {
     leitura_.Reiniciar();
     return;
   }
-  const bool escolhido = !produtoEscolhido_.isEmpty();
+  if (leitura && produtoEscolhido_.isEmpty()) {
+    LerCodigo(ui->edtCodProd->text());
+    return;
+  }
   ProcuraProduto();
   if (!HaProdutoAtual()) {
     // Nothing found and nothing chosen: the code stays, ready to be typed over.
@@ -274,14 +277,50 @@ void TfrmEtiquetas::ConfirmarCodigo(bool leitura) {
     ui->edtCodProd->selectAll();
     return;
   }
-  // A scan goes in at once with the quantity in the box; a typed code goes on
-  // to the quantity, as does a product just chosen in the search.
-  if (leitura && !escolhido && produtoEscolhido_.isEmpty() && programa_.inserirAoLer) {
-    InserirLido();
-    return;
-  }
+  // A typed code goes on to the quantity, as does a product chosen in the search.
+  IrParaQuantidade();
+}
+
+void TfrmEtiquetas::IrParaQuantidade() {
+  quantidadeDasLeituras_ = ui->edtQt->text();
   ui->edtQt->setFocus(Qt::TabFocusReason);
   ui->edtQt->selectAll();
+}
+
+void TfrmEtiquetas::LerCodigo(const QString& codigo) {
+  // Scans waiting for the server go in first, in their order.
+  if (!leiturasGuardadas_.empty() && !lancandoGuardadas_) {
+    EsvaziarCodigoSemConsulta();
+    GuardarLeitura(codigo);
+    return;
+  }
+  try {
+    // An unknown scan waits aside: a search window would take the scans after it.
+    const auto produto = entrada_.Confirmar(codigo, ui->CheckBox1->isChecked());
+    if (!produto) {
+      GuardarNaoEncontrado(codigo);
+      return;
+    }
+    MostrarProdutoConfirmado(*produto);
+    // A scan goes in at once with the quantity in the box.
+    if (programa_.inserirAoLer)
+      InserirLido();
+    else
+      IrParaQuantidade();
+  } catch (...) {
+    if (!etiquetas::Perdida(Connection)) throw;
+    // The server is away: the scan waits for it, said on the status line, and
+    // no box takes the keyboard from the scans after it.
+    if (lancandoGuardadas_)
+      leiturasGuardadas_.push_front(codigo);
+    else
+      leiturasGuardadas_.push_back(codigo);
+    servidorAusente_ = true;
+    EsvaziarCodigoSemConsulta();
+    ui->edtCodProd->setFocus(Qt::OtherFocusReason);
+    leitura_.Reiniciar();
+    if (!lancandoGuardadas_) LancarLeiturasGuardadas();
+  }
 }
 
 void TfrmEtiquetas::ProcuraProduto() {
@@ -366,6 +405,8 @@ void TfrmEtiquetas::InserirItens() {
   }
   ui->lblAviso->clear();
   EsvaziarEntrada();
+  // The quantity typed was this row's; the scans take theirs again.
+  ui->edtQt->setText(quantidadeDasLeituras_);
   proximoCodigo();
 }
 
@@ -388,6 +429,7 @@ void TfrmEtiquetas::LerNaQuantidade(const QString& codigo) {
   if (!ui->edtCodProd->text().trimmed().isEmpty() && HaProdutoAtual()) {
     try {
       InserirLido();
+      ui->edtQt->setText(quantidadeDasLeituras_);
     } catch (...) {
       // A quantity or price that cannot go in keeps the typed code waiting
       // (the box says why); the scan is not taken, and the status line says so.
@@ -409,12 +451,15 @@ void TfrmEtiquetas::LerNoCodigo(const QString& codigo) {
 }
 
 void TfrmEtiquetas::EsvaziarCodigo() {
-  {
-    // Emptied as a live lookup would leave it, also when it was empty already.
-    const QSignalBlocker semBusca(ui->edtCodProd);
-    ui->edtCodProd->clear();
-  }
+  // Emptied as a live lookup would leave it, also when it was empty already.
+  EsvaziarCodigoSemConsulta();
   ConsultarCodigoDigitado();
+}
+
+void TfrmEtiquetas::EsvaziarCodigoSemConsulta() {
+  const QSignalBlocker semBusca(ui->edtCodProd);
+  ui->edtCodProd->clear();
+  produtoEscolhido_.clear();
 }
 
 void TfrmEtiquetas::EsvaziarEntrada() {
@@ -488,8 +533,9 @@ void TfrmEtiquetas::MostrarContagem() { ui->Label13->setText(etiquetas::TextoReg
 
 void TfrmEtiquetas::RelerListaDeOutraJanela() {
   // Another window of the same user may have changed the list meanwhile. Not
-  // while a job reads it, a panel edits a row of it, or the server is away.
-  if (impressao_ || !qryLista.Active() || ui->Panel1->isVisible() || etiquetas::Perdida(Connection) ||
+  // while a panel edits a row of it, or the server is away; a job has read
+  // its rows already.
+  if (!qryLista.Active() || ui->Panel1->isVisible() || etiquetas::Perdida(Connection) ||
       QApplication::activeModalWidget())
     return;
   etiquetas::LinhaPreservada linha(qryLista, QStringLiteral("codprod"));

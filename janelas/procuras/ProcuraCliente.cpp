@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "nucleo/ActionGuard.h"
+#include "janelas/comum/CapturaLeituras.h"
 #include "janelas/comum/EnterAsTab.h"
 #include "dados/QueryModel.h"
 #include "nucleo/Procuras.h"
@@ -51,6 +52,7 @@ void TfrmCadCliente::Escolher() {
 void TfrmCadCliente::LerCodigos(int intervaloMs, std::function<void(const QString&)> lida) {
   leitura_ = etiquetas::LeituraForaDoCodigo(intervaloMs);
   lida_ = std::move(lida);
+  etiquetas::CapturaLeituras::LeituraPropria(ui->Edit1);
 }
 
 bool TfrmCadCliente::TeclaNoControle(QWidget* controle, QKeyEvent* tecla) {

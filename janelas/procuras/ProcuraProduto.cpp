@@ -37,8 +37,22 @@ void TfrmProcProd::MostrarProcura(const etiquetas::ComandoSql& comando, std::sha
   qryCont.Close();
   qryCont.Clear();
   qryCont.Add(comando);
-  if (!linhas) throw etiquetas::DbError(erro);
+  if (!linhas) {
+    escolherAoChegar_ = false;
+    throw etiquetas::DbError(erro);
+  }
   qryCont.Open(std::move(linhas));
+  if (escolherAoChegar_ && !Procurando()) {
+    escolherAoChegar_ = false;
+    Escolher();
+  }
+}
+
+void TfrmProcProd::EscolherDaCaixa() {
+  if (Procurando())
+    escolherAoChegar_ = true;
+  else
+    Escolher();
 }
 
 void TfrmProcProd::Escolher() {

@@ -32,6 +32,8 @@ class TfrmProcProd : public TfrmProcura {
   // Makes the row's product current on the main window and closes; an empty
   // grid chooses nothing.
   void Escolher() override;
+  // The rows of the text typed last: chosen as soon as they come.
+  void EscolherDaCaixa() override;
 
  private:
   void MostrarProcura(const etiquetas::ComandoSql& comando, std::shared_ptr<etiquetas::FonteLinhas> linhas,
@@ -39,6 +41,7 @@ class TfrmProcProd : public TfrmProcura {
 
   // After qryCont: gone first, so no rows come to a query that is gone.
   etiquetas::ConsultaSegundoPlano procura_;
+  bool escolherAoChegar_ = false;
 };
 
 // The window while it is shown; nothing otherwise.

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -14,8 +15,8 @@ namespace {
 
 // Screen pixels per printer dot.
 constexpr double kZooms[] = {0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8};
-// Until the window knows its width.
-constexpr int kZoomInicial = 3;
+// 100 %: descriptions and digits read as the clerk will see them printed.
+constexpr int kZoomInicial = 2;
 // The liner around the label, in screen pixels.
 constexpr int kMargem = 12;
 
@@ -75,16 +76,12 @@ TfrmVisualizacao::TfrmVisualizacao(etiquetas::PreviaTrabalho previa, QWidget* pa
     if (linha >= 0 && std::size_t(linha) < previa_.achados.size()) IrPara(int(previa_.achados[linha].etiqueta - 1));
   });
   ui->scrollEtiqueta->viewport()->installEventFilter(this);
-  // A whole row of labels at once: the largest zoom whose row fits the window.
-  layout()->activate();
-  if (!previa_.paginas.empty()) {
-    const int disponivel = ui->scrollEtiqueta->viewport()->width() - 2 * ui->scrollEtiqueta->frameWidth();
-    const int largura = previa_.paginas.front().figura.width();
-    zoom_ = 0;
-    for (int i = 0; i < int(std::size(kZooms)); ++i)
-      if (largura * kZooms[i] <= disponivel) zoom_ = i;
-  }
+  // The findings take room only when there are any.
+  ui->lstAchados->setVisible(!previa_.achados.empty());
   Mostrar();
+  // The first label first, at the left of a row wider than the window.
+  ui->scrollEtiqueta->horizontalScrollBar()->setValue(0);
+  ui->scrollEtiqueta->verticalScrollBar()->setValue(0);
 }
 
 TfrmVisualizacao::~TfrmVisualizacao() = default;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -623,7 +624,7 @@ TEST_F(TrabalhoImpressaoTest, AnInternalCodeGoesOutAsItsThirteenDigitsWithTheSto
 
 TEST_F(TrabalhoImpressaoTest, CodesThatCannotBeAnEan13StopTheJobBeforeAnythingIsSentAndAreNamed) {
   Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
-  Produto(2, QStringLiteral("VAZIO"), QString(""));
+  Produto(2, QStringLiteral("VAZIO"), QString(""));  // given a code: not refused
   Produto(3, QStringLiteral("NULO"), QString());
   Produto(4, QStringLiteral("LETRAS"), QStringLiteral("78912A4567895"));
   Produto(5, QStringLiteral("LONGO"), QStringLiteral("78912345678950"));
@@ -639,16 +640,45 @@ TEST_F(TrabalhoImpressaoTest, CodesThatCannotBeAnEan13StopTheJobBeforeAnythingIs
               QStringLiteral("Nada foi impresso: o código de barras destes produtos não é um EAN-13 válido.\n\n"
                              "DIGITO (código 6): \"7891234567890\"\n"
                              "LETRAS (código 4): \"78912A4567895\"\n"
-                             "LONGO (código 5): \"78912345678950\"\n"
-                             "NULO (código 3): sem código de barras; exclua-o da lista e lance-o de novo, "
-                             "que ele recebe um código interno\n"
-                             "VAZIO (código 2): sem código de barras; exclua-o da lista e lance-o de novo, "
-                             "que ele recebe um código interno\n\n"
+                             "LONGO (código 5): \"78912345678950\"\n\n"
                              "Corrija os códigos no cadastro de produtos e imprima de novo."));
   }
   EXPECT_FALSE(QFile::exists(Arquivo()));
   EXPECT_TRUE(chamadas.empty());
   EXPECT_FALSE(PexETQ.Ativo());
+}
+
+// A row whose product has no barcode (none, empty, one character) gets its
+// internal code at print time, through the same assignment as the listing,
+// once: the next job prints the same code.
+TEST_F(TrabalhoImpressaoTest, RowsWithoutABarcodeGetTheirInternalCodeOnceAndPrint) {
+  Produto(1, QStringLiteral("CAFE"), QStringLiteral("7891234567895"));
+  Produto(2, QStringLiteral("VAZIO"), QString(""));
+  Produto(3, QStringLiteral("NULO"), QString());
+  Produto(4, QStringLiteral("UM"), QStringLiteral("7"));
+  Produto(9, QStringLiteral("INTERNO"), QStringLiteral("1243"));
+  for (int codprod = 1; codprod <= 4; ++codprod) Etiqueta(codprod, 1);
+  const auto codigos = [this] {
+    QStringList lidos;
+    for (int codprod : {2, 3, 4})
+      lidos << Value(QStringLiteral("select ean13 from cadprod where codprod=%1").arg(codprod)).toString();
+    return lidos;
+  };
+
+  Executar(TPexETQModelo::etqZPLII, LayoutCodigoDeBarras);
+  const QStringList dados = codigos();
+  ASSERT_EQ(dados.size(), 3);
+  EXPECT_EQ(QSet<QString>(dados.begin(), dados.end()).size(), 3);
+  const std::string enviado = Enviado();
+  for (const QString& codigo : dados) {
+    ASSERT_TRUE(DadosEan13(codigo)) << codigo.toStdString();
+    EXPECT_GT(codigo.toLongLong(), 1243);
+    EXPECT_NE(enviado.find(DadosEan13(codigo)->toStdString()), std::string::npos) << codigo.toStdString();
+  }
+  EXPECT_NE(enviado.find("7891234567895"), std::string::npos);
+
+  Executar(TPexETQModelo::etqZPLII, LayoutCodigoDeBarras);
+  EXPECT_EQ(codigos(), dados);
 }
 
 TEST_F(TrabalhoImpressaoTest, AHookedUsbPortTakesTheJobAndSendsNothing) {

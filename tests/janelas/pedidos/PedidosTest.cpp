@@ -260,11 +260,18 @@ TEST_F(PedidosTest, TheKeyboardImportsAQuoteAndItsItemsAndTheWalkInComesBack) {
   bool importou = false;
   QuandoAbrir([&](TfrmPedidos& pedidos) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&pedidos));
-    pedidos.ui->Edit1->setFocus();
+    // The clerk types at once: the focus starts in the search box.
+    EXPECT_EQ(pedidos.focusWidget(), pedidos.ui->Edit1);
     QTest::keyClicks(pedidos.ui->Edit1, QStringLiteral("TRINTA"));
     EXPECT_EQ(Coluna(pedidos.ui->DBGrid1, 0), QStringList{"100"});
     QTest::keyClick(pedidos.ui->Edit1, Qt::Key_Down);
     EXPECT_EQ(pedidos.focusWidget(), pedidos.ui->DBGrid1);
+    // Enter in the box goes to the quotes, the first highlighted; it imports nothing.
+    pedidos.ui->Edit1->setFocus();
+    QTest::keyClick(pedidos.ui->Edit1, Qt::Key_Return);
+    EXPECT_EQ(pedidos.focusWidget(), pedidos.ui->DBGrid1);
+    EXPECT_EQ(pedidos.ui->DBGrid1->currentIndex().row(), 0);
+    EXPECT_TRUE(Lista().isEmpty());
     pedidos.ui->DBGrid2->setFocus();
     QTest::keyClick(pedidos.ui->DBGrid2, Qt::Key_Return);
     EXPECT_EQ(Lista(), QStringList{"1|12.5|3"});
@@ -359,11 +366,13 @@ TEST_F(PedidosTest, SingleItemsOneAfterAnotherWithoutTheCustomer) {
   DuploClique(ui.DBGrid2);
   EXPECT_EQ(Lista(), (QStringList{"1|12.5|3", "2|5.2|2"}));
 
-  // A fractional quantity reaches the entry as its edit text.
+  // A fractional quantity reaches the entry as its edit text, rounded up;
+  // it was that row's, and the next scan takes 1 again.
   Escolher(ui.DBGrid1, LinhaDoPedido(ui.DBGrid1, "200"));
   DuploClique(ui.DBGrid2);
-  EXPECT_EQ(principal().edtQt->text(), QStringLiteral("2,5"));
-  EXPECT_EQ(Lista().size(), 3);
+  ASSERT_EQ(Lista().size(), 3);
+  EXPECT_EQ(Lista().back().section(u'|', 2), QStringLiteral("3"));
+  EXPECT_EQ(principal().edtQt->text(), QStringLiteral("1"));
 
   EXPECT_TRUE(janela->isVisible());
   EXPECT_FALSE(ui.Gauge1->isVisible());

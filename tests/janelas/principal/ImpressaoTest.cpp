@@ -11,7 +11,8 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QProgressDialog>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +35,7 @@
 #include "tests/apoio/ArquivosPrograma.h"
 #include "tests/apoio/ControlesEtiquetas.h"
 #include "tests/apoio/DbTest.h"
+#include "tests/apoio/LeitorCodigos.h"
 
 namespace etiquetas::test {
 namespace {
@@ -162,6 +164,13 @@ class ImpressaoJanelaTest : public DbTest {
     QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},
                       grade->visualRect(grade->model()->index(linha, 0)).center());
   }
+
+  // The job's progress on the status line, while a job runs.
+  QLabel* Progresso() const {
+    auto* painel = frm->findChild<QWidget*>(QStringLiteral("painelImpressao"));
+    return painel && painel->isVisible() ? painel->findChild<QLabel*>(QStringLiteral("lblImpressao")) : nullptr;
+  }
+  QPushButton* Cancelar() const { return frm->findChild<QPushButton*>(QStringLiteral("btnCancelarImpressao")); }
 
   QTemporaryDir pasta;
   MessageRecorder mensagens;
@@ -305,18 +314,13 @@ TEST_F(ImpressaoJanelaTest, APrinterThatTakesNothingShowsTheSendingHasBegun) {
 
   QTest::mouseClick(ui().AdvGlowButton3, Qt::LeftButton);
   ASSERT_TRUE(Esperar([&] { return impressora.Parada(); }));
-  QPointer<QProgressDialog> progresso;
-  ASSERT_TRUE(Esperar([&] {
-    progresso = frm->findChild<QProgressDialog*>();
-    return progresso && progresso->isVisible();
-  }));
-  // Before the printer's time-out ends the job and takes the dialog away.
+  // Before the printer's time-out ends the job and takes the progress away.
   QString texto;
   EXPECT_TRUE(Esperar([&] {
-    if (progresso) texto = progresso->labelText();
+    if (QLabel* progresso = Progresso()) texto = progresso->text();
     return texto == QStringLiteral("Enviando etiquetas à impressora: 0 de 30.000 enviadas.");
   })) << texto.toStdString();
-  if (progresso) QTest::mouseClick(progresso->findChild<QPushButton*>(), Qt::LeftButton);
+  if (Progresso()) QTest::mouseClick(Cancelar(), Qt::LeftButton);
   ASSERT_TRUE(Esperar([&] { return !frm->Imprimindo(); }));
 }
 
@@ -330,37 +334,38 @@ TEST_F(ImpressaoJanelaTest, WhileAStalledPrinterIsFedTheWindowWorksAndCancelStop
   ASSERT_TRUE(frm->Imprimindo());
   // The printer has stopped reading; the window still runs its events and shows the progress.
   ASSERT_TRUE(Esperar([&] { return impressora.Parada(); }));
-  QPointer<QProgressDialog> progresso;
+  QPointer<QLabel> progresso;
   ASSERT_TRUE(Esperar([&] {
-    progresso = frm->findChild<QProgressDialog*>();
-    return progresso && progresso->isVisible();
+    progresso = Progresso();
+    return progresso && progresso->text().startsWith(QStringLiteral("Enviando"));
   }));
-  EXPECT_TRUE(progresso->labelText().startsWith(QStringLiteral("Enviando etiquetas à impressora: ")));
-  EXPECT_TRUE(progresso->labelText().endsWith(QStringLiteral(" de 300.000 enviadas.")));
-  for (QWidget* travado :
-       {static_cast<QWidget*>(ui().cbModelo), static_cast<QWidget*>(ui().cbPorta), static_cast<QWidget*>(ui().eAvanco),
-        static_cast<QWidget*>(ui().ComboBox1), static_cast<QWidget*>(ui().edtCodProd),
-        static_cast<QWidget*>(ui().AdvGlowButton3), static_cast<QWidget*>(ui().DBGrid1)})
+  EXPECT_TRUE(progresso->text().startsWith(QStringLiteral("Enviando etiquetas à impressora: ")));
+  EXPECT_TRUE(progresso->text().endsWith(QStringLiteral(" de 300.000 enviadas.")));
+  // The settings the job read stay locked; the list and the entry do not.
+  for (QWidget* travado : {static_cast<QWidget*>(ui().cbModelo), static_cast<QWidget*>(ui().cbPorta),
+                           static_cast<QWidget*>(ui().eAvanco), static_cast<QWidget*>(ui().AdvGlowButton3)})
     EXPECT_FALSE(travado->isEnabled()) << travado->objectName().toStdString();
+  for (QWidget* livre : {static_cast<QWidget*>(ui().edtCodProd), static_cast<QWidget*>(ui().DBGrid1),
+                         static_cast<QWidget*>(ui().ComboBox1)})
+    EXPECT_TRUE(livre->isEnabled()) << livre->objectName().toStdString();
+  EXPECT_EQ(Cancelar()->focusPolicy(), Qt::NoFocus) << "no Enter presses it";
   ui().PageControl1->setCurrentIndex(0);
   EXPECT_TRUE(ui().TabSheet1->isVisible());
 
-  QTest::mouseClick(progresso->findChild<QPushButton*>(), Qt::LeftButton);
+  QTest::mouseClick(Cancelar(), Qt::LeftButton);
   impressora.Retomar();
   ASSERT_TRUE(Esperar([&] { return !frm->Imprimindo(); }));
   ASSERT_TRUE(Esperar([&] { return impressora.Fechada(); }));
 
-  // Whole rows, fewer than the job's labels, and the window says how many.
-  // Every label counted reached the printer; a printer still reading in the
-  // instant the connection drops may take a few more, never fewer.
-  ASSERT_EQ(mensagens.caixas.size(), 1u);
-  const CaixaMensagem& caixa = mensagens.caixas[0];
-  EXPECT_EQ(caixa.titulo, QStringLiteral("Informação"));
-  const QString texto = caixa.texto;
-  ASSERT_TRUE(texto.startsWith(QStringLiteral("Impressão cancelada.\nChegaram à impressora "))) << texto.toStdString();
-  const int entregues = texto.section(u' ', 4, 4).remove(u'.').toInt();
-  EXPECT_EQ(texto, QStringLiteral("Impressão cancelada.\nChegaram à impressora %1 de 300.000 etiquetas; %2 não "
-                                  "chegaram.\nAs que estavam a caminho da impressora podem ter se perdido.")
+  // Whole rows, fewer than the job's labels, and the status line says how
+  // many. Every label counted reached the printer; a printer still reading in
+  // the instant the connection drops may take a few more, never fewer.
+  EXPECT_TRUE(mensagens.caixas.empty());
+  const QString texto = ui().lblAviso->text();
+  ASSERT_TRUE(texto.startsWith(QStringLiteral("Impressão cancelada. Chegaram à impressora "))) << texto.toStdString();
+  const int entregues = texto.section(u' ', 5, 5).remove(u'.').toInt();
+  EXPECT_EQ(texto, QStringLiteral("Impressão cancelada. Chegaram à impressora %1 de 300.000 etiquetas; %2 não chegaram. "
+                                  "As que estavam a caminho da impressora podem ter se perdido.")
                        .arg(QLocale().toString(entregues), QLocale().toString(kEtiquetas - entregues)));
   EXPECT_GT(entregues, 0);
   EXPECT_LT(entregues, kEtiquetas);
@@ -370,8 +375,63 @@ TEST_F(ImpressaoJanelaTest, WhileAStalledPrinterIsFedTheWindowWorksAndCancelStop
                          static_cast<QWidget*>(ui().DBGrid1)})
     EXPECT_TRUE(livre->isEnabled()) << livre->objectName().toStdString();
   EXPECT_FALSE(progresso);  // gone with the job
+  EXPECT_EQ(frm->findChild<QWidget*>(QStringLiteral("painelImpressao")), nullptr);
   EXPECT_FALSE(frm->Driver().Ativo());
   EXPECT_EQ(frm->Driver().ListaCmd().Count(), 0);
+}
+
+// The clerk keeps scanning while a long job goes to a printer that reads
+// slowly: the scans go into the list (not into this job), Enter presses no
+// Cancel, and the job reaches the printer whole.
+TEST_F(ImpressaoJanelaTest, ScansDuringAJobGoInAndTheJobReachesThePrinterWhole) {
+  constexpr int kEtiquetas = 20'000;
+  Sql(QStringLiteral("update etiquetas set quantidade=%1 where codprod=1").arg(kEtiquetas - 1));
+  Sql(
+      QStringLiteral("insert into cadprod (codprod, descricao, ean13, referencia, punit) values "
+                     "(3, 'CANETA', '7891000000011', 'CAN-3', 2), (4, 'LAPIS', '7891000000028', 'LAP-4', 1)"));
+  ImpressoraQueParaDeLer impressora(64 * 1024);
+  ui().cbPorta->setEditText(QStringLiteral("TCP:127.0.0.1:%1").arg(impressora.Porta()));
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+
+  QTest::keyClick(frm.get(), Qt::Key_F9);
+  ASSERT_TRUE(frm->Imprimindo());
+  ASSERT_TRUE(Esperar([&] { return impressora.Parada(); }));
+  LeitorCodigos leitor;
+  leitor.Ler(QStringLiteral("7891000000011"));
+  ui().DBGrid1->setFocus();
+  leitor.Ler(QStringLiteral("7891000000028"));
+  EXPECT_TRUE(frm->Imprimindo()) << "no scan cancelled the job";
+  EXPECT_EQ(Value(QStringLiteral("select count(*) from etiquetas where codprod in (3, 4) and CodUsur=4")).toInt(), 2);
+  EXPECT_EQ(ui().lblAviso->text(), QStringLiteral("Leitura 7891000000028 lançada na lista"));
+
+  impressora.Retomar();
+  ASSERT_TRUE(Esperar([&] { return !frm->Imprimindo(); }));
+  ASSERT_TRUE(Esperar([&] { return impressora.Fechada(); }));
+  EXPECT_TRUE(mensagens.caixas.empty());
+  const QByteArray recebido = QByteArray::fromStdString(impressora.Recebido());
+  EXPECT_EQ(recebido.count("\rE\r"), kEtiquetas / 3 + 1) << "every row of the job, and no more";
+  EXPECT_FALSE(recebido.contains("CANETA")) << "rows added meanwhile are not in this job";
+  EXPECT_EQ(ui().lblAviso->text(), QStringLiteral("Impressão concluída: 20.000 etiquetas enviadas."));
+}
+
+// Escape cancels; Enter in any box does not.
+TEST_F(ImpressaoJanelaTest, EscapeCancelsTheJob) {
+  Sql(QStringLiteral("update etiquetas set quantidade=%1 where codprod=1").arg(29'999));
+  ImpressoraQueParaDeLer impressora(0);
+  ui().cbPorta->setEditText(QStringLiteral("TCP:127.0.0.1:%1").arg(impressora.Porta()));
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  QTest::mouseClick(ui().AdvGlowButton3, Qt::LeftButton);
+  ASSERT_TRUE(Esperar([&] { return impressora.Parada(); }));
+  ui().edtCodProd->setFocus();
+  QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
+  EXPECT_TRUE(frm->Imprimindo());
+  QTest::keyClick(ui().edtCodProd, Qt::Key_Escape);
+  impressora.Retomar();
+  ASSERT_TRUE(Esperar([&] { return !frm->Imprimindo(); }));
+  EXPECT_TRUE(ui().lblAviso->text().startsWith(QStringLiteral("Impressão cancelada. ")))
+      << ui().lblAviso->text().toStdString();
 }
 
 TEST_F(ImpressaoJanelaTest, AnInvalidBarcodeIsNamedAndNothingIsSent) {

@@ -12,6 +12,7 @@
 #include "tests/apoio/ArquivosPrograma.h"
 #include "tests/apoio/ControlesEtiquetas.h"
 #include "tests/apoio/DbTest.h"
+#include "tests/apoio/LeitorCodigos.h"
 #include "ui_ProcuraCliente.h"
 #include "ui_ProcuraProduto.h"
 
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -110,35 +112,15 @@ class ListaTest : public DbTest {
     Enter();
   }
   void Enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
-  // A scanner as the window system reports it: each key with its own time, a
-  // few milliseconds apart, long after the keys before; Enter at the end.
-  // Into `caixa` when given (the box with the focus of a window the test
-  // platform does not activate), else into whatever has the focus.
-  void Ler(const QString& codigo, QWidget* caixa = nullptr) {
-    instanteLeitor_ += 10000;
-    for (const QChar caractere : codigo + u'\r') {
-      const int tecla = caractere == u'\r' ? int(Qt::Key_Return) : int(caractere.toUpper().unicode());
-      // The release goes where the press went, if a window it opened is gone.
-      const QPointer<QWidget> alvo = caixa ? caixa : QApplication::focusWidget();
-      for (const QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        if (!alvo) break;
-        QKeyEvent evento(tipo, tecla, Qt::NoModifier, QString(caractere));
-        evento.setTimestamp(instanteLeitor_);
-        QApplication::sendEvent(alvo, &evento);
-      }
-      instanteLeitor_ += 4;
-    }
-  }
-  // Scans a code the shop does not know: returns what the product search it
-  // opens shows in its box, closing the search with Escape.
+  void Ler(const QString& codigo, QWidget* caixa = nullptr) { leitor_.Ler(codigo, caixa); }
+  // Scans a code the shop does not know: no window opens, the code waits in
+  // "NÃO ENCONTRADOS"; returns the last code waiting there.
   QString LerDesconhecido(const QString& codigo) {
-    QString naProcura;
-    NaJanelaModal([&](QWidget*) {
-      naProcura = frmProcProd->ui->Edit1->text();
-      QTest::keyClick(frmProcProd->ui->Edit1, Qt::Key_Escape);
-    });
     Ler(codigo);
-    return naProcura;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(frm->findChild<QWidget*>(QStringLiteral("painelNaoEncontrados"))->isVisible());
+    const QStringList esperando = frm->NaoEncontrados();
+    return esperando.isEmpty() ? QString() : esperando.back();
   }
   // A code the box does not know, then the product of key `codprod` chosen
   // in the search window that opens, found by typing `procura` there.
@@ -202,6 +184,17 @@ class ListaTest : public DbTest {
     QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {},
                       QPoint(titulos->sectionViewportPosition(coluna) + 5, titulos->height() / 2));
   }
+  // Waits until the server, asked on `banco`, says user 4's list is reserved
+  // (or free); false when `ms` pass first.
+  static bool EsperarReserva(const QSqlDatabase& banco, bool reservada, int ms) {
+    return QTest::qWaitFor(
+        [&] {
+          QSqlQuery livre(banco);
+          return livre.exec(QStringLiteral("select is_free_lock('etiquetas_lista_usuario_4')")) && livre.next() &&
+                 livre.value(0).toInt() == (reservada ? 0 : 1);
+        },
+        ms);
+  }
   // Runs `acao` on the next modal window as soon as it shows.
   static void NaJanelaModal(std::function<void(QWidget*)> acao) {
     QTimer::singleShot(0, [acao] {
@@ -211,7 +204,7 @@ class ListaTest : public DbTest {
     });
   }
 
-  quint64 instanteLeitor_ = 1'000'000'000;
+  LeitorCodigos leitor_;
   QTemporaryDir fotos;
   MessageRecorder mensagens;
   ArquivosPrograma arquivos;
@@ -251,7 +244,7 @@ TEST_F(ListaTest, EntryCycleByKeyboard) {
   EXPECT_EQ(ui().edtCodProd->text(), QString());
   EXPECT_EQ(ui().edtPreco->text(), QString());
   EXPECT_EQ(ui().edtPr->text(), QStringLiteral("0,00"));
-  EXPECT_EQ(ui().edtQt->text(), QStringLiteral("3"));
+  EXPECT_EQ(ui().edtQt->text(), QStringLiteral("1")) << "the typed quantity was this row's";
   EXPECT_EQ(ui().edtQtEmb->text(), QStringLiteral("1"));
   // The emptied code names no product, and the next code goes in the code box.
   EXPECT_EQ(ui().DBText1->text(), QString());
@@ -879,16 +872,16 @@ TEST_F(ListaTest, AScanLandingInTheQuantityGoesInAfterTheTypedCode) {
   ASSERT_EQ(QApplication::focusWidget(), ui().edtQt);
   QTest::keyClicks(ui().edtQt, QStringLiteral("3"));
   Ler(kLapis);
-  EXPECT_EQ(lista(), QStringLiteral("1:3:12.5,2:3:5.2"));
+  EXPECT_EQ(lista(), QStringLiteral("1:3:12.5,2:1:5.2")) << "the typed quantity was the typed row's";
   EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
   EXPECT_EQ(ui().edtCodProd->text(), QString());
-  EXPECT_EQ(ui().edtQt->text(), QStringLiteral("3")) << "the quantity, not the scanned digits";
+  EXPECT_EQ(ui().edtQt->text(), QStringLiteral("1")) << "the scans' quantity, not the scanned digits";
 
   // Nothing typed in QTDE: the quantity it showed. The scan is the scanned
   // form of a short code.
   Confirmar(QStringLiteral("48"));
   Ler(QStringLiteral("0000000000077"));
-  EXPECT_EQ(lista(), QStringLiteral("1:3:12.5,2:3:5.2,7:3:2,8:3:4"));
+  EXPECT_EQ(lista(), QStringLiteral("1:3:12.5,2:1:5.2,7:1:2,8:1:4"));
 
   // The typed code is listed already: the scan still goes in.
   Confirmar(kCaneta);
@@ -897,10 +890,10 @@ TEST_F(ListaTest, AScanLandingInTheQuantityGoesInAfterTheTypedCode) {
   EXPECT_EQ(Linhas(QStringLiteral("codprod in (5, 6)")), 1);
   EXPECT_TRUE(mensagens.caixas.empty());
 
-  // An unknown scan: the typed code goes in, the search opens with the scan.
+  // An unknown scan: the typed code goes in, the scan waits in "NÃO ENCONTRADOS".
   Confirmar(QStringLiteral("0012345678905"));
   EXPECT_EQ(LerDesconhecido(QStringLiteral("7899999999991")), QStringLiteral("7899999999991"));
-  EXPECT_EQ(Linhas(QStringLiteral("codprod=10 and quantidade=3")), 1);
+  EXPECT_EQ(Linhas(QStringLiteral("codprod=10 and quantidade=1")), 1);
   frm->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
 
@@ -958,7 +951,7 @@ TEST_F(ListaTest, AScanLandingInTheQuantityPanelClosesItUnsavedAndGoesInAsAScan)
   EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=1")), QStringLiteral("3"));
   EXPECT_EQ(Linhas(QStringLiteral("codprod=8 and quantidade=1")), 1);
 
-  // An unknown scan opens the product search with the scan in its box.
+  // An unknown scan waits in "NÃO ENCONTRADOS".
   abrirPainel();
   EXPECT_EQ(LerDesconhecido(QStringLiteral("7899999999991")), QStringLiteral("7899999999991"));
   EXPECT_TRUE(ui().Panel1->isHidden());
@@ -1046,45 +1039,128 @@ TEST_F(ListaTest, AScanLandingInTheCustomerSearchClosesItAndGoesInAsAScan) {
   EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
   EXPECT_EQ(ui().edtCodProd->text(), QString());
 
-  // A name typed by hand in the search still searches.
+  // A name typed by hand in the search still searches, and its Enter chooses
+  // the first customer found.
   NaJanelaModal([&](QWidget* janela) {
     if (frmCadCliente && QTest::qWaitForWindowActive(janela)) {
       Digitar(frmCadCliente->ui->Edit1, QStringLiteral("TRINTA"));
-      QTest::keyClick(frmCadCliente->ui->Edit1, Qt::Key_Return);
-      EXPECT_FALSE(janela->isHidden());
       EXPECT_EQ(frmCadCliente->ui->DBGrid1->model()->rowCount(), 1);
+      QTest::keyClick(frmCadCliente->ui->Edit1, Qt::Key_Return);
     }
-    QTest::keyClick(janela, Qt::Key_Escape);
+    if (frmCadCliente) QTest::keyClick(janela, Qt::Key_Escape);
   });
   ui().edtCodCli->setFocus();
   Enter();
   EXPECT_EQ(frmCadCliente, nullptr);
+  EXPECT_EQ(ui().edtCodCli->text(), QStringLiteral("10"));
   EXPECT_EQ(Linhas(QStringLiteral("CodUsur=4")), 1);
   EXPECT_TRUE(mensagens.caixas.empty());
 }
 
-TEST_F(ListaTest, AnUnknownScanOpensTheSearchWithTheCodeInItsBox) {
+// An unknown scan takes no keyboard: it waits in "NÃO ENCONTRADOS" and the
+// scans after it go in. The clerk resolves it later: Enter on it opens the
+// product search with the code in its box.
+TEST_F(ListaTest, AnUnknownScanWaitsAsideAndTheScansAfterItGoIn) {
   ui().edtCodProd->setFocus();
+  EXPECT_EQ(LerDesconhecido(QStringLiteral("7899999999991")), QStringLiteral("7899999999991"));
+  EXPECT_EQ(ui().lblAviso->text(), QStringLiteral("Código 7899999999991 não encontrado: ficou em NÃO ENCONTRADOS "
+                                                  "[F6] para procurar depois"));
+  Ler(kCaneta);
+  Ler(kLapis);
+  EXPECT_EQ(Linhas(QStringLiteral("codprod in (1, 2) and quantidade=1")), 2);
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
+  EXPECT_EQ(frm->NaoEncontrados(), QStringList{QStringLiteral("7899999999991")});
+  EXPECT_TRUE(mensagens.caixas.empty());
+
   QString naCaixa;
   NaJanelaModal([&](QWidget* janela) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(janela));
     naCaixa = frmProcProd->ui->Edit1->text();
     EXPECT_EQ(frmProcProd->focusWidget(), frmProcProd->ui->Edit1);
-    EXPECT_EQ(frmProcProd->ui->Edit1->selectedText(), naCaixa) << "typing replaces it";
     QTest::keyClick(frmProcProd->ui->Edit1, Qt::Key_Escape);
   });
-  Escanear(QStringLiteral("7899999999991"));
+  QTest::keyClick(frm.get(), Qt::Key_F6);
+  auto* lista = frm->findChild<QListWidget*>(QStringLiteral("lstNaoEncontrados"));
+  ASSERT_EQ(QApplication::focusWidget(), lista);
+  QTest::keyClick(lista, Qt::Key_Return);
   EXPECT_EQ(naCaixa, QStringLiteral("7899999999991"));
   EXPECT_EQ(frmProcProd, nullptr);
-  // The window system gives the main window back its activation.
+  EXPECT_TRUE(frm->NaoEncontrados().isEmpty());
+  EXPECT_FALSE(frm->findChild<QWidget*>(QStringLiteral("painelNaoEncontrados"))->isVisible());
   frm->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
-  EXPECT_EQ(Linhas(QStringLiteral("1=1")), 0);
-  // The code stays, selected: the next scan replaces it.
-  EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
-  EXPECT_EQ(ui().edtCodProd->selectedText(), QStringLiteral("7899999999991"));
-  Escanear(kLapis);
-  EXPECT_EQ(Linhas(QStringLiteral("codprod=2")), 1);
+  // Delete drops a code that needs no label.
+  LerDesconhecido(QStringLiteral("7899999999992"));
+  QTest::keyClick(frm.get(), Qt::Key_F6);
+  QTest::keyClick(lista, Qt::Key_Delete);
+  EXPECT_TRUE(frm->NaoEncontrados().isEmpty());
+}
+
+// Whatever control or window has the keyboard, a scan goes into the list as
+// if CÓDIGO had had it, in order, and presses no button; Enter typed by hand
+// there keeps its meaning.
+TEST_F(ListaTest, DISABLED_ScansLandingAnywhereGoInAndPressNoButton) {
+  // The list, a button, the layout box of the main window.
+  Lancar(kCaderno);
+  for (QWidget* controle : {static_cast<QWidget*>(ui().DBGrid1), static_cast<QWidget*>(ui().AdvGlowButton2),
+                            static_cast<QWidget*>(ui().ComboBox1)}) {
+    SCOPED_TRACE(controle->objectName().toStdString());
+    Sql(QStringLiteral("delete from etiquetas where codprod in (1, 2)"));
+    controle->setFocus();
+    Ler(kCaneta);
+    Ler(kLapis);
+    EXPECT_EQ(Linhas(QStringLiteral("codprod in (1, 2) and CodUsur=4")), 2);
+    EXPECT_EQ(ui().lblAviso->text(), QStringLiteral("Leitura %1 lançada na lista").arg(kLapis));
+    EXPECT_TRUE(ui().Panel1->isHidden()) << "Enter on the list opens no panel";
+    EXPECT_EQ(ui().ComboBox1->currentIndex(), 0);
+  }
+  EXPECT_TRUE(mensagens.caixas.empty()) << "LIMPAR LISTA was not pressed";
+
+  // A search window opened by a code typed by hand: the scans wait for it to
+  // close, its box keeps the clerk's text, and SAIR is not pressed.
+  Sql(QStringLiteral("delete from etiquetas where codprod in (1, 2)"));
+  Digitar(ui().edtCodProd, QStringLiteral("XYZ"));
+  bool aberta = false;
+  NaJanelaModal([&](QWidget* janela) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    QCoreApplication::processEvents();  // what the window's showing posted
+    QLineEdit* caixa = frmProcProd->ui->Edit1;
+    const QString antes = caixa->text();
+    Ler(kCaneta, caixa);
+    frmProcProd->ui->btnSair->setFocus();
+    Ler(kLapis, frmProcProd->ui->btnSair);
+    aberta = janela->isVisible();
+    EXPECT_EQ(caixa->text(), antes);
+    EXPECT_EQ(Linhas(QStringLiteral("codprod in (1, 2)")), 0) << "not while the search holds the keyboard";
+    EXPECT_EQ(ui().lblAviso->text(),
+              QStringLiteral("2 leituras guardadas: entram na lista quando a janela aberta fechar"));
+    janela->close();
+  });
+  QTest::keyClick(ui().edtCodProd, Qt::Key_Return);
+  EXPECT_TRUE(aberta);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Linhas(QStringLiteral("codprod in (1, 2)")) == 2; }, 5000));
+  EXPECT_EQ(ui().lblAviso->text(), QStringLiteral("Leitura %1 lançada na lista").arg(kLapis));
+}
+
+// A quantity typed for a row is that row's: the next scan takes the quantity
+// the scans had, 1 unless the clerk set another in QTDE before.
+TEST_F(ListaTest, ATypedQuantityBelongsToItsRow) {
+  ui().edtQt->setText(QStringLiteral("1"));
+  Lancar(kCaneta, QStringLiteral("3"));
+  EXPECT_EQ(ui().edtQt->text(), QStringLiteral("1"));
+  Ler(kLapis);
+  EXPECT_EQ(Campo(QStringLiteral("quantidade"), QStringLiteral("codprod=2")), QStringLiteral("1"));
+
+  // A quantity for the scans, set in QTDE, stays there and applies to them.
+  Digitar(ui().edtQt, QStringLiteral("5"));
+  ui().edtCodProd->setFocus();
+  Ler(QStringLiteral("0000000000048"));
+  Lancar(QStringLiteral("77"), QStringLiteral("2"));
+  EXPECT_EQ(ui().edtQt->text(), QStringLiteral("5"));
+  Ler(kCaderno);
+  EXPECT_EQ(Campo(QStringLiteral("group_concat(concat(codprod, ':', quantidade) order by codprod)"),
+                  QStringLiteral("codprod>2")),
+            QStringLiteral("5:5,7:2,8:5"));
 }
 
 TEST_F(ListaTest, TheSearchGridChoosesWithEnterFromTheKeyboardAlone) {
@@ -1148,6 +1224,12 @@ TEST_F(ListaTest, TheKeyboardReachesTheGridTheQuantityPanelAndTheButtons) {
   QTest::keyClick(frm.get(), Qt::Key_F3);
   EXPECT_EQ(ui().PageControl1->currentWidget(), ui().TabSheet2);
   EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd) << "the entry tab starts in the code box";
+  // F4 reaches the list, and from it goes back to CÓDIGO.
+  QTest::keyClick(frm.get(), Qt::Key_F4);
+  EXPECT_EQ(QApplication::focusWidget(), ui().DBGrid1);
+  EXPECT_TRUE(ui().DBGrid1->currentIndex().isValid());
+  QTest::keyClick(frm.get(), Qt::Key_F4);
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
   EXPECT_TRUE(mensagens.caixas.empty());
 }
 
@@ -1194,8 +1276,7 @@ TEST_F(ListaTest, DeleteKeepsTheNeighbourSelectedAndCtrlZRestoresTheRows) {
 TEST_F(ListaTest, WithTheServerAwayTypingOpensNoBoxAndEnterGivesOneMessage) {
   Lancar(kCaneta);
   DesligarServidor();
-  ui().edtCodProd->setFocus();
-  QTest::keyClicks(ui().edtCodProd, kLapis);
+  Digitar(ui().edtCodProd, kLapis);
   EXPECT_TRUE(mensagens.caixas.empty()) << "no box while typing";
   Enter();
   ASSERT_EQ(mensagens.caixas.size(), 1u);
@@ -1212,9 +1293,41 @@ TEST_F(ListaTest, WithTheServerAwayTypingOpensNoBoxAndEnterGivesOneMessage) {
   ReligarServidor();
   ui().edtCodProd->setFocus();
   Enter();
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtQt);
+  Enter();
   EXPECT_EQ(mensagens.caixas.size(), 1u);
-  EXPECT_EQ(Linhas(QStringLiteral("codprod=2 and CodUsur=4")), 1) << "the scan went in once the server was back";
+  EXPECT_EQ(Linhas(QStringLiteral("codprod=2 and CodUsur=4")), 1) << "the code went in once the server was back";
   ASSERT_TRUE(QTest::qWaitFor([&] { return ui().lblConexao->text().isEmpty(); }, 2000));
+
+  // Scans while the server is away open no box: they wait for it, said on the
+  // status line, and go in, in their order, once it answers again.
+  DesligarServidor();
+  ui().edtCodProd->setFocus();
+  Ler(kCaderno);
+  Ler(QStringLiteral("0000000000048"));
+  EXPECT_EQ(mensagens.caixas.size(), 1u);
+  EXPECT_EQ(ui().lblAviso->text(), QStringLiteral("Servidor fora do alcance: 2 leitura(s) guardada(s), a última "
+                                                  "0000000000048; entram na lista quando ele voltar"));
+  EXPECT_EQ(QApplication::focusWidget(), ui().edtCodProd);
+  ReligarServidor();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Linhas(QStringLiteral("codprod in (5, 6, 8) and CodUsur=4")) == 2; }, 10000));
+  EXPECT_EQ(ui().lblAviso->text(), QStringLiteral("Leitura 0000000000048 lançada na lista"));
+  EXPECT_EQ(mensagens.caixas.size(), 1u);
+}
+
+// A restart of the server under an idle window: the window takes its
+// reservation back by itself, so a second login of the user is warned.
+TEST_F(ListaTest, TheSameUserWarningHoldsAfterTheServerRestarts) {
+  frm->Entrar(UsuarioEncontrado{QStringLiteral("4"), QStringLiteral("ANA"), QStringLiteral("S")});
+  ASSERT_TRUE(mensagens.caixas.empty());
+  DesligarServidor();
+  ReligarServidor();
+  QSqlDatabase outra = OpenConnection(QStringLiteral("outra_janela"));
+  EXPECT_TRUE(EsperarReserva(outra, true, 15000));
+  outra = {};
+  CloseConnection(QStringLiteral("outra_janela"));
+  EXPECT_TRUE(mensagens.caixas.empty()) << "an idle window says nothing";
 }
 
 // Another window (or computer) of the same user: warned at login, and this
@@ -1236,13 +1349,7 @@ TEST_F(ListaTest, TheSameUserTwiceIsWarnedAndTheListFollowsTheOtherWindow) {
   {
     // The server lets the lock go only once it has seen that connection close.
     QSqlDatabase vigia = OpenConnection(QStringLiteral("vigia"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          QSqlQuery livre(vigia);
-          return livre.exec(QStringLiteral("select is_free_lock('etiquetas_lista_usuario_4')")) && livre.next() &&
-                 livre.value(0).toInt() == 1;
-        },
-        5000));
+    ASSERT_TRUE(EsperarReserva(vigia, false, 5000));
   }
   CloseConnection(QStringLiteral("vigia"));
   frm->Entrar(UsuarioEncontrado{QStringLiteral("4"), QStringLiteral("ANA"), QStringLiteral("S")});

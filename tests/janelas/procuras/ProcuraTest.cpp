@@ -151,11 +151,12 @@ TEST_F(ProcuraTest, TheProductWindow) {
   EXPECT_EQ(Coluna(grade, 2),
             (QStringList{QStringLiteral("BORRACHA"), QStringLiteral("CANETA AZUL"), QStringLiteral("COPO D'AGUA"),
                          QStringLiteral("LAPIS 12 CORES"), QStringLiteral("RÉGUA 30")}));
-  // Tab order: the box, then the exit button.
+  // The focus starts in the box; its Enter chooses the first row when none
+  // is highlighted.
   EXPECT_EQ(QApplication::focusWidget(), janela.ui->Edit1);
   QTest::keyClick(janela.ui->Edit1, Qt::Key_Return);
-  EXPECT_EQ(QApplication::focusWidget(), janela.ui->btnSair);
-  EXPECT_TRUE(janela.isVisible());
+  EXPECT_FALSE(janela.isVisible());
+  EXPECT_EQ(ui().DBText1->text(), QStringLiteral("BORRACHA"));
 }
 
 TEST_F(ProcuraTest, ProductsByDescriptionCodeOrBarcode) {
