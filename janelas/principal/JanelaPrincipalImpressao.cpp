@@ -193,8 +193,9 @@ class ImpressaoEmAndamento final : public JanelaImpressao {
           if (erro) {
             Guardar([erro] { RelancarComDica(erro); });
           } else if (!concluido && !desistiu) {
-            janela->ui->lblAviso->setText(QStringLiteral("Impressão cancelada. ") + TextoEtiquetasEntregues(entregues, total) +
-                                          QStringLiteral(" As que estavam a caminho da impressora podem ter se perdido."));
+            janela->ui->lblAviso->setText(
+                QStringLiteral("Impressão cancelada. ") + TextoEtiquetasEntregues(entregues, total) +
+                QStringLiteral(" As que estavam a caminho da impressora podem ter se perdido."));
           } else if (concluido) {
             janela->ui->lblAviso->setText(
                 QStringLiteral("Impressão concluída: %1 etiquetas enviadas.").arg(QLocale().toString(total)));

@@ -364,9 +364,10 @@ TEST_F(ImpressaoJanelaTest, WhileAStalledPrinterIsFedTheWindowWorksAndCancelStop
   const QString texto = ui().lblAviso->text();
   ASSERT_TRUE(texto.startsWith(QStringLiteral("Impressão cancelada. Chegaram à impressora "))) << texto.toStdString();
   const int entregues = texto.section(u' ', 5, 5).remove(u'.').toInt();
-  EXPECT_EQ(texto, QStringLiteral("Impressão cancelada. Chegaram à impressora %1 de 300.000 etiquetas; %2 não chegaram. "
-                                  "As que estavam a caminho da impressora podem ter se perdido.")
-                       .arg(QLocale().toString(entregues), QLocale().toString(kEtiquetas - entregues)));
+  EXPECT_EQ(texto,
+            QStringLiteral("Impressão cancelada. Chegaram à impressora %1 de 300.000 etiquetas; %2 não chegaram. "
+                           "As que estavam a caminho da impressora podem ter se perdido.")
+                .arg(QLocale().toString(entregues), QLocale().toString(kEtiquetas - entregues)));
   EXPECT_GT(entregues, 0);
   EXPECT_LT(entregues, kEtiquetas);
   EXPECT_EQ(entregues % 3, 0);
