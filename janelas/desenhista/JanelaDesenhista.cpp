@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 
+#include "janelas/comum/CapturaLeituras.h"
 #include "nucleo/ActionGuard.h"
 #include "nucleo/MessageService.h"
 #include "nucleo/ImpressaoModelo.h"
@@ -53,6 +54,8 @@ int IndiceDe(const Lista& lista, Valor valor) {
 TfrmDesenhista::TfrmDesenhista(QString conexao, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmDesenhista>()), conexao_(std::move(conexao)) {
   ui->setupUi(this);
+  // Keys typed here are the design's own: a burst of them is no scan for the list.
+  etiquetas::CapturaLeituras::LeituraPropria(this);
   for (const auto campo : kCampos) ui->cbCampo->addItem(etiquetas::NomeDoCampo(campo));
   for (const auto simbologia : kSimbologias) ui->cbSimbologia->addItem(etiquetas::NomeDaSimbologia(simbologia));
   ui->telaModelo->Editar(&edicao_);
