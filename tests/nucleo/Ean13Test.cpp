@@ -78,8 +78,9 @@ TEST_F(CriarEanTest, StatementReadsAsSentToTheServer) {
   EXPECT_EQ(verifique.Comando(),
             (ComandoSql{{"select codprod from cadprod where ean13=? limit 1"}, {QStringLiteral("17")}}));
   EXPECT_EQ(reparar.Comando(),
-            (ComandoSql{{"update cadprod set ean13=? where codprod=? and (ean13 is null or length(ean13)<2)"},
-                        {QStringLiteral("17"), Numero("12")}}));
+            (ComandoSql{{"update cadprod p join etiquetas_ean13 c on c.id=1 set p.ean13=?, c.maior=? where p.codprod=? "
+                         "and (p.ean13 is null or length(p.ean13)<2) and c.maior<=>?"},
+                        {QStringLiteral("17"), Numero("17"), Numero("12"), QVariant()}}));
 }
 
 TEST_F(CriarEanTest, TheCounterGoesOnPastCodesGivenByOtherMeans) {
