@@ -52,6 +52,8 @@ class ConexaoGalera : public DbTest {
   void TearDown() override {
     frm.reset();
     DbTest::TearDown();
+    // The tests of other programs that come next need the whole cluster.
+    galera::Ligar(3);
   }
 
   void Quantidade(const QString& quantidade) {
