@@ -36,13 +36,12 @@ ComandoSql SqlEanEmUso(const QString& codigo) {
   return {{QStringLiteral("select codprod from cadprod where ean13=? limit 1")}, {Codigo(codigo)}};
 }
 
-ComandoSql SqlGravarContadorEan(const QString& codigo) {
-  return {{QStringLiteral("update etiquetas_ean13 set maior=? where id=1")}, {Numero(Codigo(codigo))}};
-}
-
-ComandoSql SqlGravarEan(const QString& codigo, const QString& codprod) {
-  return {{QStringLiteral("update cadprod set ean13=? where codprod=? and (ean13 is null or length(ean13)<2)")},
-          {Codigo(codigo), CodProduto(codprod)}};
+ComandoSql SqlGravarEan(const QString& codigo, const QString& codprod, const QString& contador) {
+  return {
+      {QStringLiteral("update cadprod p join etiquetas_ean13 c on c.id=1 set p.ean13=?, c.maior=? where p.codprod=? "
+                      "and (p.ean13 is null or length(p.ean13)<2) and c.maior<=>?")},
+      {Codigo(codigo), Numero(Codigo(codigo)), CodProduto(codprod),
+       contador.isEmpty() ? QVariant() : Numero(Codigo(contador))}};
 }
 
 }  // namespace etiquetas

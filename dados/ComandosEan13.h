@@ -31,11 +31,12 @@ ComandoSql SqlIniciarContadorEan(const QString& maior);
 // A product that has this code already.
 ComandoSql SqlEanEmUso(const QString& codigo);
 
-// The counter moves on to the code just handed out.
-ComandoSql SqlGravarContadorEan(const QString& codigo);
-
 // Stores the new code (digits) as the product's barcode, only while the
-// product still has none.
-ComandoSql SqlGravarEan(const QString& codigo, const QString& codprod);
+// product still has none, and moves the counter on to it, only while the
+// counter still holds `contador` (digits, or empty for none): both rows or
+// neither. Galera may roll a transaction back under a statement that has
+// already answered, and what follows then runs on its own; this statement
+// still holds by itself, and its write set always carries the counter's row.
+ComandoSql SqlGravarEan(const QString& codigo, const QString& codprod, const QString& contador);
 
 }  // namespace etiquetas

@@ -120,10 +120,9 @@ AtribuicaoEan AtribuirEan(Query& qryVerifique, Query& qryReparar, const QString&
         if (ler(SqlEanEmUso(codigo), QStringLiteral("codprod")))
           throw TransacaoInterrompida(TransacaoInterrompida::Motivo::Conflito, codigo);
       }
-      gravar(SqlGravarContadorEan(codigo));
-      // Only a product still without a code takes it; the row is locked, so
-      // anything else means the transaction lost its footing.
-      if (gravar(SqlGravarEan(codigo, codprod)) != 1)
+      // The product and the counter change together, or neither: the rows are
+      // locked, so anything else means the transaction lost its footing.
+      if (gravar(SqlGravarEan(codigo, codprod, *contador)) != 2)
         throw TransacaoInterrompida(TransacaoInterrompida::Motivo::Conflito, codprod);
       atribuicao.codigo = codigo;
     });

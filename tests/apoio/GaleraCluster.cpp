@@ -64,27 +64,47 @@ void Suspender(int no, bool suspenso) {
   if (pid <= 0 || ::kill(pid, suspenso ? SIGSTOP : SIGCONT) != 0) throw std::runtime_error("cannot signal the node");
 }
 
-void EsperarSincronizado(int porta) {
-  const QString nome = QStringLiteral("galera_sincronia_%1").arg(porta);
-  bool sincronizado = false;
+namespace {
+
+// The node's state, its view's number and its view's size, sorted; empty when
+// it does not answer within a few seconds. The read waits for the cluster
+// (wsrep_sync_wait), so a node the others went on without does not answer.
+QStringList EstadoDoNo(int porta) {
+  const QString nome = QStringLiteral("galera_estado_%1").arg(porta);
+  QStringList estado;
   {
     QSqlDatabase banco = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome);
     banco.setHostName(QStringLiteral("127.0.0.1"));
     banco.setPort(porta);
     banco.setUserName(QStringLiteral("root"));
     banco.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3;MYSQL_OPT_READ_TIMEOUT=3"));
-    for (int i = 0; i < 600 && !sincronizado; ++i) {
-      if (banco.open()) {
-        QSqlQuery estado(banco);
-        sincronizado = estado.exec(QStringLiteral("show global status like 'wsrep_local_state'")) && estado.next() &&
-                       estado.value(1).toString() == QLatin1String("4");
-        banco.close();
-      }
-      if (!sincronizado) QThread::msleep(200);
+    if (banco.open()) {
+      QSqlQuery consulta(banco);
+      if (consulta.exec(QStringLiteral("set session wsrep_sync_wait=1")) &&
+          consulta.exec(QStringLiteral("show global status where variable_name in "
+                                       "('wsrep_local_state', 'wsrep_cluster_conf_id', 'wsrep_cluster_size')")))
+        while (consulta.next()) estado << consulta.value(0).toString().toLower() + '=' + consulta.value(1).toString();
+      banco.close();
     }
   }
   QSqlDatabase::removeDatabase(nome);
-  if (!sincronizado) throw std::runtime_error("the Galera node did not sync again");
+  estado.sort();
+  return estado;
+}
+
+}  // namespace
+
+void EsperarClusterInteiro() {
+  const QList<int> portas = Portas();
+  const QString todos = QStringLiteral("wsrep_cluster_size=%1").arg(portas.size());
+  for (int i = 0; i < 600; ++i) {
+    const QStringList primeiro = EstadoDoNo(portas.first());
+    bool inteiro = primeiro.contains(QStringLiteral("wsrep_local_state=4")) && primeiro.contains(todos);
+    for (int n = 1; n < portas.size() && inteiro; ++n) inteiro = EstadoDoNo(portas.at(n)) == primeiro;
+    if (inteiro) return;
+    QThread::msleep(200);
+  }
+  throw std::runtime_error("the Galera cluster did not become whole again");
 }
 
 void EsperarReplicacao(int porta) {

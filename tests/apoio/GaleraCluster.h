@@ -21,8 +21,10 @@ void Matar(int no);
 void Ligar(int no);
 // Stops node N (1 to 3) as a server that hangs (SIGSTOP), or lets it go on.
 void Suspender(int no, bool suspenso);
-// Waits until the node is synced with the others again (after a hang).
-void EsperarSincronizado(int porta);
+// Waits until every node is synced and in one view with all of them. A node
+// let go after a hang still reports itself synced in the view it had, until
+// it finds the others went on without it and rejoins.
+void EsperarClusterInteiro();
 // Waits until everything committed anywhere has been applied on the node,
 // so what the test wrote elsewhere is there to read.
 void EsperarReplicacao(int porta);

@@ -78,9 +78,10 @@ TEST_F(Ean13Galera, FourStationsOnThreeNodesNeverGiveUp) {
   for (auto i = codigos.cbegin(); i != codigos.cend(); ++i) EXPECT_EQ(Stored(i.key()), i.value()) << i.key();
 }
 
-// Seen to fail about one run in three, before and after the waiting above:
-// two products of stations on different nodes got the same code.
-TEST_F(Ean13Galera, DISABLED_FourStationsOnThreeNodesGiveEachProductItsOwnCode) {
+// Stations on different nodes collide all the time, and a node may roll a
+// station's transaction back under a statement that has already answered:
+// still no two products share a code.
+TEST_F(Ean13Galera, FourStationsOnThreeNodesGiveEachProductItsOwnCode) {
   Sql("insert into cadprod (codprod, descricao) select seq, 'SEM CODIGO' from seq_1000_to_1399");
   QuatroEstacoes(Database());
   EXPECT_EQ(Value("select count(distinct ean13) from cadprod where codprod between 1000 and 1399").toInt(), 400)

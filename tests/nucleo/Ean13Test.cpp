@@ -1,4 +1,5 @@
 #include "nucleo/Ean13.h"
+#include "dados/ComandosEan13.h"
 #include "tests/nucleo/EstacoesEan.h"
 
 #include <QSqlDatabase>
@@ -78,8 +79,37 @@ TEST_F(CriarEanTest, StatementReadsAsSentToTheServer) {
   EXPECT_EQ(verifique.Comando(),
             (ComandoSql{{"select codprod from cadprod where ean13=? limit 1"}, {QStringLiteral("17")}}));
   EXPECT_EQ(reparar.Comando(),
-            (ComandoSql{{"update cadprod set ean13=? where codprod=? and (ean13 is null or length(ean13)<2)"},
-                        {QStringLiteral("17"), Numero("12")}}));
+            (ComandoSql{{"update cadprod p join etiquetas_ean13 c on c.id=1 set p.ean13=?, c.maior=? where p.codprod=? "
+                         "and (p.ean13 is null or length(p.ean13)<2) and c.maior<=>?"},
+                        {QStringLiteral("17"), Numero("17"), Numero("12"), QVariant()}}));
+}
+
+// The write of a code holds by itself, as it must when a cluster node has
+// rolled the transaction around it back unannounced: only with the counter as
+// it was read and the product still without a code, and then both rows.
+TEST_F(CriarEanTest, TheCodeIsWrittenOnlyWithTheCounterAsItWasRead) {
+  struct Case {
+    const char* contador;  // the counter when the code is written; nullptr for NULL
+    const char* lido;      // the counter as it was read
+    const char* produto;   // the product's code by then; nullptr for none
+    int linhas;
+  } cases[] = {
+      {nullptr, "", nullptr, 2}, {"17", "", nullptr, 0},    // started elsewhere since
+      {"17", "17", nullptr, 2},  {"31", "17", nullptr, 0},  // moved on elsewhere since
+      {"17", "17", "1250", 0},                              // the product got a code elsewhere
+  };
+  for (const Case& c : cases) {
+    Sql("delete from etiquetas_ean13");
+    Sql(QString("insert into etiquetas_ean13 (id, maior) values (1, %1)").arg(c.contador ? c.contador : "NULL"));
+    Sql(QString("update cadprod set ean13 = %1 where codprod = 10")
+            .arg(c.produto ? QString("'%1'").arg(c.produto) : QString("NULL")));
+    Query gravar;
+    gravar.Add(etiquetas::SqlGravarEan("48", "10", c.lido));
+    gravar.Execute();
+    EXPECT_EQ(gravar.RowsAffected(), c.linhas) << c.lido;
+    EXPECT_EQ(Stored(10), c.linhas ? "48" : c.produto) << c.lido;
+    EXPECT_EQ(Counter(), c.linhas ? "48" : c.contador) << c.lido;
+  }
 }
 
 TEST_F(CriarEanTest, TheCounterGoesOnPastCodesGivenByOtherMeans) {

@@ -52,6 +52,8 @@ class ConexaoGalera : public DbTest {
   void TearDown() override {
     frm.reset();
     DbTest::TearDown();
+    // The tests of other programs that come next need the whole cluster.
+    galera::Ligar(3);
   }
 
   void Quantidade(const QString& quantidade) {
@@ -114,7 +116,7 @@ TEST_F(ConexaoGalera, AHungNodeIsLeftForTheNextNode) {
                 .toString(),
             QStringLiteral("1x2,2x3"));
   EXPECT_EQ(Value(QStringLiteral("select ean13 from cadprod where codprod = 2")).toString(), QStringLiteral("1250"));
-  galera::EsperarSincronizado(portas.at(2));
+  galera::EsperarClusterInteiro();
 }
 
 }  // namespace
