@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <iostream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -32,10 +33,11 @@ std::string Ler(const fs::path& arquivo) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// The tool run in a child process; its standard output is read line by line.
-class Impressora {
+// The virtual printer in a child process running `corpo`; its standard output
+// is read line by line, the first line naming its port.
+class ProcessoFilho {
  public:
-  explicit Impressora(const fs::path& pasta) {
+  explicit ProcessoFilho(const std::function<int()>& corpo) {
     int canal[2];
     if (::pipe(canal) != 0) throw std::runtime_error("pipe");
     pid_ = ::fork();
@@ -43,8 +45,7 @@ class Impressora {
       ::dup2(canal[1], 1);
       ::close(canal[0]);
       ::close(canal[1]);
-      ::execl(ETQ_TOOL, ETQ_TOOL, "--impressora-virtual", "0", pasta.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
+      ::_exit(corpo());
     }
     ::close(canal[1]);
     saida_ = ::fdopen(canal[0], "r");
@@ -55,11 +56,8 @@ class Impressora {
       throw std::runtime_error("saída inesperada: " + primeira);
     porta_ = static_cast<unsigned short>(std::stoi(primeira.substr(doisPontos + 1)));
   }
-  ~Impressora() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
+  ~ProcessoFilho() {
+    Terminar();
     if (saida_) std::fclose(saida_);
   }
 
@@ -73,8 +71,8 @@ class Impressora {
     return r;
   }
 
-  // Sends the signal and returns the exit status.
-  int Parar(int sinal) {
+  // Sends the signal and returns the exit status once the process ended.
+  int Parar(int sinal = SIGTERM) {
     ::kill(pid_, sinal);
     int status = 0;
     ::waitpid(pid_, &status, 0);
@@ -82,10 +80,29 @@ class Impressora {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+ protected:
+  // Killed, unless a test stopped it already.
+  void Terminar() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
  private:
   pid_t pid_ = -1;
   std::FILE* saida_ = nullptr;
   unsigned short porta_ = 0;
+};
+
+// The tool itself, as a shop runs it.
+class Impressora : public ProcessoFilho {
+ public:
+  explicit Impressora(const fs::path& pasta)
+      : ProcessoFilho([&pasta] {
+          ::execl(ETQ_TOOL, ETQ_TOOL, "--impressora-virtual", "0", pasta.c_str(), static_cast<char*>(nullptr));
+          return 127;
+        }) {}
 };
 
 tcp::socket Conectar(asio::io_context& io, unsigned short porta) {
@@ -161,68 +178,31 @@ namespace {
 // The virtual printer in a child process of this test, with limits of its
 // own; what it says on its standard output is read line by line, its findings
 // go to a file.
-class Servidor {
+class Servidor : public ProcessoFilho {
  public:
-  Servidor(const fs::path& pasta, etq::script::OpcoesImpressora opcoes) : pasta_(pasta) {
-    fs::remove_all(pasta);
-    fs::create_directories(pasta);
-    opcoes.Porta = 0;
-    opcoes.Pasta = pasta.string();
-    int canal[2];
-    if (::pipe(canal) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(canal[1], 1);
-      ::close(canal[0]);
-      ::close(canal[1]);
-      std::ofstream erros(pasta / "erros.txt");
-      const int status = etq::script::ExecutarImpressoraVirtual(opcoes, std::cout, erros);
-      erros.close();
-      std::cout.flush();
-      ::_exit(status);
-    }
-    ::close(canal[1]);
-    saida_ = ::fdopen(canal[0], "r");
-    const std::string primeira = Linha();
-    const auto doisPontos = primeira.find(':');
-    if (doisPontos == std::string::npos) throw std::runtime_error("saída inesperada: " + primeira);
-    porta_ = static_cast<unsigned short>(std::stoi(primeira.substr(doisPontos + 1)));
-  }
+  Servidor(const fs::path& pasta, etq::script::OpcoesImpressora opcoes)
+      : ProcessoFilho([&pasta, &opcoes] {
+          fs::remove_all(pasta);
+          fs::create_directories(pasta);
+          opcoes.Porta = 0;
+          opcoes.Pasta = pasta.string();
+          std::ofstream erros(pasta / "erros.txt");
+          const int status = etq::script::ExecutarImpressoraVirtual(opcoes, std::cout, erros);
+          erros.close();
+          std::cout.flush();
+          return status;
+        }),
+        pasta_(pasta) {}
   ~Servidor() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (saida_) std::fclose(saida_);
+    Terminar();
     fs::remove_all(pasta_);
   }
 
-  unsigned short Porta() const { return porta_; }
-  std::string Linha() {
-    char linha[512];
-    if (!std::fgets(linha, sizeof linha, saida_)) return {};
-    std::string r(linha);
-    if (!r.empty() && r.back() == '\n') r.pop_back();
-    return r;
-  }
   std::string Erros() const { return Ler(pasta_ / "erros.txt"); }
-
-  // SIGTERM, then the exit status once the process ended.
-  int Parar() {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
 
  private:
   fs::path pasta_;
-  pid_t pid_ = -1;
-  std::FILE* saida_ = nullptr;
-  unsigned short porta_ = 0;
 };
-
 fs::path PastaDoTeste(const char* nome) {
   return fs::temp_directory_path() / ("etq-servidor-" + std::string(nome) + "-" + std::to_string(::getpid()));
 }
